@@ -42,6 +42,10 @@ public:
     virtual bool IsLoaded() const = 0;
     // The add-in's kind: 1 KRX, 2 LISP, 4 DLL, 8 TX; 0 while unknown.
     virtual int GetAppType() const { return 0; }
+    // 1 not loaded, 2 loaded, 4 load failed, 5 loaded with a pending error.
+    virtual int GetState() const { return IsLoaded() ? 2 : 1; }
+    // The place in the process's load order while loaded; -1 otherwise.
+    virtual int GetLoadIndex() const { return -1; }
 };
 
 // The add-in manager. Every module it loads must pass the load gate first
@@ -73,4 +77,12 @@ public:
     // ended without a cancel: the document's start-up add-ins and the
     // start-up script (switch "b", run by the first document only).
     virtual void LoadDocumentStartupApplications(CKrDocument* document) { (void)document; }
+
+    // Loads the add-in of that name or path into the document (null: the
+    // application): its record, or null when it did not load.
+    virtual CKrAppInfo* LoadApplication(CKrDocument* /*document*/, const CKrString& /*name*/) { return nullptr; }
+    // Unloads it from the document: true when it was unloaded.
+    virtual bool UnloadApplication(CKrDocument* /*document*/, const CKrString& /*name*/) { return false; }
+    // The record of that name or path, or null.
+    virtual CKrAppInfo* FindApplication(const CKrString& /*name*/) const { return nullptr; }
 };

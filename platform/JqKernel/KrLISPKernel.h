@@ -2,6 +2,8 @@
 // The kernel's face of a document's LISP kernel: the document's LISP
 // engine, made when the document's first drawing is attached and let go
 // when the document goes.
+#include "KrInterfaces.h"
+#include "KrServices.h"
 #include "KrString.h"
 #include "OdResBuf.h"
 #include "OdaCommon.h"
@@ -26,19 +28,19 @@ public:
     // Evaluates a LISP text (an expression, or "(C:NAME)" for a command
     // that LISP defined): true when it was evaluated, with its value in
     // result when resultWanted (a waiting prompt takes it); errors leave as
-    // OdError. False: no interpreter took the text.
-    // TODO(addins): the document's LISP interpreter evaluates here; until
-    // one is attached nothing is evaluated.
+    // OdError. False: no engine took the text (a kernel without one).
     virtual bool Evaluate(const CKrString& /*text*/, OdResBufPtr& /*result*/, bool /*resultWanted*/)
     {
         return false;
     }
+    // The document's start-up of its engine (the engine loads its own
+    // start-up file), and its end once the start-up add-ins are loaded.
+    virtual void RunDocumentStartup() {}
+    virtual void CompleteDocumentStartup() {}
 
     // --- what the engine (CKrLISP) calls -----------------------------------
     // Names are wide texts; the command operations answer 0 or 1 for
-    // success and -1 for failure.
-    // TODO(addins): the add-in subsystem's kernel gives these their full
-    // behaviour; until then they answer as for an unknown name.
+    // success and -1 for failure. This base answers as for an unknown name.
     // Undefines (mode 0) or restores (mode 1) a command of any group: 1 when
     // there is one of that name.
     virtual OdInt16 UndefineCommand(const wchar_t* /*name*/, int /*mode*/) { return -1; }
@@ -46,6 +48,8 @@ public:
     // "(C:name)": 0, or -1 for an empty name.
     virtual OdInt16 DefineCommand(const wchar_t* /*name*/, OdInt32 /*value*/) { return -1; }
     virtual OdInt16 RemoveCommand(const wchar_t* /*name*/) { return -1; }
+    // Stores the help file and topic of the document's LISP command: 0, or
+    // -1 when it has no such command.
     virtual OdInt16 SetCommandHelp(const wchar_t* /*name*/, const wchar_t* /*file*/, const wchar_t* /*topic*/)
     {
         return -1;
@@ -53,7 +57,8 @@ public:
     // Loads a library from the program's module search (an absolute path
     // only): the handle, or null.
     virtual void* LoadLibraryModule(const wchar_t* /*file*/) { return nullptr; }
-    // The drawing variable ERRNO: 123 without a drawing.
+    // The drawing variable ERRNO: 123 without a drawing. SetErrno answers
+    // the setter's result (1 set), 0 without a drawing.
     virtual int GetErrno() { return 123; }
     virtual int SetErrno(int /*value*/) { return 0; }
     virtual CKrLISP* GetEngine() { return nullptr; }
@@ -73,3 +78,46 @@ public:
         return CKrString(QStringLiteral("KRLISP%1").arg(documentNumber));
     }
 };
+
+// LISP is active for the document over the scope (the document's command
+// context's flag, through the LISP helper service); the flag is back as it
+// was afterwards.
+class CKrLispHelper
+{
+public:
+    class EnableLisp
+    {
+    public:
+        explicit EnableLisp(CKrDocument* document) : m_document(document)
+        {
+            CKrLispHelperUtils* utils = GetKrLispHelperUtils();
+            if (!utils || !m_document)
+                return;
+            m_was = utils->IsLISPActive(m_document);
+            utils->SetLISPActive(m_document, true);
+            m_set = true;
+        }
+        ~EnableLisp()
+        {
+            if (CKrLispHelperUtils* utils = m_set ? GetKrLispHelperUtils() : nullptr)
+                utils->SetLISPActive(m_document, m_was);
+        }
+        EnableLisp(const EnableLisp&) = delete;
+        EnableLisp& operator=(const EnableLisp&) = delete;
+
+    private:
+        CKrDocument* m_document;
+        bool m_was = false;
+        bool m_set = false;
+    };
+};
+
+// The text as a LISP string literal: backslashes and double quotes escaped,
+// so that whatever the text holds stays one string.
+inline QString KrLispStringLiteral(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}

@@ -97,3 +97,9 @@ private:
 // The built-ins that reach the program (output, wildcards, and those that
 // the families of operations add): one registration point.
 void KrRegisterHostBuiltins(CKrLISPImpl& lisp);
+
+class CKrDocument;
+// The program's lookup of a document's engine (null until the program hands
+// it over with GetLispFn), and the engine of a document through it.
+void KrLISPSetDocumentLookup(CKrLISP* (*lookup)(CKrDocument*));
+CKrLISP* KrLISPEngineOfDocument(CKrDocument* document);

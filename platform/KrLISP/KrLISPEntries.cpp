@@ -46,13 +46,9 @@ KR_LISP_EXPORT void DeleteKrLISP(CKrLISP* lisp) { delete lisp; }
 
 KR_LISP_EXPORT void ExitKrLISP() {}
 
-// A function that maps a document to its engine; the program keeps the
-// engines itself, so this one has none of its own to give.
-KR_LISP_EXPORT void* GetLispFn()
-{
-    static std::function<CKrLISP*(CKrDocument*)> lookup = [](CKrDocument*) -> CKrLISP* { return nullptr; };
-    return &lookup;
-}
+// The program's function that finds a document's engine (its LISP kernel
+// holds it), handed over once after the load.
+KR_LISP_EXPORT void GetLispFn(CKrLISP* (*lookup)(CKrDocument*)) { KrLISPSetDocumentLookup(lookup); }
 
 KR_LISP_EXPORT void InitVLR()
 {
@@ -78,4 +74,16 @@ KR_LISP_EXPORT void UninitVLR()
 KR_LISP_EXPORT void* GetUnknownCommandRecorder()
 {
     return reinterpret_cast<void*>(&krlispentries_detail::recordUnknownCommand);
+}
+
+namespace krlispentries_detail {
+CKrLISP* (*g_documentLookup)(CKrDocument*) = nullptr;
+}
+
+void KrLISPSetDocumentLookup(CKrLISP* (*lookup)(CKrDocument*)) { krlispentries_detail::g_documentLookup = lookup; }
+
+CKrLISP* KrLISPEngineOfDocument(CKrDocument* document)
+{
+    return krlispentries_detail::g_documentLookup && document ? krlispentries_detail::g_documentLookup(document)
+                                                               : nullptr;
 }

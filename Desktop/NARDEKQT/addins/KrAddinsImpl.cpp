@@ -1,7 +1,12 @@
 #include "KrAddinsImpl.h"
 #include "KrLISPModuleShim.h"
 #include "KrApplication.h"
+#include "KrAPI.h"
 #include "KrCommandExpression.h"
+#include "KrCommandToken.h"
+#include "KrDatabase.h"
+#include "KrLISPKernel.h"
+#include "KrLISPObject.h"
 #include "KrDocumentManager.h"
 #include "OdDxfCode.h"
 #include "KrServices.h"
@@ -33,18 +38,45 @@ CKrLISPModule::~CKrLISPModule()
     Unload();
 }
 
+namespace krlispmodule_detail {
+// The engine of a document: the one its LISP kernel holds.
+CKrLISP* engineOfDocument(CKrDocument* document)
+{
+    CKrLISPKernel* kernel = document ? document->GetLISPKernel() : nullptr;
+    return kernel ? kernel->GetEngine() : nullptr;
+}
+} // namespace krlispmodule_detail
+
 bool CKrLISPModule::Load()
 {
     // The handle that the services' first call took ("KRLISP.DLL", the
     // .so beside the program here), or a load now.
+    const bool first = !m_module;
     if (!m_module)
         m_module = KrLISPModuleHandle();
-    if (m_module) {
+    if (m_module && first) {
         // The document-to-engine function, once after the load.
-        if (auto getLispFn = reinterpret_cast<void* (*)()>(KrWin::GetProcAddress(m_module, "GetLispFn")))
-            getLispFn();
+        using Lookup = CKrLISP* (*)(CKrDocument*);
+        if (auto getLispFn = reinterpret_cast<void (*)(Lookup)>(KrWin::GetProcAddress(m_module, "GetLispFn")))
+            getLispFn(&krlispmodule_detail::engineOfDocument);
     }
     return m_module != nullptr;
+}
+
+CKrLISP* CKrLISPModule::CreateLISP()
+{
+    auto create = m_module ? reinterpret_cast<KrCreateLISPFunction>(KrWin::GetProcAddress(m_module, "CreateKrLISP"))
+                           : nullptr;
+    return create ? create() : nullptr;
+}
+
+void CKrLISPModule::DeleteLISP(CKrLISP* engine)
+{
+    auto destroy = m_module && engine
+                       ? reinterpret_cast<KrDeleteLISPFunction>(KrWin::GetProcAddress(m_module, "DeleteKrLISP"))
+                       : nullptr;
+    if (destroy)
+        destroy(engine);
 }
 
 void CKrLISPModule::Unload()
@@ -125,10 +157,10 @@ void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
 {
     if (!document || !document->GetDatabase())
         return;
-    // TODO(addins): the document's LISP start-up, its menu LISP files and
-    // the start-up add-ins by kind ("acad.rx", "startup.rx", the "ld"
-    // switch, LSPALOAD) come with the add-in manager.
     CKrApplication* application = GetKrApplication();
+    const bool headless = application && application->GetStartupSwitches().IsHeadless();
+    if (!headless)
+        RunLispStartup(document);
     if (!application)
         return;
     // Headless too: the start-up script runs in the first document only.
@@ -162,6 +194,45 @@ void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
     OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(QStringLiteral("_LOADSCRIPT ") + word + QLatin1Char('\n')));
     chain->setNext(OdResBuf::newRb(kRtNone));
     services->SendStringToExecute(document, &data, chain);
+}
+
+void CKrApplicationsImpl::RunLispStartup(CKrDocument* document)
+{
+    CKrLISPKernel* kernel = document->GetLISPKernel();
+    const bool engine = kernel && kernel->GetLISPEngine();
+    if (engine) {
+        // The engine's start-up runs under an empty token of its own.
+        CKrCommandContext* context = document->GetCommandContext();
+        if (context)
+            context->PushToken(CKrCommandToken(CKrString()));
+        struct Pop
+        {
+            CKrCommandContext* context;
+            ~Pop()
+            {
+                if (context)
+                    context->PopToken();
+            }
+        } pop{context};
+        kernel->RunDocumentStartup();
+    }
+    // TODO(addins): the menu LISP files beside the customization groups and
+    // the start-up add-ins by kind ("acad.rx", "startup.rx", the "ld"
+    // switch) come with the add-in manager's records.
+    // The drawing names a LISP file to load: it stays one string of the
+    // load (whatever it holds), and the engine's load check decides.
+    auto* drawing = dynamic_cast<CKrDatabase*>(document->GetDatabase().get());
+    const QString file = drawing ? QString(drawing->getLSPALOAD()) : QString();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrAPI2* api = services ? services->GetKrAPI(document) : nullptr;
+    if (!file.isEmpty() && api) {
+        const std::wstring text = QStringLiteral("(load %1)").arg(KrLispStringLiteral(file)).toStdWString();
+        hvt_resbufW* result = nullptr;
+        api->EvaluateLispTextW(text.c_str(), &result);
+        api->ReleaseResBufChainW(result);
+    }
+    if (engine)
+        kernel->CompleteDocumentStartup();
 }
 
 bool CKrApplicationsImpl::StartupScriptTrusted(const QString& path)

@@ -9,15 +9,39 @@
 #include <memory>
 #include <vector>
 
-// One add-in: its module and what its installer announced about it.
+class CKrSettings;
+
+// One add-in: its file, kind, name, why it loads, what its installer
+// announced, and whether it is loaded. Made from a path or a name: the
+// file keeps native separators; the name is the file's name in upper case
+// ("tools/Mod.lsp" is MOD.LSP); the kind comes from the suffix (".krx" and
+// none KRX, ".lsp" and ".mnl" LISP, ".dll" DLL, ".tx" TX, others 0); the
+// reasons are 8 (a start-up list), the state 1 (not loaded).
 class CKrAppInfoImpl : public CKrAppInfo
 {
 public:
-    explicit CKrAppInfoImpl(const CKrString& modulePath) : m_modulePath(modulePath) {}
+    enum Type
+    {
+        kKrx = 1,
+        kLisp = 2,
+        kDll = 4,
+        kTx = 8,
+    };
+    enum State
+    {
+        kNotLoaded = 1,
+        kLoaded = 2,
+        kLoadFailed = 4,
+        kPendingError = 5,
+    };
+    explicit CKrAppInfoImpl(const CKrString& modulePath);
 
     const CKrString& GetModulePath() const override { return m_modulePath; }
+    void SetModulePath(const CKrString& path);
     void SetName(const CKrString& name) override { m_name = name; }
     const CKrString& GetName() const override { return m_name; }
+    // The reason bits: 2 start-up, 4 loaded on request, 8 a start-up list,
+    // 0x40 loaded through the plug-in host.
     void SetLoadControls(int controls) override { m_loadControls = controls; }
     int GetLoadControls() const override { return m_loadControls; }
     void SetDescription(const CKrString& description) override { m_description = description; }
@@ -30,21 +54,46 @@ public:
     const QStringList& GetCommandValues() const override { return m_commandValues; }
     void SetCommandNames(const QStringList& names) override { m_commandNames = names; }
     const QStringList& GetCommandNames() const override { return m_commandNames; }
+    int GetAppType() const override { return m_type; }
+    void SetAppType(int type) { m_type = type; }
+    int GetState() const override { return m_state; }
+    void SetState(int state) { m_state = state; }
+    int GetLoadIndex() const override;
 
-    bool IsLoaded() const override { return m_module != nullptr; }
+    bool IsLoaded() const override { return m_module != nullptr || m_state == kLoaded; }
     void* GetModule() const { return m_module; }
+
+    // Loads the add-in into the document (null: none) by its kind, and
+    // unloads it; the state follows. The manager has passed the file
+    // through its load gate first.
+    bool Load(CKrDocument* document);
+    bool Unload(CKrDocument* document);
+
+    // The record in a group of the profile's settings, and back; KRX and
+    // managed records write nothing.
+    void ReadFromProfile(CKrSettings& settings, const CKrString& group);
+    void WriteToProfile(CKrSettings& settings, const CKrString& group) const;
+
+    // "KRX", "LISP", "DLL", "TX", or empty.
+    static QString TypeToString(int type);
+    static int TypeFromSuffix(const QString& path);
 
 private:
     friend class CKrApplicationsImpl;
+    bool LoadDll(CKrDocument* document);
+    bool UnloadDll(CKrDocument* document);
 
     CKrString m_modulePath;
     CKrString m_name;
-    int m_loadControls = 0;
+    int m_loadControls = 8;
     CKrString m_description;
     bool m_managed = false;
     QStringList m_groups;
     QStringList m_commandValues;
     QStringList m_commandNames;
+    int m_type = 0;
+    int m_state = kNotLoaded;
+    int m_loadIndex = -1;
     void* m_module = nullptr;
 };
 
@@ -71,12 +120,71 @@ public:
     int GetLoadedCount() const override;
     void LoadDocumentStartupApplications(CKrDocument* document) override;
 
+    CKrAppInfo* LoadApplication(CKrDocument* document, const CKrString& name) override;
+    bool UnloadApplication(CKrDocument* document, const CKrString& name) override;
+    CKrAppInfo* FindApplication(const CKrString& name) const override;
+    // A new record from the path, appended.
+    CKrAppInfoImpl* CreateApplication(const CKrString& path);
+    int GetCount() const { return int(m_apps.size()); }
+    // Null below 0 and from the count on.
+    CKrAppInfoImpl* GetAt(int index) const;
+    // Every pair naming the record goes, and the record with them.
+    void RemoveApplication(CKrAppInfoImpl* record);
+    // The records loaded (or offered) into the document, in pair order.
+    std::vector<CKrAppInfoImpl*> GetDocumentApplications(CKrDocument* document) const;
+    // Loads every record of the type and reason masks into the document,
+    // pairing each (also after a failed load); KRX records loaded already
+    // are skipped. Unloads in reverse load order, records never loaded
+    // last. Both do nothing while loading is not enabled.
+    void LoadApplicationsByMask(CKrDocument* document, int types, int reasons);
+    void UnloadApplicationsByMask(CKrDocument* document, int types, int reasons);
+    void SetLoadingEnabled(bool on) { m_loadingEnabled = on; }
+    // The path a name stands for: "arx" and "dbx" become "krx"; a relative
+    // name of a known kind is looked for in the support folders, a name of
+    // no known kind as the file itself or with ".tx", ".krx", ".lsp",
+    // ".dll" in the support folders.
+    CKrString ResolveApplicationPath(const CKrString& name) const;
+    // The first support folder (the current profile's, in their order,
+    // with the path's own folder part) that holds a file matching one of
+    // the name filters (letter case ignored, an exact-case name first,
+    // names in order): its path.
+    static bool FindFileInSupportPaths(const QString& file, const QStringList& filters, QString& path);
+    static bool FindFileInFolder(const QString& folder, const QStringList& filters, QString& path);
+    // The support folders that FindFileInSupportPaths tries (tests set
+    // them; empty: the current profile's).
+    void SetSupportPathsForTest(const QStringList& folders) { s_testSupportPaths() = folders; }
+
+    // The add-in file dialog's filter text (descriptions and patterns,
+    // each closed by "&") and a kind's description.
+    static QString GetFileDialogFilter();
+    static QString GetFileTypeDescription(const QString& path);
+    static QString GetLispFileExtension() { return QStringLiteral("lsp"); }
+
+    // The profile's add-in list: each record in "/Applications/Item<n>",
+    // numbered from 1; KRX and managed records use a number and write
+    // nothing; records loaded on request only (reasons exactly 4) are not
+    // written.
+    void WriteApplicationsToProfile(CKrSettings& settings) const;
+    // The lines of a start-up list ("acad.rx" with "krx" and type 1,
+    // "startup.rx" with "tx" and type 8): each file found in the support
+    // folders and not known yet becomes a record of reasons 8.
+    void ReadStartupList(const QString& listFile, const QString& suffix, int type);
+
 private:
+    static QStringList& s_testSupportPaths();
+    void AddPair(CKrDocument* document, CKrAppInfoImpl* record);
+    void RemovePair(CKrDocument* document, CKrAppInfoImpl* record);
+
+    // The document's LISP start-up: the engine's own, the file its drawing
+    // names (LSPALOAD), and the engine's start-up end.
+    static void RunLispStartup(CKrDocument* document);
     // Whether the security settings let the start-up script at path run
     // (the user may be asked); a refusal is reported on standard error, in
     // the system log, in the command window and in an alert.
     static bool StartupScriptTrusted(const QString& path);
 
     std::vector<std::unique_ptr<CKrAppInfoImpl>> m_apps;
+    std::vector<std::pair<CKrDocument*, CKrAppInfoImpl*>> m_pairs;
     LoadGate m_gate;
+    bool m_loadingEnabled = false;
 };

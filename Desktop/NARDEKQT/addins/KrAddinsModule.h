@@ -15,17 +15,28 @@ std::unique_ptr<CKrApplications> CreateKrApplications();
 // when it cannot be loaded; nothing is shown.
 void* LoadModuleLibrary(const CKrString& fileName);
 
+class CKrLISP;
+
+// The LISP engine library (KRLISP.so beside the program): loaded at
+// start-up, it makes and deletes the documents' engine objects; at
+// shut-down its exit entry runs once. Without the library the program runs
+// without LISP: no document gets an engine.
 class CKrLISPModule
 {
 public:
     CKrLISPModule() = default;
-    ~CKrLISPModule();
+    virtual ~CKrLISPModule();
     CKrLISPModule(const CKrLISPModule&) = delete;
     CKrLISPModule& operator=(const CKrLISPModule&) = delete;
-    // Loads the engine library; false when it is not available.
-    bool Load();
-    // Calls the engine's exit entry when present, then frees the library.
-    void Unload();
+    // Loads the engine library and hands it the function that finds a
+    // document's engine; false when it is not available.
+    virtual bool Load();
+    // Calls the engine's exit entry when present, then lets the library
+    // go; nothing without a load.
+    virtual void Unload();
+    // A new engine object, or null (no library, or no entry).
+    virtual CKrLISP* CreateLISP();
+    virtual void DeleteLISP(CKrLISP* engine);
     bool IsLoaded() const { return m_module != nullptr; }
 
 private:

@@ -462,6 +462,11 @@ public:
     int RemoveSupportPathA(const char* folder) override;
     int RemoveSupportPathW(const wchar_t* folder) override;
 
+    // Hands the message code and the chain to every application that the
+    // attached document's LISP engine lists (its narrow entry gets a narrow
+    // copy, an application with only a wide entry the chain itself); 5100.
+    int SendMessageToApplications(int code, hvt_resbufW* chain);
+
 protected:
     // An operation of a family that is not built yet: clears ERRNO and
     // answers `value`.

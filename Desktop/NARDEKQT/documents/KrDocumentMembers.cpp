@@ -2,6 +2,9 @@
 #include "KrAPI.h"
 #include "KrDocumentManager.h"
 #include "KrCommandToken.h"
+#include "KrDatabase.h"
+#include "KrExpressionParser.h"
+#include "KrHelp.h"
 #include "KrInterfaces.h"
 #include "KrLISPModuleShim.h"
 #include "KrLISPObject.h"
@@ -14,49 +17,89 @@
 #include "OdError.h"
 
 namespace krlispkernel_detail {
-// A command that the document's LISP defined: running it evaluates its
-// C: function as a top-level evaluation of its own.
-class LispCommand : public OdEdCommand
-{
-public:
-    void init(const OdString& group, const OdString& name, CKrLISPKernelImpl* kernel)
-    {
-        m_group = group;
-        m_name = name;
-        m_kernel = kernel;
-    }
-    const OdString groupName() const override { return m_group; }
-    const OdString globalName() const override { return m_name; }
-    OdInt32 flags() const override { return 0x1000803 & ~kNoUndoMarker; }
-    void execute(OdEdCommandContext* ctx) override
-    {
-        const CKrString text(QStringLiteral("(C:") + QString(m_name) + QStringLiteral(")\n"));
-        OdEditorPtr editor = odedEditor();
-        if (editor)
-            editor->fire_lispWillStart(ctx, OdString(text));
-        OdResBufPtr result;
-        bool failed = false;
-        try {
-            m_kernel->Evaluate(text, result, false);
-        } catch (const OdError&) {
-            failed = true; // the engine has shown the message
-        }
-        if (editor) {
-            if (result && result->restype() == -5002)
-                editor->fire_lispCancelled(ctx);
-            editor->fire_lispEnded(ctx);
-        }
-        Q_UNUSED(failed);
-    }
-
-private:
-    OdString m_group;
-    OdString m_name;
-    CKrLISPKernelImpl* m_kernel = nullptr;
-};
-
 QString upperName(const wchar_t* name) { return name ? QString::fromWCharArray(name).toUpper() : QString(); }
+
+// Evaluates the text as a top-level evaluation of its own, for a command
+// run where no parser is at work (the kit's command stack called it).
+OdResBufPtr evaluateAlone(CKrLISPKernelImpl& kernel, OdEdCommandContext* ctx, const CKrString& text)
+{
+    OdEditorPtr editor = odedEditor();
+    if (editor)
+        editor->fire_lispWillStart(ctx, OdString(text));
+    OdResBufPtr result;
+    try {
+        if (!kernel.Evaluate(text, result, false))
+            result = OdResBuf::newRb(kRtError);
+    } catch (const OdError&) {
+        result = OdResBuf::newRb(kRtError); // the engine has shown the message
+    }
+    if (editor) {
+        if (result && result->restype() == kRtCancel)
+            editor->fire_lispCancelled(ctx);
+        editor->fire_lispEnded(ctx);
+    }
+    return result;
+}
 } // namespace krlispkernel_detail
+
+void CKrLISPCommand::init(const OdString& group, const OdString& name, OdInt32 value, CKrLISPKernelImpl* kernel)
+{
+    m_group = group;
+    m_name = name;
+    m_value = value;
+    m_kernel = kernel;
+}
+
+int CKrLISPCommand::Execute(OdEdCommandContext* context)
+{
+    const CKrString text(QStringLiteral("(C:") + QString(m_name) + QStringLiteral(")\n"));
+    CKrDocument* document = m_kernel ? m_kernel->GetDocument() : nullptr;
+    CKrExpressionParser* parser = document ? document->GetCurrentExpressionParser() : nullptr;
+    OdResBufPtr result;
+    if (parser) {
+        // The parser's setting is back on every way out, exceptions too.
+        struct ResultWantedOff
+        {
+            CKrExpressionParser* parser;
+            bool was;
+            explicit ResultWantedOff(CKrExpressionParser* p) : parser(p), was(p->GetParserData().IsLispResultWanted())
+            {
+                set(false);
+            }
+            ~ResultWantedOff() { set(was); }
+            void set(bool on)
+            {
+                CKrExpressionParserData data = parser->GetParserData();
+                data.SetLispResultWanted(on);
+                parser->SetParserData(data);
+            }
+        } off(parser);
+        result = parser->ProcessToken(OdResBuf::newRb(kRtString, OdString(text)));
+    } else if (m_kernel) {
+        result = krlispkernel_detail::evaluateAlone(*m_kernel, context, text);
+    }
+    if (result && result->restype() == kRtError)
+        return -5001;
+    if (result && result->restype() == kRtCancel)
+        return -5002;
+    return 5100;
+}
+
+void CKrLISPCommand::Help() const
+{
+    if (m_helpFile.isEmpty())
+        return;
+    bool number = false;
+    const int topic = m_helpTopic.toInt(&number, 10);
+    if (CKrHelp* help = GetKrHelp())
+        help->Help(m_helpFile, number ? topic : 0, false, nullptr, 16);
+}
+
+void CKrLISPCommand::SetHelp(const CKrString& file, const CKrString& topic)
+{
+    m_helpFile = file;
+    m_helpTopic = topic;
+}
 
 CKrLISPKernelImpl::~CKrLISPKernelImpl()
 {
@@ -71,8 +114,10 @@ void CKrLISPKernelImpl::AttachEngine(CHvtWrapper*)
     // Without the LISP module the document has no engine.
     if (auto create = reinterpret_cast<KrCreateLISPFunction>(KrLISPModuleEntry("CreateKrLISP")))
         m_engine = create();
-    if (m_engine)
+    if (m_engine) {
+        CKrLispHelper::EnableLisp lisp(m_document);
         m_engine->AttachKernel(this);
+    }
 }
 
 void CKrLISPKernelImpl::ReleaseEngine()
@@ -100,21 +145,48 @@ bool CKrLISPKernelImpl::Evaluate(const CKrString& text, OdResBufPtr& result, boo
     return true;
 }
 
+void CKrLISPKernelImpl::RunDocumentStartup()
+{
+    if (!m_engine)
+        return;
+    CKrLispHelper::EnableLisp lisp(m_document);
+    m_engine->RunDocumentStartup();
+}
+
+void CKrLISPKernelImpl::CompleteDocumentStartup()
+{
+    if (m_engine)
+        m_engine->CompleteDocumentStartup();
+}
+
 CKrString CKrLISPKernelImpl::LispGroup() const
 {
     return GetLISPGroupName(m_document ? m_document->GetDocumentId() : OdInt16(-1));
 }
 
-OdInt16 CKrLISPKernelImpl::DefineCommand(const wchar_t* name, OdInt32)
+OdEdCommandPtr CKrLISPKernelImpl::FindLispCommand(const QString& name) const
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (name.isEmpty() || !stack)
+        return OdEdCommandPtr();
+    try {
+        return stack->lookupCmd(OdString(name), 3, OdString(LispGroup()));
+    } catch (const OdError&) {
+        return OdEdCommandPtr();
+    }
+}
+
+OdInt16 CKrLISPKernelImpl::DefineCommand(const wchar_t* name, OdInt32 value)
 {
     const QString upper = krlispkernel_detail::upperName(name);
     OdEdCommandStackPtr stack = odedRegCmds();
     if (upper.isEmpty() || !stack)
         return -1;
     const OdString group(LispGroup());
-    stack->removeCmd(group, OdString(upper));
-    auto command = OdRxObjectImpl<krlispkernel_detail::LispCommand>::createObject();
-    command->init(group, OdString(upper), this);
+    if (FindLispCommand(upper))
+        stack->removeCmd(group, OdString(upper));
+    auto command = OdRxObjectImpl<CKrLISPCommand>::createObject();
+    command->init(group, OdString(upper), value, this);
     try {
         stack->addCommand(command.get());
     } catch (const OdError&) {
@@ -127,9 +199,21 @@ OdInt16 CKrLISPKernelImpl::RemoveCommand(const wchar_t* name)
 {
     const QString upper = krlispkernel_detail::upperName(name);
     OdEdCommandStackPtr stack = odedRegCmds();
-    if (upper.isEmpty() || !stack)
+    if (!stack || !FindLispCommand(upper))
         return -1;
     return stack->removeCmd(OdString(LispGroup()), OdString(upper)) ? 0 : -1;
+}
+
+OdInt16 CKrLISPKernelImpl::SetCommandHelp(const wchar_t* name, const wchar_t* file, const wchar_t* topic)
+{
+    const OdEdCommandPtr found = FindLispCommand(krlispkernel_detail::upperName(name));
+    auto* command = dynamic_cast<CKrLISPCommand*>(found.get());
+    if (!command)
+        return -1;
+    command->SetHelp(CKrString(file ? QString::fromWCharArray(file) : QString()),
+                     CKrString(topic ? QString::fromWCharArray(topic) : QString()));
+    // Stored: a success (not a failure, as an answer of -1 would say).
+    return 0;
 }
 
 OdInt16 CKrLISPKernelImpl::UndefineCommand(const wchar_t* name, int mode)
@@ -154,6 +238,23 @@ OdInt16 CKrLISPKernelImpl::UndefineCommand(const wchar_t* name, int mode)
 void* CKrLISPKernelImpl::LoadLibraryModule(const wchar_t* file)
 {
     return file ? KrLoadModuleLibrary(CKrString(QString::fromWCharArray(file))) : nullptr;
+}
+
+OdDbDatabase* CKrLISPKernelImpl::GetDatabase()
+{
+    return m_document ? m_document->GetDatabase().get() : nullptr;
+}
+
+int CKrLISPKernelImpl::GetErrno()
+{
+    auto* drawing = dynamic_cast<CKrDatabase*>(GetDatabase());
+    return drawing ? drawing->getERRNO() : 123;
+}
+
+int CKrLISPKernelImpl::SetErrno(int value)
+{
+    auto* drawing = dynamic_cast<CKrDatabase*>(GetDatabase());
+    return drawing && drawing->setERRNO(OdInt16(value)) ? 1 : 0;
 }
 
 bool CKrLISPKernelImpl::CanLoad(const wchar_t* file, CKrString* why)

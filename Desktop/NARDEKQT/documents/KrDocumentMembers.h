@@ -5,6 +5,7 @@
 // interim of this folder until its own subsystem builds it, as the TODOs
 // below say.
 #include "KrActionRecorder.h"
+#include "KrCommand.h"
 #include "KrInputPointManager.h"
 #include "KrLISPKernel.h"
 #include "KrViSelectionSet.h"
@@ -28,11 +29,10 @@ private:
 
 // The document's LISP kernel: the engine object of the LISP module
 // (KRLISP.so), made when the document's first drawing is attached, and
-// what the engine asks of the document: commands of its LISP group, the
-// load check, the C interface object.
-// TODO(addins): the LISP kernel of the add-in subsystem replaces this
-// least wiring (its commands run through the parameter parser, ERRNO, help
-// and the full undefine are its).
+// what the engine asks of the document: the commands of its LISP group,
+// their help, ERRNO, libraries, the load check, the C interface object.
+// A command of the group runs its C: function through the document's
+// current parser, as typed LISP runs.
 class CKrLISPKernelImpl : public CKrLISPKernel
 {
 public:
@@ -42,22 +42,65 @@ public:
     void ReleaseEngine() override;
     void* GetLISPEngine() const override { return m_engine; }
     bool Evaluate(const CKrString& text, OdResBufPtr& result, bool resultWanted) override;
+    void RunDocumentStartup() override;
+    void CompleteDocumentStartup() override;
     int GetAttachCount() const { return m_attaches; }
 
     OdInt16 UndefineCommand(const wchar_t* name, int mode) override;
     OdInt16 DefineCommand(const wchar_t* name, OdInt32 value) override;
     OdInt16 RemoveCommand(const wchar_t* name) override;
+    OdInt16 SetCommandHelp(const wchar_t* name, const wchar_t* file, const wchar_t* topic) override;
     void* LoadLibraryModule(const wchar_t* file) override;
+    int GetErrno() override;
+    int SetErrno(int value) override;
     CKrLISP* GetEngine() override { return m_engine; }
+    OdDbDatabase* GetDatabase() override;
     bool CanLoad(const wchar_t* file, CKrString* why) override;
     CKrAPI2* GetAPI() override;
     OdEdCommandContext* GetCommandContext() override;
+
+    // The command of the document's LISP group of that name (global or
+    // local, any case), or null.
+    OdEdCommandPtr FindLispCommand(const QString& name) const;
+    CKrDocument* GetDocument() const { return m_document; }
 
 private:
     CKrString LispGroup() const;
     CKrDocument* m_document;
     CKrLISP* m_engine = nullptr;
     int m_attaches = 0;
+};
+
+// A command that the document's LISP defined ("C:" + its name): its value
+// is the engine's, kept; its help file and topic are set through the C
+// interface. Running it hands "(C:NAME)\n" to the document's current
+// parser with LISP results not wanted (the setting is back afterwards):
+// 5100, -5001 when the evaluation failed, -5002 when it was cancelled.
+class CKrLISPCommand : public CKrCommand
+{
+public:
+    void init(const OdString& group, const OdString& name, OdInt32 value, CKrLISPKernelImpl* kernel);
+    const OdString groupName() const override { return m_group; }
+    const OdString globalName() const override { return m_name; }
+    const OdString localName() const override { return m_name; }
+    // The command opens an undo step of its own, so that one UNDO takes
+    // back everything its function changed.
+    OdInt32 flags() const override { return 0x1000803 & ~kNoUndoMarker; }
+    int Execute(OdEdCommandContext* context) override;
+    // Opens the help file at the topic (a number; 0 when it is not one).
+    void Help() const;
+    void SetHelp(const CKrString& file, const CKrString& topic);
+    const CKrString& GetHelpFile() const { return m_helpFile; }
+    const CKrString& GetHelpTopic() const { return m_helpTopic; }
+    OdInt32 GetValue() const { return m_value; }
+
+private:
+    OdString m_group;
+    OdString m_name;
+    OdInt32 m_value = 0;
+    CKrString m_helpFile;
+    CKrString m_helpTopic;
+    CKrLISPKernelImpl* m_kernel = nullptr;
 };
 
 // The pickfirst (noun-verb) selection set of a document. A command that

@@ -8,6 +8,7 @@
 #include "KrGeometryDrop.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrDocumentWindowImpl.h"
+#include "KrLISPKernel.h"
 #include "KrDocumentsSupport.h"
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
@@ -51,14 +52,6 @@ bool acceptedDropSuffix(const QString& lower)
     return lower == QLatin1String("dst") && sheetGroupModuleLoaded();
 }
 
-// The text as a LISP string literal: backslashes and double quotes escaped.
-QString lispStringLiteral(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
 } // namespace
 
 std::shared_ptr<const KrGeometryDrop::Payload> CKrDocumentWindowImpl::DraggedDrawing(const QMimeData* data)
@@ -329,7 +322,7 @@ void CKrDocumentWindowImpl::DropFile(const QString& path)
             return;
     }
     if (lisp)
-        KrPostCommandStrings(m_document, {QStringLiteral("(LOAD %1)\n").arg(lispStringLiteral(path))}, KrPostOptions());
+        KrPostCommandStrings(m_document, {QStringLiteral("(LOAD %1)\n").arg(KrLispStringLiteral(path))}, KrPostOptions());
     else if (script)
         KrPostCommandStrings(m_document, {QStringLiteral("_LOADSCRIPT"), path}, KrPostOptions());
     else

@@ -11,6 +11,7 @@
 #include "KrDatabase.h"
 #include "KrDatabaseModule.h"
 #include "KrHostAppServices.h"
+#include "KrAPIRecords.h"
 #include "KrHvtWrapper.h"
 #include "KrMainFrame.h"
 #include "KrProfileManager.h"
@@ -84,9 +85,19 @@ bool CKrEditorReactorImpl::IsScriptRunning()
     return engine && engine->IsScriptActive();
 }
 
-// TODO(capi): tell the C API's applications (the kernel's application notices
-// with the code and text); empty while no C API exists.
-void CKrEditorReactorImpl::NotifyApplications(int /*code*/, const CKrString& /*text*/) {}
+// Tells the applications that the active document's LISP engine lists (its
+// C-interface libraries) the code with the text, through its C interface.
+void CKrEditorReactorImpl::NotifyApplications(int code, const CKrString& text)
+{
+    CKrReactorDocumentPtr active = Documents().GetActive();
+    CHvtWrapper* api = active ? active->GetHvtWrapper() : nullptr;
+    if (!api)
+        return;
+    const std::wstring wide = QString(text).toStdWString();
+    hvt_resbufW* list = KrAPIBuildList(5005, wide.c_str(), 0);
+    api->SendMessageToApplications(code, list);
+    KrAPIReleaseW(list);
+}
 
 void CKrEditorReactorImpl::ReloadTranslationsFor(int languageId)
 {

@@ -1,0 +1,563 @@
+// The add-in records and the manager's loads by name and by mask, the file
+// search of add-ins, the file dialog's filter and the profile's add-in list.
+#include "KrAddinsImpl.h"
+#include "KrAPI.h"
+#include "KrDocumentManager.h"
+#include "KrLISPKernel.h"
+#include "KrHostAppServices.h"
+#include "KrProfileManager.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include "KrSettings.h"
+#include "KrSystemFiles.h"
+#include "KrSystemServices.h"
+#include "KrThreadUtils.h"
+#include "OdRxDynamicLinker.h"
+#include "OdaCommon.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+
+namespace kraddinmanager_detail {
+// The process's load order.
+int g_loadCounter = 0;
+
+QString suffixOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString tr(const char* text) { return QCoreApplication::translate("CKrApplicationsImpl", text); }
+
+CKrAPI2* apiOf(CKrDocument* document)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && document ? services->GetKrAPI(document) : nullptr;
+}
+
+QStringList supportFolders()
+{
+    QStringList folders;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return folders;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        if (CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr)
+            for (const CKrString& folder : files->GetSupportPaths())
+                folders << QString(folder);
+    } catch (...) {
+        // No profiles (yet): no support folders.
+    }
+    return folders;
+}
+} // namespace kraddinmanager_detail
+
+using namespace kraddinmanager_detail;
+
+// --- the record ---------------------------------------------------------------------
+
+CKrAppInfoImpl::CKrAppInfoImpl(const CKrString& modulePath)
+{
+    SetModulePath(modulePath);
+    const QFileInfo info(m_modulePath);
+    const QString suffix = suffixOf(m_modulePath);
+    QString name = info.completeBaseName();
+    if (!suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    m_name = CKrString(name.toUpper());
+    m_type = TypeFromSuffix(m_modulePath);
+}
+
+void CKrAppInfoImpl::SetModulePath(const CKrString& path) { m_modulePath = CKrString(QDir::toNativeSeparators(path)); }
+
+int CKrAppInfoImpl::TypeFromSuffix(const QString& path)
+{
+    const QString suffix = suffixOf(path).toLower();
+    if (suffix.isEmpty() || suffix == QLatin1String("krx"))
+        return kKrx;
+    if (suffix == QLatin1String("lsp") || suffix == QLatin1String("mnl"))
+        return kLisp;
+    if (suffix == QLatin1String("dll"))
+        return kDll;
+    if (suffix == QLatin1String("tx"))
+        return kTx;
+    return 0;
+}
+
+QString CKrAppInfoImpl::TypeToString(int type)
+{
+    switch (type) {
+    case kKrx: return QStringLiteral("KRX");
+    case kLisp: return QStringLiteral("LISP");
+    case kDll: return QStringLiteral("DLL");
+    case kTx: return QStringLiteral("TX");
+    default: return QString();
+    }
+}
+
+int CKrAppInfoImpl::GetLoadIndex() const
+{
+    return m_state == kLoaded || m_state == kPendingError ? m_loadIndex : -1;
+}
+
+bool CKrAppInfoImpl::Load(CKrDocument* document)
+{
+    bool loaded = false;
+    switch (m_type) {
+    case kKrx:
+        // TODO(addins): plug-in modules load through the plug-in host with
+        // their KRX API version; until it is there they do not load.
+        loaded = false;
+        break;
+    case kLisp:
+        // The document's engine loads the file (its load check decides);
+        // without a document nothing is loaded, and that is no failure.
+        if (CKrAPI2* api = apiOf(document)) {
+            CKrLispHelper::EnableLisp lisp(document);
+            const std::wstring file = QString(m_modulePath).toStdWString();
+            api->LoadLispFileW(file.c_str());
+        }
+        loaded = true;
+        break;
+    case kDll:
+        if (m_managed) {
+            // No managed runtime here: a managed add-in does not load.
+            loaded = m_state == kLoaded;
+            break;
+        }
+        if (LoadDll(document))
+            loaded = true;
+        else if (m_state == kPendingError)
+            return false; // loaded with an error pending: not a success
+        break;
+    case kTx:
+        if (m_state == kLoaded)
+            return true;
+        loaded = bool(odrxDynamicLinker()->loadModule(OdString(QString(m_modulePath)), true));
+        break;
+    default: loaded = false;
+    }
+    if (loaded) {
+        if (m_state != kLoaded)
+            m_loadIndex = g_loadCounter++;
+        m_state = kLoaded;
+    } else {
+        m_state = kLoadFailed;
+        m_loadIndex = -1;
+    }
+    return loaded;
+}
+
+bool CKrAppInfoImpl::LoadDll(CKrDocument* document)
+{
+    CKrAPI2* api = apiOf(document);
+    if (!api)
+        return false;
+    const std::wstring file = QString(m_modulePath).toStdWString();
+    if (api->LoadApiLibraryW(file.c_str()) == 5100)
+        return true;
+    CKrLISPKernel* kernel = document->GetLISPKernel();
+    if (kernel && kernel->GetErrno() == 74) {
+        m_state = kPendingError;
+        m_loadIndex = -1;
+    }
+    return false;
+}
+
+bool CKrAppInfoImpl::UnloadDll(CKrDocument* document)
+{
+    CKrAPI2* api = apiOf(document);
+    if (!api)
+        return true;
+    const std::wstring file = QString(m_modulePath).toStdWString();
+    const int code = api->UnloadApiLibraryW(file.c_str());
+    if (code == 5100)
+        return true;
+    // ERRNO 80 of the drawing it was unloaded from: it was not loaded there.
+    CKrLISPKernel* kernel = document->GetLISPKernel();
+    return code == -5001 && kernel && kernel->GetErrno() == 80;
+}
+
+bool CKrAppInfoImpl::Unload(CKrDocument* document)
+{
+    if (m_state != kLoaded)
+        return true;
+    bool unloaded = false;
+    switch (m_type) {
+    case kKrx: unloaded = false; break;
+    case kLisp: unloaded = true; break;
+    case kDll:
+        // A managed add-in cannot be unloaded: it stays loaded, and says so.
+        if (m_managed)
+            return false;
+        unloaded = UnloadDll(document);
+        break;
+    case kTx: unloaded = odrxDynamicLinker()->unloadModule(OdString(QString(m_modulePath))); break;
+    default: unloaded = false;
+    }
+    if (unloaded) {
+        m_state = kNotLoaded;
+        m_loadIndex = -1;
+    }
+    return unloaded;
+}
+
+void CKrAppInfoImpl::ReadFromProfile(CKrSettings& settings, const CKrString& group)
+{
+    m_name = CKrString(settings.GetStringValue(group, CKrString(QStringLiteral("Name"))));
+    SetModulePath(CKrString(settings.GetStringValue(group, CKrString(QStringLiteral("File")))));
+    m_description = CKrString(settings.GetStringValue(group, CKrString(QStringLiteral("Description"))));
+    m_managed = settings.GetValue<bool>(group, CKrString(QStringLiteral("Managed")));
+    m_loadControls = settings.GetValue<int>(group, CKrString(QStringLiteral("Reasons")));
+    const QString type = settings.GetStringValue(group, CKrString(QStringLiteral("Type")));
+    m_type = 0;
+    for (int t : {int(kKrx), int(kLisp), int(kDll), int(kTx)})
+        if (type == TypeToString(t))
+            m_type = t;
+    const CKrString groups(QString(group) + QStringLiteral("/Group"));
+    m_groups.clear();
+    for (const CKrString& key : settings.GetChildKeys(groups))
+        m_groups << settings.GetStringValue(groups, key);
+    const CKrString commands(QString(group) + QStringLiteral("/Commands"));
+    m_commandNames.clear();
+    m_commandValues.clear();
+    for (const CKrString& key : settings.GetChildKeys(commands)) {
+        m_commandNames << QString(key);
+        m_commandValues << settings.GetStringValue(commands, key);
+    }
+}
+
+void CKrAppInfoImpl::WriteToProfile(CKrSettings& settings, const CKrString& group) const
+{
+    if (m_type == kKrx || (m_type == kDll && m_managed))
+        return;
+    settings.SetStringValue(group, CKrString(QStringLiteral("Name")), m_name);
+    settings.SetStringValue(group, CKrString(QStringLiteral("File")), m_modulePath);
+    settings.SetStringValue(group, CKrString(QStringLiteral("Description")), m_description);
+    settings.SetStringValue(group, CKrString(QStringLiteral("Type")), TypeToString(m_type));
+    settings.SetBoolValue(group, CKrString(QStringLiteral("Managed")), m_managed);
+    settings.SetIntValue(group, CKrString(QStringLiteral("Reasons")), m_loadControls);
+    if (!m_groups.isEmpty()) {
+        const CKrString groups(QString(group) + QStringLiteral("/Group"));
+        for (const QString& name : m_groups)
+            settings.SetStringValue(groups, CKrString(name), name);
+    }
+    if (!m_commandNames.isEmpty() && !m_commandValues.isEmpty()) {
+        const CKrString commands(QString(group) + QStringLiteral("/Commands"));
+        for (int i = 0; i < m_commandNames.size(); ++i)
+            settings.SetStringValue(commands, CKrString(m_commandNames[i]), m_commandValues.value(i));
+    }
+}
+
+// --- the manager ---------------------------------------------------------------------
+
+QStringList& CKrApplicationsImpl::s_testSupportPaths()
+{
+    static QStringList folders;
+    return folders;
+}
+
+CKrAppInfoImpl* CKrApplicationsImpl::CreateApplication(const CKrString& path)
+{
+    m_apps.push_back(std::make_unique<CKrAppInfoImpl>(path));
+    return m_apps.back().get();
+}
+
+CKrAppInfoImpl* CKrApplicationsImpl::GetAt(int index) const
+{
+    return index >= 0 && index < int(m_apps.size()) ? m_apps[size_t(index)].get() : nullptr;
+}
+
+CKrAppInfo* CKrApplicationsImpl::FindApplication(const CKrString& name) const
+{
+    const QString wanted = QDir::toNativeSeparators(name);
+    for (const auto& app : m_apps) {
+        const QString file = app->GetModulePath();
+        if (file.compare(wanted, Qt::CaseInsensitive) == 0 ||
+            QFileInfo(file).fileName().compare(QString(name), Qt::CaseInsensitive) == 0)
+            return app.get();
+    }
+    for (const auto& app : m_apps) {
+        QString suffix;
+        switch (app->GetAppType()) {
+        case CKrAppInfoImpl::kTx: suffix = QStringLiteral(".TX"); break;
+        case CKrAppInfoImpl::kKrx: suffix = QStringLiteral(".KRX"); break;
+        case CKrAppInfoImpl::kDll:
+            if (app->IsManaged())
+                suffix = QStringLiteral(".DLL");
+            break;
+        default: break;
+        }
+        if (suffix.isEmpty())
+            continue;
+        const QString record = app->GetName();
+        if (record.compare(QString(name), Qt::CaseInsensitive) == 0 ||
+            record.compare(QString(name) + suffix, Qt::CaseInsensitive) == 0)
+            return app.get();
+    }
+    return nullptr;
+}
+
+bool CKrApplicationsImpl::FindFileInFolder(const QString& folder, const QStringList& filters, QString& path)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return false;
+    // Names differ by letter case here: an exact-case name first, then one
+    // of another case; in name order, whatever order the folder keeps.
+    const QStringList names =
+        dir.entryList(filters, QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive, QDir::Name);
+    const QStringList anyCase = dir.entryList(filters, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    QString found;
+    for (const QString& filter : filters)
+        if (found.isEmpty() && names.contains(filter))
+            found = filter;
+    if (found.isEmpty() && !names.isEmpty())
+        found = names.first();
+    if (found.isEmpty() && !anyCase.isEmpty())
+        found = anyCase.first();
+    if (found.isEmpty())
+        return false;
+    path = QDir::toNativeSeparators(dir.absoluteFilePath(found));
+    return true;
+}
+
+bool CKrApplicationsImpl::FindFileInSupportPaths(const QString& file, const QStringList& filters, QString& path)
+{
+    if (QDir::isAbsolutePath(file))
+        return FindFileInFolder(QFileInfo(file).absolutePath(), filters, path);
+    const QString native = QDir::toNativeSeparators(file);
+    const int cut = native.lastIndexOf(QDir::separator());
+    const QString folderPart = cut > 0 ? native.left(cut) : QString();
+    const QStringList folders = s_testSupportPaths().isEmpty() ? supportFolders() : s_testSupportPaths();
+    for (const QString& support : folders) {
+        QString candidate = support;
+        if (!folderPart.isEmpty()) {
+            if (!candidate.endsWith(QDir::separator()))
+                candidate += QDir::separator();
+            candidate += folderPart;
+        }
+        if (FindFileInFolder(candidate, filters, path))
+            return true;
+    }
+    return false;
+}
+
+CKrString CKrApplicationsImpl::ResolveApplicationPath(const CKrString& name) const
+{
+    QString result = name;
+    QString suffix = suffixOf(result).toLower();
+    if (suffix == QLatin1String("arx") || suffix == QLatin1String("dbx")) {
+        result = result.left(result.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".krx");
+        suffix = QStringLiteral("krx");
+    }
+    QString found;
+    if (suffix == QLatin1String("krx") || suffix == QLatin1String("tx") || suffix == QLatin1String("lsp") ||
+        suffix == QLatin1String("dll")) {
+        if (!QDir::isAbsolutePath(result) &&
+            FindFileInSupportPaths(result, QStringList{QFileInfo(result).fileName()}, found))
+            result = found;
+        return CKrString(result);
+    }
+    if (QFileInfo(result).isFile())
+        return CKrString(result);
+    const QString base = QFileInfo(QString(name)).fileName();
+    const QStringList filters{base + QStringLiteral(".tx"), base + QStringLiteral(".krx"),
+                              base + QStringLiteral(".lsp"), base + QStringLiteral(".dll")};
+    // The first folder with any of them; in it, the kinds in this order.
+    if (FindFileInSupportPaths(result, filters, found)) {
+        for (const QString& filter : filters) {
+            QString exact;
+            if (FindFileInFolder(QFileInfo(found).absolutePath(), QStringList{filter}, exact)) {
+                found = exact;
+                break;
+            }
+        }
+        result = found;
+    }
+    return CKrString(result);
+}
+
+void CKrApplicationsImpl::AddPair(CKrDocument* document, CKrAppInfoImpl* record)
+{
+    const auto pair = std::make_pair(document, record);
+    if (std::find(m_pairs.begin(), m_pairs.end(), pair) == m_pairs.end())
+        m_pairs.push_back(pair);
+}
+
+void CKrApplicationsImpl::RemovePair(CKrDocument* document, CKrAppInfoImpl* record)
+{
+    m_pairs.erase(std::remove(m_pairs.begin(), m_pairs.end(), std::make_pair(document, record)), m_pairs.end());
+}
+
+void CKrApplicationsImpl::RemoveApplication(CKrAppInfoImpl* record)
+{
+    m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), [record](const auto& p) { return p.second == record; }),
+                  m_pairs.end());
+    m_apps.erase(std::remove_if(m_apps.begin(), m_apps.end(), [record](const auto& a) { return a.get() == record; }),
+                 m_apps.end());
+}
+
+std::vector<CKrAppInfoImpl*> CKrApplicationsImpl::GetDocumentApplications(CKrDocument* document) const
+{
+    std::vector<CKrAppInfoImpl*> records;
+    for (const auto& pair : m_pairs)
+        if (pair.first == document)
+            records.push_back(pair.second);
+    return records;
+}
+
+CKrAppInfo* CKrApplicationsImpl::LoadApplication(CKrDocument* document, const CKrString& name)
+{
+    const CKrString path = ResolveApplicationPath(name);
+    auto* record = static_cast<CKrAppInfoImpl*>(FindApplication(path));
+    const bool created = !record;
+    if (created)
+        record = CreateApplication(path);
+    bool loaded = false;
+    // Every file passes the load gate, whatever its kind.
+    if (CanLoad(record->GetModulePath()))
+        KrThreadUtils::Task::StaticExecuteInMainThread([&] { loaded = record->Load(document); }, true, false);
+    if (!loaded) {
+        // Only a record this call made goes: the user's configured add-in
+        // stays, for the next start and the next profile save.
+        if (created)
+            RemoveApplication(record);
+        return nullptr;
+    }
+    AddPair(document, record);
+    if (created)
+        record->SetLoadControls(4);
+    return record;
+}
+
+bool CKrApplicationsImpl::UnloadApplication(CKrDocument* document, const CKrString& name)
+{
+    auto* record = static_cast<CKrAppInfoImpl*>(FindApplication(ResolveApplicationPath(name)));
+    if (!record)
+        return false;
+    const bool unloaded = record->Unload(document);
+    RemovePair(document, record);
+    if (unloaded)
+        RemoveApplication(record);
+    return unloaded;
+}
+
+void CKrApplicationsImpl::LoadApplicationsByMask(CKrDocument* document, int types, int reasons)
+{
+    if (!m_loadingEnabled)
+        return;
+    for (size_t i = 0; i < m_apps.size(); ++i) {
+        CKrAppInfoImpl* record = m_apps[i].get();
+        if (!(record->GetAppType() & types) || !(record->GetLoadControls() & reasons))
+            continue;
+        if (record->GetAppType() == CKrAppInfoImpl::kKrx &&
+            (record->GetState() == CKrAppInfoImpl::kLoaded || record->GetState() == CKrAppInfoImpl::kPendingError))
+            continue;
+        if (CanLoad(record->GetModulePath()))
+            record->Load(document);
+        AddPair(document, record);
+    }
+}
+
+void CKrApplicationsImpl::UnloadApplicationsByMask(CKrDocument* document, int types, int reasons)
+{
+    if (!m_loadingEnabled)
+        return;
+    std::vector<CKrAppInfoImpl*> order;
+    for (const auto& app : m_apps)
+        order.push_back(app.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CKrAppInfoImpl* a, const CKrAppInfoImpl* b) { return a->GetLoadIndex() < b->GetLoadIndex(); });
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        CKrAppInfoImpl* record = *it;
+        if (!(record->GetAppType() & types) || !(record->GetLoadControls() & reasons))
+            continue;
+        record->Unload(document);
+        RemovePair(document, record);
+    }
+}
+
+QString CKrApplicationsImpl::GetFileDialogFilter()
+{
+    QString filter;
+    const auto item = [&filter](const QString& description, const QString& patterns) {
+        filter += description + QLatin1Char('&') + patterns + QLatin1Char('&');
+    };
+    item(tr("All supported Formats (*.krx;*.lsp;*.mnl;*.dll;*.tx)"), QStringLiteral("*.krx;*.lsp;*.mnl;*.dll;*.tx"));
+    item(tr("KRX Files (*.krx)"), QStringLiteral("*.krx"));
+    item(tr("Lisp Files (*.lsp *.mnl)"), QStringLiteral("*.lsp;*.mnl"));
+    CKrResources* resources = GetKrResources();
+    if (resources && resources->apiWvAPI())
+        item(tr("Add-ins (*.dll)"), QStringLiteral("*.dll"));
+    item(tr("HVT Dll Files (*.dll)"), QStringLiteral("*.dll"));
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const QString product = host ? QString(host->product()) : QString();
+    item(product.contains(QLatin1Char('&')) || product.isEmpty() ? tr("TX Files (*.tx)")
+                                                                   : tr("%1 TX Files (*.tx)").arg(product),
+         QStringLiteral("*.tx"));
+    return filter + QLatin1Char('&');
+}
+
+QString CKrApplicationsImpl::GetFileTypeDescription(const QString& path)
+{
+    const QString suffix = suffixOf(path);
+    const QString lower = suffix.toLower();
+    if (lower == QLatin1String("lsp") || lower == QLatin1String("mnl") || lower == QLatin1String("vlx") ||
+        lower == QLatin1String("fas"))
+        return tr("Lisp file");
+    if (lower == QLatin1String("arx"))
+        return tr("ARX file");
+    if (lower == QLatin1String("dll"))
+        return tr("HVT Dll library");
+    if (lower == QLatin1String("tx"))
+        return tr("TX file");
+    return suffix;
+}
+
+void CKrApplicationsImpl::WriteApplicationsToProfile(CKrSettings& settings) const
+{
+    settings.RemoveGroup(CKrString(QStringLiteral("/applications")));
+    int n = 1;
+    for (const auto& app : m_apps) {
+        if (app->GetAppType() != CKrAppInfoImpl::kKrx && app->GetLoadControls() == 4)
+            continue;
+        app->WriteToProfile(settings, CKrString(QStringLiteral("/Applications/Item%1").arg(n)));
+        ++n;
+    }
+}
+
+void CKrApplicationsImpl::ReadStartupList(const QString& listFile, const QString& suffix, int type)
+{
+    QString list;
+    if (!FindFileInSupportPaths(listFile, QStringList{listFile}, list))
+        return;
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd()) {
+        QString line = in.readLine();
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (suffixOf(line).compare(suffix, Qt::CaseInsensitive) != 0)
+            line += QLatin1Char('.') + suffix;
+        const QString name = QFileInfo(line).fileName();
+        QString path;
+        if (!FindFileInSupportPaths(line, QStringList{name}, path) || FindApplication(CKrString(name)))
+            continue;
+        CKrAppInfoImpl* record = CreateApplication(CKrString(path));
+        record->SetAppType(type);
+        record->SetLoadControls(8);
+    }
+}

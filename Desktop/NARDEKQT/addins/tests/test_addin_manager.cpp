@@ -1,0 +1,359 @@
+// The add-in records and the manager: names and kinds from files, lookup,
+// the support-folder search, loads of C-interface libraries and their
+// states, mask unloads, the file dialog's texts and the profile's list.
+#include "KrAPIDoubleBase.h"
+#include "KrAddinsImpl.h"
+#include "KrDatabase.h"
+#include "KrDocumentStub.h"
+#include "KrLISPKernel.h"
+#include "KrLISPModuleShim.h"
+#include "KrTestSupport.h"
+#include "KrServices.h"
+#include "KrSystemServicesStub.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+
+namespace kraddinmanager_tests {
+// A C interface object that loads and unloads libraries as scripted, and
+// a kernel whose ERRNO the script sets.
+struct ScriptedKernel : CKrLISPKernel
+{
+    void AttachEngine(CHvtWrapper*) override {}
+    void ReleaseEngine() override {}
+    void* GetLISPEngine() const override { return nullptr; }
+    int GetErrno() override { return errorNumber; }
+    int errorNumber = 0;
+};
+
+struct ScriptedDocument : CKrDocumentStub
+{
+    CKrLISPKernel* GetLISPKernel() const override { return &kernel; }
+    mutable ScriptedKernel kernel;
+};
+
+// A drawing that names a LISP file to load at its start-up.
+class StartupDatabase : public CKrDatabase
+{
+public:
+    OdString getLSPALOAD() const override { return file; }
+    OdString file;
+};
+
+struct StartupDocument : ScriptedDocument
+{
+    OdDbDatabasePtr GetDatabase() const override { return database; }
+    OdDbDatabasePtr database;
+};
+
+struct ScriptedApi : KrAPIDoubleBase
+{
+    int LoadApiLibraryW(const wchar_t* file) override
+    {
+        calls << "load " + QString::fromWCharArray(file);
+        if (document)
+            document->kernel.errorNumber = loadErrno;
+        return loadAnswer;
+    }
+    int UnloadApiLibraryW(const wchar_t* file) override
+    {
+        calls << "unload " + QString::fromWCharArray(file);
+        if (document)
+            document->kernel.errorNumber = unloadErrno;
+        return unloadAnswer;
+    }
+    int LoadLispFileW(const wchar_t* file) override
+    {
+        calls << "lisp " + QString::fromWCharArray(file);
+        return 5100;
+    }
+    int EvaluateLispTextW(const wchar_t* text, hvt_resbufW** result) override
+    {
+        calls << "text " + QString::fromWCharArray(text);
+        if (result)
+            *result = nullptr;
+        return 5100;
+    }
+    QStringList calls;
+    ScriptedDocument* document = nullptr;
+    int loadAnswer = 5100, loadErrno = 0, unloadAnswer = 5100, unloadErrno = 0;
+};
+
+struct ScriptedServices : CKrSystemServicesStub
+{
+    ScriptedServices() { SetKrSystemServices(this); }
+    ~ScriptedServices() override { SetKrSystemServices(previous); }
+    CKrAPI2* GetKrAPI(CKrDocument* document) override { return document ? &api : nullptr; }
+    ScriptedApi api;
+    CKrSystemServices* previous = GetKrSystemServices();
+};
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+}
+
+struct SupportFolders
+{
+    explicit SupportFolders(CKrApplicationsImpl& apps, const QStringList& names) : m_apps(apps)
+    {
+        QStringList folders;
+        for (const QString& name : names) {
+            folders << dir.filePath(name);
+            QDir().mkpath(folders.last());
+        }
+        apps.SetSupportPathsForTest(folders);
+    }
+    ~SupportFolders() { m_apps.SetSupportPathsForTest({}); }
+    QString path(const QString& relative) const { return QDir::toNativeSeparators(dir.filePath(relative)); }
+    QTemporaryDir dir;
+
+private:
+    CKrApplicationsImpl& m_apps;
+};
+} // namespace kraddinmanager_tests
+
+using namespace kraddinmanager_tests;
+
+TEST_CASE("a record takes its name and kind from its file")
+{
+    struct Row
+    {
+        const char* file;
+        const char* name;
+        int type;
+    };
+    const Row rows[] = {
+        {"tools/Mod.lsp", "MOD.LSP", 2}, {"MYTOOL", "MYTOOL", 1},     {"tool.mnl", "TOOL.MNL", 2},
+        {"/opt/a.b.DLL", "A.B.DLL", 4},  {"/opt/x.tx", "X.TX", 8},    {"/opt/x.krx", "X.KRX", 1},
+        {"/opt/x.so", "X.SO", 0},
+    };
+    for (const Row& row : rows) {
+        INFO(row.file);
+        CKrAppInfoImpl record{CKrString(row.file)};
+        CHECK(record.GetName() == QString::fromLatin1(row.name));
+        CHECK(record.GetAppType() == row.type);
+        CHECK(record.GetModulePath() == QDir::toNativeSeparators(QString::fromLatin1(row.file)));
+        CHECK(record.GetLoadControls() == 8);
+        CHECK(record.GetState() == 1);
+        CHECK(record.GetLoadIndex() == -1);
+    }
+}
+
+TEST_CASE("the manager finds records by path, file name, and by name for plug-in, TX and managed records")
+{
+    CKrApplicationsImpl apps;
+    CKrAppInfoImpl* tx = apps.CreateApplication(CKrString("/opt/x/mytool.tx"));
+    CHECK(apps.FindApplication(CKrString("mytool")) == tx);
+    CHECK(apps.FindApplication(CKrString("MYTOOL.TX")) == tx);
+    CHECK(apps.FindApplication(CKrString("/OPT/X/MYTOOL.TX")) == tx);
+    apps.RemoveApplication(tx);
+
+    CKrAppInfoImpl* dll = apps.CreateApplication(CKrString("/opt/y/MyTool.dll"));
+    CHECK(apps.FindApplication(CKrString("mytool")) == nullptr);
+    CHECK(apps.FindApplication(CKrString("mytool.dll")) == dll); // its file name
+    dll->SetManaged(true);
+    CHECK(apps.FindApplication(CKrString("mytool")) == dll);
+
+    CHECK(apps.GetCount() == 1);
+    CHECK(apps.GetAt(0) == dll);
+    CHECK(apps.GetAt(-1) == nullptr);
+    CHECK(apps.GetAt(1) == nullptr);
+}
+
+TEST_CASE("names resolve through the support folders: plug-in suffixes, bare names, the first folder that holds one")
+{
+    CKrApplicationsImpl apps;
+    SupportFolders support(apps, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    touch(support.path(QStringLiteral("b/tool.lsp")));
+    touch(support.path(QStringLiteral("b/tool.krx")));
+    touch(support.path(QStringLiteral("c/tool.tx")));
+    touch(support.path(QStringLiteral("c/sub/deep.lsp")));
+    struct Row
+    {
+        const char* name;
+        QString resolved;
+    };
+    const Row rows[] = {
+        {"tool.arx", support.path(QStringLiteral("b/tool.krx"))},
+        {"tool.DBX", support.path(QStringLiteral("b/tool.krx"))},
+        {"tool", support.path(QStringLiteral("b/tool.krx"))}, // the first folder, its kinds in order
+        {"tool.tx", support.path(QStringLiteral("c/tool.tx"))},
+        {"sub/deep.lsp", support.path(QStringLiteral("c/sub/deep.lsp"))},
+        {"missing.lsp", QStringLiteral("missing.lsp")},
+        {"/abs/tool.lsp", QStringLiteral("/abs/tool.lsp")},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        CHECK(QString(apps.ResolveApplicationPath(CKrString(row.name))) == row.resolved);
+    }
+}
+
+TEST_CASE("loading a C-interface library: loaded, failed, pending error; a failed load keeps a configured record")
+{
+    ScriptedServices services;
+    ScriptedDocument document;
+    services.api.document = &document;
+    CKrApplicationsImpl apps;
+    QStringList gated;
+    apps.SetLoadGate([&](const CKrString& path) {
+        gated << path;
+        return !path.contains(QLatin1String("refused"));
+    });
+
+    CKrAppInfo* loaded = apps.LoadApplication(&document, CKrString("/opt/good.dll"));
+    REQUIRE(loaded);
+    CHECK(loaded->GetState() == 2);
+    CHECK(loaded->GetLoadControls() == 4); // made by this load
+    CHECK(loaded->GetLoadIndex() >= 0);
+    CHECK(services.api.calls == QStringList({QStringLiteral("load /opt/good.dll")}));
+    CHECK(apps.GetDocumentApplications(&document) == std::vector<CKrAppInfoImpl*>{static_cast<CKrAppInfoImpl*>(loaded)});
+
+    // ERRNO 74: loaded with an error pending, no load index, not a success.
+    services.api.loadAnswer = -5001;
+    services.api.loadErrno = 74;
+    CKrAppInfoImpl* pending = apps.CreateApplication(CKrString("/opt/pending.dll"));
+    CHECK_FALSE(pending->Load(&document));
+    CHECK(pending->GetState() == 5);
+    CHECK(pending->GetLoadIndex() == -1);
+
+    // A configured record whose file fails now stays (for the profile).
+    services.api.loadErrno = 0;
+    CKrAppInfoImpl* configured = apps.CreateApplication(CKrString("/opt/configured.dll"));
+    configured->SetLoadControls(2);
+    CHECK(apps.LoadApplication(&document, CKrString("/opt/configured.dll")) == nullptr);
+    CHECK(apps.FindApplication(CKrString("/opt/configured.dll")) == configured);
+    CHECK(configured->GetState() == 4);
+    // One this load made goes again.
+    const int count = apps.GetCount();
+    CHECK(apps.LoadApplication(&document, CKrString("/opt/new.dll")) == nullptr);
+    CHECK(apps.GetCount() == count);
+    // A file the gate refuses is not handed to the interface at all.
+    services.api.calls.clear();
+    CHECK(apps.LoadApplication(&document, CKrString("/opt/refused.dll")) == nullptr);
+    CHECK(services.api.calls.isEmpty());
+    CHECK(gated.contains(QStringLiteral("/opt/refused.dll")));
+
+    // Unload: -5001 with ERRNO 80 of this document counts as unloaded.
+    services.api.unloadAnswer = -5001;
+    services.api.unloadErrno = 80;
+    CHECK(apps.UnloadApplication(&document, CKrString("/opt/good.dll")));
+    CHECK(apps.FindApplication(CKrString("/opt/good.dll")) == nullptr);
+}
+
+TEST_CASE("mask unloads go in reverse load order, records never loaded last; a managed record stays loaded")
+{
+    ScriptedServices services;
+    ScriptedDocument document;
+    CKrApplicationsImpl apps;
+    apps.SetLoadGate([](const CKrString&) { return true; });
+    apps.SetLoadingEnabled(true);
+    CKrAppInfoImpl* never = apps.CreateApplication(CKrString("/opt/never.dll"));
+    never->SetLoadControls(4); // not of the start-up mask
+    CKrAppInfoImpl* second = apps.CreateApplication(CKrString("/opt/second.dll"));
+    CKrAppInfoImpl* first = apps.CreateApplication(CKrString("/opt/first.dll"));
+    CHECK(first->Load(&document));
+    CHECK(second->Load(&document));
+    never->SetLoadControls(2);
+    first->SetLoadControls(2);
+    second->SetLoadControls(2);
+    services.api.calls.clear();
+    apps.UnloadApplicationsByMask(&document, 4, 2);
+    // never.dll was not loaded: nothing to unload for it.
+    CHECK(services.api.calls ==
+          QStringList({QStringLiteral("unload /opt/second.dll"), QStringLiteral("unload /opt/first.dll")}));
+    CHECK(first->GetState() == 1);
+    CHECK(apps.GetCount() == 3);
+
+    CKrAppInfoImpl managed{CKrString("/opt/managed.dll")};
+    managed.SetManaged(true);
+    CHECK_FALSE(managed.Load(&document)); // no managed runtime here
+    managed.SetState(2);
+    CHECK_FALSE(managed.Unload(&document));
+    CHECK(managed.GetState() == 2);
+}
+
+TEST_CASE("the add-in file dialog's filter and the kinds' descriptions")
+{
+    const QString filter = CKrApplicationsImpl::GetFileDialogFilter();
+    CHECK(filter.startsWith(QStringLiteral("All supported Formats (*.krx;*.lsp;*.mnl;*.dll;*.tx)&*.krx;*.lsp;*.mnl;*.dll;"
+                                           "*.tx&KRX Files (*.krx)&*.krx&Lisp Files (*.lsp *.mnl)&*.lsp;*.mnl&")));
+    CHECK(filter.endsWith(QStringLiteral("TX Files (*.tx)&*.tx&&")));
+    struct Row
+    {
+        const char* path;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"x.FAS", "Lisp file"}, {"x.lsp", "Lisp file"}, {"x.mnl", "Lisp file"}, {"x.vlx", "Lisp file"},
+        {"x.arx", "ARX file"},  {"x.dll", "HVT Dll library"}, {"x.tx", "TX file"}, {"x.krx", "krx"},
+    };
+    for (const Row& row : rows)
+        CHECK(CKrApplicationsImpl::GetFileTypeDescription(QString::fromLatin1(row.path)) ==
+              QString::fromLatin1(row.description));
+    CHECK(CKrApplicationsImpl::GetLispFileExtension() == QStringLiteral("lsp"));
+}
+
+TEST_CASE("a start-up list names plug-in modules: a suffix added, a known file not twice")
+{
+    CKrApplicationsImpl apps;
+    SupportFolders support(apps, {QStringLiteral("s")});
+    touch(support.path(QStringLiteral("s/mytool.krx")));
+    touch(support.path(QStringLiteral("s/mytool.dll.krx")));
+    touch(support.path(QStringLiteral("s/known.krx")));
+    {
+        QFile list(support.path(QStringLiteral("s/acad.rx")));
+        REQUIRE(list.open(QIODevice::WriteOnly));
+        list.write("mytool\r\nmytool.dll\nknown.KRX\nmissing\n");
+    }
+    apps.CreateApplication(CKrString(support.path(QStringLiteral("s/known.krx"))));
+    apps.ReadStartupList(QStringLiteral("acad.rx"), QStringLiteral("krx"), 1);
+    REQUIRE(apps.GetCount() == 3);
+    CHECK(QString(apps.GetAt(1)->GetModulePath()) == support.path(QStringLiteral("s/mytool.krx")));
+    CHECK(QString(apps.GetAt(2)->GetModulePath()) == support.path(QStringLiteral("s/mytool.dll.krx")));
+    CHECK(apps.GetAt(1)->GetLoadControls() == 8);
+    CHECK(apps.GetAt(2)->GetAppType() == 1);
+}
+
+TEST_CASE("the file a drawing names for its start-up loads as one LISP string, whatever the name holds")
+{
+    ScriptedServices services;
+    StartupDocument document;
+    OdSmartPtr<StartupDatabase> database = OdRxObjectImpl<StartupDatabase>::createObject();
+    document.database = database;
+    CKrApplicationsImpl apps;
+    struct Row
+    {
+        const char* file;
+        const char* evaluated; // "" nothing
+    };
+    const Row rows[] = {
+        {"x.lsp", "text (load \"x.lsp\")"},
+        {"C:\\tools\\x.lsp", "text (load \"C:\\\\tools\\\\x.lsp\")"},
+        {"x\").lsp\")(command \"ERASE\"", "text (load \"x\\\").lsp\\\")(command \\\"ERASE\\\"\")"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        INFO(row.file);
+        database->file = OdString(row.file);
+        services.api.calls.clear();
+        apps.LoadDocumentStartupApplications(&document);
+        CHECK(services.api.calls ==
+              (*row.evaluated ? QStringList({QString::fromLatin1(row.evaluated)}) : QStringList()));
+    }
+}
+
+TEST_CASE("without KRLISP.so beside the program the LISP module loads nothing and makes no engine" * kKrRunnerOnly)
+{
+    // The runner has no engine library beside it.
+    REQUIRE(KrLISPModuleHandle() == nullptr);
+    CKrLISPModule module;
+    module.Unload(); // nothing was loaded: nothing happens
+    CHECK_FALSE(module.Load());
+    CHECK_FALSE(module.IsLoaded());
+    CHECK(module.CreateLISP() == nullptr);
+    module.DeleteLISP(nullptr);
+}
