@@ -7,10 +7,13 @@
 #include "KrComEvents.h"
 #include "KrComRuntime.h"
 #include "KrComVariant.h"
+#include "KrCustomEvent.h"
 #include "KrDocumentStub.h"
 #include "KrKeywordArray.h"
 #include "KrPointUserIO.h"
+#include "KrSelectionSetStub.h"
 #include "KrSelectionUserIO.h"
+#include "KrServices.h"
 #include "KrSetVarValidator.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
@@ -25,6 +28,9 @@
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <deque>
@@ -52,6 +58,7 @@ public:
     CKrUserIO* io = nullptr;
     OdDbDatabasePtr GetDatabase() const override { return db; }
     CKrUserIO* GetUserIO() const override { return io; }
+    CKrSelectionSet* NewSelectionSet() override { return new CKrSelectionSetStub; }
 };
 
 // The program's documents as the cases need them: a list with an active
@@ -730,7 +737,7 @@ TEST_CASE_FIXTURE(World, "document events reach the sinks of the active drawing'
 
 // A user-input service that answers from a script: each request takes the
 // next (result code, answer text) and records its prompt and default.
-class ScriptedInput : public CKrUserIOStub, public CKrTypedUserIO, public CKrPointUserIO
+class ScriptedInput : public CKrUserIOStub, public CKrTypedUserIO, public CKrPointUserIO, public CKrSelectionUserIO
 {
 public:
     std::deque<std::pair<int, QString>> script;
@@ -833,6 +840,27 @@ public:
         if (code == 5100)
             *r = text;
         return code;
+    }
+    int DoSSGet(int, CKrSelectionSet*, int, const CKrString&, const CKrString&, const CKrSelectionFilter*,
+                std::vector<OdGePoint3d>*, bool, int, const CKrTrackerList*) override
+    {
+        return -5001;
+    }
+    int DoEntsel(const CKrString&, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, bool&, int, int,
+                 const CKrTrackerList*) override
+    {
+        return -5001;
+    }
+    int DoEntselKeepPickfirst(const CKrString&, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, bool&,
+                              int, int, const CKrTrackerList*) override
+    {
+        return -5001;
+    }
+    // A nested pick: records the prompt and answers from the script.
+    int DoNentsel(const CKrString& p, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, int, OdGeMatrix3d&,
+                  std::vector<OdDbObjectId>&, int, int, const CKrTrackerList*) override
+    {
+        return next(p).first;
     }
     CKrString FormatIntegerPrompt(const CKrString& m, int d) override { return m + QStringLiteral(" <%1>").arg(d); }
     CKrString FormatRealPrompt(const CKrString& m, double d) override { return m + QStringLiteral(" <%1>").arg(d); }
@@ -958,6 +986,17 @@ TEST_CASE_FIXTURE(UtilityWorld, "the utility's input methods map the answers to 
     CHECK(utility->GetReal(omittedArgument(), nullptr) == E_INVALIDARG);
 }
 
+TEST_CASE_FIXTURE(UtilityWorld, "GetSubEntity without a prompt asks with an empty one" * KrRunnerOnly(kRunnerOnly))
+{
+    CComPtr<IDispatch> object;
+    CComVariant point, matrix, context;
+    input.prompt = QStringLiteral("not asked");
+    input.script = {{-5002, QString()}};
+    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, omittedArgument()) == DISP_E_EXCEPTION);
+    CHECK(input.prompt.isEmpty());
+    CHECK(input.script.empty());
+}
+
 TEST_CASE_FIXTURE(UtilityWorld, "InitializeUserInput reads keyword texts and arrays" * KrRunnerOnly(kRunnerOnly))
 {
     REQUIRE(utility->InitializeUserInput(0, CComVariant("a,b c")) == S_OK);
@@ -1005,5 +1044,224 @@ TEST_CASE_FIXTURE(UtilityWorld, "a utility whose drawing closed answers E_FAIL f
     CHECK(utility->Prompt(KrBstrFromQString("x")) == E_FAIL);
     CHECK(utility->AngleToReal(KrBstrFromQString("1"), 0, &value) == E_FAIL);
 }
-} // namespace automation_documents_tests
+// --- in the running program ---------------------------------------------------------------
 
+std::ptrdiff_t count(const std::vector<DISPID>& events, DISPID event)
+{
+    return std::count(events.begin(), events.end(), event);
+}
+
+// The lines of a drawing's model space as "x,y x,y".
+QStringList linesOf(CKrDocument* document)
+{
+    QStringList out;
+    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    REQUIRE(database);
+    const OdDbObjectPtr object = database->getModelSpaceId().openObject();
+    const auto* space = OdDbBlockTableRecord::cast(object.get());
+    REQUIRE(space);
+    for (const OdDbObjectId& id : space->entityIds())
+        if (const auto* line = OdDbLine::cast(id.openObject().get()))
+            out << QStringLiteral("%1,%2 %3,%4")
+                       .arg(line->startPoint().x)
+                       .arg(line->startPoint().y)
+                       .arg(line->endPoint().x)
+                       .arg(line->endPoint().y);
+    return out;
+}
+
+// Two drawings of the running program, closed at the end of the case.
+struct ProgramDrawings
+{
+    CKrDocumentManager& manager = GetKrSystemServices()->GetDocumentManager();
+    CKrDocument* previous = manager.GetActiveDocument();
+    CKrDocument* first = manager.NewDocument();
+    CKrDocument* second = manager.NewDocument();
+    ProgramDrawings()
+    {
+        // The second drawing is the active one, whatever the windows did.
+        QCoreApplication::processEvents();
+        if (second)
+            manager.ActivateDocument(second);
+    }
+    ~ProgramDrawings()
+    {
+        for (CKrDocument* document : {second, first})
+            if (manager.IsOpenDocument(document))
+                manager.CloseDocument(document);
+        if (previous && manager.IsOpenDocument(previous))
+            manager.ActivateDocument(previous);
+    }
+    static CComQIPtr<IAcadDocument> objectOf(CKrDocument* document)
+    {
+        CComPtr<IDispatch> dispatch;
+        dispatch.Attach(GetAcadDocument(document));
+        return CComQIPtr<IAcadDocument>(dispatch);
+    }
+    // The application's deferred commands as (type of the first buffer,
+    // its text), each checked to end with 5000.
+    static std::vector<std::pair<int, QString>> deferred()
+    {
+        std::vector<std::pair<int, QString>> out;
+        for (const CKrApplication::DeferredEntry& entry : GetKrApplication()->GetDeferredQueue()) {
+            REQUIRE(entry.second);
+            REQUIRE(entry.second->next());
+            CHECK(entry.second->next()->restype() == kRtNone);
+            out.emplace_back(entry.second->restype(), QString(entry.second->getString()));
+        }
+        return out;
+    }
+    // Delivers event 1512 and the calls queued for the next pass of the
+    // event loop (no window-system events, which could switch the active
+    // drawing) until the deferred queue is empty.
+    static void deliver()
+    {
+        for (int pass = 0; pass < 20; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, kEvtDeferredExpression);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        CHECK(GetKrApplication()->GetDeferredQueue().isEmpty());
+    }
+};
+
+TEST_CASE("two drawings' automation objects are made, handed out and let go as the drawings close" *
+          KrProgramOnly("it opens and closes drawings of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.first);
+    REQUIRE(drawings.second);
+    CComQIPtr<IAcadDocument> first = ProgramDrawings::objectOf(drawings.first);
+    CComQIPtr<IAcadDocument> second = ProgramDrawings::objectOf(drawings.second);
+    REQUIRE(first);
+    REQUIRE(second);
+    CHECK(FromAcadDocument(first) == drawings.first);
+    CHECK(FromAcadDocument(second) == drawings.second);
+    drawings.manager.ActivateDocument(drawings.first);
+    drawings.manager.CloseDocument(drawings.first);
+    drawings.manager.CloseDocument(drawings.second);
+    CHECK(FromAcadDocument(first) == nullptr);
+    CComPtr<IAcadBlock> model;
+    CHECK(second->get_ModelSpace(&model) == E_FAIL);
+}
+
+TEST_CASE("SendCommand runs after the call returns, in the drawing of the object it was sent to" *
+          KrProgramOnly("it runs commands in drawings of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.first);
+    REQUIRE(drawings.second);
+    REQUIRE(drawings.manager.GetActiveDocument() == drawings.second);
+    REQUIRE(GetKrApplication()->GetDeferredQueue().isEmpty());
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    CComQIPtr<IAcadDocument> inactive = ProgramDrawings::objectOf(drawings.first);
+    REQUIRE(active);
+    REQUIRE(inactive);
+    const auto sink = advise(active);
+
+    // Posted as typed text ended by 5000; nothing has run yet.
+    REQUIRE(active->SendCommand(KrBstrFromQString("LINE\r0,0\r1,1\r\r")) == S_OK);
+    CHECK(ProgramDrawings::deferred() ==
+          std::vector<std::pair<int, QString>>{{1000, QStringLiteral("LINE\n0,0\n1,1\n\n")}});
+    CHECK(linesOf(drawings.second).isEmpty());
+    CHECK(sink->events.empty());
+
+    ProgramDrawings::deliver();
+    CHECK(linesOf(drawings.second) == QStringList{QStringLiteral("0,0 1,1")});
+    // The command's events in order (others, such as ObjectModified, may
+    // come between them).
+    std::vector<DISPID> seen;
+    std::string all;
+    for (std::size_t i = 0; i < sink->events.size(); ++i) {
+        const DISPID event = sink->events[i];
+        all += std::to_string(event) + " ";
+        if (event != KrAcadDocumentEvent::kBeginCommand && event != KrAcadDocumentEvent::kObjectAdded &&
+            event != KrAcadDocumentEvent::kEndCommand)
+            continue;
+        seen.push_back(event);
+        REQUIRE(sink->arguments[i].size() == 1);
+        if (event == KrAcadDocumentEvent::kObjectAdded) {
+            CHECK(sink->arguments[i][0].vt == VT_DISPATCH);
+            CHECK(sink->arguments[i][0].pdispVal != nullptr);
+        } else {
+            REQUIRE(sink->arguments[i][0].vt == VT_BSTR);
+            CHECK(KrQStringFromBstr(sink->arguments[i][0].bstrVal) == QStringLiteral("LINE"));
+        }
+    }
+    CAPTURE(all);
+    CHECK(seen == std::vector<DISPID>{KrAcadDocumentEvent::kBeginCommand, KrAcadDocumentEvent::kObjectAdded,
+                                      KrAcadDocumentEvent::kEndCommand});
+
+    // LISP text travels as text (5005) and is evaluated.
+    sink->events.clear();
+    REQUIRE(active->SendCommand(KrBstrFromQString("(setq krsent 1)\r")) == S_OK);
+    CHECK(ProgramDrawings::deferred() ==
+          std::vector<std::pair<int, QString>>{{kRtString, QStringLiteral("(setq krsent 1)\n")}});
+    ProgramDrawings::deliver();
+    CHECK(count(sink->events, KrAcadDocumentEvent::kBeginLisp) == 1);
+    CHECK(count(sink->events, KrAcadDocumentEvent::kEndLisp) == 1);
+
+    // The drawing that is not active draws its own line and stays inactive;
+    // its LISP raises the LISP events on its own object only.
+    const auto inactiveSink = advise(inactive);
+    sink->events.clear();
+    REQUIRE(inactive->SendCommand(KrBstrFromQString("LINE\r2,2\r3,4\r\r")) == S_OK);
+    CHECK(linesOf(drawings.first).isEmpty());
+    ProgramDrawings::deliver();
+    CHECK(linesOf(drawings.first) == QStringList{QStringLiteral("2,2 3,4")});
+    CHECK(linesOf(drawings.second) == QStringList{QStringLiteral("0,0 1,1")});
+    CHECK(drawings.manager.GetActiveDocument() == drawings.second);
+    REQUIRE(inactive->SendCommand(KrBstrFromQString("(setq krsent 2)\r")) == S_OK);
+    ProgramDrawings::deliver();
+    CHECK(count(inactiveSink->events, KrAcadDocumentEvent::kBeginLisp) == 1);
+    CHECK(count(inactiveSink->events, KrAcadDocumentEvent::kEndLisp) == 1);
+    CHECK(count(sink->events, KrAcadDocumentEvent::kBeginLisp) == 0);
+    CHECK(count(sink->events, KrAcadDocumentEvent::kBeginCommand) == 0);
+}
+
+TEST_CASE("a running drawing's object reads the current layout, tells its window's moves and resizes, and a "
+          "sink's cancel keeps the drawing open when the collection closes it" *
+          KrProgramOnly("it works on drawings and windows of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.second);
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    REQUIRE(active);
+    CComVariant layout;
+    REQUIRE(active->GetVariable(KrBstrFromQString("CTAB"), &layout) == S_OK);
+    REQUIRE(layout.vt == VT_BSTR);
+    CHECK(KrQStringFromBstr(layout.bstrVal) == QStringLiteral("Model"));
+
+    const auto sink = advise(active);
+    QWidget* window = drawings.second->GetDocumentWidget();
+    REQUIRE(window);
+    QMoveEvent moved(window->pos() + QPoint(5, 5), window->pos());
+    QCoreApplication::sendEvent(window, &moved);
+    QResizeEvent resized(window->size(), window->size());
+    QCoreApplication::sendEvent(window, &resized);
+    std::vector<VARIANT_BOOL> movedFlags;
+    for (std::size_t i = 0; i < sink->events.size(); ++i) {
+        if (sink->events[i] != KrAcadDocumentEvent::kWindowMovedOrResized)
+            continue;
+        REQUIRE(sink->arguments[i].size() == 2);
+        for (const CComVariant& argument : sink->arguments[i]) {
+            if (argument.vt == VT_BOOL)
+                movedFlags.push_back(argument.boolVal);
+            else
+                CHECK((argument.vt == VT_I4 && argument.lVal == LONG(OdUInt32(OdUInt64(window->winId())))));
+        }
+    }
+    CHECK(movedFlags == std::vector<VARIANT_BOOL>{VARIANT_TRUE, VARIANT_FALSE});
+
+    CKrAcadApplication* program = GetAcadApplicationObject();
+    REQUIRE(program);
+    CComPtr<IAcadDocuments> collection;
+    REQUIRE(program->get_Documents(&collection) == S_OK);
+    sink->events.clear();
+    sink->cancelClose = true;
+    CHECK(collection->Close() == E_FAIL);
+    CHECK(drawings.manager.IsOpenDocument(drawings.second));
+    CHECK(drawings.manager.GetActiveDocument() == drawings.second);
+    CHECK(sink->events == std::vector<DISPID>{KrAcadDocumentEvent::kBeginDocClose, KrAcadDocumentEvent::kBeginClose});
+    sink->cancelClose = false;
+}
+} // namespace automation_documents_tests

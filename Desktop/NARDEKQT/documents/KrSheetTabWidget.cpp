@@ -1,5 +1,6 @@
 // The sheet tab widget and the tab bar's rebuild, activation and keyboard.
 #include "KrSheetTabWidget.h"
+#include <utility>
 #include "KrDocumentsSupport.h"
 #include "KrSheetTabStyle.h"
 #include "KrTestUtils.h"
@@ -213,18 +214,30 @@ CKrTabBar::CKrTabBar(CKrDocument* document, CKrSheetTabWidget* parent)
     m_arrow->hide();
 
     BuildActions();
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->GetDocumentManager().AddReactor(this);
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        m_reactorManager = &services->GetDocumentManager();
+        m_reactorManager->AddReactor(this);
+    }
 }
 
 CKrTabBar::~CKrTabBar()
 {
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->GetDocumentManager().RemoveReactor(this);
+    if (CKrDocumentManager* manager = std::exchange(m_reactorManager, nullptr))
+        manager->RemoveReactor(this);
     qApp->removeEventFilter(this);
     // The arrow lives under the main window: it goes with the bar.
     delete m_arrow;
     delete m_contextMenu;
+}
+
+void CKrTabBar::DetachDocument()
+{
+    m_document = nullptr;
+    // The window goes later (deleteLater), maybe while other services are
+    // current: the manager that listed the bar forgets it now, while the
+    // document it served goes.
+    if (CKrDocumentManager* manager = std::exchange(m_reactorManager, nullptr))
+        manager->RemoveReactor(this);
 }
 
 OdDbDatabase* CKrTabBar::Database() const

@@ -150,7 +150,9 @@ public:
     bool IsRebuildEnabled() const { return m_rebuildEnabled; }
     CKrTabBarWinStyle* GetStyle() const { return m_style.get(); }
     CKrDocument* GetDocument() const { return m_document; }
-    void DetachDocument() { m_document = nullptr; }
+    // The document goes: the bar stops listening to the manager it was
+    // added to.
+    void DetachDocument();
     // The layout of a tab (its data); null for a tab without one.
     OdDbObjectId LayoutIdOf(int index) const;
     // The name of a tab's layout (read from the drawing).
@@ -213,6 +215,9 @@ private:
     static void PostCommandText(const QString& text);
 
     CKrDocument* m_document;
+    // The document manager this bar listens to (null once it stopped): the
+    // one it was added to, which need not be the current one when it goes.
+    CKrDocumentManager* m_reactorManager = nullptr;
     std::shared_ptr<CKrTabBarWinStyle> m_style;
     OdDbObjectId m_previousLayout;
     QMap<int, QAction*> m_actions;

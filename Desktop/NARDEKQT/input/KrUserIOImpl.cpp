@@ -192,9 +192,12 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     const auto rawAnswered = gsl::finally([this] { m_rawPending = false; });
     CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
-    if (services && (services->IsQuitting() || services->GetDocumentManager().GetActiveDocument() != m_document)) {
-        // Nothing waits while the program quits, nor for a document that the
-        // user does not see.
+    // Nothing waits while the program quits, nor for a document that the
+    // user does not see: such a document's prompts take only the input sent
+    // to it that is still queued (a command line posted to that drawing),
+    // and are cancelled once none is left.
+    const bool unseen = services && services->GetDocumentManager().GetActiveDocument() != m_document;
+    if ((services && services->IsQuitting()) || (unseen && !HasQueuedInputForUnseenDocument())) {
         answer.SetBuffer(OdResBuf::newRb(kRtCancel));
         return answer;
     }
@@ -252,6 +255,8 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
         pump = services->GetCommandExecutionContext();
     if (pump) {
         for (;;) {
+            if (unseen && !HasQueuedInputForUnseenDocument())
+                break;
             CKrCommandExpression queued;
             pump->GetNextExpression(queued);
             if (queued.IsEmpty())
@@ -260,6 +265,11 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
             if (type != kRtNone && type != kRtNorm)
                 return queued;
         }
+    }
+
+    if (unseen) {
+        answer.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return answer;
     }
 
     // The application makes the loops; without one nothing can answer.
@@ -310,6 +320,20 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
     return loop->GetExpression();
+}
+
+bool CKrUserIOImpl::HasQueuedInputForUnseenDocument() const
+{
+    // Input sent to a document that is not the active one waits in the
+    // active document's first list, marked with its target; the queue runner
+    // takes that list from its end.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* active = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    if (!active || !m_document || active == m_document)
+        return false;
+    const QList<CKrCommandExpressionPtr>& queued = active->GetInputList1();
+    return !queued.isEmpty() && queued.last() && !queued.last()->IsEmpty() &&
+           queued.last()->GetDocOverride() == m_document;
 }
 
 CKrSelectionSet* CKrUserIOImpl::CurrentSelectionSet() const

@@ -469,6 +469,9 @@ private:
     // The selection set that a selection in progress works in (the
     // document's working set), or null.
     CKrSelectionSet* CurrentSelectionSet() const;
+    // Whether input sent to this document, which is not the active one, is
+    // next in the queue.
+    bool HasQueuedInputForUnseenDocument() const;
 
     // One read of a point or value request: the request's keywords and
     // flags are offered to the wait. With pickOnRelease the release of the

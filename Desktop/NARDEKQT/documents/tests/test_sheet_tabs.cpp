@@ -293,6 +293,28 @@ TEST_CASE("sheet tab names: display names, new sheet names, copy names and move 
     CHECK(CKrTabBar::MovePositions({2, 3, 5}, 3) == QList<int>({2, -1, 4}));
 }
 
+TEST_CASE("a sheet tab bar stops listening to its manager when its drawing closes, not when its window goes" *
+          kKrRunnerOnly)
+{
+    SheetTabsWorld w;
+    CKrDocument* document = w.newDocument();
+    REQUIRE(document);
+    CKrDocumentManagerReactor* listener = SheetTabsWorld::barOf(document);
+    REQUIRE(listener);
+    CHECK(w.manager->HasReactor(listener));
+    w.manager->CloseDocument(document);
+    CHECK_FALSE(w.manager->HasReactor(listener));
+    // The window goes later, here while no services are current.
+    SetKrSystemServices(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetKrSystemServices(&w);
+    CHECK_FALSE(w.manager->HasReactor(listener));
+    // The manager's notices reach no freed bar.
+    CKrDocument* next = w.newDocument();
+    REQUIRE(next);
+    w.manager->CloseDocument(next);
+}
+
 TEST_CASE("sheet tabs show the layouts in tab order and post activations as literal sheet-control chains" *
           kKrRunnerOnly)
 {
