@@ -5,8 +5,6 @@
 #include "KrComVariant.h"
 #include "KrServicesCom.h"
 #include "KrStartupSwitches.h"
-#include "KrSystemServices.h"
-#include <memory>
 #include <utility>
 #include <unistd.h>
 
@@ -21,10 +19,6 @@ bool skipsRegistration()
     CKrApplication* application = GetKrApplication();
     return application && (application->IsEmbedding() || application->GetStartupSwitches().IsHeadless());
 }
-
-std::unique_ptr<CKrOleServer> g_server;
-std::unique_ptr<CKrClipboardConverter> g_converter;
-CKrDocumentManager* g_serverDocuments = nullptr;
 } // namespace
 
 void RegisterAutomationServer()
@@ -78,40 +72,12 @@ IDispatch* GetApplicationDispatch()
 
 void StartOleServer()
 {
-    if (g_server)
-        return;
-    g_server = std::make_unique<CKrOleServer>();
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        g_serverDocuments = &services->GetDocumentManager();
-        g_serverDocuments->AddReactor(g_server.get());
-        services->SetOleServer(g_server.get());
-    }
-    g_converter = std::make_unique<CKrClipboardConverter>();
+    // No class object to register: the services keep no OLE server.
 }
 
 void StopOleServer()
 {
-    if (!g_server)
-        return;
-    if (g_serverDocuments)
-        g_serverDocuments->RemoveReactor(g_server.get());
-    g_serverDocuments = nullptr;
-    g_server->CloseServedObjects();
-    g_converter.reset();
-    if (CKrSystemServices* services = GetKrSystemServices())
-        if (services->GetOleServer() == g_server.get())
-            services->SetOleServer(nullptr);
-    g_server.reset();
-}
-
-CKrClipboardConverter* GetClipboardConverter()
-{
-    return g_converter.get();
-}
-
-bool IsOleClassObjectRegistered()
-{
-    return g_server != nullptr;
+    // Nothing was started.
 }
 
 void InstallKrComServer()

@@ -13,38 +13,19 @@
 // stopped) undoes it. GetApplicationDispatch: the process-wide application
 // object's IDispatch with a reference for the caller, or null.
 #include "KrComTypes.h"
-#include "KrDocumentManager.h"
 
 void RegisterAutomationServer();
 void RevokeAutomationServer();
 IDispatch* GetApplicationDispatch();
 
-// Converts drawings on the clipboard for other programs.
-class CKrClipboardConverter
-{
-};
-
-// The OLE server: a document-manager reactor that serves embedded drawings.
-// TODO(KrCOM): the OLE embedding server serves drawings to containers.
-class CKrOleServer : public CKrDocumentManagerReactor
-{
-public:
-    int GetServedObjectCount() const { return m_served; }
-    // Closes and releases every served embedded object.
-    void CloseServedObjects() { m_served = 0; }
-
-private:
-    int m_served = 0;
-};
-
-// Creates the server, registers its class object, adds it to the document
-// manager, creates the clipboard converter and hands the server to the
-// system services; nothing when one runs.
+// The OLE server's start and stop, called by the system services. This
+// system has no OLE: no program here embeds a drawing or takes one from the
+// clipboard as an OLE object, so no class object of the drawing is
+// registered. The start takes the path of a failed registration (the
+// services hold no OLE server, and their OLE render answers false); the stop
+// then has nothing to undo.
 void StartOleServer();
-// Undoes StartOleServer.
 void StopOleServer();
-CKrClipboardConverter* GetClipboardConverter();
-bool IsOleClassObjectRegistered();
 
 // Sets the system services' entry points to the hooks and the OLE server's
 // start and stop.

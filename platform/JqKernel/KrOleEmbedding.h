@@ -22,8 +22,8 @@ public:
     virtual CKrOleEmbeddingObject* FindObjectForAction(const CKrDocument* document) = 0;
 };
 
-// Null while no OLE server runs.
-// TODO(KrCOM): the OLE server registers itself here while it serves
-// embedded drawings.
+// Null while no OLE server runs. No OLE server runs on this system (no
+// program here embeds a drawing), so the running program never sets a
+// finder and no drawing counts as embedded; tests set one.
 CKrOleEmbeddingFinder* GetKrOleEmbeddingFinder();
 void SetKrOleEmbeddingFinder(CKrOleEmbeddingFinder* finder);

@@ -180,3 +180,29 @@ TEST_CASE("a started program registers its application as its start asks")
     }
 }
 } // namespace automation_process_tests
+
+namespace automation_process_tests {
+TEST_CASE("a started program serves no OLE, logs the OLE server's registration and its stop, and ends normally")
+{
+    Folders folders;
+    const Store store(folders);
+    // Registered as an automation server: still no class of the drawing.
+    REQUIRE(runVelmc(folders, store, {QStringLiteral("/RegServerPerUser")}) == 0);
+    CHECK(store.classes(true, QStringLiteral("ZOLT_AC_X.Drawing")).stringValue(QString()).isEmpty());
+    Velmc velmc(folders, QStringLiteral("a"),
+                {QStringLiteral("/ut"), QStringLiteral("x"), QStringLiteral("-tc=the running program serves no OLE")},
+                store.env());
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    CHECK(status == 0);
+    CHECK_FALSE(velmc.crashed());
+    CHECK(velmc.output().contains(QStringLiteral("no OLE server")));
+    CHECK(velmc.output().contains(QStringLiteral("test cases: 1 | 1 passed")));
+    const QString log = velmc.log();
+    const int registered = log.indexOf(QStringLiteral("Register OLE Server"));
+    const int unregistered = log.indexOf(QStringLiteral("Unregister OLE Server"));
+    CHECK(registered >= 0);
+    CHECK(unregistered > registered);
+}
+} // namespace automation_process_tests

@@ -11,6 +11,8 @@
 #include "KrSystemServicesImpl.h"
 #include "KrTestSupport.h"
 #include "KrWinRegistry.h"
+#include "KrOleEmbedding.h"
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
@@ -135,22 +137,44 @@ TEST_CASE("the running program registers its application as its start asked" *
     std::printf("%s\n", r.running ? "active object and running-object entry" : "active object only");
 }
 
-TEST_CASE("the OLE server joins the services while it runs" *
-          KrRunnerOnly("the running program's OLE server is not touched"))
+// Whether the registry names a class for the drawing's ProgID.
+bool drawingClassRegistered()
 {
+    CLSID clsid;
+    return SUCCEEDED(CLSIDFromProgID(u"ZOLT_AC_X.Drawing", &clsid));
+}
+
+TEST_CASE("without OLE the server's start leaves the services without an OLE server and its stop does nothing" *
+          KrRunnerOnly("the running program's services are not swapped"))
+{
+    const TemporaryRegistry registry;
+    REQUIRE(CKrCOMModule::Instance().RegisterServer(true, QStringLiteral("/opt/velm/velmc")) == S_OK);
     CKrSystemServicesImpl services(nullptr);
     SetKrSystemServices(&services);
+    // A stop without a start (every shut-down stops) and a second stop are
+    // harmless.
+    StopOleServer();
     StartOleServer();
-    REQUIRE(services.GetOleServer());
-    CHECK(services.GetDocumentManager().HasReactor(services.GetOleServer()));
-    CHECK(GetClipboardConverter());
-    CHECK(IsOleClassObjectRegistered());
-    CKrOleServer* server = services.GetOleServer();
+    CHECK(services.GetOleServer() == nullptr);
+    CHECK_FALSE(drawingClassRegistered());
+    CHECK(GetKrOleEmbeddingFinder() == nullptr);
+    StopOleServer();
     StopOleServer();
     CHECK(services.GetOleServer() == nullptr);
-    CHECK_FALSE(services.GetDocumentManager().HasReactor(server));
-    CHECK_FALSE(IsOleClassObjectRegistered());
     SetKrSystemServices(nullptr);
+}
+
+TEST_CASE("the running program serves no OLE" * KrProgramOnly("it checks the running program's start"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CHECK(services->GetOleServer() == nullptr);
+    CHECK_FALSE(drawingClassRegistered());
+    CHECK(GetKrOleEmbeddingFinder() == nullptr);
+    QMimeData data;
+    CHECK_FALSE(services->ExportOleData(&data, OdRxObjectPtr(), 10, 10));
+    CHECK(data.formats().isEmpty());
+    std::printf("no OLE server\n");
 }
 
 TEST_CASE("installing the server fills the services' entry points")

@@ -521,8 +521,8 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
             // The check never stops the attach.
         }
     }
-    // TODO(KrCOM): the OLE link container brings the OLE links of the
-    // drawing up to date here (UpdateOLELinks); it does not exist yet.
+    // OLE links are not brought up to date: this system has no OLE, so a
+    // linked object keeps the data stored with it in the drawing.
     m_database->setDBMOD(0);
 }
 

@@ -1131,3 +1131,80 @@ print("\n".join(out))
         CHECK((copies[3] == original[4]) == !row.otherDrawing);
     }
 }
+
+TEST_CASE("an OLE frame of another program keeps its groups and its 5,000 bytes through a save; a move changes only "
+          "its corners, and a copy into another drawing keeps its data")
+{
+    using namespace copy_entity_cases;
+    if (withoutEzdxf())
+        return;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("ole.dxf"));
+    runEzdxf(QStringLiteral(R"PY(
+import sys, ezdxf
+from ezdxf.lldxf.tags import Tags
+from ezdxf.lldxf.types import DXFTag, DXFVertex, DXFBinaryTag
+doc = ezdxf.new("R2010")
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0))
+data = bytes((i * 7 + 3) % 256 for i in range(5000))
+tags = [DXFTag(100, "AcDbOle2Frame"), DXFTag(70, 2), DXFTag(3, "Paintbrush Picture"), DXFVertex(10, (1, 4, 0)),
+        DXFVertex(11, (3, 2, 0)), DXFTag(71, 2), DXFTag(72, 0), DXFTag(90, len(data))]
+tags += [DXFBinaryTag(310, data[i:i + 127]) for i in range(0, len(data), 127)]
+ole = msp.new_entity("OLE2FRAME", {})
+ole.acdb_ole2frame = Tags(tags + [DXFTag(1, "OLE")])
+doc.saveas(sys.argv[1])
+)PY"),
+             {source});
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr db = services.readFile(OdString(source));
+    REQUIRE(db);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(db.get());
+    REQUIRE(ids.size() == 2);
+    const auto move = [](const OdDbObjectId& id, const OdGeVector3d& by) {
+        const OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        REQUIRE(OdDbEntity::cast(object.get())->transformBy(OdGeMatrix3d::translation(by)) == eOk);
+    };
+    // Another entity moved, then saved.
+    move(ids[0], OdGeVector3d(5, 0, 0));
+    const QString saved = dir.filePath(QStringLiteral("saved.dxf"));
+    db->writeFile(OdString(saved), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    // Copied into another drawing.
+    const OdDbDatabasePtr other = services.createDatabase(true, OdDb::kMetric);
+    {
+        const auto space = blockForWrite(other->getModelSpaceId());
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[1]}, space.get(), OdGeVector3d()) == 0);
+    }
+    const QString copied = dir.filePath(QStringLiteral("copied.dxf"));
+    other->writeFile(OdString(copied), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    // The frame itself moved.
+    move(ids[1], OdGeVector3d(10, 20, 0));
+    const QString moved = dir.filePath(QStringLiteral("moved.dxf"));
+    db->writeFile(OdString(moved), OdDb::kDxf, OdDb::kDHL_CURRENT);
+
+    // Each: audit errors, the frame's groups that differ from the source's,
+    // whether its data is the source's byte for byte, its length, corners.
+    const QStringList lines = runEzdxf(QStringLiteral(R"PY(
+import sys, ezdxf
+def frame(path):
+    doc = ezdxf.readfile(path)
+    return doc, next(e for e in doc.modelspace() if e.dxftype() == "OLE2FRAME")
+def tags(e):
+    return [(t.code, tuple(t.value) if t.code in (10, 11) else t.value) for t in e.acdb_ole2frame]
+def point(v):
+    return "(%g,%g,%g)" % tuple(v)
+_, src = frame(sys.argv[1])
+out = []
+for path in sys.argv[2:]:
+    doc, f = frame(path)
+    a, b = tags(src), tags(f)
+    diff = sorted({x[0] for x, y in zip(a, b) if x != y}) if len(a) == len(b) else "lengths %d %d" % (len(a), len(b))
+    corners = [t.value for t in f.acdb_ole2frame if t.code in (10, 11)]
+    out.append("%d %s %s %d %s" % (len(doc.audit().errors), diff, f.binary_data() == src.binary_data(),
+                                   len(f.binary_data()), "".join(point(c) for c in corners)))
+print("\n".join(out))
+)PY"),
+                                       {source, saved, copied, moved});
+    CHECK(lines == QStringList{"0 [] True 5000 (1,4,0)(3,2,0)", "0 [] True 5000 (1,4,0)(3,2,0)",
+                               "0 [10, 11] True 5000 (11,24,0)(13,22,0)"});
+}

@@ -360,6 +360,23 @@ TEST_CASE("a drawing window shows its drawing: the screen device's picture match
     CHECK(expectedInk.second >= 0.97);
 }
 
+namespace document_window_drop_tests {
+// Drag data that records which of its formats were read.
+class OleOnlyMimeData : public QMimeData
+{
+public:
+    mutable QStringList read;
+
+protected:
+    QVariant retrieveData(const QString& format, QVariant::Type type) const override
+    {
+        read << format;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+} // namespace document_window_drop_tests
+using document_window_drop_tests::OleOnlyMimeData;
+
 TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, no outside geometry" * kKrRunnerOnly)
 {
     KrWindowsWorld w;
@@ -439,6 +456,23 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
     }
     CHECK(KrBlockLibraryItem(QStringLiteral("xxBLOCKLIBRARY_chair")) == QStringLiteral("chair"));
     CHECK(KrBlockLibraryItem(QStringLiteral("chair")).isEmpty());
+
+    // Another program's OLE object (an address in its "Embed Source"): the
+    // drag is refused, the drop does nothing, and the bytes are never read.
+    OleOnlyMimeData ole;
+    ole.setData(QStringLiteral("Embed Source"), QByteArray(8, '\x7f'));
+    ole.read.clear();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &ole, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(window, &enter);
+    CHECK_FALSE(enter.isAccepted());
+    w.posts.clear();
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &ole, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(window, &drop);
+    CHECK_FALSE(drop.isAccepted());
+    CHECK(w.posts.empty());
+    CHECK_FALSE(ole.read.contains(QStringLiteral("Embed Source")));
 }
 
 TEST_CASE("a drawing window tells the editor's reactors its native id when it moves or is resized" * kKrRunnerOnly)

@@ -96,6 +96,12 @@ TEST_CASE("geometry drag: the drag data, the temporary drawing and its removal" 
         CHECK(point.takeDouble() == -2);
         CHECK(point.takeDouble() == 0.25);
         CHECK(point.done());
+        // Only the program's own types: no OLE format is offered.
+        for (const char* ole : {"Embed Source", "Link Source", "Link Source Descriptor", "Object Descriptor",
+                                "Enhanced Metafile", "Windows Metafile"}) {
+            CAPTURE(ole);
+            CHECK_FALSE(data->formats().contains(QString::fromLatin1(ole)));
+        }
 
         // The drawing holds the dragged entities, its base at the base point.
         OdStaticRxObject<OdDbHostAppServices> reader;

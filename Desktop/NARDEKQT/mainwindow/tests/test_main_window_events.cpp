@@ -328,6 +328,20 @@ std::unique_ptr<QMimeData> eventsTestMime(const QStringList& paths)
     return mime;
 }
 
+// Drag data that records which of its formats were read.
+class EventsTestOleMime : public QMimeData
+{
+public:
+    mutable QStringList read;
+
+protected:
+    QVariant retrieveData(const QString& format, QVariant::Type type) const override
+    {
+        read << format;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
 // A drag entering at the point; Qt hands the later move and drop events to
 // the widget that accepted it.
 bool eventsTestEnter(QWidget& window, const QMimeData& mime, const QPoint& at = QPoint(5, 5))
@@ -409,6 +423,21 @@ TEST_CASE("drops: drawings and code files are taken, templates and drops during 
     QCoreApplication::sendEvent(&window, &onDrawing);
     CHECK(onDrawing.isAccepted());
     CHECK(services.documents.opened.isEmpty());
+
+    // Another program's OLE object (an address in its "Embed Source") is
+    // refused, and its bytes are never read.
+    {
+        EventsTestOleMime ole;
+        ole.setData(QStringLiteral("Embed Source"), QByteArray(8, '\x7f'));
+        ole.read.clear();
+        CHECK_FALSE(eventsTestEnter(window, ole));
+        CHECK_FALSE(eventsTestEnter(window, ole, inside));
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &ole, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        QCoreApplication::sendEvent(&window, &event);
+        CHECK(services.documents.opened.isEmpty());
+        CHECK_FALSE(ole.read.contains(QStringLiteral("Embed Source")));
+    }
 
     // During a command every drop is refused.
     services.documents.active = shown;

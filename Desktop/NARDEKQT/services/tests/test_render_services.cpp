@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <doctest/doctest.h>
 
 namespace {
@@ -162,6 +163,22 @@ TEST_CASE("rendering a view into a raster image")
     CHECK(odcmAcadPalette(ODRGB(0, 0, 0))[7] == ODRGB(255, 255, 255));
 }
 
+namespace render_services_tests {
+// Marks the texts of the system services' translation context.
+class RenderTestTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        if (qstrcmp(context, "CKrSystemServicesImpl") != 0)
+            return QString();
+        return QStringLiteral("CKrSystemServicesImpl: ") + QString::fromUtf8(source);
+    }
+};
+} // namespace render_services_tests
+using render_services_tests::RenderTestTranslator;
+
 TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
 {
     CKrSystemServicesImpl services(nullptr);
@@ -282,8 +299,14 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
         CHECK_THROWS_AS(services.LaunchOleServer(db->addOdDbObject(plain.get())), OdError_NotThatKindOfClass);
         OdSmartPtr<OdDbObject> frame(OdRxObjectImpl<OdDbOle2Frame>::createObject().get());
         const OdDbObjectId frameId = db->addOdDbObject(frame.get());
+        // The warning is the services' own text, translated in their
+        // context.
+        RenderTestTranslator translator;
+        QCoreApplication::installTranslator(&translator);
         CHECK_FALSE(services.LaunchOleServer(frameId));
-        CHECK(texts == QStringList{QStringLiteral("Failed to launch server application.")});
+        QCoreApplication::removeTranslator(&translator);
+        CHECK(texts == QStringList{QStringLiteral("CKrSystemServicesImpl: Failed to launch server application.")});
+        texts = QStringList{QStringLiteral("Failed to launch server application.")};
         // An erased frame is not there to be served.
         frame->erase();
         CHECK_THROWS_AS(services.LaunchOleServer(frameId), OdError);
@@ -291,5 +314,6 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
         CKrMessageBox::SetHook(oldHook);
         QMimeData data;
         CHECK_FALSE(services.ExportOleData(&data, frame, 10, 10));
+        CHECK(data.formats().isEmpty());
     }
 }

@@ -514,7 +514,7 @@ TEST_CASE("the built-in ribbon's definitions join the main group")
     QResource::unregisterResource(QStringLiteral(KR_PROGRAM_RESOURCES));
 }
 
-TEST_CASE("an embedded drawing's file name follows a save macro as an answer of its own")
+TEST_CASE("an embedded drawing's file name follows a save macro as an answer of its own; without one the macro goes alone")
 {
     UIFilesWorld world;
     struct Embedding : CKrOleEmbeddingFinder, CKrOleEmbeddingObject
@@ -522,23 +522,28 @@ TEST_CASE("an embedded drawing's file name follows a save macro as an answer of 
         CKrOleEmbeddingObject* FindObjectForAction(const CKrDocument*) override { return this; }
         CKrString GetFileName() const override { return CKrString("/docs/a b;\n_ERASE.dwg"); }
     } embedding;
-    SetKrOleEmbeddingFinder(&embedding);
     world.services.documents.add();
     CKrUIImpl& ui = *world.ui;
     struct Case
     {
+        bool embedded;
         const char* id;
         const char* command;
         const char* chain;
         const char* flags;
     };
     const Case cases[] = {
-        {"ID_SAVEAS", "^C^C_SAVEAS", "1000 ^C^C_SAVEAS|5005 /docs/a b;\n_ERASE.dwg", "2"},
-        {"ID_SAVE", "^C^C_QSAVE", "1000 ^C^C_QSAVE|5005 /docs/a b;\n_ERASE.dwg", "2"},
-        {"ID_LINE", "^C^C_LINE", "1000 ^C^C_LINE", ""},
+        {true, "ID_SAVEAS", "^C^C_SAVEAS", "1000 ^C^C_SAVEAS|5005 /docs/a b;\n_ERASE.dwg", "2"},
+        {true, "ID_SAVE", "^C^C_QSAVE", "1000 ^C^C_QSAVE|5005 /docs/a b;\n_ERASE.dwg", "2"},
+        {true, "ID_LINE", "^C^C_LINE", "1000 ^C^C_LINE", ""},
+        // As in the running program, where no drawing is embedded.
+        {false, "ID_SAVEAS", "^C^C_SAVEAS", "1000 ^C^C_SAVEAS", ""},
+        {false, "ID_SAVE", "^C^C_QSAVE", "1000 ^C^C_QSAVE", ""},
     };
     for (const Case& c : cases) {
         CAPTURE(c.id);
+        CAPTURE(c.embedded);
+        SetKrOleEmbeddingFinder(c.embedded ? &embedding : nullptr);
         CKrUIItemDefinition* definition = ui.CreateItemDefinition(CKrString(c.id));
         definition->SetCommand(CKrString(c.command));
         world.services.posted.clear();

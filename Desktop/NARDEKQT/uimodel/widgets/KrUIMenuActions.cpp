@@ -236,8 +236,8 @@ void OpenRecentFileByIndex(int index)
 
 void OpenRecentFilePath(const CKrString& path)
 {
-    // Embedded drawings are not served on this platform: no in-place
-    // editing of an embedded object has to end first.
+    // No object of another program is ever active in place in a drawing
+    // here: no in-place editing has to end first.
     const CKrString prefix = KrCommonFile::IItem::GetCloudIdPrefix();
     if (!prefix.isEmpty() && path.startsWith(prefix)) {
         cloud::storage::IBrowser* browser = GetPelvorBrowser();
