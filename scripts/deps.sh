@@ -6,12 +6,14 @@
 # libocct-*-dev and libtbb-dev: the modeler's OpenCASCADE, whose CMake targets link TBB;
 # locales: a comma-decimal locale (de_DE.UTF-8) for the tests of C-locale numbers;
 # xdotool: the screen test types into velmc on the virtual X server;
-# libzip-dev: the packed customization files, read through platform/zip).
+# libzip-dev: the packed customization files, read through platform/zip;
+# dbus-daemon, libglib2.0-bin, python3-dbus and python3-gi: the automation
+# tests run a private session bus and call velmc with gdbus and dbus-python).
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
           libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev libzip-dev xvfb xauth xdotool libxml2-utils dbus-daemon fonts-dejavu-core
-          python3 python3-ezdxf python3-matplotlib
+          python3 python3-ezdxf python3-matplotlib libglib2.0-bin python3-dbus python3-gi
           libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
           locales)
 missing=()

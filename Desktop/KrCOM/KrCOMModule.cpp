@@ -2,12 +2,15 @@
 #include "KrAcadApplication.h"
 #include "KrAcadInterfaces.h"
 #include "KrApplication.h"
+#include "KrComBridge.h"
 #include "KrComGuid.h"
 #include "KrComRuntime.h"
 #include "KrComServer.h"
 #include "KrComTypeInfo.h"
 #include "KrCrashSetup.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -107,7 +110,70 @@ HRESULT loadTypeLib(const QString& modulePath, ITypeLib** library)
     }
     return hr;
 }
+
+// A path as the activation file's Exec line quotes it.
+QString quotedForExec(const QString& path)
+{
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString serviceFile(bool perUser, const ObjectEntry& entry)
+{
+    return KrComBusServiceFolder(perUser) + QLatin1Char('/') + KrComBus::ClassName(*entry.clsid) +
+           QStringLiteral(".service");
+}
+
+// One activation file per class whose class object the program registers:
+// the bus starts the program for embedding when a client asks for the
+// class's name.
+HRESULT writeServiceFiles(bool perUser, const QString& modulePath)
+{
+    for (const ObjectEntry& entry : kObjectMap) {
+        if (!entry.creatable || !entry.getClassFactory)
+            continue;
+        const QString path = serviceFile(perUser, entry);
+        QDir().mkpath(QFileInfo(path).path());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return E_ACCESSDENIED;
+        const QString text = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 /Embedding\n")
+                                 .arg(KrComBus::ClassName(*entry.clsid), quotedForExec(modulePath));
+        file.write(text.toUtf8());
+        if (!file.commit())
+            return E_ACCESSDENIED;
+    }
+    return S_OK;
+}
+
+HRESULT removeServiceFiles(bool perUser)
+{
+    for (const ObjectEntry& entry : kObjectMap) {
+        if (!entry.creatable)
+            continue;
+        const QString path = serviceFile(perUser, entry);
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return E_ACCESSDENIED;
+    }
+    return S_OK;
+}
 } // namespace
+
+QString KrComBusServiceFolder(bool perUser)
+{
+    if (perUser) {
+        QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        if (data.isEmpty())
+            data = QDir::homePath() + QStringLiteral("/.local/share");
+        return data + QStringLiteral("/dbus-1/services");
+    }
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    return dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts).value(0, QStringLiteral("/usr/local/share")) +
+           QStringLiteral("/dbus-1/services");
+}
 
 bool KrComStartedForEmbedding()
 {
@@ -172,7 +238,10 @@ HRESULT CKrCOMModule::RegisterServer(bool perUser, const QString& modulePath) co
         return hr;
     // The library names no help file: no help folder.
     const LPCOLESTR path = reinterpret_cast<LPCOLESTR>(modulePath.utf16());
-    return perUser ? RegisterTypeLibForUser(library, path, nullptr) : RegisterTypeLib(library, path, nullptr);
+    hr = perUser ? RegisterTypeLibForUser(library, path, nullptr) : RegisterTypeLib(library, path, nullptr);
+    if (FAILED(hr))
+        return hr;
+    return writeServiceFiles(perUser, modulePath);
 }
 
 HRESULT CKrCOMModule::UnregisterServer(bool perUser, const QString& modulePath) const
@@ -192,7 +261,10 @@ HRESULT CKrCOMModule::UnregisterServer(bool perUser, const QString& modulePath) 
         if (FAILED(hr))
             return hr;
     }
-    return registrar.StringUnregister(QString::fromLatin1(kAppIdScript));
+    hr = registrar.StringUnregister(QString::fromLatin1(kAppIdScript));
+    if (FAILED(hr))
+        return hr;
+    return removeServiceFiles(perUser);
 }
 
 HRESULT CKrCOMModule::RegisterClassObjects()
@@ -204,9 +276,11 @@ HRESULT CKrCOMModule::RegisterClassObjects()
             continue;
         CComPtr<IClassFactory> factory;
         hr = entry.getClassFactory(&factory);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
+            m_classIds[slot] = *entry.clsid;
             hr = CoRegisterClassObject(*entry.clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE | REGCLS_SUSPENDED,
                                        &m_classCookies[slot++]);
+        }
         if (FAILED(hr))
             break;
     }
@@ -228,6 +302,15 @@ HRESULT CKrCOMModule::RevokeClassObjects()
         cookie = 0;
     }
     return S_OK;
+}
+
+std::vector<CLSID> CKrCOMModule::ClassObjectIds() const
+{
+    std::vector<CLSID> ids;
+    for (int slot = 0; slot < 3; ++slot)
+        if (m_classCookies[slot])
+            ids.push_back(m_classIds[slot]);
+    return ids;
 }
 
 KrComRegistrationSwitch KrComFindRegistrationSwitch(const QStringList& arguments)

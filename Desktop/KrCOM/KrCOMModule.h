@@ -17,11 +17,18 @@
 // exit status 0 for success, 1 for a failure, whose HRESULT goes to stderr
 // as "0x%08X". "RegServer" writes below the machine root's classes
 // (Software\Classes; only root may write the machine's registry file),
-// "RegServerPerUser" below the user root's.
+// "RegServerPerUser" below the user root's. Each also writes, for every
+// class with a class object, the session bus's activation file
+// "org.velm.velmc.Class.C<class id>.service" (Exec: the program's absolute
+// path and "/Embedding"): "RegServerPerUser" into
+// "$XDG_DATA_HOME/dbus-1/services", "RegServer" into the services folder of
+// the first of $XDG_DATA_DIRS (root only); the unregister switches remove
+// them.
 #include "KrComAtl.h"
 #include "KrComRegistrar.h"
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class CKrCOMModule : public CAtlModule
 {
@@ -46,10 +53,17 @@ public:
     // revoked in map order, stopping at the first failure.
     HRESULT RegisterClassObjects();
     HRESULT RevokeClassObjects();
+    // The class ids whose class objects are registered.
+    std::vector<CLSID> ClassObjectIds() const;
 
 private:
     DWORD m_classCookies[3] = {};
+    CLSID m_classIds[3] = {};
 };
+
+// The folder of the session bus's activation files of the user
+// (perUser) or of the machine.
+QString KrComBusServiceFolder(bool perUser);
 
 // Whether the program was started for embedding (by a client, through COM).
 bool KrComStartedForEmbedding();

@@ -1,6 +1,7 @@
 #include "KrComServer.h"
 #include "KrAcadApplication.h"
 #include "KrApplication.h"
+#include "KrComBridge.h"
 #include "KrComRuntime.h"
 #include "KrComVariant.h"
 #include "KrServicesCom.h"
@@ -48,6 +49,8 @@ void RegisterAutomationServer()
 
 void RevokeAutomationServer()
 {
+    // Other processes no longer reach the objects that go now.
+    StopKrComBridge();
     if (skipsRegistration())
         return;
     if (g_activeObjectCookie)
@@ -88,4 +91,5 @@ void InstallKrComServer()
     entryPoints.getApplicationDispatch = &GetApplicationDispatch;
     entryPoints.startOleServer = &StartOleServer;
     entryPoints.stopOleServer = &StopOleServer;
+    entryPoints.startAutomationBridge = &StartKrComBridge;
 }

@@ -28,14 +28,25 @@ const CreatableClass kClasses[] = {
 struct Store
 {
     explicit Store(const Folders& folders)
-        : machine(folders.path(QStringLiteral("machine.ini"))), user(folders.path(QStringLiteral("user.ini")))
+        : machine(folders.path(QStringLiteral("machine.ini"))), user(folders.path(QStringLiteral("user.ini"))),
+          machineData(folders.path(QStringLiteral("machine-data"))), userData(folders.path(QStringLiteral("user-data")))
     {
         KrWin::SetRegistryFiles(machine, user);
     }
     ~Store() { KrWin::SetRegistryFiles(QString(), QString()); }
+    // The data folders too: the session bus's activation files land there.
     QMap<QString, QString> env() const
     {
-        return {{QStringLiteral("KR_REGISTRY_MACHINE"), machine}, {QStringLiteral("KR_REGISTRY_USER"), user}};
+        return {{QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                {QStringLiteral("KR_REGISTRY_USER"), user},
+                {QStringLiteral("XDG_DATA_DIRS"), machineData + QStringLiteral(":/usr/share")},
+                {QStringLiteral("XDG_DATA_HOME"), userData}};
+    }
+    // The activation file of the application class.
+    QString serviceFile(bool perUser) const
+    {
+        return (perUser ? userData : machineData) +
+               QStringLiteral("/dbus-1/services/org.velm.velmc.Class.C5D82EB88681349B1B2E49FF4AB059188.service");
     }
     KrWin::RegistryKey classes(bool perUser, const QString& path) const
     {
@@ -44,6 +55,8 @@ struct Store
     }
     QString machine;
     QString user;
+    QString machineData;
+    QString userData;
 };
 
 // velmc with the arguments; its exit status (the process must end by
@@ -85,6 +98,15 @@ void checkRegistered(const Store& store, bool perUser, const QString& velmcPath)
         CHECK(key(clsid + QStringLiteral("\\TypeLib")).stringValue(QString()) == kTypeLib);
     }
     CHECK(key(QStringLiteral("TypeLib\\") + kTypeLib + QStringLiteral("\\24.7")).exists());
+    // The bus starts the program for embedding when a client asks for the
+    // application's class name.
+    QFile service(store.serviceFile(perUser));
+    REQUIRE(service.open(QIODevice::ReadOnly));
+    CHECK(QString::fromUtf8(service.readAll()) ==
+          QStringLiteral("[D-BUS Service]\nName=org.velm.velmc.Class.C5D82EB88681349B1B2E49FF4AB059188\n"
+                         "Exec='%1' /Embedding\n")
+              .arg(velmcPath));
+    CHECK_FALSE(QFileInfo::exists(store.serviceFile(!perUser)));
 }
 
 TEST_CASE("the registration switches write and remove the server's entries and end without a window")
@@ -122,6 +144,7 @@ TEST_CASE("the registration switches write and remove the server's entries and e
         }
         CHECK_FALSE(store.classes(row.perUser, QStringLiteral("TypeLib\\") + kTypeLib + "\\24.7").exists());
         CHECK_FALSE(store.classes(row.perUser, QStringLiteral("AppID\\") + kAppId).exists());
+        CHECK_FALSE(QFileInfo::exists(store.serviceFile(row.perUser)));
         // The shared keys stay.
         CHECK(store.classes(row.perUser, QStringLiteral("AppID")).exists());
         CHECK(store.classes(row.perUser, QStringLiteral("CLSID")).exists());

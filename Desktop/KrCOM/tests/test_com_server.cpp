@@ -2,6 +2,7 @@
 #include "KrAcadInterfaces.h"
 #include "KrApplication.h"
 #include "KrCOMModule.h"
+#include "KrComBridge.h"
 #include "KrComRuntime.h"
 #include "KrComServer.h"
 #include "KrComVariant.h"
@@ -187,6 +188,7 @@ TEST_CASE("installing the server fills the services' entry points")
     CHECK((e.getApplicationDispatch == &GetApplicationDispatch));
     CHECK((e.startOleServer == &StartOleServer));
     CHECK((e.stopOleServer == &StopOleServer));
+    CHECK((e.startAutomationBridge == &StartKrComBridge));
     GetKrComEntryPoints() = saved;
 }
 } // namespace com_server_tests

@@ -17,6 +17,9 @@ struct KrComEntryPoints
     IDispatch* (*getApplicationDispatch)() = nullptr;
     void (*startOleServer)() = nullptr;
     void (*stopOleServer)() = nullptr;
+    // Offers the automation objects to other processes (once the
+    // application object exists, before the event loop runs).
+    void (*startAutomationBridge)() = nullptr;
 };
 
 KrComEntryPoints& GetKrComEntryPoints();

@@ -32,6 +32,7 @@
 #include "KrQtColorPicker.h"
 #include "KrResources.h"
 #include "KrServices.h"
+#include "KrServicesCom.h"
 #include "KrSessionImpl.h"
 #include "KrSettingsImpl.h"
 #include "KrSignalHandler.h"
@@ -800,6 +801,10 @@ void CKrMainRun::Run()
     }
     KR_PHASE("Execute Application");
     m_app->SetStartupComplete();
+    // Clients in other processes (a client that had the bus start this
+    // program waits for it) reach the automation objects from now on.
+    if (auto startAutomationBridge = GetKrComEntryPoints().startAutomationBridge)
+        startAutomationBridge();
     QTimer::singleShot(0, [] { ShowWelcomeDialog(false); });
     m_exitCode = QApplication::exec();
     KR_PHASE("Exit Application Initiation");

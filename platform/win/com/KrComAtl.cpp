@@ -16,6 +16,27 @@ bool KrComSameObject(IUnknown* a, IUnknown* b)
 
 CAtlModule::~CAtlModule() = default;
 
+const IID& KrComTrackedObjectIid()
+{
+    static const IID id = KrGuidFromLiteral("{6B0E6C1D-8F3A-4C52-9D57-2E1B7A4F0C39}");
+    return id;
+}
+
+namespace kr_com_atl {
+std::atomic<KrComObjectGoneHook> g_objectGoneHook{nullptr};
+}
+
+void KrComSetObjectGoneHook(KrComObjectGoneHook hook)
+{
+    kr_com_atl::g_objectGoneHook = hook;
+}
+
+void KrComReportObjectGone(IUnknown* identity)
+{
+    if (const KrComObjectGoneHook hook = kr_com_atl::g_objectGoneHook.load())
+        hook(identity);
+}
+
 LONG CAtlModule::Lock()
 {
     return ++m_nLockCnt;

@@ -245,6 +245,16 @@ private:
 
 // --- objects ---------------------------------------------------------------------------
 
+// Every CComObject answers this IID with its identity (a reference added):
+// whoever names objects by their identity (the bridge to other processes)
+// learns that the object will report its end through the hook below.
+const IID& KrComTrackedObjectIid();
+// Called with the identity of each CComObject when its destructor begins,
+// on the thread that destroys it; null (the default) calls nothing.
+using KrComObjectGoneHook = void (*)(IUnknown* identity);
+void KrComSetObjectGoneHook(KrComObjectGoneHook hook);
+void KrComReportObjectGone(IUnknown* identity);
+
 // The class made into a COM object of its own; with LocksModule it holds
 // a lock on the module while it lives (CComObject), without it not
 // (CComObjectNoLock: class factories, whose LockServer locks instead).
@@ -260,6 +270,7 @@ public:
     ~KrComObjectT()
     {
         this->m_dwRef = -(INT32_MAX / 2);
+        KrComReportObjectGone(this->GetUnknown());
         this->FinalRelease();
         if constexpr (LocksModule)
             KrAtlModule()->Unlock();
@@ -273,7 +284,15 @@ public:
             delete this;
         return count;
     }
-    HRESULT QueryInterface(REFIID iid, void** ppv) override { return this->KrInternalQueryInterface(iid, ppv); }
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
+    {
+        if (ppv && iid == KrComTrackedObjectIid()) {
+            *ppv = this->GetUnknown();
+            AddRef();
+            return S_OK;
+        }
+        return this->KrInternalQueryInterface(iid, ppv);
+    }
 
     // Makes an object (no reference added): constructor, then
     // FinalConstruct; a failure or an exception of either deletes it and

@@ -1,0 +1,453 @@
+#include "KrComBusTypes.h"
+#include "KrComVariant.h"
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <mutex>
+#include <vector>
+
+QDBusArgument& operator<<(QDBusArgument& out, const KrBusValue& value)
+{
+    out.beginStructure();
+    out << value.vt << QDBusVariant(value.value);
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, KrBusValue& value)
+{
+    QDBusVariant inner;
+    in.beginStructure();
+    in >> value.vt >> inner;
+    in.endStructure();
+    value.value = inner.variant();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const KrBusBound& bound)
+{
+    out.beginStructure();
+    out << bound.lower << bound.count;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, KrBusBound& bound)
+{
+    in.beginStructure();
+    in >> bound.lower >> bound.count;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const KrBusArray& array)
+{
+    out.beginStructure();
+    out << array.bounds << array.items;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, KrBusArray& array)
+{
+    in.beginStructure();
+    in >> array.bounds >> array.items;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const KrBusByRef& byRef)
+{
+    out.beginStructure();
+    out << byRef.index << byRef.value;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, KrBusByRef& byRef)
+{
+    in.beginStructure();
+    in >> byRef.index >> byRef.value;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const KrBusExcepInfo& info)
+{
+    out.beginStructure();
+    out << info.scode << info.source << info.description;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, KrBusExcepInfo& info)
+{
+    in.beginStructure();
+    in >> info.scode >> info.source >> info.description;
+    in.endStructure();
+    return in;
+}
+
+void KrRegisterBusTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qDBusRegisterMetaType<KrBusValue>();
+        qDBusRegisterMetaType<KrBusBound>();
+        qDBusRegisterMetaType<QList<KrBusBound>>();
+        qDBusRegisterMetaType<KrBusArray>();
+        qDBusRegisterMetaType<KrBusByRef>();
+        qDBusRegisterMetaType<QList<KrBusByRef>>();
+        qDBusRegisterMetaType<QList<KrBusValue>>();
+        qDBusRegisterMetaType<KrBusExcepInfo>();
+    });
+}
+
+namespace kr_com_bus_types {
+
+// The largest array the bus hands over in one value.
+constexpr qint64 kMaxArrayItems = 1 << 24;
+constexpr int kMaxDimensions = 32;
+
+// A structure of the bus read from a value: the value itself when it was
+// made in this process, else the received argument's content.
+template <class T>
+bool structureOf(const QVariant& value, T* out)
+{
+    if (value.userType() == qMetaTypeId<T>()) {
+        *out = value.value<T>();
+        return true;
+    }
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentType() != QDBusArgument::StructureType)
+            return false;
+        argument >> *out;
+        return true;
+    }
+    return false;
+}
+
+bool isCarried(VARTYPE type)
+{
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_UNKNOWN:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The plain value of a VARIANT that is no array (its type carried).
+QVariant scalarOf(const VARIANT& v, const KrBusPathOfObject& pathOf)
+{
+    switch (v.vt) {
+    case VT_I2:
+        return QVariant::fromValue(short(v.iVal));
+    case VT_I4:
+    case VT_INT:
+        return QVariant::fromValue(int(v.lVal));
+    case VT_ERROR:
+        return QVariant::fromValue(int(v.scode));
+    case VT_R4:
+        return QVariant::fromValue(double(v.fltVal));
+    case VT_R8:
+        return QVariant::fromValue(v.dblVal);
+    case VT_BSTR:
+        return QVariant::fromValue(KrQStringFromBstr(v.bstrVal));
+    case VT_BOOL:
+        return QVariant::fromValue(short(v.boolVal));
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
+        QString path = v.punkVal && pathOf ? pathOf(v.punkVal) : QString();
+        return QVariant::fromValue(QDBusObjectPath(path.isEmpty() ? QStringLiteral("/") : path));
+    }
+    case VT_UI1:
+        return QVariant::fromValue(uchar(v.bVal));
+    case VT_UI2:
+        return QVariant::fromValue(ushort(v.uiVal));
+    case VT_UI4:
+    case VT_UINT:
+        return QVariant::fromValue(uint(v.ulVal));
+    case VT_I8:
+        return QVariant::fromValue(qlonglong(v.llVal));
+    case VT_UI8:
+        return QVariant::fromValue(qulonglong(v.ullVal));
+    default: // VT_EMPTY, VT_NULL
+        return QVariant::fromValue(uchar(0));
+    }
+}
+
+// The next index of a walk over the array with the last dimension fastest.
+bool nextIndex(std::vector<LONG>& index, const QList<KrBusBound>& bounds)
+{
+    for (int d = int(index.size()) - 1; d >= 0; --d) {
+        if (++index[d] < bounds[d].lower + bounds[d].count)
+            return true;
+        index[d] = bounds[d].lower;
+    }
+    return false;
+}
+
+HRESULT arrayFromVariant(const VARIANT& v, const KrBusPathOfObject& pathOf, KrBusValue* out)
+{
+    SAFEARRAY* psa = v.parray;
+    VARTYPE elementType = VT_EMPTY;
+    if (!psa || FAILED(SafeArrayGetVartype(psa, &elementType)) ||
+        (elementType != VT_VARIANT && !isCarried(elementType)))
+        return DISP_E_BADVARTYPE;
+    KrBusArray array;
+    const UINT dims = SafeArrayGetDim(psa);
+    qint64 total = 1;
+    for (UINT d = 1; d <= dims; ++d) {
+        LONG lower = 0, upper = 0;
+        SafeArrayGetLBound(psa, d, &lower);
+        SafeArrayGetUBound(psa, d, &upper);
+        array.bounds << KrBusBound{lower, int(upper - lower + 1)};
+        total *= upper - lower + 1;
+    }
+    std::vector<LONG> index;
+    for (const KrBusBound& bound : array.bounds)
+        index.push_back(bound.lower);
+    for (qint64 n = 0; n < total; ++n, nextIndex(index, array.bounds)) {
+        // The walk is row-major; the array's index vector lists dimension 1 first.
+        VARIANT item;
+        VariantInit(&item);
+        item.vt = elementType;
+        HRESULT hr = SafeArrayGetElement(psa, index.data(), elementType == VT_VARIANT ? static_cast<void*>(&item)
+                                                                                      : static_cast<void*>(&item.llVal));
+        if (FAILED(hr))
+            return hr;
+        if (elementType == VT_VARIANT) {
+            KrBusValue inner;
+            hr = KrBusFromVariant(item, pathOf, &inner);
+            VariantClear(&item);
+            if (FAILED(hr))
+                return hr;
+            array.items << QDBusVariant(QVariant::fromValue(inner));
+        } else {
+            array.items << QDBusVariant(scalarOf(item, pathOf));
+            VariantClear(&item);
+        }
+    }
+    out->vt = v.vt;
+    out->value = QVariant::fromValue(array);
+    return S_OK;
+}
+
+// The VARIANT of a plain value of the type, or the HRESULT why not.
+HRESULT scalarToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfPath& objectOf, VARIANT* out)
+{
+    const auto expect = [&](int metaType) { return value.userType() == metaType; };
+    VARIANT v;
+    VariantInit(&v);
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+        if (!expect(QMetaType::UChar))
+            return DISP_E_TYPEMISMATCH;
+        break;
+    case VT_I2:
+    case VT_BOOL:
+        if (!expect(QMetaType::Short))
+            return DISP_E_TYPEMISMATCH;
+        v.iVal = value.value<short>();
+        break;
+    case VT_I4:
+    case VT_INT:
+    case VT_ERROR:
+        if (!expect(QMetaType::Int))
+            return DISP_E_TYPEMISMATCH;
+        v.lVal = value.toInt();
+        break;
+    case VT_R4:
+        if (!expect(QMetaType::Double))
+            return DISP_E_TYPEMISMATCH;
+        v.fltVal = float(value.toDouble());
+        break;
+    case VT_R8:
+        if (!expect(QMetaType::Double))
+            return DISP_E_TYPEMISMATCH;
+        v.dblVal = value.toDouble();
+        break;
+    case VT_BSTR:
+        if (!expect(QMetaType::QString))
+            return DISP_E_TYPEMISMATCH;
+        v.bstrVal = KrBstrFromQString(value.toString());
+        if (!v.bstrVal)
+            return E_OUTOFMEMORY;
+        break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
+        if (value.userType() != qMetaTypeId<QDBusObjectPath>())
+            return DISP_E_TYPEMISMATCH;
+        const QString path = value.value<QDBusObjectPath>().path();
+        if (path != QLatin1String("/")) {
+            IUnknown* object = objectOf ? objectOf(path) : nullptr;
+            if (!object)
+                return E_INVALIDARG;
+            if (type == VT_DISPATCH) {
+                const HRESULT hr = object->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&v.pdispVal));
+                object->Release();
+                if (FAILED(hr))
+                    return DISP_E_TYPEMISMATCH;
+            } else {
+                v.punkVal = object;
+            }
+        }
+        break;
+    }
+    case VT_UI1:
+        if (!expect(QMetaType::UChar))
+            return DISP_E_TYPEMISMATCH;
+        v.bVal = value.value<uchar>();
+        break;
+    case VT_UI2:
+        if (!expect(QMetaType::UShort))
+            return DISP_E_TYPEMISMATCH;
+        v.uiVal = value.value<ushort>();
+        break;
+    case VT_UI4:
+    case VT_UINT:
+        if (!expect(QMetaType::UInt))
+            return DISP_E_TYPEMISMATCH;
+        v.ulVal = value.toUInt();
+        break;
+    case VT_I8:
+        if (!expect(QMetaType::LongLong))
+            return DISP_E_TYPEMISMATCH;
+        v.llVal = value.toLongLong();
+        break;
+    case VT_UI8:
+        if (!expect(QMetaType::ULongLong))
+            return DISP_E_TYPEMISMATCH;
+        v.ullVal = value.toULongLong();
+        break;
+    default:
+        return DISP_E_BADVARTYPE;
+    }
+    v.vt = type;
+    *out = v;
+    return S_OK;
+}
+
+HRESULT arrayToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfPath& objectOf, VARIANT* out)
+{
+    const VARTYPE elementType = type & VT_TYPEMASK;
+    if (elementType != VT_VARIANT && !isCarried(elementType))
+        return DISP_E_BADVARTYPE;
+    KrBusArray array;
+    if (!structureOf(value, &array))
+        return DISP_E_TYPEMISMATCH;
+    const int dims = array.bounds.size();
+    if (dims < 1 || dims > kMaxDimensions)
+        return E_INVALIDARG;
+    qint64 total = 1;
+    std::vector<SAFEARRAYBOUND> bounds;
+    for (const KrBusBound& bound : array.bounds) {
+        if (bound.count < 0)
+            return E_INVALIDARG;
+        total *= bound.count;
+        if (total > kMaxArrayItems)
+            return E_INVALIDARG;
+        bounds.push_back(SAFEARRAYBOUND{ULONG(bound.count), bound.lower});
+    }
+    if (total != array.items.size())
+        return E_INVALIDARG;
+    SAFEARRAY* psa = SafeArrayCreate(elementType, UINT(dims), bounds.data());
+    if (!psa)
+        return E_OUTOFMEMORY;
+    std::vector<LONG> index;
+    for (const KrBusBound& bound : array.bounds)
+        index.push_back(bound.lower);
+    HRESULT hr = S_OK;
+    for (qint64 n = 0; n < total && SUCCEEDED(hr); ++n, nextIndex(index, array.bounds)) {
+        VARIANT item;
+        VariantInit(&item);
+        const QVariant itemValue = array.items.at(int(n)).variant();
+        if (elementType == VT_VARIANT) {
+            KrBusValue inner;
+            hr = structureOf(itemValue, &inner) ? KrBusToVariant(inner, objectOf, &item) : DISP_E_TYPEMISMATCH;
+            if (SUCCEEDED(hr))
+                hr = SafeArrayPutElement(psa, index.data(), &item);
+        } else {
+            hr = scalarToVariant(elementType, itemValue, objectOf, &item);
+            if (SUCCEEDED(hr)) {
+                const void* element = &item.llVal;
+                if (elementType == VT_BSTR)
+                    element = item.bstrVal;
+                else if (elementType == VT_DISPATCH || elementType == VT_UNKNOWN)
+                    element = item.punkVal;
+                hr = SafeArrayPutElement(psa, index.data(), element);
+            }
+        }
+        VariantClear(&item);
+    }
+    if (FAILED(hr)) {
+        SafeArrayDestroy(psa);
+        return hr;
+    }
+    VariantInit(out);
+    out->vt = type;
+    out->parray = psa;
+    return S_OK;
+}
+} // namespace kr_com_bus_types
+
+HRESULT KrBusFromVariant(const VARIANT& variant, const KrBusPathOfObject& pathOf, KrBusValue* out)
+{
+    using namespace kr_com_bus_types;
+    if (!out)
+        return E_POINTER;
+    if (variant.vt & VT_BYREF) {
+        VARIANT copy;
+        VariantInit(&copy);
+        HRESULT hr = VariantCopyInd(&copy, &variant);
+        if (SUCCEEDED(hr))
+            hr = KrBusFromVariant(copy, pathOf, out);
+        VariantClear(&copy);
+        return hr;
+    }
+    if (variant.vt & VT_ARRAY)
+        return arrayFromVariant(variant, pathOf, out);
+    if (!isCarried(variant.vt))
+        return DISP_E_BADVARTYPE;
+    out->vt = variant.vt;
+    out->value = scalarOf(variant, pathOf);
+    return S_OK;
+}
+
+HRESULT KrBusToVariant(const KrBusValue& value, const KrBusObjectOfPath& objectOf, VARIANT* out)
+{
+    using namespace kr_com_bus_types;
+    if (!out)
+        return E_POINTER;
+    VariantInit(out);
+    const VARTYPE type = value.vt & ~VT_BYREF;
+    if (type & VT_ARRAY)
+        return arrayToVariant(type, value.value, objectOf, out);
+    if (type == VT_VARIANT) {
+        // Only by reference: the referenced VARIANT.
+        KrBusValue inner;
+        if (!(value.vt & VT_BYREF) || !structureOf(value.value, &inner))
+            return DISP_E_BADVARTYPE;
+        return KrBusToVariant(inner, objectOf, out);
+    }
+    return scalarToVariant(type, value.value, objectOf, out);
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""An automation client of velmc in another process, over the session bus.
+
+  bus_client.py create
+      Makes an application through the class name (the bus starts velmc for
+      embedding when no instance owns the name), prints "HR", "PATH" and
+      "PID" of the instance, then reads commands from stdin: "release"
+      releases the application ("RELEASED <count>"), "add" adds a drawing
+      ("ADDED <hr> <path>"), "send <text>" sends the text and a return to
+      it ("SENT <hr>"), "count" reads the number of drawings ("COUNT <hr>
+      <n>"; a refused call prints "ERROR <name>"), "quit" (or the end of
+      stdin) ends the client, closing its connection.
+  bus_client.py veto <bus name> answer|silent
+      Advises a sink for the document events on the first drawing, closes
+      the drawings (Documents.Close, with a reply handler, so that the sink
+      is served meanwhile) and prints what the close answered and how many
+      drawings are left; then unadvises and closes again. A sink that
+      answers sets Cancel of BeginDocClose by reference; a silent one never
+      answers.
+
+Every line printed is "<WORD> <values>" for the test to read.
+"""
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+PREFIX = "org.velm.velmc.Automation."
+APP_CLSID = "5D82EB88681349B1B2E49FF4AB059188"
+DOC_EVENTS = "{54F35F8E-A221-4320-8F44-515A661DA58F}"
+IID_IDISPATCH = "{00020400-0000-0000-C000-000000000046}"
+BEGIN_DOC_CLOSE = 0x22
+VT_BOOL = 11
+VT_BYREF = 0x4000
+DISPATCH_METHOD = 1
+DISPATCH_PROPERTYGET = 2
+
+NO_ARGS = dbus.Array([], signature="(qv)")
+
+
+def say(word, *values):
+    print(word, *values, flush=True)
+
+
+def instance_names(bus):
+    names = bus.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "ListNames", "", ())
+    return {str(n) for n in names if str(n).startswith("org.velm.velmc.Instance.P")}
+
+
+def invoke(bus, dest, path, dispid, flags, args=NO_ARGS):
+    return bus.call_blocking(dest, path, PREFIX + "Dispatch", "Invoke", "iuqa(qv)", (dispid, 0, flags, args),
+                             timeout=120)
+
+
+def invoke_async(bus, dest, path, dispid, flags, done, failed, args=NO_ARGS):
+    bus.call_async(dest, path, PREFIX + "Dispatch", "Invoke", "iuqa(qv)", (dispid, 0, flags, args), done, failed,
+                   timeout=120)
+
+
+def bus_driver(bus, method, signature, args):
+    return bus.call_blocking("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                             signature, args)
+
+
+def create():
+    bus = dbus.SessionBus()
+    name = "org.velm.velmc.Class.C" + APP_CLSID
+    before = instance_names(bus)
+    try:
+        owner = str(bus_driver(bus, "GetNameOwner", "s", (name,)))
+    except dbus.DBusException:
+        owner = None  # nobody owns it: the call makes the bus start one
+    hr, path = bus.call_blocking(name, "/org/velm/velmc/Class/C" + APP_CLSID, PREFIX + "ClassFactory",
+                                 "CreateInstance", "s", (IID_IDISPATCH,), timeout=120)
+    if owner is None:
+        started = sorted(instance_names(bus) - before)
+        owner = started[0] if started else name
+    say("HR", int(hr))
+    say("PATH", str(path))
+    say("PID", int(bus_driver(bus, "GetConnectionUnixProcessID", "s", (owner,))))
+    path = str(path)
+    documents = document = None
+    for line in sys.stdin:
+        command, _, text = line.strip().partition(" ")
+        try:
+            if command == "release":
+                count = bus.call_blocking(owner, path, PREFIX + "Unknown", "Release", "", ())
+                say("RELEASED", int(count))
+            elif command == "add":
+                documents = str(invoke(bus, owner, path, 32, DISPATCH_PROPERTYGET)[1][1])
+                hr, result = invoke(bus, owner, documents, 0x60020004, DISPATCH_METHOD)[0:2]
+                document = str(result[1])
+                say("ADDED", int(hr), document)
+            elif command == "send":
+                line_text = dbus.Struct((dbus.UInt16(8), dbus.String(text + "\r", variant_level=1)))
+                hr = invoke(bus, owner, document, 0x3f, DISPATCH_METHOD, dbus.Array([line_text], signature="(qv)"))[0]
+                say("SENT", int(hr))
+            elif command == "count":
+                hr, result = invoke(bus, owner, documents, 0x60020002, DISPATCH_PROPERTYGET)[0:2]
+                say("COUNT", int(hr), int(result[1]))
+            elif command == "quit":
+                break
+        except dbus.DBusException as e:
+            say("ERROR", e.get_dbus_name())
+    return 0
+
+
+class Sink(dbus.service.Object):
+    def __init__(self, bus, path, answers):
+        super().__init__(bus, path)
+        self.answers = answers
+        self.pending = []
+
+    @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u",
+                         async_callbacks=("reply", "error"))
+    def Invoke(self, dispid, lcid, flags, args, reply, error):
+        say("EVENT", int(dispid), " ".join("%d" % int(a[0]) for a in args))
+        if not self.answers:
+            self.pending.append(reply)  # never answered
+            return
+        byref = []
+        for index, (vt, value) in enumerate(args):
+            if dispid == BEGIN_DOC_CLOSE and int(vt) == VT_BYREF | VT_BOOL:
+                byref.append(dbus.Struct((dbus.UInt32(index), dbus.Struct((dbus.UInt16(VT_BOOL),
+                                                                          dbus.Int16(-1, variant_level=1)))),
+                                         signature="u(qv)"))
+        reply(0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))),
+              dbus.Array(byref, signature="(u(qv))"), dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def veto(dest, mode):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    sink = Sink(bus, "/sink", mode == "answer")
+    app = "/org/velm/velmc/Application"
+    documents = str(invoke(bus, dest, app, 32, DISPATCH_PROPERTYGET)[1][1])
+    first = dbus.Array([dbus.Struct((dbus.UInt16(3), dbus.Int32(0, variant_level=1)))], signature="(qv)")
+    document = str(invoke(bus, dest, documents, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, first)[1][1])
+    hr, cookie = bus.call_blocking(dest, document, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                                   (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    say("ADVISED", int(hr))
+
+    def count():
+        return int(invoke(bus, dest, documents, 0x60020002, DISPATCH_PROPERTYGET)[1][1])
+
+    def close_then(after):
+        def done(hr, result, byref, excepinfo, argerr):
+            say("CLOSED", "%d" % int(hr), count())
+            after()
+
+        def failed(e):
+            say("FAILED", e.get_dbus_name())
+            loop.quit()
+
+        invoke_async(bus, dest, documents, 0x60020006, DISPATCH_METHOD, done, failed)
+
+    def second():
+        status = bus.call_blocking(dest, document, PREFIX + "ConnectionPointContainer", "Unadvise", "u", (cookie,))
+        say("UNADVISED", int(status))
+        close_then(loop.quit)
+
+    close_then(second)
+    loop.run()
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "create":
+        return create()
+    if len(argv) >= 4 and argv[1] == "veto":
+        return veto(argv[2], argv[3])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

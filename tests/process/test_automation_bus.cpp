@@ -1,0 +1,420 @@
+// velmc's automation objects reached from other processes over the session
+// bus: clients are gdbus and Debian's python3 with dbus-python. CTest runs
+// each case under a private bus of its own (dbus-run-session).
+#include "KrProcessTestKit.h"
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <csignal>
+#include <doctest/doctest.h>
+
+namespace automation_bus_process_tests {
+using namespace KrProcessTest;
+
+const QString kAppClsid = QStringLiteral("{5D82EB88-6813-49B1-B2E4-9FF4AB059188}");
+const QString kActiveName = QStringLiteral("org.velm.velmc.Active.C5D82EB88681349B1B2E49FF4AB059188");
+const QString kClassName = QStringLiteral("org.velm.velmc.Class.C5D82EB88681349B1B2E49FF4AB059188");
+const QString kApplicationPath = QStringLiteral("/org/velm/velmc/Application");
+const QString kRotPath = QStringLiteral("/org/velm/velmc/Rot");
+const QString kPrefix = QStringLiteral("org.velm.velmc.Automation.");
+const QString kReady = QStringLiteral("automation objects offered on the session bus");
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kClientScript = QStringLiteral(KR_BUS_CLIENT_SCRIPT);
+
+// The registry of the case (both roots in its folder).
+struct Store
+{
+    explicit Store(const Folders& folders)
+        : machine(folders.path(QStringLiteral("machine.ini"))), user(folders.path(QStringLiteral("user.ini")))
+    {
+    }
+    QMap<QString, QString> env() const
+    {
+        return {{QStringLiteral("KR_REGISTRY_MACHINE"), machine}, {QStringLiteral("KR_REGISTRY_USER"), user}};
+    }
+    QString machine;
+    QString user;
+};
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Result run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    Result result;
+    if (!process.waitForStarted(kLimitMs))
+        return result;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kLimitMs * 2)) {
+        process.kill();
+        process.waitForFinished(kLimitMs);
+    }
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    result.err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    return result;
+}
+
+// gdbus call on the session bus: dest, path, interface.member, arguments
+// as GVariant text.
+Result call(const QString& dest, const QString& path, const QString& method, const QStringList& arguments = {})
+{
+    // A start by the bus may take long on a loaded machine: gdbus waits up
+    // to two minutes.
+    QStringList all{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                    QStringLiteral("120"), QStringLiteral("--dest"), dest,
+                    QStringLiteral("--object-path"), path, QStringLiteral("--method"), method};
+    return run(QStringLiteral("gdbus"), all + arguments);
+}
+
+Result invoke(const QString& dest, const QString& path, qint64 dispid, int flags,
+              const QString& args = QStringLiteral("@a(qv) []"))
+{
+    return call(dest, path, kPrefix + QStringLiteral("Dispatch.Invoke"),
+                {QStringLiteral("int32 %1").arg(dispid), QStringLiteral("uint32 0"),
+                 QStringLiteral("uint16 %1").arg(flags), args});
+}
+
+QString objectPathIn(const QString& text)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("objectpath '([^']+)'")).match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString instanceName(qint64 pid)
+{
+    return QStringLiteral("org.velm.velmc.Instance.P%1").arg(pid);
+}
+
+bool gone(qint64 pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+int registerPerUser(const Folders& folders, const Store& store)
+{
+    Velmc velmc(folders, QStringLiteral("reg"), {QStringLiteral("/RegServerPerUser")}, store.env());
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    return status;
+}
+
+// A drawing for a start with one drawing.
+QString writeDrawing(const Folders& folders)
+{
+    const QString drawing = folders.path(QStringLiteral("site.dxf"));
+    QFile file(drawing);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+               "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n");
+    return drawing;
+}
+
+// The python client of bus_client.py in "create" mode, fed line by line.
+class Client
+{
+public:
+    Client(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(kPython, {kClientScript, QStringLiteral("create")});
+    }
+    ~Client()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.closeWriteChannel();
+            if (!m_process.waitForFinished(kLimitMs))
+                m_process.kill();
+            m_process.waitForFinished(kLimitMs);
+        }
+    }
+    // The next line that starts with word (its values; with no word the
+    // whole next line), empty after the limit.
+    QString expect(const QString& word)
+    {
+        for (;;) {
+            while (!m_process.canReadLine())
+                if (!m_process.waitForReadyRead(kLimitMs * 2))
+                    return QString();
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            m_seen += line + QLatin1Char('\n');
+            if (word.isEmpty())
+                return line;
+            if (line.startsWith(word + QLatin1Char(' ')))
+                return line.mid(word.size() + 1);
+        }
+    }
+    // Sends a command; the next line it printed.
+    QString tell(const QString& command)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(kLimitMs);
+        return expect(QString());
+    }
+    void close()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(kLimitMs);
+    }
+    std::string report() { return (m_seen + QString::fromUtf8(m_process.readAllStandardError())).toStdString(); }
+
+private:
+    QProcess m_process;
+    QString m_seen;
+};
+
+TEST_CASE("bus: a running program is found through its active and instance names and hands out its objects")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const qint64 pid = velmc.pid();
+
+    Result r = call(kActiveName, kRotPath, kPrefix + QStringLiteral("RunningObjectTable.GetActiveObject"), {kAppClsid});
+    CHECK_MESSAGE(r.out == QStringLiteral("(0, objectpath '/org/velm/velmc/Application')"), r.err.toStdString());
+
+    const QString item = QStringLiteral("!ZOLT_AC_X.AcadApplication.24.7:%1").arg(pid);
+    r = call(instanceName(pid), kRotPath, kPrefix + QStringLiteral("RunningObjectTable.EnumRunning"));
+    CHECK_MESSAGE(r.out.contains(QLatin1Char('\'') + item + QLatin1Char('\'')), r.out.toStdString());
+    r = call(instanceName(pid), kRotPath, kPrefix + QStringLiteral("RunningObjectTable.GetObject"),
+             {QLatin1Char('\'') + item + QLatin1Char('\'')});
+    CHECK(r.out == QStringLiteral("(0, objectpath '/org/velm/velmc/Application')"));
+
+    // Documents (DISPID 32, a property read), its Count.
+    r = invoke(instanceName(pid), kApplicationPath, 32, 2);
+    CHECK(r.out.startsWith(QStringLiteral("(0, (")));
+    const QString documents = objectPathIn(r.out);
+    REQUIRE_MESSAGE(documents.startsWith(QStringLiteral("/org/velm/velmc/Object/")), r.out.toStdString());
+    r = invoke(instanceName(pid), documents, 0x60020002, 2);
+    CHECK_MESSAGE(r.out.contains(QRegularExpression(QStringLiteral("^\\(0, \\((uint16 )?3, <1>\\)"))),
+                  r.out.toStdString());
+    // One path per object, whichever call hands it out.
+    const Result first = invoke(instanceName(pid), documents, 0, 3, QStringLiteral("[(uint16 3, <0>)]"));
+    const Result second = invoke(instanceName(pid), documents, 0, 3, QStringLiteral("[(uint16 3, <0>)]"));
+    CHECK(objectPathIn(first.out).startsWith(QStringLiteral("/org/velm/velmc/Object/")));
+    CHECK(objectPathIn(first.out) == objectPathIn(second.out));
+    CHECK(objectPathIn(first.out) != documents);
+
+    r = invoke(instanceName(pid), QStringLiteral("/org/velm/velmc/Object/999999"), 0x60020002, 2);
+    CHECK(r.status != 0);
+    CHECK_MESSAGE(r.err.contains(QStringLiteral("org.velm.velmc.Error.Disconnected")), r.err.toStdString());
+
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+TEST_CASE("bus: properties are read and written through Invoke, names through GetIDsOfNames")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0); // dispatch reads the registered type library
+    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString dest = instanceName(velmc.pid());
+    // Visible: only VARIANT_TRUE (-1) counts as true, so 1 hides the window.
+    const struct Row
+    {
+        const char* written;
+        const char* read;
+    } rows[] = {{"1", "0"}, {"-1", "-1"}, {"0", "0"}, {"-1", "-1"}};
+    for (const Row& row : rows) {
+        CAPTURE(row.written);
+        Result r = invoke(dest, kApplicationPath, 1, 4, QStringLiteral("[(uint16 11, <int16 %1>)]").arg(row.written));
+        CHECK_MESSAGE(r.out.startsWith(QStringLiteral("(0, ")), r.err.toStdString());
+        r = invoke(dest, kApplicationPath, 1, 2);
+        CHECK_MESSAGE(r.out.contains(QRegularExpression(QStringLiteral("^\\(0, \\((uint16 )?11, <int16 %1>\\)")
+                                                            .arg(QString::fromLatin1(row.read)))),
+                      r.out.toStdString());
+    }
+    Result r = call(dest, kApplicationPath, kPrefix + QStringLiteral("Dispatch.GetIDsOfNames"),
+                    {QStringLiteral("['visible']"), QStringLiteral("uint32 0")});
+    CHECK(r.out == QStringLiteral("(0, [1])"));
+    r = call(dest, kApplicationPath, kPrefix + QStringLiteral("Dispatch.GetIDsOfNames"),
+             {QStringLiteral("['NoSuchMember']"), QStringLiteral("uint32 0")});
+    CHECK(r.out == QStringLiteral("(-2147352570, [-1])")); // DISP_E_UNKNOWNNAME
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+TEST_CASE("bus: interfaces that hand out raw pointers stay inside the program")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    Velmc velmc(folders, QStringLiteral("a"), {}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString dest = instanceName(velmc.pid());
+    const struct Row
+    {
+        const char* iid;
+        const char* answer;
+    } rows[] = {
+        {"{0E25DE83-2257-4B6D-B73B-33F1D21FFD8D}", "(-2147467262, objectpath '/')"}, // E_NOINTERFACE
+        {"{283A82E0-75B5-4CD8-B8A1-DFB666076738}", "(0, objectpath '/org/velm/velmc/Application')"},
+        {"{00020400-0000-0000-C000-000000000046}", "(0, objectpath '/org/velm/velmc/Application')"},
+        {"not an interface id", "(-2147024809, objectpath '/')"}, // E_INVALIDARG
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.iid);
+        const Result r = call(dest, kApplicationPath, kPrefix + QStringLiteral("Unknown.QueryInterface"),
+                              {QStringLiteral("'%1'").arg(QString::fromLatin1(row.iid))});
+        CHECK_MESSAGE(r.out == QString::fromLatin1(row.answer), r.err.toStdString());
+    }
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+// The environment that the bus hands the programs it starts.
+Result updateActivationEnvironment(const QProcessEnvironment& env)
+{
+    QStringList entries;
+    for (const char* name : {"KR_HOLVANE_APPDATA_DIR", "TMPDIR", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM",
+                             "KR_REGISTRY_MACHINE", "KR_REGISTRY_USER", "DBUS_SESSION_BUS_ADDRESS"})
+        entries << QStringLiteral("'%1': '%2'").arg(QString::fromLatin1(name), env.value(QString::fromLatin1(name)));
+    return call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus.UpdateActivationEnvironment"),
+                {QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}')});
+}
+
+TEST_CASE("bus: a client's CreateInstance starts velmc for embedding, which ends when its client lets go")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    Result r = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus.ReloadConfig"));
+    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
+
+    // The first client holds its application until it releases it.
+    r = updateActivationEnvironment(folders.environment(QStringLiteral("e1"), store.env()));
+    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
+    Client first;
+    CHECK_MESSAGE(first.expect(QStringLiteral("HR")) == QStringLiteral("0"), first.report());
+    CHECK(first.expect(QStringLiteral("PATH")) == kApplicationPath);
+    const qint64 pid1 = first.expect(QStringLiteral("PID")).toLongLong();
+    REQUIRE_MESSAGE(pid1 > 0, first.report());
+    CHECK(folders.phases(QStringLiteral("e1")).contains(QStringLiteral("Execute Application")));
+    // Started for embedding: no running-object-table entry.
+    r = call(instanceName(pid1), kRotPath, kPrefix + QStringLiteral("RunningObjectTable.EnumRunning"));
+    CHECK_MESSAGE(r.out == QStringLiteral("(@as [],)"), (r.out + r.err).toStdString());
+
+    // A second client gets a process of its own; gdbus closes its
+    // connection once answered, which lets that process go.
+    r = updateActivationEnvironment(folders.environment(QStringLiteral("e2"), store.env()));
+    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
+    r = call(kClassName, QStringLiteral("/org/velm/velmc/Class/C5D82EB88681349B1B2E49FF4AB059188"),
+             kPrefix + QStringLiteral("ClassFactory.CreateInstance"),
+             {QStringLiteral("'{00020400-0000-0000-C000-000000000046}'")});
+    CHECK_MESSAGE(r.out == QStringLiteral("(0, objectpath '/org/velm/velmc/Application')"), r.err.toStdString());
+    const QStringList phases2 = folders.phases(QStringLiteral("e2"));
+    CHECK(phases2.contains(QStringLiteral("Execute Application")));
+    CHECK(WaitFor([&] { return folders.phases(QStringLiteral("e2")).contains(QStringLiteral("Exit Done")); }));
+    CHECK_FALSE(gone(pid1));
+
+    // The first one ends once its client released the application, its
+    // connection still open.
+    CHECK(first.tell(QStringLiteral("release")) == QStringLiteral("RELEASED 0"));
+    CHECK_MESSAGE(WaitFor([&] { return gone(pid1); }), folders.log(QStringLiteral("e1")).toStdString());
+    // It went through its shut-down (a crash or a kill never logs its end).
+    CHECK(InOrder(folders.phases(QStringLiteral("e1")),
+                  {QStringLiteral("Execute Application"), QStringLiteral("Exit Application Initiation"),
+                   QStringLiteral("Exit Done")}));
+    CHECK(InOrder(folders.phases(QStringLiteral("e2")),
+                  {QStringLiteral("Execute Application"), QStringLiteral("Exit Application Initiation"),
+                   QStringLiteral("Exit Done")}));
+    first.close();
+}
+
+TEST_CASE("bus: in a program started for embedding, calls wait while a command prompts; a normal start answers")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/Embedding")}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    {
+        Client client;
+        CHECK_MESSAGE(client.expect(QStringLiteral("HR")) == QStringLiteral("0"), client.report());
+        CHECK(client.expect(QStringLiteral("PID")).toLongLong() == velmc.pid());
+        CHECK(client.tell(QStringLiteral("add")).startsWith(QStringLiteral("ADDED 0 /")));
+        const QString count = client.tell(QStringLiteral("count"));
+        CHECK_MESSAGE(count.startsWith(QStringLiteral("COUNT 0 ")), client.report());
+        CHECK(client.tell(QStringLiteral("send PAN")) == QStringLiteral("SENT 0"));
+        // The command has started (its line is in the command window): it
+        // waits at its first prompt.
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: PAN")), velmc.report());
+        CHECK(client.tell(QStringLiteral("count")) == QStringLiteral("ERROR org.velm.velmc.Error.RetryLater"));
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("0,0")));
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("1,1")));
+        CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify base point or displacement: ")),
+                      velmc.report());
+        CHECK_MESSAGE(WaitFor([&] { return client.tell(QStringLiteral("count")) == count; }), client.report());
+        client.close();
+    }
+    velmc.signal(SIGTERM);
+    CHECK_MESSAGE(velmc.finish() == 0, velmc.report());
+
+    // Without the filter (a normal start) the same call answers while the
+    // command prompts.
+    EnableCommandChannel(folders, QStringLiteral("b"));
+    Velmc normal(folders, QStringLiteral("b"), {writeDrawing(folders)}, store.env());
+    REQUIRE(normal.started());
+    REQUIRE_MESSAGE(normal.waitForLog(kReady), normal.report());
+    CHECK(SendCommand(folders, QStringLiteral("b"), QStringLiteral("PAN")));
+    REQUIRE_MESSAGE(normal.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: PAN")), normal.report());
+    const QString dest = instanceName(normal.pid());
+    const QString documents = objectPathIn(invoke(dest, kApplicationPath, 32, 2).out);
+    const Result r = invoke(dest, documents, 0x60020002, 2);
+    CHECK_MESSAGE(r.out.contains(QRegularExpression(QStringLiteral("^\\(0, \\((uint16 )?3, <1>\\)"))),
+                  (r.out + r.err).toStdString());
+    normal.signal(SIGTERM);
+    normal.finish();
+}
+
+TEST_CASE("bus: a sink's cancel by reference vetoes a close; a silent sink holds it a bounded time, no veto")
+{
+    const struct Row
+    {
+        const char* mode;
+        const char* firstClose; // hr and drawings left
+    } rows[] = {
+        {"answer", "-2147352567 1"}, // the close failed (DISP_E_EXCEPTION): vetoed
+        {"silent", "0 0"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.mode);
+        Folders folders;
+        Store store(folders);
+        REQUIRE(registerPerUser(folders, store) == 0);
+        Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+        const Result r = run(kPython, {kClientScript, QStringLiteral("veto"), instanceName(velmc.pid()),
+                                       QString::fromLatin1(row.mode)});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        CHECK(r.status == 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        CHECK(lines.contains(QStringLiteral("ADVISED 0")));
+        // BeginDocClose (0x22) with its cancel flag by reference.
+        CHECK(lines.contains(QStringLiteral("EVENT 34 16395")));
+        CHECK(lines.filter(QStringLiteral("CLOSED ")).value(0) == QStringLiteral("CLOSED ") + row.firstClose);
+        CHECK(lines.contains(QStringLiteral("UNADVISED 0")));
+        CHECK(lines.filter(QStringLiteral("CLOSED ")).value(1) == QStringLiteral("CLOSED 0 0"));
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
+}
+} // namespace automation_bus_process_tests
