@@ -4,7 +4,24 @@
 #include "KrAcadMenuBar.h"
 #include "KrAcadMenuGroups.h"
 #include "KrAcadPreferences.h"
+#include "KrAcadState.h"
 #include "KrApplication.h"
+#include "KrApplications.h"
+#include "KrAutomationWindows.h"
+#include "KrCustomEvent.h"
+#include "KrDocumentManager.h"
+#include "KrHostAppServices.h"
+#include "KrUserIO.h"
+#include "KrUtils.h"
+#include "KrView.h"
+#include "KrAutomationConversions.h"
+#include "KrKitExtensions.h"
+#include "OdGsView.h"
+#include "OdRxProtocolExtension.h"
+#include "OdOxAutomation.h"
+#include "OdRxDynamicLinker.h"
+#include <QCoreApplication>
+#include <QFileInfo>
 #include "KrCOMModule.h"
 #include "KrComApiFrame.h"
 #include "KrComRuntime.h"
@@ -31,6 +48,44 @@ HRESULT handOut(Child* child, Itf** out)
     return child->QueryInterface(Itf::iid(), reinterpret_cast<void**>(out));
 }
 
+CKrDocument* appActiveDocument()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+}
+
+// A host variable's text (empty without host services).
+QString appHostText(const char* name)
+{
+    const CKrSystemServices* services = GetKrSystemServices();
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const OdResBufPtr value = host ? host->GetVariable(OdString(name)) : OdResBufPtr();
+    return value ? QString(value->getString()) : QString();
+}
+
+// The add-in kind of KRX modules.
+constexpr int kKrAppTypeKrx = 1;
+
+// A KRX add-in: of that kind, or of no kind known yet with a ".krx" module.
+bool isKrxAddIn(const CKrAppInfo& app)
+{
+    return app.GetAppType() == kKrAppTypeKrx ||
+           (app.GetAppType() == 0 && QString(app.GetModulePath()).endsWith(QStringLiteral(".krx"), Qt::CaseInsensitive));
+}
+
+// The add-in entry a client names: by the entry's name, else by its
+// module's file name (the file system's letter case).
+CKrAppInfo* KrFindAddIn(CKrApplications& applications, const QString& name)
+{
+    for (int i = 0; i < applications.GetAppInfoCount(); ++i) {
+        CKrAppInfo* app = applications.GetAppInfo(i);
+        if (app && (QString(app->GetName()) == name ||
+                    QFileInfo(QString(app->GetModulePath())).fileName() == QFileInfo(name).fileName()))
+            return app;
+    }
+    return nullptr;
+}
+
 // A member that has no work here: E_NOTIMPL without the frame.
 HRESULT notImplemented()
 {
@@ -38,8 +93,8 @@ HRESULT notImplemented()
 }
 } // namespace
 
-// TODO(KrCOM): the members answered E_NOTIMPL in the frame below ("not
-// yet") get their work with the application's properties and methods.
+// TODO(KrCOM): ZoomPickWindow, answered E_NOTIMPL in the frame ("not yet"),
+// gets its work with the rectangle tracker of the picked zoom window.
 #define KR_ACAD_NOT_YET(method) KR_COM_API_CALL(method, [] { return E_NOTIMPL; })
 
 CKrAcadApplication::CKrAcadApplication() : m_eventsPoint(DIID__DAcadApplicationEvents, this)
@@ -172,14 +227,25 @@ HRESULT CKrAcadApplication::put_Visible(VARIANT_BOOL visible)
     });
 }
 
-HRESULT CKrAcadApplication::get_Name(BSTR*)
+HRESULT CKrAcadApplication::get_Name(BSTR* name)
 {
-    return KR_ACAD_NOT_YET("get_Name");
+    return KR_COM_API_CALL("get_Name", [&]() -> HRESULT {
+        if (!name)
+            return E_INVALIDARG;
+        return CComBSTR(appHostText("PRODUCT")).CopyTo(name);
+    });
 }
 
-HRESULT CKrAcadApplication::get_Caption(BSTR*)
+HRESULT CKrAcadApplication::get_Caption(BSTR* caption)
 {
-    return KR_ACAD_NOT_YET("get_Caption");
+    return KR_COM_API_CALL("get_Caption", [&]() -> HRESULT {
+        if (!caption)
+            return E_INVALIDARG;
+        const QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        return CComBSTR(window->windowTitle().left(kKrWindowTextLimit)).CopyTo(caption);
+    });
 }
 
 HRESULT CKrAcadApplication::get_Application(IDispatch** application)
@@ -228,64 +294,149 @@ HRESULT CKrAcadApplication::put_ActiveDocument(IAcadDocument* document)
     });
 }
 
-HRESULT CKrAcadApplication::get_FullName(BSTR*)
+HRESULT CKrAcadApplication::get_FullName(BSTR* name)
 {
-    return KR_ACAD_NOT_YET("get_FullName");
+    return KR_COM_API_CALL("get_FullName", [&]() -> HRESULT {
+        if (!name)
+            return E_INVALIDARG;
+        CComPtr<IAcadDocument> document;
+        const HRESULT hr = get_ActiveDocument(&document);
+        if (FAILED(hr) || !document)
+            return hr;
+        return document->get_FullName(name);
+    });
 }
 
-HRESULT CKrAcadApplication::get_Height(LONG*)
+HRESULT CKrAcadApplication::get_Height(LONG* value)
 {
-    return KR_ACAD_NOT_YET("get_Height");
+    return KR_COM_API_CALL("get_Height", [&]() -> HRESULT {
+        if (!value)
+            return E_INVALIDARG;
+        const QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        *value = KrWindowRect(window).height();
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::put_Height(LONG)
+HRESULT CKrAcadApplication::put_Height(LONG value)
 {
-    return KR_ACAD_NOT_YET("put_Height");
+    return KR_COM_API_CALL("put_Height", [&]() -> HRESULT {
+        QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        QRect rect = KrWindowRect(window);
+        rect.setHeight(value);
+        KrMoveWindow(window, rect);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::get_WindowLeft(LONG*)
+HRESULT CKrAcadApplication::get_WindowLeft(LONG* value)
 {
-    return KR_ACAD_NOT_YET("get_WindowLeft");
+    return KR_COM_API_CALL("get_WindowLeft", [&]() -> HRESULT {
+        if (!value)
+            return E_INVALIDARG;
+        const QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        *value = KrWindowRect(window).left();
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::put_WindowLeft(LONG)
+HRESULT CKrAcadApplication::put_WindowLeft(LONG value)
 {
-    return KR_ACAD_NOT_YET("put_WindowLeft");
+    return KR_COM_API_CALL("put_WindowLeft", [&]() -> HRESULT {
+        QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        QRect rect = KrWindowRect(window);
+        rect.moveLeft(value);
+        KrMoveWindow(window, rect);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::get_Path(BSTR*)
+HRESULT CKrAcadApplication::get_Path(BSTR* path)
 {
-    return KR_ACAD_NOT_YET("get_Path");
+    return KR_COM_API_CALL("get_Path", [&]() -> HRESULT {
+        if (!path)
+            return E_INVALIDARG;
+        return CComBSTR(QString(CKrUtils::applicationDirPath())).CopyTo(path);
+    });
 }
 
-HRESULT CKrAcadApplication::get_LocaleId(LONG*)
+HRESULT CKrAcadApplication::get_LocaleId(LONG* locale)
 {
-    return KR_ACAD_NOT_YET("get_LocaleId");
+    return KR_COM_API_CALL("get_LocaleId", [&]() -> HRESULT {
+        if (!locale)
+            return E_INVALIDARG;
+        *locale = LONG(KrLocaleId(QLocale::system()));
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::get_WindowTop(LONG*)
+HRESULT CKrAcadApplication::get_WindowTop(LONG* value)
 {
-    return KR_ACAD_NOT_YET("get_WindowTop");
+    return KR_COM_API_CALL("get_WindowTop", [&]() -> HRESULT {
+        if (!value)
+            return E_INVALIDARG;
+        const QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        *value = KrWindowRect(window).top();
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::put_WindowTop(LONG)
+HRESULT CKrAcadApplication::put_WindowTop(LONG value)
 {
-    return KR_ACAD_NOT_YET("put_WindowTop");
+    return KR_COM_API_CALL("put_WindowTop", [&]() -> HRESULT {
+        QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        QRect rect = KrWindowRect(window);
+        rect.moveTop(value);
+        KrMoveWindow(window, rect);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::get_Version(BSTR*)
+HRESULT CKrAcadApplication::get_Version(BSTR* version)
 {
-    return KR_ACAD_NOT_YET("get_Version");
+    return KR_COM_API_CALL("get_Version", [&]() -> HRESULT {
+        if (!version)
+            return E_INVALIDARG;
+        return CComBSTR(appHostText("ACADVER")).CopyTo(version);
+    });
 }
 
-HRESULT CKrAcadApplication::get_Width(LONG*)
+HRESULT CKrAcadApplication::get_Width(LONG* value)
 {
-    return KR_ACAD_NOT_YET("get_Width");
+    return KR_COM_API_CALL("get_Width", [&]() -> HRESULT {
+        if (!value)
+            return E_INVALIDARG;
+        const QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        *value = KrWindowRect(window).width();
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::put_Width(LONG)
+HRESULT CKrAcadApplication::put_Width(LONG value)
 {
-    return KR_ACAD_NOT_YET("put_Width");
+    return KR_COM_API_CALL("put_Width", [&]() -> HRESULT {
+        QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        QRect rect = KrWindowRect(window);
+        rect.setWidth(value);
+        KrMoveWindow(window, rect);
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::get_Preferences(IAcadPreferences** preferences)
@@ -303,43 +454,128 @@ HRESULT CKrAcadApplication::get_Preferences(IAcadPreferences** preferences)
     });
 }
 
-HRESULT CKrAcadApplication::get_StatusId(IDispatch*, VARIANT_BOOL*)
+HRESULT CKrAcadApplication::get_StatusId(IDispatch* viewport, VARIANT_BOOL* active)
 {
-    return KR_ACAD_NOT_YET("get_StatusId");
+    return KR_COM_API_CALL("get_StatusId", [&]() -> HRESULT {
+        if (!viewport || !active)
+            return E_INVALIDARG;
+        CComPtr<IAcadBaseObject> object;
+        HRESULT hr = viewport->QueryInterface(IAcadBaseObject::iid(), reinterpret_cast<void**>(&object));
+        if (FAILED(hr))
+            return hr;
+        LONG_PTR key = 0;
+        hr = object->GetObjectId(&key);
+        if (FAILED(hr))
+            return hr;
+        CKrDocument* document = appActiveDocument();
+        const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+        if (!database)
+            return E_FAIL;
+        const OdDbObjectId id = OdOxObjectIdFromKey(key);
+        *active = !id.isNull() && id == database->activeViewportId() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::ListArx(VARIANT*)
+HRESULT CKrAcadApplication::ListArx(VARIANT* list)
 {
-    return KR_ACAD_NOT_YET("ListArx");
+    return KR_COM_API_CALL("ListArx", [&]() -> HRESULT {
+        if (!list)
+            return E_INVALIDARG;
+        QStringList names;
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            const CKrApplications& applications = services->GetApplications();
+            for (int i = 0; i < applications.GetAppInfoCount(); ++i)
+                if (const CKrAppInfo* app = applications.GetAppInfo(i))
+                    if (isKrxAddIn(*app))
+                        names << QFileInfo(QString(app->GetModulePath())).fileName().toUpper();
+        }
+        return KrTextArrayVariant(names, *list);
+    });
 }
 
-HRESULT CKrAcadApplication::LoadArx(BSTR)
+HRESULT CKrAcadApplication::LoadArx(BSTR name)
 {
-    return KR_ACAD_NOT_YET("LoadArx");
+    return KR_COM_API_CALL("LoadArx", [&]() -> HRESULT {
+        CKrSystemServices* services = GetKrSystemServices();
+        const QString wanted = KrQStringFromBstr(name);
+        if (!services || wanted.isEmpty())
+            return E_FAIL;
+        CKrApplications& applications = services->GetApplications();
+        CKrAppInfo* app = KrFindAddIn(applications, wanted);
+        if (!app) {
+            // The add-in manager's search: the file as named, on the
+            // support paths; a client's name is never widened further.
+            const CKrString path = services->FindFile(CKrString(wanted));
+            if (path.isEmpty() || !QFileInfo(QString(path)).isFile())
+                return E_FAIL;
+            app = applications.CreateAppInfo(path);
+        }
+        if (!app)
+            return E_FAIL;
+        if (app->IsLoaded())
+            return S_OK;
+        return applications.LoadApp(*app) ? S_OK : E_FAIL;
+    });
 }
 
-HRESULT CKrAcadApplication::GetInterfaceObject(BSTR, IDispatch** object)
+HRESULT CKrAcadApplication::GetInterfaceObject(BSTR progId, IDispatch** object)
 {
-    // No frame. TODO(KrCOM): the creation of other automation classes.
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    return E_NOTIMPL;
+    return KR_COM_API_CALL("GetInterfaceObject", [&]() -> HRESULT {
+        CLSID clsid;
+        HRESULT hr = KrInterfaceObjectClass(KrQStringFromBstr(progId), clsid);
+        if (FAILED(hr))
+            return hr;
+        // Only classes of the program's class registry (its own and those
+        // its add-ins registered) are made: no library a client names is
+        // ever loaded.
+        CComPtr<IUnknown> made;
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid(), reinterpret_cast<void**>(&made));
+        if (FAILED(hr))
+            return hr;
+        return made->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(object));
+    });
 }
 
-HRESULT CKrAcadApplication::UnloadArx(BSTR)
+HRESULT CKrAcadApplication::UnloadArx(BSTR name)
 {
-    return KR_ACAD_NOT_YET("UnloadArx");
+    return KR_COM_API_CALL("UnloadArx", [&]() -> HRESULT {
+        CKrSystemServices* services = GetKrSystemServices();
+        if (!services)
+            return E_FAIL;
+        const CKrAppInfo* app = KrFindAddIn(services->GetApplications(), KrQStringFromBstr(name));
+        if (!app || !app->IsLoaded())
+            return E_FAIL;
+        // TODO(addins): the add-in manager's kernel face unloads one add-in;
+        // until it does, a loaded add-in stays and the client hears so.
+        return E_FAIL;
+    });
 }
 
 HRESULT CKrAcadApplication::Update()
 {
-    return KR_ACAD_NOT_YET("Update");
+    return KR_COM_API_CALL("Update", [&]() -> HRESULT {
+        if (CKrDocument* document = appActiveDocument())
+            document->Redraw();
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::Quit()
 {
-    return KR_ACAD_NOT_YET("Quit");
+    return KR_COM_API_CALL("Quit", [&]() -> HRESULT {
+        CKrSystemServices* services = GetKrSystemServices();
+        if (services)
+            services->SetUserBreak(true);
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            CKrCustomEvent request(kEvtExit, appActiveDocument());
+            QCoreApplication::sendEvent(application, &request);
+        }
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::Zoom(LONG, VARIANT)
@@ -407,14 +643,27 @@ HRESULT CKrAcadApplication::Eval(BSTR)
     return KR_COM_API_CALL("Eval", [] { return E_NOTIMPL; });
 }
 
-HRESULT CKrAcadApplication::get_WindowState(LONG*)
+HRESULT CKrAcadApplication::get_WindowState(LONG* state)
 {
-    return KR_ACAD_NOT_YET("get_WindowState");
+    return KR_COM_API_CALL("get_WindowState", [&]() -> HRESULT {
+        if (!state)
+            return E_INVALIDARG;
+        const QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        *state = KrWindowShowState(window);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::put_WindowState(LONG)
+HRESULT CKrAcadApplication::put_WindowState(LONG state)
 {
-    return KR_ACAD_NOT_YET("put_WindowState");
+    return KR_COM_API_CALL("put_WindowState", [&]() -> HRESULT {
+        QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        return KrShowWindow(window, state) ? S_OK : E_INVALIDARG;
+    });
 }
 
 HRESULT CKrAcadApplication::RunMacro(BSTR)
@@ -422,29 +671,146 @@ HRESULT CKrAcadApplication::RunMacro(BSTR)
     return KR_COM_API_CALL("RunMacro", [] { return E_NOTIMPL; });
 }
 
+HRESULT CKrAcadApplication::ActiveView(CKrDocument*& document, OdGsView*& view)
+{
+    document = nullptr;
+    view = nullptr;
+    return KR_COM_API_CALL("_getView", [&]() -> HRESULT {
+        CComPtr<IAcadDocument> active;
+        if (FAILED(get_ActiveDocument(&active)))
+            return S_FALSE;
+        if (!m_documents)
+            return E_FAIL;
+        document = active ? CKrAcadDocuments::FindDocument(active) : nullptr;
+        view = document ? document->GetActiveView() : nullptr;
+        return view ? S_OK : S_FALSE;
+    });
+}
+
+namespace acad_application_zoom {
+// The view's extents (eye coordinates) as a box of world points.
+bool worldExtents(OdGsView* view, OdGePoint3d& minPoint, OdGePoint3d& maxPoint)
+{
+    const OdAbstractViewPE& pe = OdAbstractViewPE::of(view);
+    OdGeExtents3d extents;
+    if (!pe.viewExtents(view, extents))
+        return false;
+    const OdGeMatrix3d toWorld = pe.eyeToWorld(view);
+    minPoint = toWorld * extents.minPoint();
+    maxPoint = toWorld * extents.maxPoint();
+    return true;
+}
+} // namespace acad_application_zoom
+
+// Runs the zoom on the active view (S_FALSE and no zoom without one).
+template <class ZoomBody>
+HRESULT CKrAcadApplication::WithActiveView(const char* method, ZoomBody zoom)
+{
+    return KrComApiCall(method, __FILE__, [&]() -> HRESULT {
+        CKrDocument* document = nullptr;
+        OdGsView* view = nullptr;
+        const HRESULT hr = ActiveView(document, view);
+        if (hr != S_OK)
+            return hr;
+        CKrView kernelView(document, view);
+        return zoom(document, kernelView);
+    });
+}
+
 HRESULT CKrAcadApplication::ZoomExtents()
 {
-    return KR_ACAD_NOT_YET("ZoomExtents");
+    return WithActiveView("ZoomExtents", [](CKrDocument*, CKrView& view) -> HRESULT {
+        OdGePoint3d minPoint, maxPoint;
+        if (!acad_application_zoom::worldExtents(view.GetView(), minPoint, maxPoint))
+            return S_OK;
+        view.BeginChange();
+        view.ZoomToBox(minPoint, maxPoint, 1.02);
+        view.EndChange(false);
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::ZoomAll()
 {
-    return KR_ACAD_NOT_YET("ZoomAll");
+    return WithActiveView("ZoomAll", [](CKrDocument*, CKrView& view) -> HRESULT {
+        OdGePoint3d minPoint, maxPoint;
+        view.BeginChange();
+        acad_application_zoom::worldExtents(view.GetView(), minPoint, maxPoint);
+        view.ZoomToBox(minPoint, maxPoint, 1.02);
+        view.EndChange(false);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::ZoomCenter(VARIANT, double)
+HRESULT CKrAcadApplication::ZoomCenter(VARIANT center, double magnify)
 {
-    return KR_ACAD_NOT_YET("ZoomCenter");
+    return WithActiveView("ZoomCenter", [&](CKrDocument*, CKrView& view) -> HRESULT {
+        OdGePoint3d middle;
+        const HRESULT hr = VariantToPoint3d(center, middle);
+        if (FAILED(hr))
+            return hr;
+        const OdAbstractViewPE& pe = OdAbstractViewPE::of(view.GetView());
+        const double width = pe.fieldWidth(view.GetView());
+        const double height = pe.fieldHeight(view.GetView());
+        if (!(height > 0) || !(magnify > 0))
+            return E_INVALIDARG;
+        // Magnify units high at the view's aspect ratio.
+        const double halfWidth = width * (magnify / height) / 2;
+        const double halfHeight = magnify / 2;
+        view.BeginChange();
+        CKrDbRootExtension* root = GetKrDbRootExtension();
+        if (root)
+            root->SetZoomExtentsOverride(true);
+        try {
+            view.ZoomToBox(OdGePoint3d(middle.x - halfWidth, middle.y - halfHeight, 0),
+                           OdGePoint3d(middle.x + halfWidth, middle.y + halfHeight, 0), 1.0);
+        } catch (...) {
+            if (root)
+                root->SetZoomExtentsOverride(false);
+            throw;
+        }
+        if (root)
+            root->SetZoomExtentsOverride(false);
+        view.EndChange(false);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::ZoomScaled(double, LONG)
+HRESULT CKrAcadApplication::ZoomScaled(double scale, LONG scaleType)
 {
-    return KR_ACAD_NOT_YET("ZoomScaled");
+    return WithActiveView("ZoomScaled", [&](CKrDocument* document, CKrView& view) -> HRESULT {
+        static const char* const suffixes[] = {"", "X", "XP"};
+        if (scaleType < 0 || scaleType > 2)
+            return E_INVALIDARG;
+        const QString text = QString::number(scale, 'g', 6) + QLatin1String(suffixes[scaleType]);
+        view.BeginChange();
+        double factor = 0;
+        CKrUserIO* io = document->GetUserIO();
+        if (io && io->ParseScaleFactor(&factor, CKrString(text), view.GetView()) == 5100)
+            view.ZoomByFactor(factor);
+        view.EndChange(false);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::ZoomWindow(VARIANT, VARIANT)
+HRESULT CKrAcadApplication::ZoomWindow(VARIANT lowerLeft, VARIANT upperRight)
 {
-    return KR_ACAD_NOT_YET("ZoomWindow");
+    return WithActiveView("ZoomWindow", [&](CKrDocument* document, CKrView& view) -> HRESULT {
+        OdGePoint3d first, second;
+        HRESULT hr = VariantToPoint3d(lowerLeft, first);
+        if (SUCCEEDED(hr))
+            hr = VariantToPoint3d(upperRight, second);
+        if (FAILED(hr))
+            return hr;
+        // Corners the other way round change nothing.
+        if (second.x < first.x || second.y < first.y || second.z < first.z)
+            return S_OK;
+        view.BeginChange();
+        view.ZoomToBox(first, second, 1.0);
+        view.EndChange(false);
+        document->RefreshDevice();
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::ZoomPickWindow()
@@ -452,32 +818,88 @@ HRESULT CKrAcadApplication::ZoomPickWindow()
     return KR_ACAD_NOT_YET("ZoomPickWindow");
 }
 
-HRESULT CKrAcadApplication::GetAcadState(IAcadState**)
+HRESULT CKrAcadApplication::GetAcadState(IAcadState** state)
 {
-    return KR_ACAD_NOT_YET("GetAcadState");
+    return KR_COM_API_CALL("GetAcadState", [&]() -> HRESULT {
+        if (!state)
+            return E_INVALIDARG;
+        *state = nullptr;
+        CComObject<CKrAcadState>* made = nullptr;
+        const HRESULT hr = CComObject<CKrAcadState>::CreateInstance(&made);
+        if (FAILED(hr))
+            return hr;
+        return made->QueryInterface(IAcadState::iid(), reinterpret_cast<void**>(state));
+    });
 }
 
 HRESULT CKrAcadApplication::ZoomPrevious()
 {
-    return KR_ACAD_NOT_YET("ZoomPrevious");
+    return WithActiveView("ZoomPrevious", [](CKrDocument*, CKrView& view) -> HRESULT {
+        view.RestorePreviousView();
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::get_HWND(LONG*)
+HRESULT CKrAcadApplication::get_HWND(LONG* hwnd)
 {
-    return KR_ACAD_NOT_YET("get_HWND");
+    return KR_COM_API_CALL("get_HWND", [&]() -> HRESULT {
+        if (!hwnd)
+            return E_INVALIDARG;
+        QMainWindow* window = mainWindow();
+        if (!window)
+            return E_FAIL;
+        *hwnd = KrWindowHandle(window);
+        return S_OK;
+    });
 }
 
-HRESULT CKrAcadApplication::ListDrx(VARIANT*)
+HRESULT CKrAcadApplication::ListDrx(VARIANT* list)
 {
-    return KR_ACAD_NOT_YET("ListDrx");
+    return KR_COM_API_CALL("ListDrx", [&]() -> HRESULT {
+        if (!list)
+            return E_INVALIDARG;
+        QStringList names;
+        if (OdRxDynamicLinker* linker = odrxDynamicLinker())
+            for (const OdString& module : linker->loadedModuleNames())
+                if (QString(module).endsWith(QStringLiteral(".tx"), Qt::CaseInsensitive))
+                    names << QString(module);
+        return KrTextArrayVariant(names, *list);
+    });
 }
 
-HRESULT CKrAcadApplication::SetShadeMode(LONG)
+HRESULT CKrAcadApplication::SetShadeMode(LONG mode)
 {
-    return KR_ACAD_NOT_YET("SetShadeMode");
+    return WithActiveView("SetShadeMode", [&](CKrDocument*, CKrView& view) -> HRESULT {
+        view.BeginChange();
+        const bool set = OdAbstractViewPE::of(view.GetView()).setRenderMode(view.GetView(), int(mode));
+        view.EndChange(false);
+        return set ? S_OK : E_INVALIDARG;
+    });
 }
 
 // --- the process-wide object -------------------------------------------------------
+
+HRESULT KrInterfaceObjectClass(const QString& progId, CLSID& clsid)
+{
+    const auto lookUp = [&clsid](const QString& name) {
+        return CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(name.utf16()), &clsid);
+    };
+    const int firstDot = progId.indexOf(QLatin1Char('.'));
+    const QString prefix = firstDot < 0 ? progId : progId.left(firstDot);
+    const QString program = QStringLiteral("ZOLT_AC_X");
+    const QString kit = QStringLiteral("ZOLT_DB_X");
+    if (prefix != program && prefix != kit)
+        return lookUp(progId);
+    // The libraries' classes are looked up under their versioned names.
+    const int secondDot = firstDot < 0 ? -1 : progId.indexOf(QLatin1Char('.'), firstDot + 1);
+    const QString versioned = (secondDot < 0 ? progId : progId.left(secondDot)) + QStringLiteral(".24.7");
+    HRESULT hr = lookUp(versioned);
+    if (SUCCEEDED(hr))
+        return hr;
+    // A class of one library may be registered under the other's name.
+    const QString other = prefix == kit ? program : kit;
+    return lookUp(other + versioned.mid(prefix.size()));
+}
 
 HRESULT CreateApplicationObject(CComObject<CKrAcadApplication>** application)
 {

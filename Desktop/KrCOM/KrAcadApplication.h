@@ -14,19 +14,75 @@
 #include "KrComAtl.h"
 #include "KrComEvents.h"
 #include "KrEditor.h"
+#include "OdEdCommandStack.h"
 #include "OdSmartPtr.h"
 
 class CKrAcadDocuments;
+class CKrDocument;
+class OdGsView;
 class CKrAcadPreferences;
 class CKrAcadMenuBar;
 class CKrAcadMenuGroups;
 struct IMessageFilter;
 
-// The application's face towards the program's editor.
-// TODO(KrCOM): the application events turn the editor's, the command
-// stack's and the LISP engine's notifications into _DAcadApplicationEvents.
-class CKrAcadApplicationEvents : public CKrEditorReactor
+class CKrAcadApplication;
+
+// The event numbers of _DAcadApplicationEvents that the application raises.
+namespace KrAcadApplicationEvent {
+constexpr DISPID kSysVarChanged = 1;
+constexpr DISPID kAppActivate = 3;
+constexpr DISPID kAppDeactivate = 4;
+constexpr DISPID kWindowMovedOrResized = 5;
+constexpr DISPID kBeginQuit = 8;
+constexpr DISPID kBeginLisp = 15;
+constexpr DISPID kEndLisp = 16;
+constexpr DISPID kBeginCommand = 17;
+constexpr DISPID kEndCommand = 18;
+constexpr DISPID kBeginSave = 19;
+constexpr DISPID kEndSave = 20;
+constexpr DISPID kBeginOpen = 21;
+constexpr DISPID kEndOpen = 22;
+constexpr DISPID kLispCancelled = 24;
+constexpr DISPID kWindowChanged = 25;
+} // namespace KrAcadApplicationEvent
+
+// The application's face towards the program's editor, command stack and
+// LISP engine: each notification it hears raises its event to the sinks
+// advised on the application, before the notification returns.
+class CKrAcadApplicationEvents : public CKrEditorReactor,
+                                 public OdEdCommandStackReactor,
+                                 public OdEdLispEngineReactor
 {
+public:
+    explicit CKrAcadApplicationEvents(CKrAcadApplication* owner) : m_owner(owner) {}
+
+    void beginSave(OdDbDatabase* db, const OdString& intendedName) override;
+    void saveComplete(OdDbDatabase* db, const OdString& actualName) override;
+    void beginDwgOpen(const OdString& fileName) override;
+    void endDwgOpen(const OdString& fileName) override;
+    void mainFrameMovedOrResized(QWidget* window, bool moved) override;
+    // A sink's Cancel vetoes the quit.
+    void beginQuit() override;
+    void sysVarChanged(OdDbDatabase* db, const OdString& name) override;
+    void appActivated() override;
+    void appDeactivated() override;
+    void windowStateChanged(int kind, int state) override;
+    void commandWillStart(OdEdCommand* command, OdEdCommandContext* context) override;
+    void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
+    void lispWillStart(OdEdCommandContext* context, const OdString& firstLine) override;
+    void lispEnded(OdEdCommandContext* context) override;
+    void lispCancelled(OdEdCommandContext* context) override;
+    // The command stack's events carry the command.
+    using OdEditorReactor::commandEnded;
+    using OdEditorReactor::commandWillStart;
+
+    // Whether a client ever advised a sink.
+    bool HasSinks() const;
+
+private:
+    HRESULT fire(DISPID dispid, VARIANT* args = nullptr, UINT count = 0);
+    HRESULT fireText(DISPID dispid, const OdString& text);
+    CKrAcadApplication* m_owner;
 };
 
 class CKrAcadApplication : public CComObjectRootEx<CComMultiThreadModel>,
@@ -56,6 +112,8 @@ public:
     CKrAcadMenuBar* GetMenuBar() const;
     CKrAcadMenuGroups* GetMenuGroups() const;
     KrComConnectionPoint& GetEventsConnectionPoint() { return m_eventsPoint; }
+    // The face through which the program's notifications reach the sinks.
+    CKrAcadApplicationEvents& EventsFace() { return m_events; }
 
     // IRetrieveHostAppServices
     HRESULT GetHostAppServices(void** ppHostAppServices) override;
@@ -112,8 +170,15 @@ public:
     HRESULT ListDrx(VARIANT* list) override;
     HRESULT SetShadeMode(LONG mode) override;
 
+    // The active document's view, with its own call record "_getView":
+    // S_FALSE without an active drawing or view, E_FAIL without the
+    // documents child.
+    HRESULT ActiveView(CKrDocument*& document, OdGsView*& view);
+
 private:
     HRESULT createChildren();
+    template <class ZoomBody>
+    HRESULT WithActiveView(const char* method, ZoomBody zoom);
 
     CComPtr<CComObject<CKrAcadDocuments>> m_documents;
     CComPtr<CComObject<CKrAcadPreferences>> m_preferences;
@@ -122,7 +187,7 @@ private:
     IMessageFilter* m_previousFilter = nullptr; // referenced while installed
     bool m_filterInstalled = false;
     bool m_editorReactorAdded = false;
-    OdStaticRxObject<CKrAcadApplicationEvents> m_events;
+    OdStaticRxObject<CKrAcadApplicationEvents> m_events{this};
     KrComConnectionPoint m_eventsPoint;
 };
 
@@ -130,6 +195,12 @@ private:
 // reference added: E_POINTER for a null out-pointer, the failure of
 // FinalConstruct (the object is gone then).
 HRESULT CreateApplicationObject(CComObject<CKrAcadApplication>** application);
+
+// The class a client's ProgID names for GetInterfaceObject: the program's
+// and the drawing kit's libraries ("ZOLT_AC_X", "ZOLT_DB_X") are looked up
+// versioned (".24.7"), each also under the other's name; any other ProgID
+// as given. The lookup's failure otherwise.
+HRESULT KrInterfaceObjectClass(const QString& progId, CLSID& clsid);
 
 // The process-wide application object, or null; no reference added.
 CKrAcadApplication* GetAcadApplicationObject();

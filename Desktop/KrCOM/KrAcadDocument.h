@@ -139,6 +139,7 @@ public:
     // Whether the object has a document and it is the active one.
     bool IsActiveDocument() const;
     CKrAcadUtility* GetUtility() const;
+    CKrAcadSelectionSets* GetSelectionSets() const;
     KrComConnectionPoint& GetEventsConnectionPoint() { return m_eventsPoint; }
     // Whether a client has ever advised (the point has slots).
     bool HasSinks() const { return m_eventsPoint.slotCount() > 0; }
@@ -183,6 +184,37 @@ public:
     HRESULT get_Materials(IAcadCollection** out) override;
 
     // IAcadDocument
+    HRESULT get_ActiveLayer(IAcadLayer** layer) override;
+    HRESULT put_ActiveLayer(IAcadLayer* layer) override;
+    HRESULT get_ActiveLinetype(IAcadLineType** linetype) override;
+    HRESULT put_ActiveLinetype(IAcadLineType* linetype) override;
+    HRESULT get_ActiveDimStyle(IAcadDimStyle** style) override;
+    HRESULT put_ActiveDimStyle(IAcadDimStyle* style) override;
+    HRESULT get_ActiveTextStyle(IAcadTextStyle** style) override;
+    HRESULT put_ActiveTextStyle(IAcadTextStyle* style) override;
+    HRESULT get_ActiveSpace(LONG* space) override;
+    HRESULT put_ActiveSpace(LONG space) override;
+    HRESULT get_SelectionSets(IAcadSelectionSets** sets) override;
+    HRESULT get_ActiveSelectionSet(IAcadSelectionSet** set) override;
+    HRESULT get_FullName(BSTR* name) override;
+    HRESULT get_Name(BSTR* name) override;
+    HRESULT get_Path(BSTR* path) override;
+    HRESULT get_ObjectSnapMode(VARIANT_BOOL* on) override;
+    HRESULT put_ObjectSnapMode(VARIANT_BOOL on) override;
+    HRESULT get_Saved(VARIANT_BOOL* saved) override;
+    HRESULT get_PickfirstSelectionSet(IDispatch** set) override;
+    HRESULT get_Active(VARIANT_BOOL* active) override;
+    HRESULT get_WindowState(LONG* state) override;
+    HRESULT put_WindowState(LONG state) override;
+    HRESULT get_Width(LONG* width) override;
+    HRESULT put_Width(LONG width) override;
+    HRESULT get_Height(LONG* height) override;
+    HRESULT put_Height(LONG height) override;
+    HRESULT get_ActiveLayout(IAcadLayout** layout) override;
+    HRESULT get_HWND(LONG* hwnd) override;
+    HRESULT get_WindowTitle(BSTR* title) override;
+    HRESULT get_Application(IDispatch** application) override;
+    HRESULT get_Database(IAcadDatabase** database) override;
     HRESULT get_Utility(IAcadUtility** utility) override;
     HRESULT GetVariable(BSTR name, VARIANT* value) override;
     HRESULT SetVariable(BSTR name, VARIANT value) override;
@@ -226,3 +258,9 @@ private:
     CKrAcadDocumentManagerFace m_managerFace{this};
     KrComConnectionPoint m_eventsPoint;
 };
+
+// The variable's value read from the drawing (through the variable's
+// mapper) as a VARIANT: VT_I2, VT_I4, VT_R8, VT_BOOL, VT_BSTR or a point
+// array by its result type; E_FAIL for a variable the drawing lacks, one
+// whose mapper fails, or a value of another type.
+HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& name, VARIANT* value);

@@ -143,67 +143,77 @@ OdResBufPtr commandChain(const CKrString& text)
 }
 } // namespace acad_document_variables
 
-HRESULT CKrAcadDocument::GetVariable(BSTR name, VARIANT* value)
+HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VARIANT* value)
 {
     using namespace acad_document_variables;
+    if (!database)
+        return E_FAIL;
+    OdResBufPtr buffer;
+    try {
+        buffer = database->getSysVar(variable);
+    } catch (const OdError&) {
+        return E_FAIL;
+    }
+    if (!buffer)
+        return E_FAIL;
+    // A variable of the dictionary may map its value first.
+    const OdSysVarInfoPtr info = variableInfo(variable);
+    if (info && info->m_mapper) {
+        try {
+            info->m_mapper(database, buffer.get(), 0);
+        } catch (const OdError&) {
+            return E_FAIL;
+        }
+    }
+    switch (buffer->restype()) {
+    case kRtShort:
+        value->vt = VT_I2;
+        value->iVal = buffer->getInt16();
+        return S_OK;
+    case kRtLong:
+        value->vt = VT_I4;
+        value->lVal = buffer->getInt32();
+        return S_OK;
+    case kRtReal:
+    case kRtAngle:
+    case kRtOrient:
+        value->vt = VT_R8;
+        value->dblVal = buffer->getDouble();
+        return S_OK;
+    case kRtBool:
+        value->vt = VT_BOOL;
+        value->boolVal = buffer->getBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    case kRtInt8:
+        value->vt = VT_I2;
+        value->iVal = SHORT(buffer->getInt8());
+        return S_OK;
+    case kRtString: {
+        BSTR text = KrBstrFromQString(QString(buffer->getString()));
+        if (!text)
+            return E_OUTOFMEMORY;
+        value->vt = VT_BSTR;
+        value->bstrVal = text;
+        return S_OK;
+    }
+    case kRtPoint2d:
+        return Point2dToVariant(buffer->getPoint2d(), *value);
+    case kRt3dPoint:
+        return Point3dToVariant(buffer->getPoint3d(), *value);
+    default:
+        return E_FAIL;
+    }
+}
+
+HRESULT CKrAcadDocument::GetVariable(BSTR name, VARIANT* value)
+{
     return KR_COM_API_CALL("GetVariable", [&]() -> HRESULT {
         OdDbDatabase* database = GetDatabase();
         if (!database)
             return E_FAIL;
         if (!value)
             return E_INVALIDARG;
-        const OdString variable(KrQStringFromBstr(name));
-        const OdResBufPtr buffer = database->getSysVar(variable);
-        if (!buffer)
-            return E_FAIL;
-        const OdSysVarInfoPtr info = variableInfo(variable);
-        if (!info)
-            return E_FAIL;
-        if (info->m_mapper) {
-            try {
-                info->m_mapper(database, buffer.get(), 0);
-            } catch (const OdError&) {
-                return E_FAIL;
-            }
-        }
-        switch (buffer->restype()) {
-        case kRtShort:
-            value->vt = VT_I2;
-            value->iVal = buffer->getInt16();
-            return S_OK;
-        case kRtLong:
-            value->vt = VT_I4;
-            value->lVal = buffer->getInt32();
-            return S_OK;
-        case kRtReal:
-        case kRtAngle:
-        case kRtOrient:
-            value->vt = VT_R8;
-            value->dblVal = buffer->getDouble();
-            return S_OK;
-        case kRtBool:
-            value->vt = VT_BOOL;
-            value->boolVal = buffer->getBool() ? VARIANT_TRUE : VARIANT_FALSE;
-            return S_OK;
-        case kRtInt8:
-            value->vt = VT_I2;
-            value->iVal = SHORT(buffer->getInt8());
-            return S_OK;
-        case kRtString: {
-            BSTR text = KrBstrFromQString(QString(buffer->getString()));
-            if (!text)
-                return E_OUTOFMEMORY;
-            value->vt = VT_BSTR;
-            value->bstrVal = text;
-            return S_OK;
-        }
-        case kRtPoint2d:
-            return Point2dToVariant(buffer->getPoint2d(), *value);
-        case kRt3dPoint:
-            return Point3dToVariant(buffer->getPoint3d(), *value);
-        default:
-            return E_FAIL;
-        }
+        return KrVariableToVariant(database, OdString(KrQStringFromBstr(name)), value);
     });
 }
 

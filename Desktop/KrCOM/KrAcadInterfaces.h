@@ -22,22 +22,68 @@ extern const CLSID CLSID_AcadSecurityParams;      // {9E74A1E6-DAB1-4FC3-AAE9-CF
 extern const CLSID CLSID_AcadSelectionSet;        // {A644053B-0C85-45FF-9A29-C5B15C42CCA1}
 extern const CLSID CLSID_AcadUtility;             // {7F5E1886-1095-441C-AB0D-172A7A56C9FB}
 
+// Whether the program is idle enough for a client's calls. Application is
+// the application's IAcadApplication (typed IDispatch here).
+// clang-format off
+#define KR_IACADSTATE_TABLE(X)                                                                                         \
+    X(Get, Application, 0x1, KrRetVal<IDispatch*>)                                                                   \
+    X(Get, IsQuiescent, 0x2, KrRetVal<KrBool>)
+// clang-format on
+
 struct IAcadState : public IDispatch
 {
     KR_COM_IID("{9109D6BC-16A8-45E9-901A-1B5E87EDFBE9}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADSTATE_TABLE)
 };
 
-// The document's selection sets and its plot object.
-// TODO(KrCOM): their members come with the selection sets and the plot
-// object.
-#define KR_IACADSELECTIONSETS_TABLE(X)
-#define KR_IACADPLOT_TABLE(X)
+// A named selection set of a document and the document's collection of
+// them. Selection modes: 0 window, 1 crossing, 2 fence, 3 previous, 4 last,
+// 5 all, 6 window polygon, 7 crossing polygon. Application is handed out as
+// the application's IAcadApplication (typed IDispatch here).
+// clang-format off
+#define KR_IACADSELECTIONSET_TABLE(X)                                                                                  \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadEntity*>)                                                      \
+    X(Get, Count, 0x1, KrRetVal<LONG>)                                                                               \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Name, 0x2, KrRetVal<BSTR>)                                                                                \
+    X(Method, Highlight, 0x3, KrIn<KrBool>)                                                                          \
+    X(Method, Erase, 0x4)                                                                                            \
+    X(Method, Update, 0x5)                                                                                           \
+    X(Get, Application, 0x6, KrRetVal<IDispatch*>)                                                                   \
+    X(Method, AddItems, 0x7, KrIn<VARIANT>)                                                                          \
+    X(Method, RemoveItems, 0x8, KrIn<VARIANT>)                                                                       \
+    X(Method, Clear, 0x9)                                                                                            \
+    X(Method, Select, 0xa, KrIn<LONG>, KrOpt<VARIANT>, KrOpt<VARIANT>, KrOpt<VARIANT>, KrOpt<VARIANT>)               \
+    X(Method, SelectAtPoint, 0xb, KrIn<VARIANT>, KrOpt<VARIANT>, KrOpt<VARIANT>)                                     \
+    X(Method, SelectByPolygon, 0xc, KrIn<LONG>, KrIn<VARIANT>, KrOpt<VARIANT>, KrOpt<VARIANT>)                       \
+    X(Method, SelectOnScreen, 0xd, KrOpt<VARIANT>, KrOpt<VARIANT>)                                                   \
+    X(Method, Delete, 0xe)
+// clang-format on
+
+struct IAcadSelectionSet : public IDispatch
+{
+    KR_COM_IID("{95B3740B-0DA8-45A7-A3EF-4064E55200BD}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADSELECTIONSET_TABLE)
+};
+
+// clang-format off
+#define KR_IACADSELECTIONSETS_TABLE(X)                                                                                 \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadSelectionSet*>)                                                \
+    X(Get, Count, 0x1, KrRetVal<LONG>)                                                                               \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Method, Add, 0x2, KrIn<BSTR>, KrRetVal<IAcadSelectionSet*>)
+// clang-format on
 
 struct IAcadSelectionSets : public IDispatch
 {
     KR_COM_IID("{0523C9AF-CEAC-441E-A19D-6DAEE40CE854}")
     KR_COM_INTERFACE_MEMBERS(KR_IACADSELECTIONSETS_TABLE)
 };
+
+// The document's plot object.
+// TODO(KrCOM): its members come with the plot object.
+#define KR_IACADPLOT_TABLE(X)
 
 struct IAcadPlot : public IDispatch
 {
@@ -94,18 +140,50 @@ struct IAcadUtility : public IDispatch
 };
 
 // One open drawing: the drawing kit's database members first (IAcadDatabase),
-// then the document's own in DISPID order.
-// TODO(KrCOM): the file members (Save, SaveAs, Close, …) and the active
-// objects and window properties join the table with the document's files
-// and active objects.
+// then the document's own in DISPID order. Application is the
+// application's IAcadApplication (typed IDispatch here).
+// TODO(KrCOM): the file members (Save, SaveAs, Close, …), the plot object,
+// the coordinate system, the viewports and the model-space switch join the
+// table with the document's files, plot and viewports.
 // clang-format off
 #define KR_IACADDOCUMENT_TABLE(X)                                                                                      \
+    X(Get, ActiveLayer, 0x18, KrRetVal<IAcadLayer*>)                                                                 \
+    X(Put, ActiveLayer, 0x18, KrIn<IAcadLayer*>)                                                                     \
+    X(Get, ActiveLinetype, 0x19, KrRetVal<IAcadLineType*>)                                                           \
+    X(Put, ActiveLinetype, 0x19, KrIn<IAcadLineType*>)                                                               \
+    X(Get, ActiveDimStyle, 0x1a, KrRetVal<IAcadDimStyle*>)                                                           \
+    X(Put, ActiveDimStyle, 0x1a, KrIn<IAcadDimStyle*>)                                                               \
+    X(Get, ActiveTextStyle, 0x1b, KrRetVal<IAcadTextStyle*>)                                                         \
+    X(Put, ActiveTextStyle, 0x1b, KrIn<IAcadTextStyle*>)                                                             \
+    X(Get, ActiveSpace, 0x1f, KrRetVal<LONG>)                                                                        \
+    X(Put, ActiveSpace, 0x1f, KrIn<LONG>)                                                                            \
+    X(Get, SelectionSets, 0x20, KrRetVal<IAcadSelectionSets*>)                                                       \
+    X(Get, ActiveSelectionSet, 0x21, KrRetVal<IAcadSelectionSet*>)                                                   \
+    X(Get, FullName, 0x22, KrRetVal<BSTR>)                                                                           \
+    X(Get, Name, 0x23, KrRetVal<BSTR>)                                                                               \
+    X(Get, Path, 0x24, KrRetVal<BSTR>)                                                                               \
+    X(Get, ObjectSnapMode, 0x25, KrRetVal<KrBool>)                                                                   \
+    X(Put, ObjectSnapMode, 0x25, KrIn<KrBool>)                                                                       \
+    X(Get, Saved, 0x27, KrRetVal<KrBool>)                                                                            \
     X(Get, Utility, 0x29, KrRetVal<IAcadUtility*>)                                                                   \
     X(Method, GetVariable, 0x33, KrIn<BSTR>, KrRetVal<VARIANT>)                                                      \
     X(Method, SetVariable, 0x34, KrIn<BSTR>, KrIn<VARIANT>)                                                          \
     X(Method, Regen, 0x36, KrIn<LONG>)                                                                               \
+    X(Get, PickfirstSelectionSet, 0x37, KrRetVal<IDispatch*>)                                                        \
+    X(Get, Active, 0x38, KrRetVal<KrBool>)                                                                           \
     X(Method, Activate, 0x39)                                                                                        \
+    X(Get, WindowState, 0x3b, KrRetVal<LONG>)                                                                        \
+    X(Put, WindowState, 0x3b, KrIn<LONG>)                                                                            \
+    X(Get, Width, 0x3c, KrRetVal<LONG>)                                                                              \
+    X(Put, Width, 0x3c, KrIn<LONG>)                                                                                  \
+    X(Get, Height, 0x3d, KrRetVal<LONG>)                                                                             \
+    X(Put, Height, 0x3d, KrIn<LONG>)                                                                                 \
+    X(Get, ActiveLayout, 0x3e, KrRetVal<IAcadLayout*>)                                                               \
     X(Method, SendCommand, 0x3f, KrIn<BSTR>)                                                                         \
+    X(Get, HWND, 0x40, KrRetVal<LONG>)                                                                               \
+    X(Get, WindowTitle, 0x41, KrRetVal<BSTR>)                                                                        \
+    X(Get, Application, 0x42, KrRetVal<IDispatch*>)                                                                  \
+    X(Get, Database, 0x43, KrRetVal<IAcadDatabase*>)                                                                 \
     X(Method, StartUndoMark, 0x44)                                                                                   \
     X(Method, EndUndoMark, 0x45)                                                                                     \
     X(Method, StartTransaction, 0x50)                                                                                \

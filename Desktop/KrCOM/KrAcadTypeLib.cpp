@@ -20,6 +20,7 @@ const KrComTypeLibInfo& KrAcadTypeLib()
         "{99177AEA-8914-410F-B601-3ED3F5AF451F}", 24, 7, "ZOLT_AC_X", kKrAcadTypeLibModule,
         {&IAcadApplication::typeInfoData, &IAcadApplication2::typeInfoData, &IAcadDocuments::typeInfoData,
          &IAcadDocument::typeInfoData, &IAcadUtility::typeInfoData, &IAcadSelectionSets::typeInfoData,
+         &IAcadSelectionSet::typeInfoData, &IAcadState::typeInfoData,
          &IAcadPlot::typeInfoData,
          &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData});
     return library;
@@ -30,6 +31,8 @@ KR_COM_DEFINE_INTERFACE_INFO(IAcadApplication2, IAcadApplication, KR_IACADAPPLIC
 KR_COM_DEFINE_INTERFACE_INFO(IAcadDocuments, IDispatch, KR_IACADDOCUMENTS_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadDocument, IAcadDatabase, KR_IACADDOCUMENT_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadUtility, IDispatch, KR_IACADUTILITY_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadState, IDispatch, KR_IACADSTATE_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadSelectionSet, IDispatch, KR_IACADSELECTIONSET_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadSelectionSets, IDispatch, KR_IACADSELECTIONSETS_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPlot, IDispatch, KR_IACADPLOT_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferences, IDispatch, KR_IACADPREFERENCES_TABLE, KrAcadTypeLib)

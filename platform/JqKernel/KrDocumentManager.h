@@ -53,6 +53,8 @@ public:
     virtual QWidget* GetVerticalScrollBarWidget() const { return nullptr; }
 };
 
+class CKrAPIPickSets;
+
 class CKrDocument
 {
 public:
@@ -146,6 +148,9 @@ public:
     // selection), which the caller owns and deletes; null for a document
     // that makes none.
     virtual CKrSelectionSet* NewSelectionSet() { return nullptr; }
+    // The selection sets the document's C interface handed out (also those
+    // made for automation clients); null for a document without.
+    virtual CKrAPIPickSets* GetAPIPickSets() const { return nullptr; }
 
     // The innermost input request of the document's user-input service:
     // whether it selects entities of any kind, selects into a set, is a

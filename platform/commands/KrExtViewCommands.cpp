@@ -4,6 +4,7 @@
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
 #include "KrInputHistoryFactory.h"
+#include "KrView.h"
 #include "OdDbEntities.h"
 #include "OdGiExtents.h"
 #include "OdGsDevices.h"
@@ -15,24 +16,6 @@ using namespace KrExt;
 
 namespace {
 
-// A camera of a view, for ZOOM Previous.
-struct ExtViewState
-{
-    OdGePoint3d position;
-    OdGePoint3d target;
-    OdGeVector3d up;
-    double width = 0;
-    double height = 0;
-};
-
-constexpr size_t kExtPreviousViews = 10;
-
-std::map<CKrDocument*, std::vector<ExtViewState>>& previousViews()
-{
-    static std::map<CKrDocument*, std::vector<ExtViewState>> views;
-    return views;
-}
-
 OdGsView* viewOf(const Run& run)
 {
     OdGsView* view = run.document->GetActiveView();
@@ -41,12 +24,10 @@ OdGsView* viewOf(const Run& run)
     return view;
 }
 
+// The previous views are the kernel's list (automation zooms add to it).
 void rememberView(const Run& run, OdGsView* view)
 {
-    std::vector<ExtViewState>& kept = previousViews()[run.document];
-    kept.push_back({view->position(), view->target(), view->upVector(), view->fieldWidth(), view->fieldHeight()});
-    if (kept.size() > kExtPreviousViews)
-        kept.erase(kept.begin());
+    KrRememberView(run.document, view);
 }
 
 void viewChanged(const Run& run, OdGsView* view)
@@ -186,14 +167,10 @@ void zoomCommand(const Run& run)
         return;
     }
     if (keyword == QLatin1String("Previous")) {
-        std::vector<ExtViewState>& kept = previousViews()[run.document];
-        if (kept.empty()) {
+        if (!KrRestoreRememberedView(run.document, view)) {
             run.Say(tr("No previous view is saved."));
             return;
         }
-        const ExtViewState state = kept.back();
-        kept.pop_back();
-        view->setView(state.position, state.target, state.up, state.width, state.height);
         viewChanged(run, view);
         return;
     }
@@ -207,7 +184,7 @@ void zoomCommand(const Run& run)
         const OdGePoint3d b = toEye * second;
         rememberView(run, view);
         if (!view->zoomWindow(OdGePoint2d(a.x, a.y), OdGePoint2d(b.x, b.y))) {
-            previousViews()[run.document].pop_back();
+            KrDropRememberedView(run.document);
             run.Say(tr("The window has no size."));
             return;
         }
@@ -217,7 +194,7 @@ void zoomCommand(const Run& run)
     rememberView(run, view);
     if (keyword == QLatin1String("All") || keyword == QLatin1String("Extents") || keyword == QLatin1String("Fit")) {
         if (!zoomToDrawing(view)) {
-            previousViews()[run.document].pop_back();
+            KrDropRememberedView(run.document);
             run.Say(tr("The drawing shows nothing to zoom to."));
             return;
         }
@@ -469,6 +446,6 @@ void AddUndoCommands(std::vector<OdEdCommandPtr>& commands)
 
 void ForgetViews(CKrDocument* document)
 {
-    previousViews().erase(document);
+    KrForgetRememberedViews(document);
 }
 } // namespace KrExt

@@ -102,10 +102,14 @@ class OdGsView : public OdRxObject
     };
     enum RenderMode
     {
+        kBoundingBox = -1,
         k2DOptimized = 0,
         kWireframe = 1,
         kHiddenLine = 2,
         kFlatShaded = 3,
+        kGouraudShaded = 4,
+        kFlatShadedWithWireframe = 5,
+        kGouraudShadedWithWireframe = 6,
     };
     // How the device points of a selection are taken: a point with its
     // pick box (one point: the centre; the box is the view's pick box

@@ -77,6 +77,16 @@ bool OdAbstractViewPE::viewExtents(const OdRxObject* view, OdGeExtents3d& extent
     return gs && const_cast<OdGsView*>(gs)->viewExtents(extents) && extents.isValidExtents();
 }
 
+bool OdAbstractViewPE::setRenderMode(OdRxObject* view, int mode) const
+{
+    auto* gs = dynamic_cast<OdGsView*>(view);
+    if (!gs || mode < OdGsView::kBoundingBox || mode > OdGsView::kGouraudShadedWithWireframe)
+        return false;
+    gs->setMode(OdGsView::RenderMode(mode));
+    gs->invalidate();
+    return true;
+}
+
 OdGeMatrix3d OdAbstractViewPE::eyeToWorld(const OdRxObject* view) const
 {
     if (const OdGsView* gs = gsViewOf(view))

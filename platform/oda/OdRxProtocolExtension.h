@@ -36,6 +36,9 @@ class OdAbstractViewPE : public OdRxObject
     // The size of the field the view shows, in drawing units.
     virtual double fieldWidth(const OdRxObject* view) const;
     virtual double fieldHeight(const OdRxObject* view) const;
+    // Sets how a graphics view draws (its render mode, -1 bounding boxes …
+    // 6 Gouraud shaded with wireframe); false for another object or mode.
+    virtual bool setRenderMode(OdRxObject* view, int mode) const;
     // The protocol of the object's class, else the kit's default one.
     static const OdAbstractViewPE& of(const OdRxObject* view);
     // The protocol of the object's class, else the kit's one for the views

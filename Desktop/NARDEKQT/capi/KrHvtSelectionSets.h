@@ -45,6 +45,10 @@ public:
     CKrSelectionSet* Find(const OdAdsName& name) const;
     CKrSelectionSet* FindPickSet(const OdAdsName& name) const override { return Find(name); }
     bool GetPickSetName(const CKrSelectionSet* set, OdAdsName& name) const override;
+    bool AddPickSet(std::unique_ptr<CKrSelectionSet> set) override { return Add(std::move(set)) == 5100; }
+    int GetPickSetCount() const override { return GetCount(); }
+    CKrSelectionSet* GetPickSetAt(unsigned index) const override { return GetAt(index); }
+    bool ReleasePickSet(CKrSelectionSet* set) override { return Release(set) == 5100; }
     // The set at that place of the registration order, or null.
     CKrSelectionSet* GetAt(unsigned index) const;
     int GetCount() const { return int(m_order.size()); }

@@ -316,6 +316,11 @@ CKrSelectionSet* CKrDocumentImpl::NewSelectionSet()
     return CreateSelectionSet(false, false);
 }
 
+CKrAPIPickSets* CKrDocumentImpl::GetAPIPickSets() const
+{
+    return m_hvtWrapper ? m_hvtWrapper->GetSelectionSets() : nullptr;
+}
+
 int CKrDocumentImpl::Redraw()
 {
     return m_device ? m_device->Redraw() : 0;

@@ -138,6 +138,7 @@ public:
     // (made with a and true, then nested and sub-entity selection set to b).
     CKrSelectionSetImplPrivate* CreateSelectionSet(bool a, bool b);
     CKrSelectionSet* NewSelectionSet() override;
+    CKrAPIPickSets* GetAPIPickSets() const override;
     int Redraw() override;
     int RefreshDevice() override;
     // Forwards to the display device (CKrDisplayDevice::Forward); 0 without one.

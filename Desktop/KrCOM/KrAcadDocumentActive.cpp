@@ -1,0 +1,413 @@
+// The document object's current objects, files, window and children.
+#include "KrAcadApplication.h"
+#include "KrAcadDocument.h"
+#include "KrAcadSelectionSets.h"
+#include "KrAutomationWindows.h"
+#include "KrComApiFrame.h"
+#include "KrSelectionSet.h"
+#include "KrUserIO.h"
+#include "KrUtils.h"
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices2.h"
+#include "OdDbSymbolTables.h"
+#include "OdOxAutomation.h"
+#include <QFileInfo>
+#include <QWidget>
+
+namespace acad_document_active {
+
+// The kit's automation object of the id queried for the interface; S_OK
+// with null when the kit has no object for it and nullAllowed.
+template <class Itf>
+HRESULT kitObject(const OdDbObjectId& id, Itf** out, bool nullAllowed = false)
+{
+    *out = nullptr;
+    CComPtr<IDispatch> application;
+    if (CKrAcadApplication* shared = GetAcadApplicationObject())
+        shared->GetUnknown()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&application));
+    CComPtr<IUnknown> object;
+    object.Attach(id.isNull() ? nullptr : OdOxGetIUnknownOfObject(id, application));
+    if (!object)
+        return nullAllowed ? S_OK : E_FAIL;
+    return object->QueryInterface(Itf::iid(), reinterpret_cast<void**>(out));
+}
+
+// The id of a kit object a client passes (its ObjectID).
+template <class Itf>
+HRESULT kitObjectId(Itf* object, OdDbObjectId& id)
+{
+    if (!object)
+        return E_INVALIDARG;
+    LONG_PTR key = 0;
+    const HRESULT hr = object->get_ObjectID(&key);
+    if (FAILED(hr))
+        return hr;
+    id = OdOxObjectIdFromKey(key);
+    return id.isNull() ? E_INVALIDARG : S_OK;
+}
+
+int snapsOffBit()
+{
+    return CKrUtils::ConvertToOSMODE(15);
+}
+
+// The running-snap modes (OSMODE) of the drawing's host; false without one.
+bool readSnapModes(OdDbDatabase* database, int& mode)
+{
+    const auto* host = dynamic_cast<const OdDbHostAppServices2*>(database->appServices());
+    if (!host)
+        return false;
+    mode = int(quint16(host->getOSMODE()));
+    return true;
+}
+
+int intVariable(OdDbDatabase* database, const char* name)
+{
+    const OdResBufPtr value = database->getSysVar(OdString(name));
+    return value ? int(value->getInt64()) : 0;
+}
+} // namespace acad_document_active
+
+using namespace acad_document_active;
+
+// Every member needs the document; the body runs with its database.
+#define KR_DOCUMENT_CALL(method, ...)                                                                                   \
+    KR_COM_API_CALL(method, [&]() -> HRESULT {                                                                         \
+        OdDbDatabase* database = GetDatabase();                                                                        \
+        if (!m_document || !database)                                                                                  \
+            return E_FAIL;                                                                                             \
+        return [&]() -> HRESULT __VA_ARGS__();                                                                         \
+    })
+
+#define KR_DOCUMENT_CURRENT_OBJECT(Prop, Itf, getter, setter)                                                          \
+    HRESULT CKrAcadDocument::get_##Prop(Itf** out)                                                                     \
+    {                                                                                                                  \
+        return KR_DOCUMENT_CALL("get_" #Prop, {                                                                        \
+            if (!out)                                                                                                  \
+                return E_INVALIDARG;                                                                                   \
+            return kitObject(database->getter(), out);                                                                 \
+        });                                                                                                            \
+    }                                                                                                                  \
+    HRESULT CKrAcadDocument::put_##Prop(Itf* object)                                                                   \
+    {                                                                                                                  \
+        return KR_DOCUMENT_CALL("put_" #Prop, {                                                                        \
+            OdDbObjectId id;                                                                                           \
+            const HRESULT hr = kitObjectId(object, id);                                                                \
+            if (FAILED(hr))                                                                                            \
+                return hr;                                                                                             \
+            database->setter(id);                                                                                      \
+            return S_OK;                                                                                               \
+        });                                                                                                            \
+    }
+
+KR_DOCUMENT_CURRENT_OBJECT(ActiveLayer, IAcadLayer, getCLAYER, setCLAYER)
+KR_DOCUMENT_CURRENT_OBJECT(ActiveLinetype, IAcadLineType, getCELTYPE, setCELTYPE)
+KR_DOCUMENT_CURRENT_OBJECT(ActiveDimStyle, IAcadDimStyle, getDIMSTYLE, setDIMSTYLE)
+
+HRESULT CKrAcadDocument::get_ActiveTextStyle(IAcadTextStyle** style)
+{
+    return KR_DOCUMENT_CALL("get_ActiveTextStyle", {
+        if (!style)
+            return E_INVALIDARG;
+        if (database->getTEXTSTYLE().isNull()) {
+            // A drawing without a current style gets its standard one.
+            const OdDbObjectPtr object = database->getTextStyleTableId().openObject();
+            const OdDbSymbolTable* table = OdDbSymbolTable::cast(object.get());
+            const OdDbObjectId standard = table ? table->getAt(OdString("Standard")) : OdDbObjectId();
+            if (!standard.isNull())
+                database->setTEXTSTYLE(standard);
+        }
+        return kitObject(database->getTEXTSTYLE(), style);
+    });
+}
+
+HRESULT CKrAcadDocument::put_ActiveTextStyle(IAcadTextStyle* style)
+{
+    return KR_DOCUMENT_CALL("put_ActiveTextStyle", {
+        OdDbObjectId id;
+        const HRESULT hr = kitObjectId(style, id);
+        if (FAILED(hr))
+            return hr;
+        database->setTEXTSTYLE(id);
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_ActiveLayout(IAcadLayout** layout)
+{
+    return KR_DOCUMENT_CALL("get_ActiveLayout", {
+        if (!layout)
+            return E_INVALIDARG;
+        return kitObject(database->currentLayoutId(), layout);
+    });
+}
+
+HRESULT CKrAcadDocument::get_ActiveSpace(LONG* space)
+{
+    return KR_DOCUMENT_CALL("get_ActiveSpace", {
+        if (!space)
+            return E_INVALIDARG;
+        *space = intVariable(database, "TILEMODE") ? 1 : 0;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::put_ActiveSpace(LONG space)
+{
+    return KR_DOCUMENT_CALL("put_ActiveSpace", {
+        if (space != 0 && space != 1)
+            return E_INVALIDARG;
+        database->setSysVar(OdString("TILEMODE"), OdResBuf::newRb(kRtShort, OdInt16(space)));
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_SelectionSets(IAcadSelectionSets** sets)
+{
+    return KR_DOCUMENT_CALL("get_SelectionSets", {
+        if (!sets)
+            return E_INVALIDARG;
+        *sets = nullptr;
+        if (!m_selectionSets)
+            return E_FAIL;
+        return m_selectionSets->QueryInterface(IAcadSelectionSets::iid(), reinterpret_cast<void**>(sets));
+    });
+}
+
+HRESULT CKrAcadDocument::get_ActiveSelectionSet(IAcadSelectionSet** result)
+{
+    return KR_DOCUMENT_CALL("get_ActiveSelectionSet", {
+        if (!result)
+            return E_INVALIDARG;
+        *result = nullptr;
+        // A new set with the previous selection, named "CURRENT", owned by
+        // the object handed out (the collection does not list it).
+        std::unique_ptr<CKrSelectionSet> set(m_document->NewSelectionSet());
+        if (!set)
+            return E_FAIL;
+        std::vector<OdDbObjectId> previous;
+        if (CKrUserIO* io = m_document->GetUserIO())
+            io->GetPreviousSelectionIds(previous);
+        for (const OdDbObjectId& id : previous)
+            set->Append(id);
+        CComObject<CKrAcadSelectionSet>* object = nullptr;
+        const HRESULT hr = CComObject<CKrAcadSelectionSet>::CreateInstance(&object);
+        if (FAILED(hr))
+            return hr;
+        object->SetName(QStringLiteral("CURRENT"));
+        object->SetOwnedSelectionSet(m_document, std::move(set));
+        return object->QueryInterface(IAcadSelectionSet::iid(), reinterpret_cast<void**>(result));
+    });
+}
+
+HRESULT CKrAcadDocument::get_PickfirstSelectionSet(IDispatch** result)
+{
+    return KR_DOCUMENT_CALL("get_PickfirstSelectionSet", {
+        if (!result)
+            return E_INVALIDARG;
+        *result = nullptr;
+        CKrSelectionSet* pickfirst = m_document->GetSelectionSet();
+        if (!pickfirst)
+            return E_FAIL;
+        CComObject<CKrAcadSelectionSet>* object = nullptr;
+        const HRESULT hr = CComObject<CKrAcadSelectionSet>::CreateInstance(&object);
+        if (FAILED(hr))
+            return hr;
+        object->SetSelectionSet(m_document, pickfirst);
+        return object->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(result));
+    });
+}
+
+HRESULT CKrAcadDocument::get_FullName(BSTR* name)
+{
+    return KR_DOCUMENT_CALL("get_FullName", {
+        if (!name)
+            return E_INVALIDARG;
+        return CComBSTR(QString(m_document->GetFileName())).CopyTo(name);
+    });
+}
+
+HRESULT CKrAcadDocument::get_Name(BSTR* name)
+{
+    return KR_DOCUMENT_CALL("get_Name", {
+        if (!name)
+            return E_INVALIDARG;
+        return CComBSTR(QFileInfo(QString(m_document->GetFileName())).fileName()).CopyTo(name);
+    });
+}
+
+HRESULT CKrAcadDocument::get_Path(BSTR* path)
+{
+    return KR_DOCUMENT_CALL("get_Path", {
+        if (!path)
+            return E_INVALIDARG;
+        const OdResBufPtr prefix = database->getSysVar(OdString("DWGPREFIX"));
+        const QString folder = prefix ? QString(prefix->getString()) : QString();
+        return CComBSTR(folder.isEmpty() ? folder : QFileInfo(folder).absoluteFilePath()).CopyTo(path);
+    });
+}
+
+HRESULT CKrAcadDocument::get_ObjectSnapMode(VARIANT_BOOL* on)
+{
+    return KR_DOCUMENT_CALL("get_ObjectSnapMode", {
+        if (!on)
+            return E_INVALIDARG;
+        // Running snaps are on while some are chosen and the status bar's
+        // snaps-off bit is clear.
+        int mode = 0;
+        if (!readSnapModes(database, mode))
+            return E_FAIL;
+        *on = (mode & snapsOffBit()) == 0 && (mode & ~snapsOffBit()) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::put_ObjectSnapMode(VARIANT_BOOL on)
+{
+    return KR_DOCUMENT_CALL("put_ObjectSnapMode", {
+        // The chosen snaps stay; only the snaps-off bit follows the value.
+        int mode = 0;
+        if (!readSnapModes(database, mode))
+            return E_FAIL;
+        const int changed = on == VARIANT_TRUE ? (mode & ~snapsOffBit()) : (mode | snapsOffBit());
+        if (changed != mode)
+            dynamic_cast<OdDbHostAppServices2*>(database->appServices())->setOSMODE(OdInt16(quint16(changed)));
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_Saved(VARIANT_BOOL* saved)
+{
+    return KR_DOCUMENT_CALL("get_Saved", {
+        if (!saved)
+            return E_INVALIDARG;
+        *saved = intVariable(database, "DBMOD") == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_Active(VARIANT_BOOL* active)
+{
+    return KR_DOCUMENT_CALL("get_Active", {
+        if (!active)
+            return E_INVALIDARG;
+        *active = IsActiveDocument() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+// The window members work on the drawing window (E_FAIL without one).
+#define KR_DOCUMENT_WINDOW_CALL(method, ...)                                                                            \
+    KR_DOCUMENT_CALL(method, {                                                                                         \
+        QWidget* window = m_document->GetDocumentWidget();                                                             \
+        if (!window)                                                                                                   \
+            return E_FAIL;                                                                                             \
+        return [&]() -> HRESULT __VA_ARGS__();                                                                         \
+    })
+
+HRESULT CKrAcadDocument::get_WindowState(LONG* state)
+{
+    return KR_DOCUMENT_WINDOW_CALL("get_WindowState", {
+        if (!state)
+            return E_INVALIDARG;
+        *state = KrWindowShowState(window);
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::put_WindowState(LONG state)
+{
+    return KR_DOCUMENT_WINDOW_CALL("put_WindowState", { return KrShowWindow(window, state) ? S_OK : E_INVALIDARG; });
+}
+
+HRESULT CKrAcadDocument::get_Width(LONG* width)
+{
+    return KR_DOCUMENT_WINDOW_CALL("get_Width", {
+        if (!width)
+            return E_INVALIDARG;
+        *width = KrWindowRect(window).width();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::put_Width(LONG width)
+{
+    return KR_DOCUMENT_WINDOW_CALL("put_Width", {
+        // The window keeps its place (in its parent): only its size changes.
+        QRect rect = KrWindowRect(window);
+        rect.setWidth(width);
+        KrMoveWindow(window, rect);
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_Height(LONG* height)
+{
+    return KR_DOCUMENT_WINDOW_CALL("get_Height", {
+        if (!height)
+            return E_INVALIDARG;
+        *height = KrWindowRect(window).height();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::put_Height(LONG height)
+{
+    return KR_DOCUMENT_WINDOW_CALL("put_Height", {
+        QRect rect = KrWindowRect(window);
+        rect.setHeight(height);
+        KrMoveWindow(window, rect);
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_HWND(LONG* hwnd)
+{
+    return KR_DOCUMENT_WINDOW_CALL("get_HWND", {
+        if (!hwnd)
+            return E_INVALIDARG;
+        *hwnd = KrWindowHandle(window);
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_WindowTitle(BSTR* title)
+{
+    return KR_DOCUMENT_WINDOW_CALL("get_WindowTitle", {
+        if (!title)
+            return E_INVALIDARG;
+        return CComBSTR(window->windowTitle().left(kKrWindowTextLimit)).CopyTo(title);
+    });
+}
+
+HRESULT CKrAcadDocument::get_Application(IDispatch** application)
+{
+    return KR_DOCUMENT_CALL("get_Application", {
+        if (!application)
+            return E_INVALIDARG;
+        *application = nullptr;
+        CKrAcadApplication* shared = GetAcadApplicationObject();
+        if (!shared)
+            return E_FAIL;
+        return shared->GetUnknown()->QueryInterface(IAcadApplication::iid(), reinterpret_cast<void**>(application));
+    });
+}
+
+HRESULT CKrAcadDocument::get_Database(IAcadDatabase** result)
+{
+    return KR_DOCUMENT_CALL("get_Database", {
+        if (!result)
+            return E_INVALIDARG;
+        *result = nullptr;
+        CComPtr<IAcadDatabase> object = GetDatabaseObject();
+        if (!object)
+            return E_FAIL;
+        *result = object.Detach();
+        return S_OK;
+    });
+}
+
+CKrAcadSelectionSets* CKrAcadDocument::GetSelectionSets() const
+{
+    return m_selectionSets;
+}

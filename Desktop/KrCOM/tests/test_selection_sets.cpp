@@ -1,0 +1,503 @@
+#include "KrAcadApplication.h"
+#include "KrAcadDocument.h"
+#include "KrAcadSelectionSets.h"
+#include "KrComAtl.h"
+#include "KrComError.h"
+#include "KrComRuntime.h"
+#include "KrComVariant.h"
+#include "KrDocumentStub.h"
+#include "KrHvtSelectionSets.h"
+#include "KrTestSupport.h"
+#include "KrUserIOStub.h"
+#include "KrViSelectionSet.h"
+#include "KrWinRegistry.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices2.h"
+#include "OdDbSymbolTables.h"
+#include "OdOxAutomation.h"
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace acad_selection_sets_tests {
+
+CComPtr<IUnknown> identityOf(IUnknown* object)
+{
+    CComPtr<IUnknown> unknown;
+    if (object)
+        object->QueryInterface(IUnknown::iid(), reinterpret_cast<void**>(&unknown));
+    return unknown;
+}
+
+// The drawing's input service: its previous selection.
+class SsUserIO : public CKrUserIOStub
+{
+public:
+    std::vector<OdDbObjectId> previous;
+    bool GetPreviousSelectionIds(std::vector<OdDbObjectId>& ids) const override
+    {
+        ids = previous;
+        return true;
+    }
+};
+
+// A drawing with its C interface's table of sets; its new sets are the
+// render base's.
+class SsDrawing : public CKrDocumentStub
+{
+public:
+    OdDbDatabasePtr db;
+    CHvtSelectionSets table;
+    SsUserIO io;
+    OdDbDatabasePtr GetDatabase() const override { return db; }
+    CKrUserIO* GetUserIO() const override { return const_cast<SsUserIO*>(&io); }
+    CKrSelectionSet* NewSelectionSet() override { return new CKrSelectionSetImplPrivate(this, false, false); }
+    CKrAPIPickSets* GetAPIPickSets() const override { return const_cast<CHvtSelectionSets*>(&table); }
+};
+
+// Three lines in model space, the application and the drawing's document
+// object.
+struct SsWorld
+{
+    QTemporaryDir registry;
+    OdStaticRxObject<OdDbHostAppServices2> kit;
+    SsDrawing drawing;
+    OdDbObjectId lines[3];
+    CComPtr<CComObject<CKrAcadApplication>> application;
+    CComPtr<CComObject<CKrAcadDocument>> document;
+    CComPtr<IAcadSelectionSets> sets;
+    std::vector<OdResBufPtr> filters; // the chains handed over
+    KrAcadSelectionFilterMaker previousMaker = nullptr;
+
+    SsWorld()
+    {
+        KrWin::SetRegistryFiles(registry.filePath("machine.ini"), registry.filePath("user.ini"));
+        odOxRegisterAutomationLibrary();
+        drawing.db = kit.createDatabase(true);
+        OdDbObjectPtr model = drawing.db->getModelSpaceId().openObject(OdDb::kForWrite);
+        for (int i = 0; i < 3; ++i) {
+            auto line = OdRxObjectImpl<OdDbLine>::createObject();
+            line->setStartPoint(OdGePoint3d(i * 10.0, 0, 0));
+            line->setEndPoint(OdGePoint3d(i * 10.0 + 5, 0, 0));
+            lines[i] = OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+        }
+        CComObject<CKrAcadApplication>* made = nullptr;
+        REQUIRE(CreateApplicationObject(&made) == S_OK);
+        application = made;
+        REQUIRE(KrComNewObject(document) == S_OK);
+        document->SetDocument(&drawing);
+        REQUIRE(document->get_SelectionSets(&sets) == S_OK);
+        previousMaker = KrAcadSetSelectionFilterMaker(&SsWorld::recordFilter);
+        current() = this;
+    }
+    ~SsWorld()
+    {
+        KrAcadSetSelectionFilterMaker(previousMaker);
+        current() = nullptr;
+        sets.Release();
+        document->SetDocument(nullptr);
+        document.Release();
+        application.Release();
+        KrWin::SetRegistryFiles(QString(), QString());
+    }
+    static SsWorld*& current()
+    {
+        static SsWorld* world = nullptr;
+        return world;
+    }
+    // The filter of every selection: the chain is kept; a chain whose first
+    // code is 0 takes nothing.
+    static CKrSelectionFilter recordFilter(CKrDocument*, const OdResBufPtr& chain)
+    {
+        current()->filters.push_back(chain);
+        if (chain && chain->restype() == 0)
+            return [](const OdDbObjectId&) { return false; };
+        return nullptr;
+    }
+
+    CComPtr<IAcadSelectionSet> add(const char* name)
+    {
+        CComPtr<IAcadSelectionSet> set;
+        CHECK(sets->Add(CComBSTR(QString::fromUtf8(name)), &set) == S_OK);
+        return set;
+    }
+    CComPtr<IAcadEntity> entity(int i)
+    {
+        CComPtr<IUnknown> object;
+        object.Attach(OdOxGetIUnknownOfObject(lines[i], nullptr));
+        CComPtr<IAcadEntity> result;
+        if (object)
+            object->QueryInterface(IAcadEntity::iid(), reinterpret_cast<void**>(&result));
+        return result;
+    }
+    LONG count(IAcadSelectionSet* set)
+    {
+        LONG n = -1;
+        CHECK(set->get_Count(&n) == S_OK);
+        return n;
+    }
+    // The ids of the set's members, through Item.
+    std::vector<OdDbObjectId> members(IAcadSelectionSet* set)
+    {
+        std::vector<OdDbObjectId> ids;
+        for (LONG i = 0; i < count(set); ++i) {
+            CComPtr<IAcadEntity> member;
+            REQUIRE(set->Item(CComVariant(i), &member) == S_OK);
+            LONG_PTR key = 0;
+            REQUIRE(member->get_ObjectID(&key) == S_OK);
+            ids.push_back(OdOxObjectIdFromKey(key));
+        }
+        return ids;
+    }
+};
+
+// An array of objects (null elements where given).
+CComVariant objectArray(const std::vector<IDispatch*>& objects)
+{
+    CComVariant array;
+    SAFEARRAY* made = SafeArrayCreateVector(VT_DISPATCH, 0, ULONG(objects.size()));
+    for (LONG i = 0; i < LONG(objects.size()); ++i)
+        SafeArrayPutElement(made, &i, objects[std::size_t(i)]);
+    array.vt = VT_ARRAY | VT_DISPATCH;
+    array.parray = made;
+    return array;
+}
+
+CComVariant longArray(const std::vector<LONG>& values)
+{
+    CComVariant array;
+    SAFEARRAY* made = SafeArrayCreateVector(VT_I4, 0, ULONG(values.size()));
+    for (LONG i = 0; i < LONG(values.size()); ++i)
+        SafeArrayPutElement(made, &i, &values[std::size_t(i)]);
+    array.vt = VT_ARRAY | VT_I4;
+    array.parray = made;
+    return array;
+}
+
+CComVariant variantArray(const std::vector<CComVariant>& values)
+{
+    CComVariant array;
+    SAFEARRAY* made = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(values.size()));
+    for (LONG i = 0; i < LONG(values.size()); ++i)
+        SafeArrayPutElement(made, &i, &values[std::size_t(i)]);
+    array.vt = VT_ARRAY | VT_VARIANT;
+    array.parray = made;
+    return array;
+}
+
+CComVariant point(double x, double y)
+{
+    CComVariant array;
+    SAFEARRAY* made = SafeArrayCreateVector(VT_R8, 0, 3);
+    const double xyz[3] = {x, y, 0};
+    for (LONG i = 0; i < 3; ++i)
+        SafeArrayPutElement(made, &i, &xyz[i]);
+    array.vt = VT_ARRAY | VT_R8;
+    array.parray = made;
+    return array;
+}
+
+CComVariant omittedArgument()
+{
+    CComVariant missing;
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    return missing;
+}
+
+using SsIds = std::vector<OdDbObjectId>;
+const char* const kSsRunnerOnly = "it makes an application object of its own for a drawing of the case";
+
+TEST_CASE_FIXTURE(SsWorld, "selection sets: names in any letter case, the C interface's sets, positions and Delete" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    const CComPtr<IAcadSelectionSet> first = add("SS1");
+    REQUIRE(first);
+    CHECK(identityOf(add("SS1")) == identityOf(first));
+    CHECK(identityOf(add("ss1")) == identityOf(first));
+    CComPtr<IAcadSelectionSet> found;
+    REQUIRE(sets->Item(CComVariant("Ss1"), &found) == S_OK);
+    CHECK(identityOf(found) == identityOf(first));
+    CComBSTR name;
+    REQUIRE(first->get_Name(&name) == S_OK);
+    CHECK(name.toQString() == "SS1");
+
+    // A set the C interface made (as LISP does) counts, but has no object.
+    LONG count = 0;
+    REQUIRE(sets->get_Count(&count) == S_OK);
+    CHECK(count == 1);
+    REQUIRE(drawing.table.Add(std::make_unique<CHvtPickSet>()) == 5100);
+    REQUIRE(sets->get_Count(&count) == S_OK);
+    CHECK(count == 2);
+
+    struct Row
+    {
+        const char* what;
+        CComVariant index;
+        HRESULT expected;
+    };
+    const Row rows[] = {
+        {"the set made by Add", CComVariant(LONG(0)), S_OK},
+        {"the C interface's set", CComVariant(LONG(1)), E_INVALIDARG},
+        {"past the last", CComVariant(LONG(2)), E_INVALIDARG},
+        {"a negative position", CComVariant(LONG(-1)), DISP_E_OVERFLOW},
+        {"an unknown name", CComVariant("SS2"), E_INVALIDARG},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.what);
+        CComPtr<IAcadSelectionSet> item;
+        CHECK(sets->Item(row.index, &item) == row.expected);
+        CHECK(bool(item) == (row.expected == S_OK));
+    }
+
+    // Delete lets the table's set go: the object answers E_FAIL from then
+    // on and its name is free again.
+    REQUIRE(first->Delete() == S_OK);
+    CHECK(first->get_Count(&count) == E_FAIL);
+    CHECK(first->Delete() == S_OK);
+    REQUIRE(sets->get_Count(&count) == S_OK);
+    CHECK(count == 1);
+    CComPtr<IAcadSelectionSet> gone;
+    CHECK(sets->Item(CComVariant("SS1"), &gone) == E_INVALIDARG);
+    CHECK_FALSE(gone);
+    const CComPtr<IAcadSelectionSet> again = add("ss1");
+    CHECK(identityOf(again) != identityOf(first));
+}
+
+TEST_CASE_FIXTURE(SsWorld, "a selection set's members: adding, removing, positions and the selection modes" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    const CComPtr<IAcadSelectionSet> set = add("MEMBERS");
+    CComPtr<IAcadEntity> e0 = entity(0), e1 = entity(1), e2 = entity(2);
+    REQUIRE(e0);
+
+    // One entity alone is taken by AddItems, refused by RemoveItems.
+    CHECK(set->AddItems(CComVariant(static_cast<IDispatch*>(e2.p))) == S_OK);
+    CHECK(set->RemoveItems(CComVariant(static_cast<IDispatch*>(e2.p))) == E_INVALIDARG);
+    CHECK(members(set) == SsIds{lines[2]});
+    // A null third element: the two before it stay, E_POINTER.
+    CHECK(set->Clear() == S_OK);
+    CHECK(set->AddItems(objectArray({e0, e1, nullptr, e2})) == E_POINTER);
+    CHECK(members(set) == SsIds{lines[0], lines[1]});
+    CHECK(set->RemoveItems(objectArray({e0})) == S_OK);
+    CHECK(members(set) == SsIds{lines[1]});
+    CHECK(set->AddItems(CComVariant(LONG(3))) == E_INVALIDARG);
+
+    for (const LONG index : {LONG(1), LONG(-1)}) {
+        CAPTURE(index);
+        CComPtr<IAcadEntity> none;
+        CHECK(set->Item(CComVariant(index), &none) == E_INVALIDARG);
+        CHECK_FALSE(none);
+    }
+
+    // The modes: 4 takes the last entity whatever the filter, 5 every one
+    // the filter lets through; 2, 6 and 7 are no modes of Select, 0 none
+    // of SelectByPolygon.
+    const CComVariant takesNothingType(SHORT(0));
+    const CComVariant takesNothingData("LINE");
+    CHECK(set->Clear() == S_OK);
+    CHECK(set->Select(5, omittedArgument(), omittedArgument(), takesNothingType, takesNothingData) == S_OK);
+    CHECK(count(set) == 0);
+    CHECK(set->Select(4, omittedArgument(), omittedArgument(), takesNothingType, takesNothingData) == S_OK);
+    CHECK(members(set) == SsIds{lines[2]});
+    CHECK(set->Select(5, omittedArgument(), omittedArgument(), omittedArgument(), omittedArgument()) == S_OK);
+    CHECK(members(set) == SsIds{lines[2], lines[0], lines[1]});
+    REQUIRE(filters.size() == 3);
+    REQUIRE(filters[0]);
+    CHECK(filters[0]->restype() == 0);
+    CHECK(QString(filters[0]->getString()) == "LINE");
+    CHECK_FALSE(filters[2]);
+    for (const LONG mode : {LONG(2), LONG(6), LONG(7)}) {
+        CAPTURE(mode);
+        CHECK(set->Select(mode, point(0, 0), point(1, 1), omittedArgument(), omittedArgument()) == E_FAIL);
+    }
+    CComVariant polygon;
+    polygon.vt = VT_ARRAY | VT_R8;
+    polygon.parray = SafeArrayCreateVector(VT_R8, 0, 9);
+    CHECK(set->SelectByPolygon(0, polygon, omittedArgument(), omittedArgument()) == E_FAIL);
+    CHECK(set->SelectByPolygon(6, polygon, omittedArgument(), omittedArgument()) == S_OK);
+
+    // Highlighting turns the set's highlight on and off.
+    auto* render = dynamic_cast<CKrSelectionSetImplPrivate*>(drawing.table.GetPickSetAt(0));
+    REQUIRE(render);
+    CHECK(set->Highlight(VARIANT_TRUE) == S_OK);
+    CHECK(render->IsHighlightEnabled());
+    CHECK(set->Highlight(VARIANT_FALSE) == S_OK);
+    CHECK_FALSE(render->IsHighlightEnabled());
+}
+
+TEST_CASE_FIXTURE(SsWorld, "Erase takes every member or none; a closed drawing's set objects answer E_FAIL" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    const CComPtr<IAcadSelectionSet> set = add("DOOMED");
+    CComPtr<IAcadEntity> e0 = entity(0), e1 = entity(1);
+    REQUIRE(set->AddItems(objectArray({e0, e1})) == S_OK);
+    // A layer among the members: nothing is erased and the set stays.
+    CKrSelectionSet* raw = drawing.table.GetPickSetAt(0);
+    REQUIRE(raw);
+    raw->Append(drawing.db->getCLAYER());
+    CHECK(set->Erase() == E_FAIL);
+    CHECK(count(set) == 3);
+    CHECK_FALSE(lines[0].isErased());
+    CHECK_FALSE(lines[1].isErased());
+    raw->Remove(drawing.db->getCLAYER());
+    CHECK(set->Erase() == S_OK);
+    CHECK(lines[0].isErased());
+    CHECK(lines[1].isErased());
+    CHECK_FALSE(lines[2].isErased());
+    CHECK(count(set) == 0);
+
+    // The drawing closes: every member answers E_FAIL.
+    document->SetDocument(nullptr);
+    LONG n = 0;
+    CComBSTR name;
+    CComPtr<IDispatch> parent;
+    CComPtr<IAcadEntity> none;
+    CHECK(set->get_Count(&n) == E_FAIL);
+    CHECK(set->get_Name(&name) == E_FAIL);
+    CHECK(set->get_Application(&parent) == E_FAIL);
+    CHECK(set->Item(CComVariant(LONG(0)), &none) == E_FAIL);
+    CHECK(set->Highlight(VARIANT_TRUE) == E_FAIL);
+    CHECK(set->Erase() == E_FAIL);
+    CHECK(set->Clear() == E_FAIL);
+    CHECK(set->Select(5, omittedArgument(), omittedArgument(), omittedArgument(), omittedArgument()) == E_FAIL);
+    CHECK(set->AddItems(CComVariant(static_cast<IDispatch*>(e0.p))) == E_FAIL);
+    CHECK(set->Delete() == E_FAIL);
+    document->SetDocument(&drawing);
+}
+
+TEST_CASE_FIXTURE(SsWorld, "the document's current text style, space, running snaps and active selection set" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    // No current text style: reading it makes the standard one current.
+    const OdDbObjectPtr table = drawing.db->getTextStyleTableId().openObject();
+    const OdDbObjectId standard = OdDbSymbolTable::cast(table.get())->getAt(OdString("Standard"));
+    REQUIRE_FALSE(standard.isNull());
+    // The header names a style the table lacks.
+    drawing.db->setHeaderVar(OdString("TEXTSTYLE"), OdResBuf::newRb(7, OdString("NOSUCHSTYLE")).get());
+    REQUIRE(drawing.db->getTEXTSTYLE().isNull());
+    CComPtr<IAcadTextStyle> style;
+    REQUIRE(document->get_ActiveTextStyle(&style) == S_OK);
+    REQUIRE(style);
+    LONG_PTR key = 0;
+    REQUIRE(style->get_ObjectID(&key) == S_OK);
+    CHECK(OdOxObjectIdFromKey(key) == standard);
+    CHECK(drawing.db->getTEXTSTYLE() == standard);
+
+    LONG space = -1;
+    CHECK(document->put_ActiveSpace(2) == E_INVALIDARG);
+    REQUIRE(document->put_ActiveSpace(0) == S_OK);
+    REQUIRE(document->get_ActiveSpace(&space) == S_OK);
+    CHECK(space == 0);
+    REQUIRE(document->put_ActiveSpace(1) == S_OK);
+    REQUIRE(document->get_ActiveSpace(&space) == S_OK);
+    CHECK(space == 1);
+
+    // The running snaps keep the user's modes; only the snaps-off bit
+    // follows ObjectSnapMode.
+    struct SnapRow
+    {
+        int osmode;
+        VARIANT_BOOL reads;
+    };
+    const SnapRow snapRows[] = {{37, VARIANT_TRUE}, {1, VARIANT_TRUE}, {0, VARIANT_FALSE}, {37 | 0x4000, VARIANT_FALSE}};
+    for (const SnapRow& row : snapRows) {
+        CAPTURE(row.osmode);
+        kit.setOSMODE(OdInt16(row.osmode));
+        VARIANT_BOOL on = 1;
+        REQUIRE(document->get_ObjectSnapMode(&on) == S_OK);
+        CHECK(on == row.reads);
+    }
+    kit.setOSMODE(37);
+    REQUIRE(document->put_ObjectSnapMode(VARIANT_FALSE) == S_OK);
+    CHECK(int(quint16(kit.getOSMODE())) == (37 | 0x4000));
+    REQUIRE(document->put_ObjectSnapMode(VARIANT_TRUE) == S_OK);
+    CHECK(int(kit.getOSMODE()) == 37);
+
+    // The active set: named "CURRENT", the previous selection, a new
+    // object on every read, not one of the collection's.
+    drawing.io.previous = {lines[2], lines[0]};
+    CComPtr<IAcadSelectionSet> current, again;
+    REQUIRE(document->get_ActiveSelectionSet(&current) == S_OK);
+    REQUIRE(document->get_ActiveSelectionSet(&again) == S_OK);
+    CHECK(identityOf(current) != identityOf(again));
+    CComBSTR name;
+    REQUIRE(current->get_Name(&name) == S_OK);
+    CHECK(name.toQString() == "CURRENT");
+    CHECK(members(current) == SsIds{lines[2], lines[0]});
+    LONG count = -1;
+    REQUIRE(sets->get_Count(&count) == S_OK);
+    CHECK(count == 0);
+    CHECK(current->Delete() == S_OK);
+    CHECK(current->get_Count(&count) == E_FAIL);
+}
+
+// The filter's HRESULT, or S_OK and the chain.
+HRESULT ssBuild(const VARIANT& type, const VARIANT& data, OdResBufPtr& chain)
+{
+    try {
+        chain = KrAcadBuildFilterChain(type, data);
+        return S_OK;
+    } catch (const KrComError& error) {
+        return error.Error();
+    }
+}
+
+TEST_CASE("selection filters: codes and values, filter points and object ids")
+{
+    struct PointRow
+    {
+        const char* text;
+        HRESULT expected;
+        OdGePoint3d point;
+    };
+    const PointRow points[] = {
+        {"1,2", S_OK, {1, 2, 0}},
+        {" 3 , 4 , 5", S_OK, {3, 4, 5}},
+        {"-1.5e1,+2abc", S_OK, {-15, 2, 0}},
+        {"1,,5", S_OK, {1, 0, 0}},
+        {"a,1", E_INVALIDARG, {}},
+        {"", E_INVALIDARG, {}},
+    };
+    for (const PointRow& row : points) {
+        CAPTURE(row.text);
+        OdResBufPtr chain;
+        CHECK(ssBuild(CComVariant(SHORT(10)), CComVariant(row.text), chain) == row.expected);
+        if (row.expected == S_OK) {
+            REQUIRE(chain);
+            CHECK(chain->restype() == 10);
+            CHECK(chain->getPoint3d() == row.point);
+        }
+    }
+
+    // Object ids come as handles only: a number is refused.
+    OdResBufPtr chain;
+    CHECK(ssBuild(CComVariant(SHORT(330)), longArray({42}), chain) == E_INVALIDARG);
+    CHECK(ssBuild(CComVariant(SHORT(330)), CComVariant(LONG(42)), chain) == E_INVALIDARG);
+    CHECK(ssBuild(CComVariant(SHORT(330)), CComVariant("not hex"), chain) == E_INVALIDARG);
+    REQUIRE(ssBuild(CComVariant(SHORT(5)), CComVariant("1F"), chain) == S_OK);
+    CHECK(QString(chain->getString()) == "1F");
+
+    // Arrays make a chain in index order; the data must be an array too.
+    const CComVariant types = variantArray({CComVariant(SHORT(0)), CComVariant(SHORT(8)), CComVariant(SHORT(62))});
+    const CComVariant data = variantArray({CComVariant("LINE"), CComVariant("WALLS"), CComVariant(LONG(3))});
+    REQUIRE(ssBuild(types, data, chain) == S_OK);
+    REQUIRE(chain);
+    CHECK(chain->restype() == 0);
+    CHECK(QString(chain->getString()) == "LINE");
+    REQUIRE(chain->next());
+    CHECK(chain->next()->restype() == 8);
+    REQUIRE(chain->next()->next());
+    CHECK(chain->next()->next()->getInt16() == 3);
+    CHECK_FALSE(chain->next()->next()->next());
+    CHECK(ssBuild(types, CComVariant("LINE"), chain) == E_INVALIDARG);
+    // Omitted: no filter.
+    CHECK(ssBuild(omittedArgument(), omittedArgument(), chain) == S_OK);
+    CHECK_FALSE(chain);
+}
+
+} // namespace acad_selection_sets_tests
