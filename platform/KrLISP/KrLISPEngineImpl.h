@@ -97,3 +97,13 @@ private:
 // The built-ins that reach the program (output, wildcards, and those that
 // the families of operations add): one registration point.
 void KrRegisterHostBuiltins(CKrLISPImpl& lisp);
+
+// The curve family: the questions about a curve entity.
+void KrRegisterCurveBuiltins(krlisp::Engine& engine);
+// The entity family: entity data, the walk, erasing, handles.
+void KrRegisterEntityBuiltins(krlisp::Engine& engine);
+// Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
+// groups...) ...)), points as lists of reals, binary data as hexadecimal
+// text; and back (an ill-formed list raises the LISP error, nothing kept).
+krlisp::Value KrLispDataList(CKrAPI2* api, const hvt_resbufW* chain);
+hvt_resbufW* KrLispDataRecords(CKrAPI2* api, const krlisp::Value& list);
