@@ -29,4 +29,6 @@ void KrRegisterHostBuiltins(CKrLISPImpl& lisp)
     // geometry, files and dialogs, configuration, commands and system
     // variables add their registration functions to this list.
     krlispbuiltins_detail::registerOutputFamily(lisp.engine());
+    KrRegisterEntityBuiltins(lisp.engine());
+    KrRegisterCurveBuiltins(lisp.engine());
 }

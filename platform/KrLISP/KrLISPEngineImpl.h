@@ -103,3 +103,13 @@ class CKrDocument;
 // it over with GetLispFn), and the engine of a document through it.
 void KrLISPSetDocumentLookup(CKrLISP* (*lookup)(CKrDocument*));
 CKrLISP* KrLISPEngineOfDocument(CKrDocument* document);
+
+// The curve family: the questions about a curve entity.
+void KrRegisterCurveBuiltins(krlisp::Engine& engine);
+// The entity family: entity data, the walk, erasing, handles.
+void KrRegisterEntityBuiltins(krlisp::Engine& engine);
+// Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
+// groups...) ...)), points as lists of reals, binary data as hexadecimal
+// text; and back (an ill-formed list raises the LISP error, nothing kept).
+krlisp::Value KrLispDataList(CKrAPI2* api, const hvt_resbufW* chain);
+hvt_resbufW* KrLispDataRecords(CKrAPI2* api, const krlisp::Value& list);

@@ -1,5 +1,6 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
+#include "OdDbDxfTypes.h"
 #include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
@@ -195,6 +196,17 @@ int dxfHeaderCode(const OdString& name, const OdResBuf& rb)
         rb.value());
 }
 } // namespace
+
+OdDbObjectPtr oddbNewEntityOfDxfType(const OdString& type)
+{
+    const std::string name = QString(type).toUpper().toStdString();
+    if (name.empty())
+        return OdDbObjectPtr();
+    OdDbObjectPtr made = dxfNewEntity(name);
+    if (made.isNull() || dynamic_cast<OdDbUnknownEntity*>(made.get()))
+        return OdDbObjectPtr();
+    return made;
+}
 
 // --- reading ----------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The C interface's operations on entities: walking, reading, changing, making.
-// TODO(capi): making entities (the entity maker), their display and the
-// nested pick still clear ERRNO and answer -5001.
+// TODO(capi): the display of an entity and the nested pick still clear
+// ERRNO and answer -5001; entities are made in KrEntityMaker.cpp.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
@@ -383,10 +383,6 @@ int CKrAPIImpl::EntMod(const hvt_resbufW* data)
     KrAPIReleaseW(work);
     return status;
 }
-int CKrAPIImpl::EntCreateA(const hvt_resbufA*) { return NotBuilt(-5001); }
-int CKrAPIImpl::EntCreate(const hvt_resbufW*) { return NotBuilt(-5001); }
-int CKrAPIImpl::EntMakeA(const hvt_resbufA*, hvt_name) { return NotBuilt(-5001); }
-int CKrAPIImpl::EntMake(const hvt_resbufW*, hvt_name) { return NotBuilt(-5001); }
 int CKrAPIImpl::EntRegen(const hvt_name) { return NotBuilt(-5001); }
 int CKrAPIImpl::NEntSelA(const char*, hvt_name, double[3], double[4][4], hvt_resbufA**) { return NotBuilt(-5001); }
 int CKrAPIImpl::NEntSel(const wchar_t*, hvt_name, double[3], double[4][4], hvt_resbufW**) { return NotBuilt(-5001); }

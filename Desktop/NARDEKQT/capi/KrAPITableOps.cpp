@@ -1,38 +1,565 @@
-// The C interface's operations on symbol tables and dictionaries.
-// TODO(capi): until they are built, each clears ERRNO and answers -5001
-// (null for a list, nothing for no result).
+// The C interface's operations on symbol tables and dictionaries: walking
+// and searching a table gives each record's data in its table's own layout.
+// TODO(capi): making and deleting entries, the reference test, the name
+// check and making a UCS current still clear ERRNO and answer -5001.
 #include "KrHvtWrapper.h"
+#include "KrAPIRecords.h"
+#include "KrHvtCache.h"
+#include "KrHvtTableUtils.h"
+#include "OdDbDictionary.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
+#include "OdError.h"
+
+namespace krTableOps {
+
+// A chain built record by record; a failed append leaves it empty.
+class Records
+{
+public:
+    ~Records() { KrAPIReleaseW(m_head); }
+    void text(int code, const OdString& value)
+    {
+        const std::wstring wide = QString(value).toStdWString();
+        hvt_valueW v{};
+        v.rstring = const_cast<wchar_t*>(wide.c_str());
+        add(code, 5005, v);
+    }
+    void integer(int code, int value)
+    {
+        hvt_valueW v{};
+        if (KrAPIResultType(code) == 5010)
+            v.rlong = value;
+        else
+            v.rint = std::int16_t(value);
+        add(code, KrAPIResultType(code), v);
+    }
+    void real(int code, double value)
+    {
+        hvt_valueW v{};
+        v.rreal = value;
+        add(code, 5001, v);
+    }
+    void point(int code, double x, double y, double z)
+    {
+        hvt_valueW v{};
+        v.rpoint[0] = x;
+        v.rpoint[1] = y;
+        v.rpoint[2] = z;
+        add(code, 5009, v);
+    }
+    void name(int code, const OdDbObjectId& id)
+    {
+        hvt_valueW v{};
+        if (CKrAPI::GetADSName(v.rlname, id) != 5100)
+            m_failed = true;
+        add(code, 5006, v);
+    }
+    // The chain, or null when a record could not be made.
+    hvt_resbufW* take()
+    {
+        if (m_failed)
+            return nullptr;
+        hvt_resbufW* head = m_head;
+        m_head = nullptr;
+        return head;
+    }
+
+private:
+    void add(int code, int kind, const hvt_valueW& value)
+    {
+        if (!m_failed && KrAPIAppendW(&m_head, code, kind, value) != 0)
+            m_failed = true;
+    }
+    hvt_resbufW* m_head = nullptr;
+    bool m_failed = false;
+};
+
+// The dependent and resolved bits that every table's records keep.
+int xrefBits(const OdDbSymbolTableRecord* record) { return record->flags() & (16 | 32); }
+
+hvt_resbufW* blockData(const OdDbBlockTableRecord* block)
+{
+    if (block->isLayout())
+        return nullptr;
+    Records out;
+    out.text(0, OdString("BLOCK"));
+    out.text(2, block->getName());
+    // The block's own flags are its begin object's (a block made in memory
+    // has none yet: the record's then).
+    int flags = block->flags();
+    OdDbObjectPtr begin;
+    if (!block->blockBeginId().isNull() && block->blockBeginId().openObject(begin) == eOk)
+        if (const auto* blockBegin = OdDbBlockBegin::cast(begin.get()))
+            flags = blockBegin->blockFlags();
+    flags &= (1 | 4 | 8 | 16 | 32);
+    const OdArray<OdDbObjectId> entities = block->entityIds(true);
+    for (const OdDbObjectId& id : entities) {
+        OdDbObjectPtr entity;
+        if (id.openObject(entity, OdDb::kForRead, true) == eOk && dynamic_cast<OdDbAttributeDefinition*>(entity.get())) {
+            flags |= 2;
+            break;
+        }
+    }
+    out.integer(70, flags);
+    const OdGePoint3d origin = block->origin();
+    out.point(10, origin.x, origin.y, origin.z);
+    const OdDbObjectId first = entities.length() ? entities[0] : block->blockEndId();
+    if (!first.isNull())
+        out.name(-2, first);
+    return out.take();
+}
+
+hvt_resbufW* layerData(const OdDbLayerTableRecord* layer)
+{
+    Records out;
+    out.text(0, OdString("LAYER"));
+    out.text(2, layer->getName());
+    out.integer(70, (layer->isFrozen() ? 1 : 0) | (layer->isLocked() ? 4 : 0) | xrefBits(layer));
+    out.integer(62, layer->isOff() ? -layer->colorIndex() : layer->colorIndex());
+    out.text(6, layer->linetypeName());
+    return out.take();
+}
+
+hvt_resbufW* linetypeData(const OdDbLinetypeTableRecord* linetype)
+{
+    Records out;
+    out.text(0, OdString("LTYPE"));
+    out.text(2, linetype->getName());
+    out.integer(70, xrefBits(linetype));
+    out.text(3, linetype->comments());
+    out.integer(72, 65);
+    out.integer(73, int(linetype->dashes().length()));
+    out.real(40, linetype->patternLength());
+    for (const OdDbLinetypeTableRecord::Dash& dash : linetype->dashes())
+        out.real(49, dash.length);
+    return out.take();
+}
+
+hvt_resbufW* styleData(const OdDbTextStyleTableRecord* style)
+{
+    Records out;
+    out.text(0, OdString("STYLE"));
+    out.text(2, style->getName());
+    out.integer(70, style->flags() & (1 | 4 | 16 | 32));
+    out.real(40, style->textSize());
+    out.real(41, style->xScale());
+    out.real(50, style->obliquingAngle());
+    out.integer(71, style->textGenerationFlags() & (2 | 4));
+    out.real(42, style->priorSize());
+    out.text(3, style->fileName());
+    out.text(4, style->bigFontFileName());
+    return out.take();
+}
+
+hvt_resbufW* ucsData(const OdDbUCSTableRecord* ucs)
+{
+    Records out;
+    out.text(0, OdString("UCS"));
+    out.text(2, ucs->getName());
+    const OdGePoint3d origin = ucs->origin();
+    const OdGeVector3d x = ucs->xAxis(), y = ucs->yAxis();
+    out.point(10, origin.x, origin.y, origin.z);
+    out.point(11, x.x, x.y, x.z);
+    out.point(12, y.x, y.y, y.z);
+    out.integer(79, 0);
+    out.real(146, 0.0);
+    return out.take();
+}
+
+hvt_resbufW* appIdData(const OdDbSymbolTableRecord* application)
+{
+    Records out;
+    out.text(0, OdString("APPID"));
+    out.text(2, application->getName());
+    out.integer(70, xrefBits(application));
+    return out.take();
+}
+
+// The record opened as its table's class; a record of another class is
+// the kit's class-mismatch error.
+template <class Record> const Record* as(const OdDbObjectPtr& object)
+{
+    const auto* record = dynamic_cast<const Record*>(object.get());
+    if (!record)
+        throw OdError(eNotThatKindOfClass);
+    return record;
+}
+
+// The data of one record of a table, in the table's layout; the entity
+// data of the record for the tables without one of their own.
+hvt_resbufW* recordData(CKrAPIImpl& api, const OdDbObjectId& table, const OdDbObjectId& record)
+{
+    OdDbDatabase* database = api.GetDatabase();
+    if (!database)
+        return nullptr;
+    OdDbObjectPtr object;
+    const bool layout = table == database->getBlockTableId() || table == database->getLayerTableId() ||
+                        table == database->getLinetypeTableId() || table == database->getTextStyleTableId() ||
+                        table == database->getUCSTableId() || table == database->getRegAppTableId();
+    if (layout) {
+        if (record.openObject(object) != eOk)
+            return nullptr;
+        if (table == database->getBlockTableId())
+            return blockData(as<OdDbBlockTableRecord>(object));
+        if (table == database->getLayerTableId())
+            return layerData(as<OdDbLayerTableRecord>(object));
+        if (table == database->getLinetypeTableId())
+            return linetypeData(as<OdDbLinetypeTableRecord>(object));
+        if (table == database->getTextStyleTableId())
+            return styleData(as<OdDbTextStyleTableRecord>(object));
+        if (table == database->getUCSTableId())
+            return ucsData(as<OdDbUCSTableRecord>(object));
+        return appIdData(as<OdDbSymbolTableRecord>(object));
+    }
+    // TODO(capi): the view, viewport, dimension style and group layouts;
+    // until then their records give their entity data.
+    hvt_name name;
+    if (CKrAPI::GetADSName(name, record) != 5100)
+        return nullptr;
+    return api.EntGet(name, 0);
+}
+
+} // namespace krTableOps
+
+hvt_resbufA* CKrAPIImpl::TblNextA(const char* table, int rewind)
+{
+    const std::wstring wide = KrAPIText(table).toStdWString();
+    hvt_resbufW* data = TblNext(table ? wide.c_str() : nullptr, rewind);
+    hvt_resbufA* narrow = data ? ConvertChainToA(data, 0) : nullptr;
+    KrAPIReleaseW(data);
+    return narrow;
+}
+
+hvt_resbufW* CKrAPIImpl::TblNext(const wchar_t* table, int rewind)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database || !table)
+        return nullptr;
+    OdDbObjectId tableId;
+    if (GetTableUtils().GetTableId(KrAPIText(table), tableId) != 5100)
+        return nullptr;
+    OdDbObjectPtr container;
+    if (tableId.openObject(container) != eOk)
+        return nullptr;
+    const OdDbObjectId entry = dynamic_cast<OdDbSymbolTable*>(container.get())
+                                   ? GetTableUtils().TableNext(tableId, rewind > 0)
+                                   : GetTableUtils().DictNext(tableId, rewind > 0);
+    return entry.isNull() ? nullptr : krTableOps::recordData(*this, tableId, entry);
+}
+
+hvt_resbufA* CKrAPIImpl::TblSearchA(const char* table, const char* entry, int setNext)
+{
+    const std::wstring wideTable = KrAPIText(table).toStdWString();
+    const std::wstring wideEntry = KrAPIText(entry).toStdWString();
+    hvt_resbufW* data = TblSearch(table ? wideTable.c_str() : nullptr, entry ? wideEntry.c_str() : nullptr, setNext);
+    hvt_resbufA* narrow = data ? ConvertChainToA(data, 0) : nullptr;
+    KrAPIReleaseW(data);
+    return narrow;
+}
+
+hvt_resbufW* CKrAPIImpl::TblSearch(const wchar_t* table, const wchar_t* entry, int setNext)
+{
+    hvt_name found{0, 0};
+    if (TblObjName(table, entry, found) != 5100)
+        return nullptr;
+    OdDbObjectId tableId, entryId;
+    if (GetTableUtils().GetTableId(KrAPIText(table), tableId) != 5100 ||
+        GetTableUtils().Search(tableId, KrAPIText(entry), entryId, setNext != 0) != 5100)
+        return nullptr;
+    return krTableOps::recordData(*this, tableId, entryId);
+}
+
+int CKrAPIImpl::TblObjNameA(const char* table, const char* entry, hvt_name object)
+{
+    const std::wstring wideTable = KrAPIText(table).toStdWString();
+    const std::wstring wideEntry = KrAPIText(entry).toStdWString();
+    return TblObjName(table ? wideTable.c_str() : nullptr, entry ? wideEntry.c_str() : nullptr, object);
+}
+
+int CKrAPIImpl::TblObjName(const wchar_t* table, const wchar_t* entry, hvt_name object)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database || !table || !entry || !object)
+        return -5001;
+    OdDbObjectId tableId, entryId;
+    int status = GetTableUtils().GetTableId(KrAPIText(table), tableId);
+    if (status != 5100)
+        return status;
+    status = GetTableUtils().Search(tableId, KrAPIText(entry), entryId, false);
+    if (status != 5100)
+        return status;
+    if (KrAPIText(table).compare(QLatin1String("BLOCK"), Qt::CaseInsensitive) == 0) {
+        OdDbObjectPtr record;
+        if (entryId.openObject(record) != eOk)
+            return -5001;
+        // The block's begin object; a block made in memory has none: the
+        // record then.
+        const OdDbObjectId begin = krTableOps::as<OdDbBlockTableRecord>(record)->blockBeginId();
+        return GetADSName(object, begin.isNull() ? entryId : begin);
+    }
+    return GetADSName(object, entryId);
+}
 
 int CKrAPIImpl::SnValidA(const char*, int) { return NotBuilt(-5001); }
 int CKrAPIImpl::SnValid(const wchar_t*, int) { return NotBuilt(-5001); }
-hvt_resbufA* CKrAPIImpl::TblNextA(const char*, int) { return NotBuilt<hvt_resbufA*>(nullptr); }
-hvt_resbufW* CKrAPIImpl::TblNext(const wchar_t*, int) { return NotBuilt<hvt_resbufW*>(nullptr); }
-hvt_resbufA* CKrAPIImpl::TblSearchA(const char*, const char*, int) { return NotBuilt<hvt_resbufA*>(nullptr); }
-hvt_resbufW* CKrAPIImpl::TblSearch(const wchar_t*, const wchar_t*, int) { return NotBuilt<hvt_resbufW*>(nullptr); }
-int CKrAPIImpl::TblObjNameA(const char*, const char*, hvt_name) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblObjName(const wchar_t*, const wchar_t*, hvt_name) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblModA(const hvt_resbufA*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblMod(const hvt_resbufW*) { return NotBuilt(-5001); }
 int CKrAPIImpl::TblMakeA(const hvt_resbufA*) { return NotBuilt(-5001); }
 int CKrAPIImpl::TblMake(const hvt_resbufW*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblSetCurrentA(const char*, const char*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblSetCurrent(const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblRenameA(const char*, const char*, const char*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblRename(const wchar_t*, const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
 int CKrAPIImpl::TblDeleteA(const char*, const char*) { return NotBuilt(-5001); }
 int CKrAPIImpl::TblDelete(const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblReservedA(const char*, int) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblReserved(const wchar_t*, int) { return NotBuilt(-5001); }
 int CKrAPIImpl::TblIsReferencedA(const char*, const char*) { return NotBuilt(-5001); }
 int CKrAPIImpl::TblIsReferenced(const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
-int CHvtWrapper::DictAddA(const hvt_name, const char*, const hvt_name) { return NotBuilt(-5001); }
-int CHvtWrapper::DictAdd(const hvt_name, const wchar_t*, const hvt_name) { return NotBuilt(-5001); }
-int CHvtWrapper::DictRemoveA(const hvt_name, const char*, hvt_name) { return NotBuilt(-5001); }
-int CHvtWrapper::DictRemove(const hvt_name, const wchar_t*, hvt_name) { return NotBuilt(-5001); }
-hvt_resbufA* CHvtWrapper::DictNextA(const hvt_name, int) { return NotBuilt<hvt_resbufA*>(nullptr); }
-hvt_resbufW* CHvtWrapper::DictNext(const hvt_name, int) { return NotBuilt<hvt_resbufW*>(nullptr); }
-hvt_resbufA* CHvtWrapper::DictSearchA(const hvt_name, const char*, int) { return NotBuilt<hvt_resbufA*>(nullptr); }
-hvt_resbufW* CHvtWrapper::DictSearch(const hvt_name, const wchar_t*, int) { return NotBuilt<hvt_resbufW*>(nullptr); }
-int CHvtWrapper::DictRenameA(const hvt_name, const char*, const char*) { return NotBuilt(-5001); }
-int CHvtWrapper::DictRename(const hvt_name, const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
-int CHvtWrapper::NamedObjDict(hvt_name) { return NotBuilt(-5001); }
+
+namespace krTableOps {
+
+// The text of the first group of the code, or -5001.
+int groupText(const hvt_resbufW* chain, int code, QString& text)
+{
+    for (; chain; chain = chain->rbnext)
+        if (chain->restype == code)
+            return chain->resval.rstring ? (text = KrAPIText(chain->resval.rstring), 5100) : -5001;
+    return -5001;
+}
+
+// The dictionary the name names: 5100 and its id, else -5001.
+int dictionaryOf(const hvt_name name, OdDbDatabase* database, OdDbObjectId& id)
+{
+    if (!database || CKrAPI::GetObjectId(id, name, database) != 5100)
+        return -5001;
+    OdDbObjectPtr object;
+    if (id.openObject(object) != eOk || !dynamic_cast<OdDbDictionary*>(object.get()))
+        return -5001;
+    return 5100;
+}
+
+std::wstring wide(const char* text) { return KrAPIText(text).toStdWString(); }
+
+} // namespace krTableOps
+
+int CKrAPIImpl::TblModA(const hvt_resbufA* entry)
+{
+    hvt_resbufW* data = entry ? ConvertChainToW(entry, 0) : nullptr;
+    if (entry && !data) {
+        ResetErrno();
+        return -5001;
+    }
+    const int status = TblMod(data);
+    KrAPIReleaseW(data);
+    return status;
+}
+
+int CKrAPIImpl::TblMod(const hvt_resbufW* entry)
+{
+    ResetErrno();
+    if (!GetDatabase() || !entry)
+        return -5001;
+    QString table, name;
+    int status = krTableOps::groupText(entry, 0, table);
+    if (status != 5100)
+        return status;
+    status = krTableOps::groupText(entry, 2, name);
+    if (status != 5100)
+        return status;
+    OdDbObjectId tableId, entryId;
+    status = GetTableUtils().GetTableId(table.toUpper(), tableId);
+    if (status != 5100)
+        return status;
+    status = GetTableUtils().Search(tableId, name, entryId, false);
+    if (status != 5100)
+        return status;
+    StartUndoRecord();
+    OdDbObjectPtr record;
+    if (entryId.openObject(record, OdDb::kForWrite) != eOk)
+        return -5001;
+    // The application's own answer: a refused list is no success.
+    return KrApplyResBufToObject(entry, record, true);
+}
+
+int CKrAPIImpl::TblSetCurrentA(const char* table, const char* entry)
+{
+    const std::wstring t = krTableOps::wide(table), e = krTableOps::wide(entry);
+    return TblSetCurrent(table ? t.c_str() : nullptr, entry ? e.c_str() : nullptr);
+}
+
+int CKrAPIImpl::TblSetCurrent(const wchar_t* table, const wchar_t* entry)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database || !table || !entry)
+        return -5001;
+    OdDbObjectId tableId, entryId;
+    int status = GetTableUtils().GetTableId(KrAPIText(table), tableId);
+    if (status != 5100)
+        return status;
+    status = GetTableUtils().Search(tableId, KrAPIText(entry), entryId, false);
+    if (status != 5100)
+        return status;
+    if (tableId == database->getDimStyleTableId())
+        database->setDIMSTYLE(entryId);
+    else if (tableId == database->getLayerTableId())
+        database->setCLAYER(entryId);
+    else if (tableId == database->getLinetypeTableId())
+        database->setCELTYPE(entryId);
+    else if (tableId == database->getTextStyleTableId())
+        database->setTEXTSTYLE(entryId);
+    else
+        return -5001;
+    return 5100;
+}
+
+int CKrAPIImpl::TblRenameA(const char* table, const char* oldName, const char* newName)
+{
+    const std::wstring t = krTableOps::wide(table), o = krTableOps::wide(oldName), n = krTableOps::wide(newName);
+    return TblRename(table ? t.c_str() : nullptr, oldName ? o.c_str() : nullptr, newName ? n.c_str() : nullptr);
+}
+
+int CKrAPIImpl::TblRename(const wchar_t* table, const wchar_t* oldName, const wchar_t* newName)
+{
+    ResetErrno();
+    if (!GetDatabase() || !table || !oldName || !newName)
+        return -5001;
+    const QString tableName = KrAPIText(table);
+    if (tableName == QLatin1String("APPID") || tableName == QLatin1String("VPORT") ||
+        tableName == QLatin1String("LAYOUT"))
+        return -5001;
+    OdDbObjectId tableId, entryId;
+    int status = GetTableUtils().GetTableId(tableName, tableId);
+    if (status != 5100)
+        return status;
+    status = GetTableUtils().Search(tableId, KrAPIText(oldName), entryId, false);
+    if (status != 5100)
+        return status;
+    if (tableName == QLatin1String("APPDATA"))
+        return GetTableUtils().RenameEntry(tableId, KrAPIText(oldName), KrAPIText(newName)) == 5100 ? 5100 : -5001;
+    OdDbObjectPtr record;
+    if (entryId.openObject(record, OdDb::kForWrite) != eOk)
+        return -5001;
+    auto* symbol = dynamic_cast<OdDbSymbolTableRecord*>(record.get());
+    if (!symbol)
+        throw OdError(eNotThatKindOfClass);
+    symbol->setName(OdString(KrAPIText(newName)));
+    return 5100;
+}
+
+int CKrAPIImpl::TblReservedA(const char*, int)
+{
+    ResetErrno();
+    GetDatabase();
+    return -5001;
+}
+
+int CKrAPIImpl::TblReserved(const wchar_t*, int)
+{
+    ResetErrno();
+    GetDatabase();
+    return -5001;
+}
+
+int CHvtWrapper::DictAddA(const hvt_name dictionary, const char* key, const hvt_name object)
+{
+    const std::wstring k = krTableOps::wide(key);
+    return DictAdd(dictionary, key ? k.c_str() : nullptr, object);
+}
+
+int CHvtWrapper::DictAdd(const hvt_name dictionary, const wchar_t* key, const hvt_name object)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    OdDbObjectId dictionaryId, objectId;
+    if (!key || krTableOps::dictionaryOf(dictionary, database, dictionaryId) != 5100 ||
+        CKrAPI::GetObjectId(objectId, object, database) != 5100)
+        return -5001;
+    return GetTableUtils().AddEntry(dictionaryId, KrAPIText(key), objectId) == 5100 ? 5100 : -5001;
+}
+
+int CHvtWrapper::DictRemoveA(const hvt_name dictionary, const char* key, hvt_name object)
+{
+    const std::wstring k = krTableOps::wide(key);
+    return DictRemove(dictionary, key ? k.c_str() : nullptr, object);
+}
+
+int CHvtWrapper::DictRemove(const hvt_name dictionary, const wchar_t* key, hvt_name object)
+{
+    ResetErrno();
+    OdDbObjectId dictionaryId, removed;
+    if (!key || krTableOps::dictionaryOf(dictionary, GetDatabase(), dictionaryId) != 5100 ||
+        GetTableUtils().RemoveEntry(dictionaryId, KrAPIText(key), removed) != 5100)
+        return -5001;
+    if (object)
+        GetADSName(object, removed);
+    return 5100;
+}
+
+hvt_resbufA* CHvtWrapper::DictNextA(const hvt_name dictionary, int rewind)
+{
+    hvt_resbufW* data = DictNext(dictionary, rewind);
+    hvt_resbufA* narrow = data ? ConvertChainToA(data, 0) : nullptr;
+    KrAPIReleaseW(data);
+    return narrow;
+}
+
+hvt_resbufW* CHvtWrapper::DictNext(const hvt_name dictionary, int rewind)
+{
+    ResetErrno();
+    OdDbObjectId dictionaryId;
+    if (krTableOps::dictionaryOf(dictionary, GetDatabase(), dictionaryId) != 5100)
+        return nullptr;
+    const OdDbObjectId entry = GetTableUtils().DictNext(dictionaryId, rewind > 0);
+    hvt_name name;
+    if (entry.isNull() || GetADSName(name, entry) != 5100)
+        return nullptr;
+    return EntGet(name, 0);
+}
+
+hvt_resbufA* CHvtWrapper::DictSearchA(const hvt_name dictionary, const char* key, int setNext)
+{
+    const std::wstring k = krTableOps::wide(key);
+    hvt_resbufW* data = DictSearch(dictionary, key ? k.c_str() : nullptr, setNext);
+    hvt_resbufA* narrow = data ? ConvertChainToA(data, 0) : nullptr;
+    KrAPIReleaseW(data);
+    return narrow;
+}
+
+hvt_resbufW* CHvtWrapper::DictSearch(const hvt_name dictionary, const wchar_t* key, int setNext)
+{
+    ResetErrno();
+    OdDbObjectId dictionaryId, entry;
+    if (!key || krTableOps::dictionaryOf(dictionary, GetDatabase(), dictionaryId) != 5100 ||
+        GetTableUtils().Search(dictionaryId, KrAPIText(key), entry, setNext != 0) != 5100)
+        return nullptr;
+    hvt_name name;
+    if (GetADSName(name, entry) != 5100)
+        return nullptr;
+    return EntGet(name, 0);
+}
+
+int CHvtWrapper::DictRenameA(const hvt_name dictionary, const char* oldKey, const char* newKey)
+{
+    const std::wstring o = krTableOps::wide(oldKey), n = krTableOps::wide(newKey);
+    return DictRename(dictionary, oldKey ? o.c_str() : nullptr, newKey ? n.c_str() : nullptr);
+}
+
+int CHvtWrapper::DictRename(const hvt_name dictionary, const wchar_t* oldKey, const wchar_t* newKey)
+{
+    ResetErrno();
+    OdDbObjectId dictionaryId;
+    if (!oldKey || !newKey || krTableOps::dictionaryOf(dictionary, GetDatabase(), dictionaryId) != 5100)
+        return -5001;
+    // RenameEntry refuses a taken new key and a missing old one.
+    return GetTableUtils().RenameEntry(dictionaryId, KrAPIText(oldKey), KrAPIText(newKey)) == 5100 ? 5100 : -5001;
+}
+
+int CHvtWrapper::NamedObjDict(hvt_name dictionary)
+{
+    ResetErrno();
+    if (!GetDatabase() || !dictionary)
+        return -5001;
+    OdDbObjectId id;
+    if (GetTableUtils().GetNamedObjectsDictionaryId(id) != 5100)
+        return -5001;
+    return GetADSName(dictionary, id);
+}

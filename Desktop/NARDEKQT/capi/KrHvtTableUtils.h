@@ -27,6 +27,9 @@ public:
     // dictionaries and the "APPDATA" dictionary of the named objects are
     // made when first asked for and missing.
     virtual int GetTableId(const QString& name, OdDbObjectId& id);
+    // Whether the name (letter case ignored) names a table or dictionary of
+    // the attached drawing; nothing is made.
+    bool IsTableName(const QString& name) const { return m_names.count(name) != 0; }
     // The entry of the name in a symbol table (erased records not found) or
     // a dictionary; with setPosition the container's walk goes on after it
     // (and ends when nothing was found). 5100 when found, else -5001.

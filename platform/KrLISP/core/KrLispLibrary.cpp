@@ -144,6 +144,30 @@ Value fAssoc(Engine&, Args a, int, void*)
     }
     return Value();
 }
+// (subst new old list): every element equal to old, at any depth, becomes
+// new.
+Value substIn(const Value& with, const Value& old, const Value& list, int depth)
+{
+    if (depth > 1000)
+        raise(QStringLiteral("list nested too deeply"));
+    ListBuilder out;
+    Value x = list;
+    for (; x.type() == Type::Cons; x = cdr(x)) {
+        const Value& item = car(x);
+        if (equal(old, item))
+            out.add(with);
+        else if (item.type() == Type::Cons)
+            out.add(substIn(with, old, item, depth + 1));
+        else
+            out.add(item);
+    }
+    return out.take(x.isNil() ? Value() : (equal(old, x) ? with : x));
+}
+Value fSubst(Engine&, Args a, int, void*)
+{
+    checkList(a[2]);
+    return substIn(a[0], a[1], a[2], 0);
+}
 
 // --- arithmetic ------------------------------------------------------------------
 std::int32_t wrap(std::int64_t v) { return std::int32_t(std::uint32_t(std::uint64_t(v))); }
@@ -661,7 +685,7 @@ const Entry kEntries[] = {
     {"CDAR", fCdar, 1, 1}, {"CDDR", fCddr, 1, 1}, {"CADDR", fCaddr, 1, 1}, {"CADAR", fCadar, 1, 1},
     {"CONS", fCons, 2, 2}, {"LIST", fList, 0, -1}, {"APPEND", fAppend, 0, -1}, {"REVERSE", fReverse, 1, 1},
     {"LENGTH", fLength, 1, 1}, {"NTH", fNth, 2, 2}, {"LAST", fLast, 1, 1}, {"MEMBER", fMember, 2, 2},
-    {"ASSOC", fAssoc, 2, 2},
+    {"ASSOC", fAssoc, 2, 2}, {"SUBST", fSubst, 3, 3},
     {"+", fAdd, 0, -1}, {"-", fSub, 0, -1}, {"*", fMul, 0, -1}, {"/", fDiv, 0, -1}, {"REM", fRem, 1, -1},
     {"1+", fInc, 1, 1}, {"1-", fDec, 1, 1}, {"ABS", fAbs, 1, 1}, {"MIN", fMin, 0, -1}, {"MAX", fMax, 0, -1},
     {"=", fEq, 1, -1}, {"/=", fNe, 1, -1}, {"<", fLt, 1, -1}, {">", fGt, 1, -1}, {"<=", fLe, 1, -1},

@@ -70,7 +70,9 @@ TEST_CASE("a line written into the bag filer gives one record per group, in the 
     filer->WriteObject(id.openObject().get());
     hvt_resbufW* chain = filer->GetResBufChain();
     // A line as drawing files give it: type, handle, owner, the entity's
-    // groups, the line's; a point counted once.
+    // groups, the line's; a point counted once. (The order of a LINE that
+    // python3-ezdxf writes for R2018, its 20/30 and 21/31 folded into the
+    // points.)
     CHECK(codesOf(chain) == std::vector<int>{0, 5, 330, 100, 8, 100, 10, 11});
     CHECK(KrAPIRecordText(chain) == QString("LINE"));
     CHECK(KrAPIRecordText(find(chain, 5)) == QString(id.getHandle().ascii()));

@@ -1,6 +1,7 @@
 // The LISP engine in the running program: typed LISP, a file loaded as a
 // person loads it, a command that LISP defined, the editor's LISP events.
 #include "KrAPI.h"
+#include "KrAddin.h"
 #include "KrHostAppServices.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
@@ -8,7 +9,10 @@
 #include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
 #include "KrTestSupport.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdEditor.h"
+#include "OdTestUndoMemory.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -187,4 +191,168 @@ TEST_CASE_FIXTURE(RoutingFixture, "the sample add-in, loaded through the C inter
     CHECK(output.text.contains(QLatin1String("SAMPLEHELLO")));
     CHECK_FALSE(output.text.contains(QLatin1String("Hello from the sample add-in")));
     services().RemoveOutputListener(&output);
+}
+
+namespace krlisp_entity_tests {
+OdDbObjectId lineOn(OdDbDatabase* database, const OdDbObjectId& space, const OdDbObjectId& layer)
+{
+    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setDatabaseDefaults(database);
+    line->setLayer(layer);
+    line->setEndPoint(OdGePoint3d(10, 5, 0));
+    OdDbObjectPtr block = space.openObject(OdDb::kForWrite);
+    return OdDbBlockTableRecord::cast(block.get())->appendEntity(line.get());
+}
+
+QString layerOf(const OdDbObjectId& entity)
+{
+    OdDbObjectPtr object = entity.openObject();
+    OdDbObjectPtr layer = OdDbEntity::cast(object.get())->layerId().openObject();
+    return static_cast<OdDbSymbolTableRecord*>(layer.get())->getName();
+}
+
+QString handleText(const OdDbObjectId& id) { return QString(id.getHandle().ascii()).toUpper(); }
+
+// The entities of a block, live ones only, by handle.
+void collect(const OdDbObjectId& block, QStringList& handles)
+{
+    OdDbObjectPtr object = block.openObject();
+    for (const OdDbObjectId& id : OdDbBlockTableRecord::cast(object.get())->entityIds())
+        handles << handleText(id);
+}
+
+// A text answer of the document's engine ("nil" for nil).
+QString evaluated(CKrDocument* document, const QString& text)
+{
+    auto* lisp = static_cast<CKrLISP*>(document->GetLISPKernel()->GetLISPEngine());
+    hvt_resbufW* result = nullptr;
+    if (lisp->EvaluateText(text.toStdWString().c_str(), &result) != 0)
+        return QStringLiteral("(failed)");
+    QString answer = QStringLiteral("nil");
+    if (result && (result->restype == 5005))
+        answer = QString::fromWCharArray(result->resval.rstring);
+    else if (result && result->restype == 5010)
+        answer = QString::number(result->resval.rlong);
+    else if (result && result->restype != 5019)
+        answer = QStringLiteral("(kind %1)").arg(result->restype);
+    KRAPI(document)->ReleaseResBufChainW(result);
+    return answer;
+}
+} // namespace krlisp_entity_tests
+
+TEST_CASE_FIXTURE(RoutingFixture, "LISP reads the data of the last line, writes a new layer back, walks the drawing" *
+                                      KrProgramOnly("the LISP module KRLISP.so lies beside velmc"))
+{
+    using namespace krlisp_entity_tests;
+    REQUIRE(KrLISPModuleHandle());
+    REQUIRE(document->GetLISPKernel());
+    REQUIRE(document->GetLISPKernel()->GetLISPEngine());
+    OdDbDatabase* database = document->GetDatabase().get();
+    REQUIRE(database);
+    OdSmartPtr<OdTestUndoMemory> undo = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    database->setUndoController(undo.get());
+    database->disableUndoRecording(false);
+
+    OdDbObjectId layerZero, layerA;
+    {
+        OdDbObjectPtr table = database->getLayerTableId().openObject(OdDb::kForWrite);
+        auto* layers = static_cast<OdDbSymbolTable*>(table.get());
+        layerZero = layers->getAt(OdString("0"));
+        OdSmartPtr<OdDbLayerTableRecord> a = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        a->setName(OdString("A"));
+        layerA = layers->add(a.get());
+    }
+    REQUIRE(!layerA.isNull());
+    // The walk takes model space, then paper space: the line drawn last on
+    // the sheet is the drawing's last entity.
+    const OdDbObjectId first = lineOn(database, database->getModelSpaceId(), layerZero);
+    const OdDbObjectId second = lineOn(database, database->getModelSpaceId(), layerZero);
+    const OdDbObjectId last = lineOn(database, database->getPaperSpaceId(), layerZero);
+    database->startUndoRecord();
+
+    // Read, replace the layer group, write back: typed as a person types it.
+    Type(document, QStringLiteral("(setq krd (entget (entlast)) krd (entmod (subst (cons 8 \"A\") (assoc 8 krd) krd)))\n"));
+    Drain();
+    CHECK(layerOf(last) == QStringLiteral("A"));
+    CHECK(layerOf(first) == QStringLiteral("0"));
+    CHECK(evaluated(document, QStringLiteral("(cdr (assoc 8 krd))")) == QStringLiteral("A"));
+    CHECK(evaluated(document, QStringLiteral("(cdr (assoc 0 (entget (entlast))))")) == QStringLiteral("LINE"));
+    // The points come back as three reals.
+    CHECK(evaluated(document, QStringLiteral("(itoa (fix (cadr (assoc 11 krd))))")) == QStringLiteral("10"));
+    // One undo puts it back.
+    REQUIRE(database->undo());
+    CHECK(layerOf(last) == QStringLiteral("0"));
+
+    // Walking from nil: every entity once, then nil.
+    QStringList expected;
+    collect(database->getModelSpaceId(), expected);
+    collect(database->getPaperSpaceId(), expected);
+    REQUIRE(expected.contains(handleText(second)));
+    REQUIRE(expected.last() == handleText(last));
+    QStringList visited;
+    {
+        auto* lisp = static_cast<CKrLISP*>(document->GetLISPKernel()->GetLISPEngine());
+        hvt_resbufW* names = nullptr;
+        REQUIRE(lisp->EvaluateText(L"(progn (setq krwalk nil e (entnext)) "
+                                   L"(while e (setq krwalk (cons e krwalk) e (entnext e))) (reverse krwalk))",
+                                   &names) == 0);
+        for (const hvt_resbufW* r = names; r; r = r->rbnext) {
+            if (r->restype != 5006)
+                continue;
+            OdDbObjectId id;
+            CHECK(CKrAPI::GetObjectId(id, r->resval.rlname, database) == 5100);
+            visited << handleText(id);
+        }
+        KRAPI(document)->ReleaseResBufChainW(names);
+    }
+    CHECK(visited == expected);
+    CHECK(evaluated(document, QStringLiteral("(entnext (handent \"%1\"))").arg(expected.last())) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(strcase (cdr (assoc 5 (entget (handent \"%1\")))))").arg(handleText(first))) ==
+          handleText(first));
+
+    // The layer table walked and searched from LISP.
+    QStringList layerNames;
+    {
+        OdDbObjectPtr table = database->getLayerTableId().openObject();
+        for (const OdDbObjectId& id : static_cast<OdDbSymbolTable*>(table.get())->recordIds()) {
+            OdDbObjectPtr record = id.openObject();
+            layerNames << QString(static_cast<OdDbSymbolTableRecord*>(record.get())->getName());
+        }
+    }
+    CHECK(evaluated(document, QStringLiteral("(progn (setq krn \"\" r (tblnext \"LAYER\" T)) "
+                                             "(while r (setq krn (strcat krn (cdr (assoc 2 r)) \",\") r (tblnext \"layer\"))) krn)"))
+              .split(QLatin1Char(','), Qt::SkipEmptyParts) == layerNames);
+    CHECK(evaluated(document, QStringLiteral("(cdr (assoc 0 (tblsearch \"LAYER\" \"a\")))")) == QStringLiteral("LAYER"));
+    CHECK(evaluated(document, QStringLiteral("(cdr (assoc 2 (entget (tblobjname \"LAYER\" \"A\"))))")) == QStringLiteral("A"));
+    CHECK(evaluated(document, QStringLiteral("(tblsearch \"LAYER\" \"NOLAYER\")")) == QStringLiteral("nil"));
+    // The named objects: their layout dictionary found by key.
+    CHECK(evaluated(document, QStringLiteral("(cdr (assoc 0 (dictsearch (namedobjdict) \"ACAD_LAYOUT\")))")) ==
+          QStringLiteral("DICTIONARY"));
+
+    // A name that names no object: nil everywhere, nothing changes.
+    hvt_resbufW* ghost = nullptr;
+    const hvt_name nowhere{0, 0x7FFFFF};
+    REQUIRE(KRAPI(document)->MakeNameResBuf(5006, nowhere, &ghost) == 0);
+    auto* lisp = static_cast<CKrLISP*>(document->GetLISPKernel()->GetLISPEngine());
+    REQUIRE(lisp->SetSymbolValue(L"KRGHOST", ghost) == 5100);
+    KRAPI(document)->ReleaseResBufChainW(ghost);
+    CHECK(evaluated(document, QStringLiteral("(entget krghost)")) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(entmod (list (cons -1 krghost) (cons 8 \"A\")))")) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(entdel krghost)")) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(entnext krghost)")) == QStringLiteral("nil"));
+    QStringList after;
+    collect(database->getModelSpaceId(), after);
+    collect(database->getPaperSpaceId(), after);
+    CHECK(after == expected);
+    CHECK(layerOf(first) == QStringLiteral("0"));
+    CHECK(layerOf(last) == QStringLiteral("0"));
+
+    // A line made from LISP, measured by the curve questions, then erased.
+    CHECK(evaluated(document, QStringLiteral("(progn (setq krl (entmakex '((0 . \"LINE\") (8 . \"A\") (10 0.0 0.0 0.0) "
+                                             "(11 10.0 0.0 0.0)))) (cdr (assoc 8 (entget krl))))")) == QStringLiteral("A"));
+    CHECK(evaluated(document, QStringLiteral("(itoa (fix (+ 0.5 (vlax-curve-getDistAtPoint krl '(4 0 0)))))")) ==
+          QStringLiteral("4"));
+    CHECK(evaluated(document, QStringLiteral("(itoa (fix (car (vlax-curve-getPointAtDist krl 4))))")) == QStringLiteral("4"));
+    CHECK(evaluated(document, QStringLiteral("(vlax-curve-isClosed krl)")) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(if (entdel krl) \"gone\")")) == QStringLiteral("gone"));
 }

@@ -1,0 +1,161 @@
+// Questions about curve entities through the C interface: parameters,
+// points, lengths, derivatives, closest points, flags; what is no curve.
+#include "KrCApiTestSupport.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include <doctest/doctest.h>
+#include <cmath>
+
+using namespace KrCApiTest;
+
+namespace krCurveOpsCases {
+
+struct Name
+{
+    std::int64_t id[2] = {0, 0};
+};
+
+Name append(OdDbDatabase* database, OdDbEntity* entity)
+{
+    OdDbObjectPtr space = database->getModelSpaceId().openObject(OdDb::kForWrite);
+    Name name;
+    REQUIRE(CKrAPI::GetADSName(name.id, OdDbBlockTableRecord::cast(space.get())->appendEntity(entity)) == 5100);
+    return name;
+}
+
+bool near(const double* a, double x, double y, double z)
+{
+    return std::fabs(a[0] - x) < 1e-9 && std::fabs(a[1] - y) < 1e-9 && std::fabs(a[2] - z) < 1e-9;
+}
+
+} // namespace krCurveOpsCases
+
+TEST_CASE("a line is measured from its start: parameters, points, distances, closest points, flags")
+{
+    using namespace krCurveOpsCases;
+    ApiDrawing drawing;
+    CHvtWrapper& api = drawing.api;
+    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setEndPoint(OdGePoint3d(10, 0, 0));
+    const Name name = append(drawing.database.get(), line.get());
+
+    double value = -1, point[3] = {0, 0, 0};
+    CHECK(api.GetCurveStartParam(name.id, &value) == 5100);
+    CHECK(value == 0.0);
+    CHECK(api.GetCurveEndParam(name.id, &value) == 5100);
+    CHECK(value == 10.0);
+    CHECK(api.GetCurveStartPoint(name.id, point) == 5100);
+    CHECK(near(point, 0, 0, 0));
+    CHECK(api.GetCurveEndPoint(name.id, point) == 5100);
+    CHECK(near(point, 10, 0, 0));
+    const double at4[3] = {4, 0, 0};
+    CHECK(api.GetCurveDistAtPoint(name.id, at4, &value) == 5100);
+    CHECK(value == doctest::Approx(4.0));
+    CHECK(api.GetCurvePointAtDist(name.id, 4.0, point) == 5100);
+    CHECK(near(point, 4, 0, 0));
+    CHECK(api.GetCurveParamAtPoint(name.id, at4, &value) == 5100);
+    CHECK(value == doctest::Approx(4.0));
+    CHECK(api.GetCurveFirstDeriv(name.id, 4.0, point) == 5100);
+    CHECK(near(point, 1, 0, 0));
+    CHECK(api.GetCurveSecondDeriv(name.id, 4.0, point) == 5100);
+    CHECK(near(point, 0, 0, 0));
+    // Points beyond the line: not on it, or past its end.
+    const double off[3] = {4, 3, 0};
+    CHECK(api.GetCurveParamAtPoint(name.id, off, &value) == -5001);
+    CHECK(api.GetCurvePointAtDist(name.id, 12.0, point) == -5001);
+    const struct
+    {
+        double from[3];
+        int extend;
+        double x;
+    } closest[] = {{{4, 3, 0}, 0, 4}, {{12, 1, 0}, 0, 10}, {{12, 1, 0}, 1, 12}, {{-2, 1, 0}, 7, -2}};
+    for (const auto& c : closest) {
+        CAPTURE(c.from[0]);
+        CAPTURE(c.extend);
+        CHECK(api.GetCurveClosestPoint(name.id, c.from, c.extend, point) == 5100);
+        CHECK(near(point, c.x, 0, 0));
+    }
+    // Seen from above, (4, 3, 5) lies over the line at 4.
+    const double above[3] = {4, 3, 5}, down[3] = {0, 0, -1};
+    CHECK(api.GetCurveClosestPointProjected(name.id, above, down, 0, point) == 5100);
+    CHECK(near(point, 4, 0, 0));
+    int flag = -1;
+    CHECK(api.IsCurveClosed(name.id, &flag) == 5100);
+    CHECK(flag == 0);
+    CHECK(api.IsCurvePeriodic(name.id, &flag) == 5100);
+    CHECK(flag == 0);
+    CHECK(api.IsCurvePlanar(name.id, &flag) == 5100);
+    CHECK(flag == 1);
+    CHECK(api.GetCurveArea(name.id, &value) == 5100);
+    CHECK(value == 0.0);
+}
+
+TEST_CASE("circles and arcs are measured by their angle")
+{
+    using namespace krCurveOpsCases;
+    ApiDrawing drawing;
+    CHvtWrapper& api = drawing.api;
+    const double pi = 3.141592653589793;
+    OdSmartPtr<OdDbCircle> circle = OdRxObjectImpl<OdDbCircle>::createObject();
+    circle->setCenter(OdGePoint3d(1, 1, 0));
+    circle->setRadius(2);
+    const Name round = append(drawing.database.get(), circle.get());
+    double value = 0, point[3];
+    CHECK(api.GetCurveEndParam(round.id, &value) == 5100);
+    CHECK(value == doctest::Approx(2 * pi));
+    CHECK(api.GetCurvePointAtParam(round.id, pi / 2, point) == 5100);
+    CHECK(near(point, 1, 3, 0));
+    CHECK(api.GetCurveDistAtParam(round.id, pi, &value) == 5100);
+    CHECK(value == doctest::Approx(2 * pi));
+    CHECK(api.GetCurveArea(round.id, &value) == 5100);
+    CHECK(value == doctest::Approx(4 * pi));
+    int flag = 0;
+    CHECK(api.IsCurvePeriodic(round.id, &flag) == 5100);
+    CHECK(flag == 1);
+
+    OdSmartPtr<OdDbArc> arc = OdRxObjectImpl<OdDbArc>::createObject();
+    arc->setRadius(1);
+    arc->setStartAngle(0);
+    arc->setEndAngle(pi / 2);
+    const Name quarter = append(drawing.database.get(), arc.get());
+    CHECK(api.GetCurveEndPoint(quarter.id, point) == 5100);
+    CHECK(near(point, 0, 1, 0));
+    // Beyond the arc the nearer end answers, the extended arc the circle's
+    // point.
+    const double below[3] = {-1, -0.1, 0};
+    CHECK(api.GetCurveClosestPoint(quarter.id, below, 0, point) == 5100);
+    CHECK(near(point, 0, 1, 0));
+    CHECK(api.GetCurveClosestPoint(quarter.id, below, 1, point) == 5100);
+    CHECK(std::hypot(point[0], point[1]) == doctest::Approx(1.0));
+    CHECK(point[1] < 0);
+    CHECK(api.IsCurvePeriodic(quarter.id, &flag) == 5100);
+    CHECK(flag == 0);
+}
+
+TEST_CASE("what is no curve, null outputs and bad names: -5001, the caller's output untouched")
+{
+    using namespace krCurveOpsCases;
+    ApiDrawing drawing;
+    CHvtWrapper& api = drawing.api;
+    const Name text = append(drawing.database.get(), OdRxObjectImpl<OdDbText>::createObject().get());
+    double value = 7, point[3] = {7, 7, 7};
+    int flag = 7;
+    const double at[3] = {0, 0, 0}, along[3] = {0, 0, 1};
+    CHECK(api.GetCurveArea(text.id, &value) == -5001);
+    CHECK(api.GetCurveStartParam(text.id, &value) == -5001);
+    CHECK(api.GetCurveStartPoint(text.id, point) == -5001);
+    CHECK(api.GetCurveClosestPointProjected(text.id, at, along, 1, point) == -5001);
+    CHECK(api.IsCurveClosed(text.id, &flag) == -5001);
+    CHECK(value == 7);
+    CHECK(near(point, 7, 7, 7));
+    CHECK(flag == 7);
+    // Null outputs, with a bad name as well; a bad name leaves ERRNO 0.
+    const Name bad{{0, 0x7FFFFF}};
+    CHECK(api.GetCurveArea(bad.id, nullptr) == -5001);
+    CHECK(api.GetCurveStartPoint(text.id, nullptr) == -5001);
+    CHECK(api.GetCurveFirstDeriv(text.id, 0.0, nullptr) == -5001);
+    CHECK(api.IsCurvePlanar(bad.id, nullptr) == -5001);
+    CHECK(api.GetCurveEndParam(bad.id, &value) == -5001);
+    CHECK(drawing.Errno() == 0);
+}
