@@ -309,6 +309,36 @@ TEST_CASE_FIXTURE(ProgramDrawing,
     CHECK(shown(modelLines(database.get())) == shown({line}));
 }
 
+TEST_CASE_FIXTURE(ProgramDrawing, "a macro of two commands is one step of the drawing's undo history" *
+                                      KrProgramOnly("it records and plays in the running program's drawing"))
+{
+    const QPoint a(40, 80), b(200, 80), c(40, 120), d(200, 120);
+    auto answers = [&](QPoint from, QPoint to) {
+        return std::deque<std::function<void()>>{[this, from] { pick(view, from); }, [this, to] { pick(view, to); },
+                                                 [this] { typeLine(window, QString()); }};
+    };
+    recorder->StartRecording(true, 0);
+    user->answers = answers(a, b);
+    type(QStringLiteral("LINE"));
+    user->answers = answers(c, d);
+    type(QStringLiteral("LINE"));
+    CKrActionRecordArray records;
+    recorder->StopRecording(records);
+    CHECK(user->answers.empty());
+    REQUIRE(commandsOf(records).size() == 2);
+    const QStringList drawn = {lineText(worldAt(a), worldAt(b)), lineText(worldAt(c), worldAt(d))};
+    REQUIRE(shown(modelLines(database.get())) == shown(drawn));
+    REQUIRE(macros->AddMacro(records, CKrString("TwoLines"), true));
+    const auto forget = gsl::finally([&] { macros->DeleteMacro(CKrString("TwoLines")); });
+
+    type(QStringLiteral("TWOLINES"));
+    CHECK(shown(modelLines(database.get())) == shown(drawn + drawn));
+    user->answers = {[&] { typeLine(window, QString()); }};
+    type(QStringLiteral("UNDO"));
+    CHECK(user->answers.empty());
+    CHECK(shown(modelLines(database.get())) == shown(drawn));
+}
+
 TEST_CASE_FIXTURE(ProgramDrawing, "a system variable typed at the command line is recorded under its own name" *
                                       KrProgramOnly("it types into the running program's command window"))
 {
