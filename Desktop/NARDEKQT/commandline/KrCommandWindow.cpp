@@ -590,7 +590,8 @@ void CKrCommandWindow::DocumentCreateCanceled(CKrDocument* document)
 {
     MainWindow()->m_states.remove(document);
     DetachDocument(document);
-    CKrDocumentManager* documents = windowDocuments();
+    // The manager that told: the services may hand out another one by now.
+    CKrDocumentManager* documents = m_registeredWith ? m_registeredWith : windowDocuments();
     SetDocument(documents && documents->GetDocumentCount() > 0 ? documents->GetActiveDocument() : nullptr);
 }
 

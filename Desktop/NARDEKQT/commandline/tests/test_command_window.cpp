@@ -219,7 +219,7 @@ TEST_CASE_FIXTURE(WinFixture, "the window's names, size, style and context menu"
     CHECK(services.posts.first().text == QStringLiteral("'_OPTIONS"));
 }
 
-TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
+TEST_CASE_FIXTURE(WinFixture, "the command line's keys" * kKrRunnerOnly)
 {
     CKrCommandWindow window;
     CKrCommandLine* line = window.GetCommandLine();

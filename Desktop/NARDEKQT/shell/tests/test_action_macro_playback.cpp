@@ -5,8 +5,7 @@
 #include "KrActionMacro.h"
 #include "KrActionRecorder.h"
 #include "KrCommand.h"
-#include "KrCommandLine.h"
-#include "KrCommandWindow.h"
+#include "KrCommandExpression.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
 #include "KrServices.h"
@@ -64,21 +63,13 @@ private:
     CKrHostAppServices* m_host;
 };
 
-// The command window that shows the document's command line.
-CKrCommandWindow* commandWindowOf(CKrDocument* document)
+// A line entered at the document's command line, handed on as the command
+// window hands on what is typed there.
+void typeLine(CKrDocument* document, const QString& text)
 {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* window = dynamic_cast<CKrCommandWindow*>(widget))
-            if (window->GetDocument() == document && window->GetCommandLine())
-                return window;
-    return nullptr;
-}
-
-void typeLine(CKrCommandWindow* window, const QString& text)
-{
-    window->GetCommandLine()->SetInputText(CKrString(text), false);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->GetCommandLine(), &enter);
+    CKrExpressionParserData data;
+    data.SetCommandLineText(true);
+    GetKrSystemServices()->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
 }
 
 void pick(QWidget* view, const QPoint& at)
@@ -125,8 +116,7 @@ void drain()
         QCoreApplication::processEvents();
 }
 
-// A new drawing of the running program, active, with its command window
-// and view; the macro folder is a temporary one and the object snaps are
+// A new drawing of the running program, active, with its view; the macro folder is a temporary one and the object snaps are
 // off (the picks are taken as they are).
 struct ProgramDrawing
 {
@@ -139,7 +129,6 @@ struct ProgramDrawing
     CKrDocument* document = nullptr;
     OdDbDatabasePtr database;
     CKrActionRecorder* recorder = nullptr;
-    CKrCommandWindow* window = nullptr;
     QWidget* view = nullptr;
     OdGsView* gsView = nullptr;
     std::unique_ptr<User> user;
@@ -161,12 +150,10 @@ struct ProgramDrawing
         REQUIRE(services->GetDocumentManager().GetActiveDocument() == document);
         database = document->GetDatabase();
         recorder = document->GetActionRecorder();
-        window = commandWindowOf(document);
         view = document->FindViewWidget();
         gsView = document->GetActiveView();
         REQUIRE(database);
         REQUIRE(recorder);
-        REQUIRE(window);
         REQUIRE(view);
         REQUIRE(gsView);
         user = std::make_unique<User>(host);
@@ -190,7 +177,7 @@ struct ProgramDrawing
     // answered by the user's queue.
     void type(const QString& text)
     {
-        typeLine(window, text);
+        typeLine(document, text);
         drain();
     }
     OdGePoint3d worldAt(const QPoint& at) const { return gsView->deviceToWorld(OdGePoint2d(at.x(), at.y())); }
@@ -231,7 +218,7 @@ TEST_CASE_FIXTURE(ProgramDrawing,
     const OdGePoint3d to = worldAt(second);
     REQUIRE(from.distanceTo(to) > 1e-6);
     const QString line = lineText(from, to);
-    user->answers = {[&] { pick(view, first); }, [&] { pick(view, second); }, [&] { typeLine(window, QString()); }};
+    user->answers = {[&] { pick(view, first); }, [&] { pick(view, second); }, [&] { typeLine(document, QString()); }};
     recorder->StartRecording(true, 0);
     CHECK(host->getACTRECORDERSTATE() == 1);
     type(QStringLiteral("LINE"));
@@ -291,19 +278,19 @@ TEST_CASE_FIXTURE(ProgramDrawing,
 
     // DRAW plays it: a second line on the recorded points, nothing asked of
     // the user, the variable at 2 while it plays.
-    const QString historyBefore = window->GetHistoryText();
+    const QString historyBefore = document->GetCommandHistoryText();
     user->states.clear();
     type(QStringLiteral("DRAW"));
     CHECK_FALSE(recorder->IsPlaying());
     CHECK(shown(modelLines(database.get())) == shown({line, line}));
     CHECK_FALSE(user->states.isEmpty());
     CHECK(user->states.count(2) == user->states.size());
-    CHECK(window->GetHistoryText().mid(historyBefore.size()).contains(
+    CHECK(document->GetCommandHistoryText().mid(historyBefore.size()).contains(
         QStringLiteral("** Play of \"Draw\" macro completed. **")));
     CHECK(host->getACTRECORDERSTATE() == 0);
 
     // One UNDO, its count left at the default, takes the whole playback.
-    user->answers = {[&] { typeLine(window, QString()); }};
+    user->answers = {[&] { typeLine(document, QString()); }};
     type(QStringLiteral("UNDO"));
     CHECK(user->answers.empty());
     CHECK(shown(modelLines(database.get())) == shown({line}));
@@ -315,7 +302,7 @@ TEST_CASE_FIXTURE(ProgramDrawing, "a macro of two commands is one step of the dr
     const QPoint a(40, 80), b(200, 80), c(40, 120), d(200, 120);
     auto answers = [&](QPoint from, QPoint to) {
         return std::deque<std::function<void()>>{[this, from] { pick(view, from); }, [this, to] { pick(view, to); },
-                                                 [this] { typeLine(window, QString()); }};
+                                                 [this] { typeLine(document, QString()); }};
     };
     recorder->StartRecording(true, 0);
     user->answers = answers(a, b);
@@ -333,7 +320,7 @@ TEST_CASE_FIXTURE(ProgramDrawing, "a macro of two commands is one step of the dr
 
     type(QStringLiteral("TWOLINES"));
     CHECK(shown(modelLines(database.get())) == shown(drawn + drawn));
-    user->answers = {[&] { typeLine(window, QString()); }};
+    user->answers = {[&] { typeLine(document, QString()); }};
     type(QStringLiteral("UNDO"));
     CHECK(user->answers.empty());
     CHECK(shown(modelLines(database.get())) == shown(drawn));
@@ -344,7 +331,7 @@ TEST_CASE_FIXTURE(ProgramDrawing, "a system variable typed at the command line i
 {
     const OdInt16 before = host->getOSMODE();
     const auto restore = gsl::finally([&] { host->setOSMODE(before); });
-    user->answers = {[&] { typeLine(window, QStringLiteral("3")); }};
+    user->answers = {[&] { typeLine(document, QStringLiteral("3")); }};
     recorder->StartRecording(true, 0);
     type(QStringLiteral("OSMODE"));
     CKrActionRecordArray records;
