@@ -1,4 +1,5 @@
 #include "KrAcadApplication.h"
+#include "KrAcadDocument.h"
 #include "KrAcadDocuments.h"
 #include "KrAcadMenuBar.h"
 #include "KrAcadMenuGroups.h"
@@ -194,14 +195,37 @@ HRESULT CKrAcadApplication::get_Application(IDispatch** application)
     });
 }
 
-HRESULT CKrAcadApplication::get_ActiveDocument(IAcadDocument**)
+HRESULT CKrAcadApplication::get_ActiveDocument(IAcadDocument** document)
 {
-    return KR_ACAD_NOT_YET("get_ActiveDocument");
+    return KR_COM_API_CALL("get_ActiveDocument", [&]() -> HRESULT {
+        if (!document)
+            return E_INVALIDARG;
+        *document = nullptr;
+        if (!m_documents)
+            return E_FAIL;
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrDocument* active = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+        if (!active)
+            return S_OK;
+        CComObject<CKrAcadDocument>* wrapper = CKrAcadDocuments::GetDocumentWrapper(active);
+        if (!wrapper)
+            return E_FAIL;
+        return wrapper->QueryInterface(IAcadDocument::iid(), reinterpret_cast<void**>(document));
+    });
 }
 
-HRESULT CKrAcadApplication::put_ActiveDocument(IAcadDocument*)
+HRESULT CKrAcadApplication::put_ActiveDocument(IAcadDocument* document)
 {
-    return KR_ACAD_NOT_YET("put_ActiveDocument");
+    return KR_COM_API_CALL("put_ActiveDocument", [&]() -> HRESULT {
+        if (!document)
+            return E_INVALIDARG;
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrDocument* found = m_documents ? CKrAcadDocuments::FindDocument(document) : nullptr;
+        if (!found || !services)
+            return E_FAIL;
+        services->GetDocumentManager().SetActiveDocument(found);
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::get_FullName(BSTR*)

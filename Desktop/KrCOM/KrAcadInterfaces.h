@@ -4,6 +4,7 @@
 // in vtable order, and the class ids of its coclasses.
 #include "KrComTypeInfo.h"
 #include "KrComTypes.h"
+#include "OdOxInterfaces.h"
 
 const KrComTypeLibInfo& KrAcadTypeLib();
 
@@ -21,23 +22,120 @@ extern const CLSID CLSID_AcadSecurityParams;      // {9E74A1E6-DAB1-4FC3-AAE9-CF
 extern const CLSID CLSID_AcadSelectionSet;        // {A644053B-0C85-45FF-9A29-C5B15C42CCA1}
 extern const CLSID CLSID_AcadUtility;             // {7F5E1886-1095-441C-AB0D-172A7A56C9FB}
 
-// The interfaces whose members later parts of the server fill.
-// TODO(KrCOM): IAcadDocument and IAcadState get their members with the
-// document object and the state object.
-struct IAcadDocument : public IDispatch
-{
-    KR_COM_IID("{1E76D5C2-3E1C-4584-8FB2-5BC61017A7B2}")
-};
-
 struct IAcadState : public IDispatch
 {
     KR_COM_IID("{9109D6BC-16A8-45E9-901A-1B5E87EDFBE9}")
 };
 
-// The collection of open documents.
-// TODO(KrCOM): Item, _NewEnum, Application, Add, Open and Close come with
-// the documents collection.
-#define KR_IACADDOCUMENTS_TABLE(X) X(Get, Count, 0x60020002, KrRetVal<LONG>)
+// The document's selection sets and its plot object.
+// TODO(KrCOM): their members come with the selection sets and the plot
+// object.
+#define KR_IACADSELECTIONSETS_TABLE(X)
+#define KR_IACADPLOT_TABLE(X)
+
+struct IAcadSelectionSets : public IDispatch
+{
+    KR_COM_IID("{0523C9AF-CEAC-441E-A19D-6DAEE40CE854}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADSELECTIONSETS_TABLE)
+};
+
+struct IAcadPlot : public IDispatch
+{
+    KR_COM_IID("{0CB6340E-A762-4B81-AB0E-09DBE9966FF3}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADPLOT_TABLE)
+};
+
+// The user-input methods of a document (and the conversions and remote
+// files, which answer E_NOTIMPL until they are filled). Angle units, units
+// and coordinate systems travel as 32-bit integers.
+// TODO(KrCOM): the conversions (AngleToReal … TranslateCoordinates,
+// AngleFromXAxis, PolarPoint, CreateTypedArray, GetObjectIdString) and the
+// remote-file members get their work with the utility's conversions and
+// remote files.
+// clang-format off
+#define KR_IACADUTILITY_TABLE(X)                                                                                       \
+    X(Method, AngleToReal, 0x60020000, KrIn<BSTR>, KrIn<LONG>, KrRetVal<double>)                                    \
+    X(Method, AngleToString, 0x60020001, KrIn<double>, KrIn<LONG>, KrIn<LONG>, KrRetVal<BSTR>)                      \
+    X(Method, DistanceToReal, 0x60020002, KrIn<BSTR>, KrIn<LONG>, KrRetVal<double>)                                 \
+    X(Method, RealToString, 0x60020003, KrIn<double>, KrIn<LONG>, KrIn<LONG>, KrRetVal<BSTR>)                       \
+    X(Method, TranslateCoordinates, 0x60020004, KrIn<VARIANT>, KrIn<LONG>, KrIn<LONG>, KrIn<LONG>, KrOpt<VARIANT>,   \
+      KrRetVal<VARIANT>)                                                                                               \
+    X(Method, InitializeUserInput, 0x60020005, KrIn<LONG>, KrOpt<VARIANT>)                                           \
+    X(Method, GetInteger, 0x60020006, KrOpt<VARIANT>, KrRetVal<LONG>)                                                \
+    X(Method, GetReal, 0x60020007, KrOpt<VARIANT>, KrRetVal<double>)                                                 \
+    X(Method, GetInput, 0x60020008, KrRetVal<BSTR>)                                                                  \
+    X(Method, GetKeyword, 0x60020009, KrOpt<VARIANT>, KrRetVal<BSTR>)                                                \
+    X(Method, GetString, 0x6002000a, KrIn<LONG>, KrOpt<VARIANT>, KrRetVal<BSTR>)                                     \
+    X(Method, GetAngle, 0x6002000b, KrOpt<VARIANT>, KrOpt<VARIANT>, KrRetVal<double>)                                \
+    X(Method, AngleFromXAxis, 0x6002000c, KrIn<VARIANT>, KrIn<VARIANT>, KrRetVal<double>)                            \
+    X(Method, GetCorner, 0x6002000d, KrIn<VARIANT>, KrOpt<VARIANT>, KrRetVal<VARIANT>)                               \
+    X(Method, GetDistance, 0x6002000e, KrOpt<VARIANT>, KrOpt<VARIANT>, KrRetVal<double>)                             \
+    X(Method, GetOrientation, 0x6002000f, KrOpt<VARIANT>, KrOpt<VARIANT>, KrRetVal<double>)                          \
+    X(Method, GetPoint, 0x60020010, KrOpt<VARIANT>, KrOpt<VARIANT>, KrRetVal<VARIANT>)                               \
+    X(Method, PolarPoint, 0x60020011, KrIn<VARIANT>, KrIn<double>, KrIn<double>, KrRetVal<VARIANT>)                  \
+    X(Method, CreateTypedArray, 0x60020012, KrInOut<VARIANT>, KrIn<LONG>, KrIn<VARIANT>)                             \
+    X(Method, GetEntity, 0x60020013, KrInOut<IDispatch*>, KrInOut<VARIANT>, KrOpt<VARIANT>)                          \
+    X(Method, Prompt, 0x60020014, KrIn<BSTR>)                                                                        \
+    X(Method, GetSubEntity, 0x60020015, KrInOut<IDispatch*>, KrInOut<VARIANT>, KrInOut<VARIANT>, KrInOut<VARIANT>,  \
+      KrOpt<VARIANT>)                                                                                                  \
+    X(Method, IsURL, 0x60020016, KrIn<BSTR>, KrRetVal<KrBool>)                                                       \
+    X(Method, GetRemoteFile, 0x60020017, KrIn<BSTR>, KrInOut<BSTR>, KrIn<KrBool>)                                    \
+    X(Method, PutRemoteFile, 0x60020018, KrIn<BSTR>, KrIn<BSTR>)                                                     \
+    X(Method, IsRemoteFile, 0x60020019, KrIn<BSTR>, KrInOut<BSTR>, KrRetVal<KrBool>)                                 \
+    X(Method, LaunchBrowserDialog, 0x6002001a, KrInOut<BSTR>, KrIn<BSTR>, KrIn<BSTR>, KrIn<BSTR>, KrIn<BSTR>,       \
+      KrIn<KrBool>, KrRetVal<KrBool>)                                                                                  \
+    X(Method, GetObjectIdString, 0x6002001b, KrIn<IDispatch*>, KrIn<KrBool>, KrRetVal<BSTR>)
+// clang-format on
+
+struct IAcadUtility : public IDispatch
+{
+    KR_COM_IID("{090DF597-F2E5-432C-8C20-55DEE75683EF}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADUTILITY_TABLE)
+};
+
+// One open drawing: the drawing kit's database members first (IAcadDatabase),
+// then the document's own in DISPID order.
+// TODO(KrCOM): the file members (Save, SaveAs, Close, …) and the active
+// objects and window properties join the table with the document's files
+// and active objects.
+// clang-format off
+#define KR_IACADDOCUMENT_TABLE(X)                                                                                      \
+    X(Get, Utility, 0x29, KrRetVal<IAcadUtility*>)                                                                   \
+    X(Method, GetVariable, 0x33, KrIn<BSTR>, KrRetVal<VARIANT>)                                                      \
+    X(Method, SetVariable, 0x34, KrIn<BSTR>, KrIn<VARIANT>)                                                          \
+    X(Method, Regen, 0x36, KrIn<LONG>)                                                                               \
+    X(Method, Activate, 0x39)                                                                                        \
+    X(Method, SendCommand, 0x3f, KrIn<BSTR>)                                                                         \
+    X(Method, StartUndoMark, 0x44)                                                                                   \
+    X(Method, EndUndoMark, 0x45)                                                                                     \
+    X(Method, StartTransaction, 0x50)                                                                                \
+    X(Method, EndTransaction, 0x51)                                                                                  \
+    X(Method, AbortTransaction, 0x52)                                                                                \
+    X(Method, NumActiveTransactions, 0x53, KrRetVal<LONG>)
+// clang-format on
+
+struct IAcadDocument : public IAcadDatabase
+{
+    KR_COM_IID("{1E76D5C2-3E1C-4584-8FB2-5BC61017A7B2}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADDOCUMENT_TABLE)
+};
+
+// The document's events (a dispinterface).
+extern const IID DIID__DAcadDocumentEvents; // {54F35F8E-A221-4320-8F44-515A661DA58F}
+
+// The collection of open documents. Its Application is handed out as the
+// application's IAcadApplication interface (typed IDispatch here: the
+// application's table names this collection).
+// clang-format off
+#define KR_IACADDOCUMENTS_TABLE(X)                                                                                     \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadDocument*>)                                                    \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Method, Add, 0x60020004, KrOpt<VARIANT>, KrRetVal<IAcadDocument*>)                                             \
+    X(Method, Open, 0x60020005, KrIn<BSTR>, KrOpt<VARIANT>, KrOpt<VARIANT>, KrRetVal<IAcadDocument*>)               \
+    X(Method, Close, 0x60020006)
+// clang-format on
 
 struct IAcadDocuments : public IDispatch
 {

@@ -11,6 +11,7 @@ const CLSID CLSID_AcadPreferences = KrGuidFromLiteral("{12430EFD-F033-449C-9048-
 const CLSID CLSID_AcadSecurityParams = KrGuidFromLiteral("{9E74A1E6-DAB1-4FC3-AAE9-CFB1EA0063BD}");
 const CLSID CLSID_AcadSelectionSet = KrGuidFromLiteral("{A644053B-0C85-45FF-9A29-C5B15C42CCA1}");
 const CLSID CLSID_AcadUtility = KrGuidFromLiteral("{7F5E1886-1095-441C-AB0D-172A7A56C9FB}");
+const IID DIID__DAcadDocumentEvents = KrGuidFromLiteral("{54F35F8E-A221-4320-8F44-515A661DA58F}");
 const IID DIID__DAcadApplicationEvents = KrGuidFromLiteral("{B0345195-7DBC-4163-B80B-CA7D6B91B0DD}");
 
 const KrComTypeLibInfo& KrAcadTypeLib()
@@ -18,6 +19,8 @@ const KrComTypeLibInfo& KrAcadTypeLib()
     static const KrComTypeLibInfo library(
         "{99177AEA-8914-410F-B601-3ED3F5AF451F}", 24, 7, "ZOLT_AC_X", kKrAcadTypeLibModule,
         {&IAcadApplication::typeInfoData, &IAcadApplication2::typeInfoData, &IAcadDocuments::typeInfoData,
+         &IAcadDocument::typeInfoData, &IAcadUtility::typeInfoData, &IAcadSelectionSets::typeInfoData,
+         &IAcadPlot::typeInfoData,
          &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData});
     return library;
 }
@@ -25,6 +28,10 @@ const KrComTypeLibInfo& KrAcadTypeLib()
 KR_COM_DEFINE_INTERFACE_INFO(IAcadApplication, IDispatch, KR_IACADAPPLICATION_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadApplication2, IAcadApplication, KR_IACADAPPLICATION2_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadDocuments, IDispatch, KR_IACADDOCUMENTS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadDocument, IAcadDatabase, KR_IACADDOCUMENT_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadUtility, IDispatch, KR_IACADUTILITY_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadSelectionSets, IDispatch, KR_IACADSELECTIONSETS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPlot, IDispatch, KR_IACADPLOT_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferences, IDispatch, KR_IACADPREFERENCES_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuBar, IDispatch, KR_IACADMENUBAR_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuGroups, IDispatch, KR_IACADMENUGROUPS_TABLE, KrAcadTypeLib)

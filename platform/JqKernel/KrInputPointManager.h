@@ -224,6 +224,16 @@ public:
     // The entities under the primary point (within the pick box), nearest
     // first; a manager that picks nothing adds none.
     virtual void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& /*ids*/) const {}
+    // The same as paths, nearest first: an entity inside block references
+    // comes with the references it sits in, outermost first, the entity
+    // last. A manager that knows no nesting gives each entity on its own.
+    virtual void GetPathsUnderCursor(std::vector<std::vector<OdDbObjectId>>& paths) const
+    {
+        std::vector<OdDbObjectId> ids;
+        GetEntitiesUnderCursor(ids);
+        for (const OdDbObjectId& id : ids)
+            paths.push_back({id});
+    }
     // The direction the active view looks along (plan view: down the Z
     // axis, given as +Z).
     virtual OdGeVector3d GetViewDirection() const { return OdGeVector3d(0.0, 0.0, 1.0); }

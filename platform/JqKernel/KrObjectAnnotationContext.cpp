@@ -102,3 +102,9 @@ double CKrObjectAnnotationContext::GetScaleValue(OdDbDatabase* database, const C
     const OdDbAnnotationScalePtr scale = GetByName(database, name);
     return scale ? scale->scale() : 0.0;
 }
+
+bool CKrObjectAnnotationContext::IsAnnotative(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object = KrOpenForReadOrNull(id);
+    return object.get() && IsAnnotative(object.get());
+}

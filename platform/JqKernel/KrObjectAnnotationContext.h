@@ -19,6 +19,9 @@ public:
     // Whether the object is annotative: its extended data of "AcadAnnotative"
     // ("AnnotativeData", then a list of the data's version and the flag 1).
     static bool IsAnnotative(const OdDbObject* object);
+    // The same for the object of the id; false for an id that opens no
+    // object.
+    static bool IsAnnotative(const OdDbObjectId& id);
     // The annotation scales the object carries: the entries of its
     // extension dictionary's context data "AcDbContextDataManager" /
     // "ACDB_ANNOTATIONSCALES" (filter 2: those of annotation scales, all

@@ -1,5 +1,6 @@
 #include "KrSetVarValidator.h"
 #include "KrHostVariableTable.h"
+#include "OdResBuf.h"
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -87,4 +88,37 @@ void CKrSetVarValidator::SetRangeDouble(const CKrString& name, double minimum, d
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_doubleRanges.insert(name, {minimum, maximum});
+}
+
+bool CKrSetVarValidator::IsValid(const CKrString& name, const OdResBuf* value, OdDbDatabase*) const
+{
+    if (!value)
+        return false;
+    const CKrString key = name.toUpper();
+    switch (value->restype()) {
+    case kRtShort:
+    case kRtLong:
+    case 280:
+    case 290:
+    case kRtInt64: {
+        const OdInt64 number = value->getInt64();
+        if (const auto range = GetRangeInt(key))
+            return number >= range->minimum && number <= range->maximum;
+        if (const auto range = GetRangeDouble(key))
+            return double(number) >= range->minimum && double(number) <= range->maximum;
+        return true;
+    }
+    case kRtReal:
+    case kRtAngle:
+    case kRtOrient: {
+        const double number = value->getDouble();
+        if (const auto range = GetRangeDouble(key))
+            return number >= range->minimum && number <= range->maximum;
+        if (const auto range = GetRangeInt(key))
+            return number >= range->minimum && number <= range->maximum;
+        return true;
+    }
+    default:
+        return true;
+    }
 }

@@ -10,6 +10,9 @@
 #include <mutex>
 #include <optional>
 
+class OdDbDatabase;
+class OdResBuf;
+
 template <class T>
 struct CKrSetVarRange
 {
@@ -28,6 +31,11 @@ public:
     // The range of the variable of exactly that name, if it has one.
     std::optional<CKrSetVarRange<int>> GetRangeInt(const CKrString& name) const;
     std::optional<CKrSetVarRange<double>> GetRangeDouble(const CKrString& name) const;
+
+    // Whether the value may go to the variable: a number inside the
+    // variable's range (the name upper-cased), or any value of a variable
+    // without one. The drawing is not consulted.
+    bool IsValid(const CKrString& name, const OdResBuf* value, OdDbDatabase* database) const;
 
     // Adds or replaces a range.
     void SetRangeInt(const CKrString& name, int minimum, int maximum);

@@ -100,7 +100,9 @@ public:
     virtual void OnInterfaceAboutToReload() {}
     virtual void OnInterfaceReloaded() {}
     // The ribbon made the control of the id.
-    virtual void OnRibbonControlCreated(const CKrString& /*controlId*/, QWidget* /*widget*/) {}
+    // The reactor may replace the widget (deleting the one it replaces) or
+    // supply one where there is none.
+    virtual void OnRibbonControlCreated(const CKrString& /*controlId*/, QWidget*& /*widget*/) {}
 };
 
 // A contributor of context-menu entries, registered with the UI manager by
@@ -481,7 +483,7 @@ public:
 
     // The ribbon's row-item factory made the control of the id: the UI
     // reactors hear of it.
-    virtual void NotifyRibbonControlCreated(const CKrString& /*controlId*/, QWidget* /*widget*/) {}
+    virtual void NotifyRibbonControlCreated(const CKrString& /*controlId*/, QWidget*& /*widget*/) {}
 
 protected:
     static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)
@@ -622,6 +624,152 @@ public:
 // An entry of a split button's list.
 class CKrRibbonSplitButtonItem : public CKrRibbonRowItem
 {
+public:
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual bool IsSeparator() const = 0;
+    virtual void SetSeparator(bool separator) = 0;
+};
+
+// A button with a drop-down list of entries; its main part runs the
+// current entry. Indexes count the list's entries, separators included.
+class CKrRibbonSplitButton : public CKrRibbonRowItem
+{
+public:
+    virtual int GetListKind() const = 0;
+    virtual void SetListKind(int kind) = 0;
+    virtual int GetListShape() const = 0;
+    virtual void SetListShape(int shape) = 0;
+    virtual int GetButtonStyle() const = 0;
+    virtual void SetButtonStyle(int style) = 0;
+    virtual void AddSplitButtonItem(CKrRibbonSplitButtonItem* item) = 0;
+    virtual void InsertSplitButtonItem(int index, CKrRibbonSplitButtonItem* item) = 0;
+    virtual void RemoveSplitButtonItemAt(int index) = 0;
+    virtual void RemoveSplitButtonItem(CKrRibbonSplitButtonItem* item) = 0;
+    virtual int GetSplitButtonItemCount() const = 0;
+    virtual CKrRibbonSplitButtonItem* GetSplitButtonItemAt(int index) const = 0;
+    virtual CKrRibbonSplitButtonItem* GetCurrentSplitButtonItem() const = 0;
+    virtual void SetCurrentSplitButtonItem(CKrRibbonSplitButtonItem* item) = 0;
+};
+
+// A two-state button (kind 15).
+class CKrRibbonToggleButton : public CKrRibbonRowItem
+{
+};
+
+class CKrRibbonRow;
+
+// A stack of rows at one place of a row (kind 8).
+class CKrRibbonRowPanel : public CKrRibbonRowItem
+{
+public:
+    virtual void AddRow(CKrRibbonRow* row) = 0;
+    // An index below 0 or past the last row appends.
+    virtual void InsertRow(int index, CKrRibbonRow* row) = 0;
+    virtual void RemoveRowAt(int index) = 0;
+    virtual void RemoveRow(CKrRibbonRow* row) = 0;
+    virtual int GetRowCount() const = 0;
+    virtual CKrRibbonRow* GetRow(int index) const = 0;
+};
+
+// A line or a space between items (kind 13): style 0 nothing shown, 1 a
+// vertical line, 2 a spacer.
+class CKrRibbonSeparator : public CKrRibbonRowItem
+{
+public:
+    virtual void SetStyle(int style) = 0;
+    virtual int GetStyle() const = 0;
+};
+
+// A text, an icon or both (kind 23).
+class CKrRibbonLabel : public CKrRibbonRowItem
+{
+public:
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+};
+
+// A tool button that opens a menu (kind 22); sizes as the button styles.
+class CKrRibbonMenuButton : public CKrRibbonRowItem
+{
+public:
+    virtual QMenu* GetMenu() const = 0;
+    // The button owns the menu from then on.
+    virtual void SetMenu(QMenu* menu) = 0;
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual int GetButtonSize() const = 0;
+    virtual void SetButtonSize(int size) = 0;
+};
+
+// A check box (kind 11); its changes go to the click handler (kind 6).
+class CKrRibbonCheckBox : public CKrRibbonRowItem
+{
+public:
+    virtual bool IsChecked() const = 0;
+    virtual void SetChecked(bool checked) = 0;
+    virtual bool IsTristate() const = 0;
+    virtual void SetTristate(bool tristate) = 0;
+};
+
+// A button with a drop-down list of check boxes and separators (kind 12).
+class CKrRibbonCheckList : public CKrRibbonRowItem
+{
+public:
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual int GetButtonStyle() const = 0;
+    virtual void SetButtonStyle(int style) = 0;
+    // A ribbon check box or a separator.
+    virtual void AddItem(CKrRibbonItem* item) = 0;
+    virtual void AddCheckBox(const CKrString& name) = 0;
+    virtual void InsertItem(int index, CKrRibbonItem* item) = 0;
+    virtual void InsertCheckBox(int index, const CKrString& name) = 0;
+    virtual void RemoveItemAt(int index) = 0;
+    virtual void RemoveItem(CKrRibbonItem* item) = 0;
+    virtual int GetItemCount() const = 0;
+    virtual CKrRibbonItem* GetItemAt(int index) const = 0;
+    virtual CKrRibbonCheckBox* GetActiveItem() const = 0;
+    virtual void SetActiveItem(CKrRibbonCheckBox* item) = 0;
+};
+
+// A native window hosted in a row (kind 25).
+class CKrRibbonForm : public CKrRibbonRowItem
+{
+public:
+    // The window (its native id, a WId) right-aligned at its minimum size;
+    // once.
+    virtual void SetWindow(quintptr window, int minimumWidth, int minimumHeight) = 0;
+};
+
+// A strip of widgets (kind 7); positions count widgets.
+class CKrRibbonGalleryControl : public CKrRibbonRowItem
+{
+public:
+    virtual void AddWidget(QWidget* widget) = 0;
+    virtual void InsertWidget(int position, QWidget* widget) = 0;
+    virtual void RemoveWidgetAt(int position) = 0;
+    virtual void RemoveWidget(QWidget* widget) = 0;
+    virtual int GetWidgetCount() const = 0;
+    virtual QWidget* GetWidgetAt(int position) const = 0;
+    virtual int GetGalleryType() const = 0;
+    // Adds one of the text-formatting widgets (0 to 6) by type.
+    virtual void SetGalleryType(int type) = 0;
+};
+
+// A labelled text field (kind 21): focus in and out give kinds 8 and 9,
+// the end of editing kind 7.
+class CKrRibbonTextBox : public CKrRibbonRowItem
+{
+public:
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual int GetLabelStyle() const = 0;
+    virtual void SetLabelStyle(int style) = 0;
+    virtual CKrString GetLabel() const = 0;
+    virtual void SetLabel(const CKrString& label) = 0;
+    virtual CKrString GetPlaceholderText() const = 0;
+    virtual void SetPlaceholderText(const CKrString& text) = 0;
 };
 
 // A strip of widgets in a panel.

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <cmath>
@@ -93,10 +94,41 @@ QIcon CKrUtils::GetIcon(int id, int size, bool /*flag*/)
         name = "object-select";
         break;
     default:
-        return QIcon();
+        break;
     }
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    return icon.pixmap(size > 0 ? size : 16).isNull() ? QIcon() : icon;
+    if (name) {
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+        return icon.pixmap(size > 0 ? size : 16).isNull() ? QIcon() : icon;
+    }
+    // The ribbon's pictures: a framed square with the picture's mark, drawn
+    // here (24 group selection, 76 the top view, 82 the open drawings, 83 to
+    // 85 the frames hidden, shown and plotted, shown only, 86 and 87 the
+    // underlay snap off and on, 88 the transparency method).
+    const char* mark = nullptr;
+    switch (id) {
+    case 24: mark = "G"; break;
+    case 76: mark = "T"; break;
+    case 82: mark = "D"; break;
+    case 83: mark = "F0"; break;
+    case 84: mark = "F1"; break;
+    case 85: mark = "F2"; break;
+    case 86: mark = "S0"; break;
+    case 87: mark = "S1"; break;
+    case 88: mark = "%"; break;
+    default: return QIcon();
+    }
+    const int side = size > 0 ? size : 16;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(70, 70, 70));
+    painter.drawRect(0, 0, side - 1, side - 1);
+    QFont font = painter.font();
+    font.setPixelSize(qMax(6, side / 2));
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QString::fromLatin1(mark));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 namespace {

@@ -9,7 +9,11 @@
 // settings the definitions give them, and disable themselves while a
 // command runs when told to.
 #include "KrUIControls.h"
+#include <QColor>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QLineEdit>
 #include <QVector>
 
 class OdDbDatabase;
@@ -346,4 +350,110 @@ class CKrCCSComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit CKrCCSComboBox(QWidget* parent) : QComboBox(parent) {}
+};
+
+// A colour list bound to a drawing; the colour lists of the ribbon answer
+// the colour shown and take the colour chosen through the two operations.
+class CKrQtColorComboBox : public CKrQtComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtColorComboBox(QWidget* parent, OdDbDatabase* database, bool flag)
+        : CKrQtComboBox(parent, database, {flag})
+    {
+    }
+    // The colour to show (and a second one, when given, for a mixed
+    // selection); false when there is none. The base shows the current one.
+    virtual bool OnGetColor(QColor& color, QColor* second)
+    {
+        color = m_color;
+        if (second)
+            *second = m_color;
+        return m_color.isValid();
+    }
+    // The colour the user chose.
+    virtual void OnSetColor(const QColor& color) { m_color = color; }
+
+private:
+    QColor m_color;
+};
+
+// The list of the system's fonts.
+class CKrQtFontCombobox : public QFontComboBox
+{
+    Q_OBJECT
+public:
+    explicit CKrQtFontCombobox(QWidget* parent = nullptr) : QFontComboBox(parent) {}
+};
+
+// A list of values in a unit (unit type 0: the drawing's linear units).
+class CKrQtUnitComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtUnitComboBox(int parentType, int unitType, QWidget* parent = nullptr)
+        : QComboBox(parent), m_parentType(parentType), m_unitType(unitType)
+    {
+    }
+    int GetParentType() const { return m_parentType; }
+    int GetUnitType() const { return m_unitType; }
+
+private:
+    int m_parentType;
+    int m_unitType;
+};
+
+// A spin box of a value in a unit.
+class CKrQtUnitSpinBox : public QDoubleSpinBox
+{
+    Q_OBJECT
+public:
+    explicit CKrQtUnitSpinBox(int unitType, QWidget* parent = nullptr) : QDoubleSpinBox(parent), m_unitType(unitType) {}
+    int GetUnitType() const { return m_unitType; }
+
+private:
+    int m_unitType;
+};
+
+// A number field in a unit: what the user types is checked against the
+// bounds and the two acceptance switches (no negative value, no zero)
+// before it becomes the value.
+class CKrQtUnitLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    CKrQtUnitLineEdit(QWidget* parent, int unitType, const QString& text);
+    // Whether the text is a number the field takes.
+    bool validateValue(const QString& text) const;
+    // Shows the value (display: also as the field's text); false values of
+    // the checks are refused and leave the field as it was.
+    bool setValue(double value, bool display = true);
+    void setDefaultValue(double value) { m_default = value; }
+    double defaultValue() const { return m_default; }
+    // Sets the text without checking it.
+    void setTextForcible(const QString& text) { QLineEdit::setText(text); }
+    QString text() const { return QLineEdit::text(); }
+    double value() const { return m_value; }
+    bool isValid() const { return m_valid; }
+    void setRange(double minimum, double maximum)
+    {
+        m_minimum = minimum;
+        m_maximum = maximum;
+    }
+    void setRefuseNegative(bool on) { m_refuseNegative = on; }
+    void setRefuseZero(bool on) { m_refuseZero = on; }
+    int unitType() const { return m_unitType; }
+
+private:
+    bool Accepts(double value) const;
+
+    int m_unitType;
+    bool m_valid = false;
+    double m_value = 0.0;
+    double m_default = 0.0;
+    double m_minimum = -1e300;
+    double m_maximum = 1e300;
+    bool m_display = true;
+    bool m_refuseNegative = false;
+    bool m_refuseZero = false;
 };

@@ -10,16 +10,23 @@
 #include <QVBoxLayout>
 
 // Reads the selection again when the kit editor tells of a changed
-// pickfirst set. It leaves the editor it joined (and the one registered by
-// then, which may have taken over the reactors) when the window goes.
+// pickfirst set, and when another drawing becomes the active one (or the
+// last one goes): the text follows the pickfirst set of the current
+// drawing. It leaves the editor it joined (and the one registered by then,
+// which may have taken over the reactors) when the window goes, and the
+// document manager it joined while the services still hold that one.
 class CKrPropertiesWindow::PickfirstWatch
 {
 public:
     explicit PickfirstWatch(CKrPropertiesWindow* window) : m_editor(odedEditor())
     {
         m_reactor.window = window;
+        m_documentReactor.window = window;
         if (m_editor)
             m_editor->addReactor(&m_reactor);
+        m_documents = currentDocuments();
+        if (m_documents)
+            m_documents->AddReactor(&m_documentReactor);
     }
     ~PickfirstWatch()
     {
@@ -28,16 +35,39 @@ public:
         if (const OdEditorPtr current = odedEditor())
             if (current != m_editor)
                 current->removeReactor(&m_reactor);
+        if (m_documents && currentDocuments() == m_documents)
+            m_documents->RemoveReactor(&m_documentReactor);
     }
+    PickfirstWatch(const PickfirstWatch&) = delete;
+    PickfirstWatch& operator=(const PickfirstWatch&) = delete;
 
 private:
+    // The services' document manager; none without services or where the
+    // services keep none.
+    static CKrDocumentManager* currentDocuments()
+    {
+        CKrSystemServices* services = GetKrSystemServices();
+        try {
+            return services ? &services->GetDocumentManager() : nullptr;
+        } catch (const OdError&) {
+            return nullptr;
+        }
+    }
     struct Reactor : OdEditorReactor
     {
         CKrPropertiesWindow* window = nullptr;
         void pickfirstModified() override { window->UpdateProperties(); }
     };
+    struct DocumentReactor : CKrDocumentManagerReactor
+    {
+        CKrPropertiesWindow* window = nullptr;
+        void DocumentActivated(CKrDocument*) override { window->UpdateProperties(); }
+        void DocumentDestroyed(CKrDocument*, const CKrString&) override { window->UpdateProperties(); }
+    };
     OdEditorPtr m_editor;
     OdStaticRxObject<Reactor> m_reactor;
+    DocumentReactor m_documentReactor;
+    CKrDocumentManager* m_documents = nullptr;
 };
 
 CKrPropertiesWindow::~CKrPropertiesWindow() = default;

@@ -2,8 +2,9 @@
 // The properties palette's content as the main window hosts it. This is a
 // stand-in of the widget library's palette: it names what is selected in
 // the active drawing (the count of its pickfirst set) and refreshes that
-// text when asked, and whenever a drawing's pickfirst set changes (it
-// listens to the kit editor registered when it was made); while a command
+// text when asked, whenever a drawing's pickfirst set changes (it listens
+// to the kit editor registered when it was made) and whenever another
+// drawing becomes the active one or one goes; while a command
 // runs it disables itself when told to.
 #include "KrUIControls.h"
 #include <QList>

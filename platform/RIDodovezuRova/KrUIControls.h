@@ -7,27 +7,116 @@
 // context when triggered, remembers what it was made for, and, when told
 // to, disables itself while a command runs.
 #include "KrDocumentManager.h"
+#include "OdDbObject.h"
 #include <QWidgetAction>
+#include <memory>
 
 class CKrDocument;
 class CKrUIItemDefinition;
-class OdDbObjectId;
+class OdDbObject;
+class OdEdCommand;
+class OdEdCommandContext;
 
-// A control that follows the command stack and, as a document-manager
-// reactor, the documents; the document notifications do nothing unless
-// the control overrides them and registers itself with the manager.
+// A control bound to the drawing. One that follows the drawing (made so,
+// or told to disable itself while a command runs) registers as a reactor
+// with the document manager, the editor (command and selection events),
+// the active document's input context and the database it works on, and
+// unregisters from each of them when it goes, so no notifier keeps a
+// pointer to a deleted control. Events that concern it mark it invalid;
+// one refresh (UpdateInternal) follows in a later turn of the event loop
+// however many events came in one turn, and Update re-reads the value and
+// marks it valid again.
 class CKrUIControl : public CKrDocumentManagerReactor
 {
 public:
-    virtual ~CKrUIControl() = default;
-    // Whether the control disables itself while a command runs.
-    void SetDisabledOnCommand(bool on) { m_disabledOnCommand = on; }
+    // database: the one the control works on (null: the active document's);
+    // followDrawing: register the reactors now.
+    explicit CKrUIControl(OdDbDatabase* database = nullptr, bool followDrawing = false);
+    virtual ~CKrUIControl();
+    CKrUIControl(const CKrUIControl&) = delete;
+    CKrUIControl& operator=(const CKrUIControl&) = delete;
+
+    // --- document manager ---------------------------------------------------
+    void DocumentActivated(CKrDocument* document) override;
+    void DocumentToBeDeactivated(CKrDocument* document) override;
+    void DocumentToBeDestroyed(CKrDocument* document) override;
+    void DocumentDestroyed(CKrDocument* document, const CKrString& fileName) override;
+    void DatabaseAttached(CKrDocument* document) override;
+    void DatabaseDetached(CKrDocument* document) override;
+    // --- database -------------------------------------------------------------
+    virtual void objectModified(const OdDbDatabase* database, const OdDbObject* object);
+    virtual void headerSysVarChanged(const OdDbDatabase* database, const OdString& name);
+    // --- input context ----------------------------------------------------------
+    virtual void BeginQuiescentState(CKrDocument* document);
+    virtual void EndQuiescentState(CKrDocument* document);
+    // --- command stack ----------------------------------------------------------
+    virtual void commandWillStart(OdEdCommand* command, OdEdCommandContext* context);
+    virtual void commandEnded(OdEdCommand* command, OdEdCommandContext* context);
+    virtual void commandCancelled(OdEdCommand* command, OdEdCommandContext* context);
+    virtual void commandFailed(OdEdCommand* command, OdEdCommandContext* context);
+    // --- editor and selection -----------------------------------------------------
+    virtual void docFrameMovedOrResized(OdUInt64 windowId, bool moved);
+    virtual void OnSelectionEnded();
+
+    // The ids of the selection the control works on (the active document's
+    // pickfirst set).
+    virtual OdArray<OdDbObjectId> GetIdArray() const;
+    // The database the control works on: the one it was given, else the
+    // active document's; null without either.
+    virtual OdDbDatabase* GetKrDatabase() const;
+    virtual void SetEnabled(bool enabled);
+    // The control's widget or action; null for a control without one.
+    virtual QObject* GetQObject() const { return nullptr; }
+    // Re-reads the value and marks the control valid (the base only marks).
+    virtual void Update() { SetValid(true); }
+    // Marks the control invalid; a refresh (UpdateInternal) is posted once.
+    virtual void Invalidate();
+    // The refresh after an invalidation (the base: Update).
+    virtual void UpdateInternal() { Update(); }
+    // The user changed the control's value.
+    virtual void ValueModified() {}
+
+    bool IsValid() const { return m_valid; }
+    void SetDatabase(OdDbDatabase* database);
+    // Whether the control disables itself while a command runs; turning it
+    // on registers the control's reactors.
+    void SetDisabledOnCommand(bool on);
     bool IsDisabledOnCommand() const { return m_disabledOnCommand; }
-    // A command started (true) or ended in the active drawing.
-    virtual void OnCommandRunning(bool running) = 0;
+    // A command started (true) or ended in the active drawing: disables the
+    // control while it runs when told to.
+    virtual void OnCommandRunning(bool running);
+
+    // Registers the reactors (nothing when they are); they are taken back
+    // when the control goes.
+    void RegisterReactors();
+    bool IsRegistered() const { return m_registered; }
+
+protected:
+    // Update marks the control valid; the pending refresh is over.
+    void SetValid(bool valid) { m_valid = valid; }
+    bool IsUpdatePending() const { return m_updatePending != 0; }
+    void SetUpdatePending(bool pending) { m_updatePending = pending ? 1 : 0; }
+    // Runs the posted refresh: UpdateInternal when one is still pending.
+    void RunPendingUpdate();
 
 private:
+    class Relay;
+    void UnregisterReactors();
+    void AttachDatabase(OdDbDatabase* database);
+    void AttachInput(CKrDocument* document);
+
     bool m_disabledOnCommand = false;
+    bool m_valid = false;
+    bool m_registered = false;
+    bool m_posted = false;
+    OdUInt8 m_updatePending = 0;
+    OdDbDatabase* m_givenDatabase = nullptr;
+    OdDbDatabase* m_watchedDatabase = nullptr;
+    CKrDocument* m_inputDocument = nullptr;
+    Relay* m_relay = nullptr;
+    // Lives as long as the control: a refresh posted for a control that
+    // has gone finds it expired.
+    std::shared_ptr<CKrUIControl*> m_alive;
 };
 
 class CKrControlAction : public QWidgetAction, public CKrUIControl
@@ -39,6 +128,7 @@ public:
     CKrUIItemDefinition* GetDefinition() const { return m_definition; }
     int GetKind() const { return m_kind; }
     void OnCommandRunning(bool running) override;
+    QObject* GetQObject() const override { return const_cast<CKrControlAction*>(this); }
 
 private slots:
     void Run();

@@ -1529,3 +1529,10 @@ void OdDbDatabase::dwgOutHeader(OdDbDwgFiler* filer)
         throw OdError(eNullPtr, OdString("No filer to write the header to"));
     keyOf(this)->dwgOutHeader(this, filer);
 }
+
+OdDbObjectId OdDbDatabase::activeViewportId() const
+{
+    OdDbObjectPtr object = currentLayoutId().openObject();
+    auto* layout = dynamic_cast<OdDbLayout*>(object.get());
+    return layout ? layout->activeViewportId() : OdDbObjectId();
+}

@@ -374,6 +374,9 @@ class OdDbDatabase : public OdDbObject
     // on (or missing), else the paper-space block's (its layout, or the one
     // that names the block); null when the block or its layout is missing.
     OdDbObjectId currentLayoutId() const;
+    // The active viewport of the layout shown; null without a layout or
+    // viewport.
+    OdDbObjectId activeViewportId() const;
     // The block of the layout shown: model space while TILEMODE is on (or
     // missing), else the paper-space block.
     OdDbObjectId getActiveLayoutBTRId() const;

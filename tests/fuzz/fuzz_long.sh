@@ -1,9 +1,9 @@
 #!/bin/bash
-# Runs the settings and INI readers' fuzz drivers for hours, side by side.
+# Runs the settings, INI and LISP readers' fuzz drivers for hours, side by side.
 #
 # usage: tests/fuzz/fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
 #
-# BUILD_DIR is a build of the project (its bin/settingsfuzz and bin/inifuzz
+# BUILD_DIR is a build of the project (its bin/settingsfuzz, bin/inifuzz and bin/lispfuzz
 # are built with the sanitizers). JOBS processes of each driver run, each
 # with its own random seed; an input that fails is saved in OUT_DIR (default:
 # a new folder under the temporary folder) with the job's log beside it.
@@ -14,7 +14,7 @@ hours=${2:-4}
 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 out=${4:-$(mktemp -d "${TMPDIR:-/tmp}/readerfuzz.XXXXXX")}
-for driver in settingsfuzz inifuzz; do
+for driver in settingsfuzz inifuzz lispfuzz; do
     [ -x "$build/bin/$driver" ] || { echo "no $build/bin/$driver: build it first" >&2; exit 2; }
 done
 seconds=$(awk "BEGIN { print int($hours * 3600) }")
@@ -23,7 +23,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:
 export UBSAN_OPTIONS=print_stacktrace=1
 pids=()
 for ((i = 0; i < jobs; i++)); do
-    for pair in settingsfuzz:settings inifuzz:ini; do
+    for pair in settingsfuzz:settings inifuzz:ini lispfuzz:lisp; do
         driver=${pair%%:*}
         seeds=${pair##*:}
         seed=$(( (RANDOM << 16) ^ RANDOM ^ i ))

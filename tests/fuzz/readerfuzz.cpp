@@ -3,6 +3,7 @@
 //
 //   settingsfuzz  the settings XML reader and writer (KR_FUZZ_SETTINGS)
 //   inifuzz       the guarded INI reader (KR_FUZZ_INI)
+//   lispfuzz      the LISP engine's reader and printer (KR_FUZZ_LISP)
 //
 // <driver> [--seconds N] [--seed N] [--seeds DIR]... [--out DIR]
 //
@@ -34,8 +35,11 @@ const char* const kDriver = "settingsfuzz";
 #elif defined(KR_FUZZ_INI)
 #include "KrIniFile.h"
 const char* const kDriver = "inifuzz";
+#elif defined(KR_FUZZ_LISP)
+#include "KrLispEngine.h"
+const char* const kDriver = "lispfuzz";
 #else
-#error "define KR_FUZZ_SETTINGS or KR_FUZZ_INI"
+#error "define KR_FUZZ_SETTINGS, KR_FUZZ_INI or KR_FUZZ_LISP"
 #endif
 
 namespace {
@@ -83,6 +87,14 @@ const char* const kTokens[] = {
     "</setting>", "type=\"QByteArray\"", "type=\"QVariantList\"", "type=\"double\"", "type=\"nonsense\"", "name=\"list_element_99999999999\"",
     "name=\"\"", "name=\"A/B\\\\c\"", "value=\"&amp;&lt;\"", "<!DOCTYPE settings [<!ENTITY e \"eeeeeeeeee\">]>", "&e;",
     "<?xml version=\"1.0\"?>", "<![CDATA[x]]>", "<!-- c -->", "\xff\xfe", "&#0;", "&#x110000;"};
+#elif defined(KR_FUZZ_LISP)
+const char* const kOwnSeeds[] = {
+    "(defun c:hello (a / b) (setq b '(1 . 2)) (princ \"hi\\n\\101\"))",
+    ";| block |; (list 1 -1 .5 1e3 2147483648 c:x \"a\\\"b\\\\c\") ; end\n'(a (b (c)))",
+};
+const char* const kTokens[] = {"(", ")", "'", "\"", "\\", ";", ";|", "|;", " . ", ".", "\n", "\\777", "\\0",
+                               "1e", "e308", "1e400", "-", "+.5", "nil", "T", "c:", "2147483647", "99999999999999999999",
+                               "\xc3\xa9", "\xff", "\r\n", "|"};
 #else
 const char* const kOwnSeeds[] = {
     "[General]\nmode=1\n",
@@ -170,6 +182,32 @@ bool checkOne(const QByteArray& bytes)
     if (second.damaged || (!map.isEmpty() && !second.rootFound)) {
         std::fprintf(stderr, "%s: a written file reads as damaged: %s\n", kDriver, qPrintable(second.reason));
         return false;
+    }
+    return true;
+#elif defined(KR_FUZZ_LISP)
+    // Whatever reads prints, and a printed form that reads again prints the
+    // same. A reader error is an answer, not a fault.
+    struct QuietHost : krlisp::Host
+    {
+        void print(const QString&) override {}
+    } host;
+    krlisp::Engine engine(host);
+    std::vector<krlisp::Value> forms;
+    try {
+        forms = engine.readAll(QString::fromUtf8(bytes));
+    } catch (const krlisp::LispError&) {
+        return true;
+    }
+    for (const krlisp::Value& form : forms) {
+        const QString printed = engine.print(form);
+        try {
+            const QString again = engine.print(engine.readOne(printed));
+            if (again != printed && !printed.contains(QLatin1String("(...)"))) {
+                std::fprintf(stderr, "%s: %s prints again as %s\n", kDriver, qPrintable(printed), qPrintable(again));
+                return false;
+            }
+        } catch (const krlisp::LispError&) {
+        }
     }
     return true;
 #else

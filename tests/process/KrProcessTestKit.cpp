@@ -148,6 +148,10 @@ std::string Velmc::report() const
         text += QStringLiteral(" ended by a signal");
     text += QStringLiteral("\n--- output:\n") + m_output + QString::fromLocal8Bit(m_process.peek(1 << 20)) +
             QStringLiteral("\n--- system log:\n") + log();
+    // What the command window showed, when the process keeps a transcript.
+    const QString transcript = m_folders.sessionFile(m_name, kTranscriptFile);
+    if (!transcript.isEmpty())
+        text += QStringLiteral("\n--- command window:\n") + transcript;
     return text.toStdString();
 }
 

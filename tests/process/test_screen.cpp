@@ -305,6 +305,25 @@ protected:
             m_velmc->finish();
         }
     }
+    // Types the text and Enter like screenType. When the command window
+    // keeps its transcript, it then waits until the window has finished the
+    // line that holds the text: the program has taken it, and what is typed
+    // next goes to the prompt that follows, however busy the machine is.
+    void enter(const QString& text) const
+    {
+        const QString line = QStringLiteral(": ") + text + QLatin1Char('\n');
+        const auto finished = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).count(line); };
+        const int before = finished();
+        screenType(text);
+        if (m_transcript && !WaitFor([&] { return finished() > before; }, 20000, 50))
+            MESSAGE("the command window never finished the line of \"" << text.toStdString() << "\"");
+    }
+    // The command channel and the command window's transcript of "a".
+    void enableCommandChannel()
+    {
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        m_transcript = true;
+    }
     // Writes a drawing of the entities (groups of its ENTITIES section) to
     // the named file of the case's folder; its path.
     QString writeDrawing(const QString& name, const QByteArray& entities) const
@@ -351,6 +370,7 @@ protected:
 
 private:
     std::unique_ptr<Velmc> m_velmc;
+    bool m_transcript = false;
 };
 } // namespace
 
@@ -360,7 +380,7 @@ TEST_CASE_FIXTURE(ScreenCase,
 {
     // A red line across a green circle.
     const QString plan = writeDrawing(QStringLiteral("plan.dxf"), kRedLine + kGreenCircle);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start();
 
     // Waits until the screen's drawing view is in the state `done` asks
@@ -377,10 +397,10 @@ TEST_CASE_FIXTURE(ScreenCase,
     // The main window has the keyboard (start waited for it); the name is
     // typed once the command line has taken OPEN.
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("OPEN"));
+    enter(QStringLiteral("OPEN"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: OPEN\n")),
                     ("OPEN typed into the command line never reached it\n" + velmc.report()));
-    screenType(plan);
+    screenType(plan); // the log below says when it was taken
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
                     ("the drawing whose name was typed was never opened\n" + velmc.report()));
     // Its tab is the active one (the main window's title names it).
@@ -395,15 +415,15 @@ TEST_CASE_FIXTURE(ScreenCase,
     // that only ZOOM E brings the whole drawing back. The keys are typed
     // into the drawing view, which has the keyboard: they reach the command
     // line with no click.
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("C"));
-    screenType(QStringLiteral("0,0"));
-    screenType(QStringLiteral("10"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("C"));
+    enter(QStringLiteral("0,0"));
+    enter(QStringLiteral("10"));
     const ScreenMatch away = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 0 && !m.matches(); });
     CHECK_FALSE(away.matches());
 
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("E"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
     const ScreenMatch shown = waitForScreen([](const ScreenMatch& m) { return m.matches(); });
     CAPTURE(shown.ink);
     CAPTURE(shown.shownNear);
@@ -416,7 +436,7 @@ TEST_CASE_FIXTURE(ScreenCase, "a command typed right after start-up, with no cli
                                   doctest::skip(kScreenNoX))
 {
     const QString plan = writeDrawing(QStringLiteral("typed.dxf"), kRedLine);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
     // The drawing view is on the screen.
     QImage expected;
@@ -426,8 +446,8 @@ TEST_CASE_FIXTURE(ScreenCase, "a command typed right after start-up, with no cli
 
     // No click and no Escape first: the keys go to whatever holds the
     // main window's focus, and on to the command line.
-    screenType(QStringLiteral("LTSCALE"));
-    screenType(QStringLiteral("2"));
+    enter(QStringLiteral("LTSCALE"));
+    enter(QStringLiteral("2"));
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
                   velmc.report());
 }
@@ -455,6 +475,7 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line unde
                                       "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n"
                                       "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n");
     // The drawing is opened from the command line of the program.
+    enableCommandChannel(); // the answers below wait for their lines
     Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
@@ -464,8 +485,8 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line unde
     };
     REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("E"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
     const Look shown = waitFor([](const Look& l) { return l.match.matches(); });
     REQUIRE(shown.match.matches());
     const int red = screenRedInk(shown.view);
@@ -576,6 +597,7 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     };
     const QString plan = write("grips.dxf", "11\n100\n21\n0\n31\n0\n");
     const QString moved = write("moved.dxf", "11\n100\n21\n50\n31\n0\n");
+    enableCommandChannel(); // the answers below wait for their lines
     Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
@@ -585,8 +607,8 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     };
     REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("E"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
     const Look shown = waitFor([](const Look& l) { return l.match.matches(); });
     REQUIRE(shown.match.matches());
     const int red = screenRedInk(shown.view);
@@ -643,8 +665,8 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     // screen now shows the moved drawing as the bitmap device draws it.
     xdo({QStringLiteral("key"), QStringLiteral("Escape")});
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("E"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
     const Look stretched =
         screenWaitFor(moved, expectedMoved, [](const Look& l) { return l.match.matches(); });
     CAPTURE(stretched.match.shownNear);
@@ -746,7 +768,7 @@ TEST_CASE_FIXTURE(ScreenCase, "a second start with /resetui leaves one new drawi
 
     // Closing it leaves no drawing: none of the three comes forward.
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("CLOSE"));
+    enter(QStringLiteral("CLOSE"));
     const Look closed = waitFor([&](const Look& l) { return l.title != after.title; });
     CAPTURE(closed.title.toStdString());
     CHECK(closed.title != after.title);
@@ -902,7 +924,7 @@ TEST_CASE_FIXTURE(ScreenCase, "closing the last drawing leaves the empty workspa
     CHECK_FALSE(screenWaitForText(statusBar, button).isNull());
 
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("CLOSE"));
+    enter(QStringLiteral("CLOSE"));
     // No drawing is left: the empty workspace takes the drawing's place and
     // the command window keeps its place below it (it does not fill the
     // main window).
@@ -934,7 +956,7 @@ TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main custom
     // A red line across a green circle; the command window's transcript
     // shows what the button ran.
     const QString plan = writeDrawing(QStringLiteral("ribbon.dxf"), kRedLine + kGreenCircle);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
@@ -946,10 +968,10 @@ TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main custom
 
     // Away from the extents first, so that only the button brings them back.
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("C"));
-    screenType(QStringLiteral("0,0"));
-    screenType(QStringLiteral("10"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("C"));
+    enter(QStringLiteral("0,0"));
+    enter(QStringLiteral("10"));
     const Look away = waitFor([](const Look& l) { return l.match.shownInk > 0 && !l.match.matches(); });
     REQUIRE_FALSE(away.match.matches());
 
@@ -1179,7 +1201,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("lines.dxf"), kRedLine);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
     QImage expected;
     REQUIRE_MESSAGE(
@@ -1189,7 +1211,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
 
     // An unknown command: its message stays in sight, with the lines
     // before it and the prompt after it (at least three lines).
-    screenType(QStringLiteral("NOSUCHCOMMAND"));
+    enter(QStringLiteral("NOSUCHCOMMAND"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command")),
                     velmc.report());
     // The history's band holds three lines of the prompt line's height (its
@@ -1204,7 +1226,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
 
     // UNDO's prompt is shown whole: its line reaches far to the right (cut
     // to the width of one line it showed only its end, "<1>:").
-    screenType(QStringLiteral("UNDO"));
+    enter(QStringLiteral("UNDO"));
     const ScreenCommandLines undo = screenWaitForCommandLines(
         [](const ScreenCommandLines& l) { return !l.lines.isEmpty() && l.lines.last().width() > 350; });
     REQUIRE_FALSE(undo.lines.isEmpty());
@@ -1213,11 +1235,11 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
 
     // A save as a DWG file is refused: the alert says so, and no file is
     // written.
-    screenType(QStringLiteral("FILEDIA"));
-    screenType(QStringLiteral("0"));
+    enter(QStringLiteral("FILEDIA"));
+    enter(QStringLiteral("0"));
     const QString dwg = folders.path(QStringLiteral("refused.dwg"));
-    screenType(QStringLiteral("SAVEAS"));
-    screenType(dwg);
+    enter(QStringLiteral("SAVEAS"));
+    enter(dwg);
     QString windows;
     QElapsedTimer clock;
     clock.start();
@@ -1240,7 +1262,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the drawing view shows cross-hairs at t
 {
     // A drawing of entities alone: it has no viewport table, so no spacings.
     const QString plan = writeDrawing(QStringLiteral("feedback.dxf"), kRedLine);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
     QImage expected;
     const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
@@ -1250,12 +1272,12 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the drawing view shows cross-hairs at t
     // Ten drawing units over the view's height, about the origin: 0.5 units
     // are a twentieth of it.
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("C"));
-    screenType(QStringLiteral("0,0"));
-    screenType(QStringLiteral("10"));
-    screenType(QStringLiteral("GRIDMODE"));
-    screenType(QStringLiteral("1"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("C"));
+    enter(QStringLiteral("0,0"));
+    enter(QStringLiteral("10"));
+    enter(QStringLiteral("GRIDMODE"));
+    enter(QStringLiteral("1"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for GRIDMODE")),
                     velmc.report());
 
@@ -1305,8 +1327,8 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the drawing view shows cross-hairs at t
     // ZOOM Window: after the first corner, a rectangle follows the pointer
     // (its sides through the first corner are drawn).
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("W"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("W"));
     // The first corner is asked for once W was taken.
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: W\n")), velmc.report());
     const QPoint first = view.topLeft() + QPoint(view.width() / 4, view.height() / 4);
@@ -1385,7 +1407,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: after one of two maximized drawings is 
 {
     const QString first = writeDrawing(QStringLiteral("first.dxf"), kRedLine);
     const QString second = writeDrawing(QStringLiteral("second.dxf"), kGreenCircle);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc* velmc = &start({first, second});
     // The drawing view and the windows' titles.
     struct Look
@@ -1412,7 +1434,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: after one of two maximized drawings is 
     REQUIRE(both.area.width() * 10 > 1280 * 6);
 
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("CLOSE"));
+    enter(QStringLiteral("CLOSE"));
     const Look one = waitFor([](const Look& l) {
         return !l.title.contains(QLatin1String("second.dxf")) && l.title.contains(QLatin1String("first.dxf")) &&
                l.area.width() * 10 > 1280 * 6;
@@ -1425,8 +1447,8 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: after one of two maximized drawings is 
     // now, colours the next start.
     CHECK(qGray(one.bottom) < 100);
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("COLORTHEME"));
-    screenType(QStringLiteral("0"));
+    enter(QStringLiteral("COLORTHEME"));
+    enter(QStringLiteral("0"));
     REQUIRE_MESSAGE(velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for COLORTHEME")),
                     velmc->report());
     velmc = &restart({first});
@@ -1491,7 +1513,7 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("controls.dxf"), kRedLine + kGreenCircle);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
     QImage expected;
     const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
@@ -1560,7 +1582,7 @@ TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the m
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("keys.dxf"), kRedLine + kGreenCircle);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
     QImage expected;
     const auto waitFor = [&](const std::function<bool(const ScreenLook&)>& done) {
@@ -1568,8 +1590,8 @@ TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the m
     };
     REQUIRE_MESSAGE(!waitFor([](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("ZOOM"));
-    screenType(QStringLiteral("E"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
     const ScreenLook shown = waitFor([](const ScreenLook& l) { return l.match.matches(); });
     REQUIRE(shown.match.matches());
     const int red = screenRedInk(shown.view);
@@ -1606,4 +1628,40 @@ TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the m
     while (screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) <= windows && clock.elapsed() < kLimitMs)
         QThread::msleep(200);
     CHECK(screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) > windows);
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it and stays with the editor, the last "
+                              "command is not repeated" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("rename.dxf"), kRedLine + kGreenCircle);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    // The last command before the rename: one that asks, so that a repeat
+    // would show its prompt again.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("LTSCALE"));
+    enter(QStringLiteral("2"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
+                    velmc.report());
+
+    const QRect tabs(shown.area.left(), shown.area.bottom(), shown.area.width() / 2, 40);
+    const QRect layoutTab = screenWaitForText(tabs, QStringLiteral("Layout1"));
+    REQUIRE_FALSE(layoutTab.isNull());
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(layoutTab.center().x()),
+                           QString::number(layoutTab.center().y())}));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    screenType(QStringLiteral("Plan"));
+    // What was queued meanwhile has run once the program answers.
+    CHECK(screenVariable(folders, velmc, QStringLiteral("LTSCALE")) == "2");
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    CHECK(transcript.count(QStringLiteral("Enter new value for LTSCALE <1>")) == 1);
+    CHECK(transcript.count(QStringLiteral("Enter new value for LTSCALE <2>")) == 1); // the question just asked
+    // The sheet has the new name: it can be made current by it.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;Plan;"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Plan") == "Plan");
 }

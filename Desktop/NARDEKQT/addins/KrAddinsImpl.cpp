@@ -1,4 +1,5 @@
 #include "KrAddinsImpl.h"
+#include "KrLISPModuleShim.h"
 #include "KrApplication.h"
 #include "KrCommandExpression.h"
 #include "KrDocumentManager.h"
@@ -34,8 +35,15 @@ CKrLISPModule::~CKrLISPModule()
 
 bool CKrLISPModule::Load()
 {
+    // The handle that the services' first call took ("KRLISP.DLL", the
+    // .so beside the program here), or a load now.
     if (!m_module)
-        m_module = LoadModuleLibrary(CKrString(QStringLiteral("KrLISP.dll")));
+        m_module = KrLISPModuleHandle();
+    if (m_module) {
+        // The document-to-engine function, once after the load.
+        if (auto getLispFn = reinterpret_cast<void* (*)()>(KrWin::GetProcAddress(m_module, "GetLispFn")))
+            getLispFn();
+    }
     return m_module != nullptr;
 }
 
@@ -43,10 +51,8 @@ void CKrLISPModule::Unload()
 {
     if (!m_module)
         return;
-    if (auto exitFn = reinterpret_cast<void (*)()>(KrWin::GetProcAddress(m_module, "ExitKrLISP")))
-        exitFn();
-    KrWin::FreeLibrary(m_module);
     m_module = nullptr;
+    KrLISPModuleRelease();
 }
 
 CKrApplicationsImpl::~CKrApplicationsImpl()

@@ -32,10 +32,3 @@ private:
     void* m_module = nullptr;
 };
 
-// The bag filer's run-time classes ("CKrBagFiler" and "CKrBagFilerImpl");
-// OdError 315 when registered twice, 255 when removed unregistered.
-void KrRegisterBagFilerClasses();
-void KrUnregisterBagFilerClasses();
-// A new bag filer over the database with the format version (mode), the
-// chain and whether defaults are included (flag not 0).
-OdSmartPtr<CKrBagFiler> CreateKrBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain, int flag);

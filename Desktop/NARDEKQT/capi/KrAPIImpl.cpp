@@ -2,6 +2,7 @@
 // accessors, and the operations without names that keep their places in
 // the table.
 #include "KrAPIImpl.h"
+#include "KrHvtTableUtils.h"
 #include "KrActiveDocument.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
@@ -9,7 +10,7 @@
 #include "OdError.h"
 #include "OdResBuf.h"
 
-CKrAPIImpl::CKrAPIImpl() = default;
+CKrAPIImpl::CKrAPIImpl() : m_tableUtils(std::make_unique<CHvtTableUtils>(this)) {}
 CKrAPIImpl::~CKrAPIImpl() = default;
 
 void CKrAPIImpl::SetErrno(int value)

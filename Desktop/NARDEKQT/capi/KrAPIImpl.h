@@ -12,6 +12,9 @@
 // ERRNO nor test for a drawing.
 #include "KrAPI.h"
 #include "OdDbObject.h"
+#include <memory>
+
+class CHvtTableUtils;
 
 class CKrAPIImpl : public CKrAPI2
 {
@@ -25,6 +28,9 @@ public:
     // one is appended, null when it is erased and when the object is
     // detached.
     OdDbObjectId GetLastEntity() const { return m_lastEntity; }
+    // The names, entries and walking positions of the attached drawing's
+    // symbol tables and dictionaries.
+    CHvtTableUtils& GetTableUtils() { return *m_tableUtils; }
     void SetLastEntity(const OdDbObjectId& id) { m_lastEntity = id; }
 
     // the object: its document, drawing, user input, view, reactors and registry
@@ -473,8 +479,9 @@ protected:
     static double ActiveElevation();
 
 private:
-    // TODO(capi): the unit list, the database and selection hook reactors,
-    // the table utilities and the entity maker join as members with their
-    // operations (and their steps of attaching and detaching).
+    // TODO(capi): the unit list, the database and selection hook reactors
+    // and the entity maker join as members with their operations (and
+    // their steps of attaching and detaching).
     OdDbObjectId m_lastEntity;
+    std::unique_ptr<CHvtTableUtils> m_tableUtils;
 };

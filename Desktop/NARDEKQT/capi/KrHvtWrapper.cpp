@@ -1,4 +1,5 @@
 #include "KrHvtWrapper.h"
+#include "KrHvtTableUtils.h"
 #include "KrAPIRecords.h"
 #include "KrCommandToken.h"
 #include "KrDatabase.h"
@@ -258,13 +259,17 @@ void CHvtWrapper::SetDocument(CKrDocument* document)
             m_dialogs = nullptr;
         }
         SetLastEntity(OdDbObjectId());
+        GetTableUtils().Clear();
         return;
     }
     // The sets of another document's drawing are let go first: no name
     // handed out there resolves here.
     if (m_document && m_document != document)
         m_selectionSets.ReleaseAll();
+    if (m_document != document)
+        GetTableUtils().Clear();
     m_document = document;
+    GetTableUtils().Init(GetDatabase());
     if (!m_dialogs)
         m_dialogs = CreateHvtDialogs();
     if (m_dialogs) {

@@ -336,8 +336,8 @@ OdResBufPtr CKrCommandParser::EvaluateLISPToken(const CKrCommandToken& token, co
             OdResBufPtr value;
             if (!kernel->Evaluate(CKrString(text), value, wanted))
                 parserWriteMessage(parserTr("LISP evaluation is not available."), document);
-            else if (wanted && value)
-                result = value;
+            else if (value && (wanted || value->restype() == kRtCancel))
+                result = value; // a cancel also when no value is wanted
         } catch (const OdError&) {
             result = parserRb(kRtError);
         }

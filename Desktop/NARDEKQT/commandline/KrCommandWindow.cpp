@@ -322,13 +322,8 @@ void CKrCommandWindow::ShowIdlePrompt()
         return;
     // This runs after the command's event has been posted: the document may
     // have been closed meanwhile by a manager that did not tell this window.
-    if (CKrDocumentManager* documents = windowDocuments()) {
-        bool held = false;
-        for (int i = 0; i < documents->GetDocumentCount() && !held; ++i)
-            held = documents->GetDocument(i) == m_document;
-        if (!held)
-            return;
-    }
+    if (CKrDocumentManager* documents = windowDocuments(); documents && !documents->IsOpenDocument(m_document))
+        return;
     // A message the command left on the prompt line ("Rebuilding model.")
     // is finished there, so that what is typed next starts on the idle
     // prompt's line of its own. A line the user is typing on stays.

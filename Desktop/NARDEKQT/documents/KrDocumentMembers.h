@@ -26,37 +26,48 @@ private:
     bool m_registered = false;
 };
 
-// The document's LISP kernel: it holds the engine object that the first
-// attach of a drawing makes.
-// TODO(addins): the LISP kernel of the add-in subsystem (the engine of the
-// LISP library) replaces this.
+// The document's LISP kernel: the engine object of the LISP module
+// (KRLISP.so), made when the document's first drawing is attached, and
+// what the engine asks of the document: commands of its LISP group, the
+// load check, the C interface object.
+// TODO(addins): the LISP kernel of the add-in subsystem replaces this
+// least wiring (its commands run through the parameter parser, ERRNO, help
+// and the full undefine are its).
 class CKrLISPKernelImpl : public CKrLISPKernel
 {
 public:
     explicit CKrLISPKernelImpl(CKrDocument* document) : m_document(document) {}
+    ~CKrLISPKernelImpl() override;
     void AttachEngine(CHvtWrapper* api) override;
     void ReleaseEngine() override;
-    void* GetLISPEngine() const override { return m_engine.get(); }
+    void* GetLISPEngine() const override { return m_engine; }
+    bool Evaluate(const CKrString& text, OdResBufPtr& result, bool resultWanted) override;
     int GetAttachCount() const { return m_attaches; }
 
+    OdInt16 UndefineCommand(const wchar_t* name, int mode) override;
+    OdInt16 DefineCommand(const wchar_t* name, OdInt32 value) override;
+    OdInt16 RemoveCommand(const wchar_t* name) override;
+    void* LoadLibraryModule(const wchar_t* file) override;
+    CKrLISP* GetEngine() override { return m_engine; }
+    bool CanLoad(const wchar_t* file, CKrString* why) override;
+    CKrAPI2* GetAPI() override;
+    OdEdCommandContext* GetCommandContext() override;
+
 private:
-    struct Engine
-    {
-        CHvtWrapper* api = nullptr;
-    };
+    CKrString LispGroup() const;
     CKrDocument* m_document;
-    std::unique_ptr<Engine> m_engine;
+    CKrLISP* m_engine = nullptr;
     int m_attaches = 0;
 };
 
 // The pickfirst (noun-verb) selection set of a document. A command that
 // takes it over saves a copy, which Restore brings back into an empty set.
 // A selection into it that ends tells the kit editor's reactors
-// (pickfirstModified, on the GUI thread) when it is highlighted, and the
+// (pickfirstModified, on the GUI thread) when it is highlighted, as does a
+// change one by one (Clear, Remove, Append), and the
 // document's input point manager in any case; a member that leaves it takes
-// the manager's grip along when the grip is on it.
-// TODO(KrCOM): the automation document object listens to the notice and
-// raises its SelectionChanged event for the active document.
+// the manager's grip along when the grip is on it. The automation object
+// of the active document raises its SelectionChanged event on the notice.
 class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
 {
 public:
@@ -69,6 +80,13 @@ public:
     // highlight is set and the registered editor is not the kit's editor.
     void OnSelectionEnded(bool notify, bool highlight) override;
     void OnObjectRemoved(const OdDbObjectId& id) override;
+    // Members taken away or added one by one outside a selection (a click
+    // into empty space, Escape, a command that lets the set go) tell the kit
+    // editor's reactors as a selection does, when the count changed.
+    void Clear() override;
+    bool Remove(const OdDbObjectId& id) override;
+    bool Append(const OdDbObjectId& id) override;
+    using CKrSelectionSetImplPrivate::Append;
     // A member changed: shown anew, and its grips with it (the input point
     // manager updates as for a change of the set).
     void Update(const OdDbObjectId& id) override;

@@ -62,7 +62,7 @@ void CKrInputPointManagerImpl::GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVe
     yAxis = yv;
 }
 
-void CKrInputPointManagerImpl::GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const
+void CKrInputPointManagerImpl::GetPathsUnderCursor(std::vector<std::vector<OdDbObjectId>>& paths) const
 {
     OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
     if (!view)
@@ -73,14 +73,27 @@ void CKrInputPointManagerImpl::GetEntitiesUnderCursor(std::vector<OdDbObjectId>&
     // The view's own pick box is put back afterwards.
     const int before = view->pickBoxSize();
     view->setPickBoxSize(std::clamp(int(KrReadVariableNumber("APERTURE", 10)), 1, 50));
-    const std::vector<OdGsPickedPath> paths = view->pick(&device, 1, OdGsView::kPoint);
+    const std::vector<OdGsPickedPath> picked = view->pick(&device, 1, OdGsView::kPoint);
     view->setPickBoxSize(before);
-    // Drawn last is on top: it comes first.
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-        const OdDbObjectId id(it->top());
-        if (!id.isNull() && std::find(ids.begin(), ids.end(), id) == ids.end())
-            ids.push_back(id);
+    // Drawn last is on top: it comes first. A path holds the block
+    // references down to the entity that was hit.
+    for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
+        std::vector<OdDbObjectId> path;
+        for (OdDbStub* stub : it->ids)
+            if (const OdDbObjectId id(stub); !id.isNull())
+                path.push_back(id);
+        if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(std::move(path));
     }
+}
+
+void CKrInputPointManagerImpl::GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const
+{
+    std::vector<std::vector<OdDbObjectId>> paths;
+    GetPathsUnderCursor(paths);
+    for (const std::vector<OdDbObjectId>& path : paths)
+        if (std::find(ids.begin(), ids.end(), path.front()) == ids.end())
+            ids.push_back(path.front());
 }
 
 OdGeVector3d CKrInputPointManagerImpl::GetViewDirection() const

@@ -56,6 +56,7 @@ public:
     // pixels) of the primary point, through the view's picking, topmost
     // first; and the direction that view looks along.
     void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const override;
+    void GetPathsUnderCursor(std::vector<std::vector<OdDbObjectId>>& paths) const override;
     OdGeVector3d GetViewDirection() const override;
 
     // The current space's coordinate system (UCSORG, UCSXDIR, UCSYDIR, or

@@ -6,7 +6,9 @@
 #include "KrUserIOTracker.h"
 #include "OdGsView.h"
 #include <QWidget>
+#include "KrCurves.h"
 #include "KrCurvesHelper.h"
+#include "KrGeomUtils.h"
 #include "KrIntersect.h"
 #include "KrOsnapPoints.h"
 #include "OdDbPolylines.h"
@@ -16,20 +18,38 @@
 #include <limits>
 
 namespace {
-// The single curve under the cursor; none when there is none or more than
-// one.
-OdDbObjectId extendedCurveUnderCursor(CKrInputPointManager* points)
+// The entity a picked path names, in world coordinates: the last object of
+// the path; inside block references a copy placed where the references
+// show it (null for a kind that cannot be copied). Null when the path is
+// empty or its last object is no entity.
+OdDbEntityPtr extendedPathEntity(const std::vector<OdDbObjectId>& path)
 {
-    std::vector<OdDbObjectId> ids;
-    points->GetEntitiesUnderCursor(ids);
-    OdDbObjectId found;
-    for (const OdDbObjectId& id : ids) {
-        const OdDbObjectPtr object = id.openObject();
-        if (!object || !object->isKindOf(OdDbCurve::desc()))
+    if (path.empty())
+        return OdDbEntityPtr();
+    const OdDbObjectPtr object = path.back().openObject();
+    OdDbEntityPtr entity = OdDbEntity::cast(object.get());
+    if (entity.isNull() || path.size() == 1)
+        return entity;
+    OdDbEntityPtr placed = KrCurvesHelper::CopyEntity(entity.get());
+    if (placed.isNull() || placed->transformBy(CKrGeomUtils::GetTransform(path)) != eOk)
+        return OdDbEntityPtr();
+    return placed;
+}
+
+// The single curve under the cursor, as its path; none when there is none
+// or more than one.
+std::vector<OdDbObjectId> extendedCurveUnderCursor(CKrInputPointManager* points)
+{
+    std::vector<std::vector<OdDbObjectId>> paths;
+    points->GetPathsUnderCursor(paths);
+    std::vector<OdDbObjectId> found;
+    for (const std::vector<OdDbObjectId>& path : paths) {
+        const OdDbEntityPtr entity = extendedPathEntity(path);
+        if (entity.isNull() || !entity->isKindOf(OdDbCurve::desc()))
             continue;
-        if (!found.isNull())
-            return OdDbObjectId();
-        found = id;
+        if (!found.empty())
+            return {};
+        found = path;
     }
     return found;
 }
@@ -87,14 +107,11 @@ void CKrUserIOExtendedIntersectionTracker::SetSecondStage(bool on)
 
 bool CKrUserIOExtendedIntersectionTracker::FirstCurveNearest(CKrInputPointManager* points, OdGePoint3d& nearest) const
 {
-    if (!points || m_firstCurve.isNull())
+    if (!points || m_firstCurve.empty())
         return false;
-    OdDbObjectPtr object;
-    if (m_firstCurve.openObject(object) != eOk || object.isNull())
-        return false;
-    const OdDbEntity* entity = OdDbEntity::cast(object.get());
+    const OdDbEntityPtr entity = extendedPathEntity(m_firstCurve);
     OdArray<OdGePoint3d> found;
-    if (!entity || KrCurvesHelper::GetOsnapPoints(entity, KrCurvesHelper::kOsModeNear, points->GetPrimaryPoint(),
+    if (entity.isNull() || KrCurvesHelper::GetOsnapPoints(entity.get(), KrCurvesHelper::kOsModeNear, points->GetPrimaryPoint(),
                                                   OdGePoint3d(), points->GetViewDirection(), found) != eOk ||
         found.isEmpty())
         return false;
@@ -149,7 +166,7 @@ void CKrUserIOExtendedIntersectionTracker::DrawTracker(const CKrTrackerContext& 
 {
     if (m_inner)
         m_inner->DrawTracker(context, painter);
-    if (!context.view || m_secondStage || m_firstCurve.isNull())
+    if (!context.view || m_secondStage || m_firstCurve.empty())
         return;
     OdGePoint3d nearest;
     if (FirstCurveNearest(context.points, nearest))
@@ -161,7 +178,7 @@ void CKrUserIOExtendedIntersectionTracker::Compute(CKrInputPointManager* points,
     if (!points || (m_mode != 6 && m_mode != 12))
         return;
     if (!m_secondStage) {
-        m_firstCurve = OdDbObjectId();
+        m_firstCurve.clear();
         m_found = false;
         OdGePoint3d snap;
         int mode = 0;
@@ -179,13 +196,13 @@ void CKrUserIOExtendedIntersectionTracker::Compute(CKrInputPointManager* points,
         return;
     m_secondCurve = extendedCurveUnderCursor(points);
     m_secondPick = primary;
-    if (m_secondCurve.isNull() || m_firstCurve.isNull())
+    if (m_secondCurve.empty() || m_firstCurve.empty())
         return;
-    const OdDbObjectPtr firstObject = m_firstCurve.openObject();
-    const OdDbObjectPtr secondObject = m_secondCurve.openObject();
+    const OdDbEntityPtr firstEntity = extendedPathEntity(m_firstCurve);
+    const OdDbEntityPtr secondEntity = extendedPathEntity(m_secondCurve);
     // A polyline counts with its segment at the pick.
-    OdDbEntityPtr first = extendedSegmentAt(OdDbEntity::cast(firstObject.get()), m_firstPick, viewDirection);
-    OdDbEntityPtr second = extendedSegmentAt(OdDbEntity::cast(secondObject.get()), m_secondPick, viewDirection);
+    OdDbEntityPtr first = extendedSegmentAt(firstEntity.get(), m_firstPick, viewDirection);
+    OdDbEntityPtr second = extendedSegmentAt(secondEntity.get(), m_secondPick, viewDirection);
     if (!first || !second)
         return;
     if (m_mode == 12) {

@@ -2,9 +2,11 @@
 // The tracker of the intersection and virtual-intersection overrides: the
 // first pick names one curve, the second another, and the answer is the
 // intersection of both curves extended that lies nearest the cursor; the
-// virtual one intersects them as seen along the view direction.
+// virtual one intersects them as seen along the view direction. A curve
+// inside block references counts where the references show it.
 #include "KrInputPointManager.h"
 #include "OdDbObject.h"
+#include <vector>
 
 class CKrUserIOExtendedIntersectionTracker : public CKrTracker
 {
@@ -32,7 +34,7 @@ public:
     void Compute(CKrInputPointManager* points, const OdGeVector3d& viewDirection);
     bool IsFound() const { return m_found; }
     const OdGePoint3d& GetResultPoint() const { return m_result; }
-    bool HasFirstCurve() const { return !m_firstCurve.isNull(); }
+    bool HasFirstCurve() const { return !m_firstCurve.empty(); }
     CKrTracker* GetInnerTracker() const { return m_inner; }
 
 private:
@@ -44,8 +46,10 @@ private:
 
     CKrTracker* m_inner;
     int m_mode;
-    OdDbObjectId m_firstCurve;
-    OdDbObjectId m_secondCurve;
+    // Each curve as the path it was picked by: the block references it sits
+    // in, outermost first, then the curve.
+    std::vector<OdDbObjectId> m_firstCurve;
+    std::vector<OdDbObjectId> m_secondCurve;
     OdGePoint3d m_firstPick;
     OdGePoint3d m_secondPick;
     OdGePoint3d m_result;

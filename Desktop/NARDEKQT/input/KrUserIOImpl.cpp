@@ -93,6 +93,10 @@ CKrInputContext& CKrUserIOImpl::PushSelectionRequest(int kind, CKrSelectionSet* 
     request->keepPickfirst = keepPickfirst;
     request->selectionSet = set;
     ApplyRequestKind(*request, kind);
+    // A request opened inside a waiting one (a transparent command's)
+    // starts as waiting: what is queued meanwhile may answer it.
+    if (!m_requests.empty())
+        request->waiting = m_requests.back()->waiting;
     m_requests.push_back(std::move(request));
     return *m_requests.back();
 }
@@ -205,9 +209,12 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     if (!m_requests.empty() && !selectionRead && !m_requests.back()->ownSelection)
         if (CKrSelectionSet* selection = CurrentSelectionSet())
             selection->SetIsAbortAllowed(false);
-    // The request lives for the wait, also when it ends by an exception.
+    // The request lives for the wait, also when it ends by an exception. One
+    // opened inside a waiting request starts as waiting.
+    const bool enclosingWaits = !m_requests.empty() && m_requests.back()->waiting;
     m_requests.push_back(std::make_unique<Request>());
     Request* request = m_requests.back().get();
+    request->waiting = enclosingWaits;
     if (m_pending) {
         request->keywords = std::move(m_pending->table);
         m_pending.reset();
@@ -520,8 +527,12 @@ OdResBufPtr CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d&
 
 void CKrUserIOImpl::FireBeginQuiescentState()
 {
-    // No command runs: no tracker reads raw input any more.
+    // No command runs: no tracker reads raw input any more, and a break the
+    // user asked for has nothing left to stop (it would stop the next
+    // command's first long step).
     m_rawPending = false;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->SetUserBreak(false);
     NotifyReactors([this](CKrInputContextReactor* r) { r->beginQuiescentState(m_document); });
 }
 
@@ -1065,4 +1076,29 @@ int CKrUserIOImpl::MessageBoxPrompt(bool showBox, const CKrString& message, cons
     if (keyword.compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0)
         return kRtCancel;
     return code == kRtNorm ? int(kRtKeyword) : code;
+}
+
+CKrString CKrUserIOImpl::FormatIntegerPrompt(const CKrString& message, int defaultValue)
+{
+    return FormatPromptWithDefaultText(message, QString::number(defaultValue));
+}
+
+CKrString CKrUserIOImpl::FormatRealPrompt(const CKrString& message, double defaultValue)
+{
+    return FormatPromptWithDefaultText(message, QString::number(defaultValue, 'g', 16));
+}
+
+CKrString CKrUserIOImpl::FormatDistancePrompt(const CKrString& message, double defaultValue)
+{
+    return FormatPromptWithDefaultText(message, CKrString(GetUnitsFormatter().FormatDistance(defaultValue)));
+}
+
+CKrString CKrUserIOImpl::FormatStringPrompt(const CKrString& message, const CKrString& defaultText)
+{
+    return FormatTextPrompt(message, &defaultText);
+}
+
+CKrString CKrUserIOImpl::FormatKeywordPrompt(const CKrString& defaultKeyword, const CKrString& message)
+{
+    return FormatOptionPrompt(&defaultKeyword, &message);
 }

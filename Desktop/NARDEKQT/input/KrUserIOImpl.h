@@ -7,6 +7,7 @@
 #include "KrKeywordTable.h"
 #include "KrPointUserIO.h"
 #include "KrSelectionUserIO.h"
+#include "KrTypedUserIO.h"
 #include "KrUserIO.h"
 #include "KrNoteEditorManager.h"
 #include "OdDbEntities.h"
@@ -79,6 +80,9 @@ private:
     // The dynamic-input tooltip's visibility before the read.
     bool m_savedDynamicVisibility = true;
     int m_resultKind = 0;
+    // The point the last movement answered with (none yet: every first
+    // movement answers).
+    OdGePoint3d m_lastPoint{1.0e308, 1.0e308, 1.0e308};
     bool m_keySeen = false;
     CKrString m_keyText;
     bool m_armed = true;
@@ -93,7 +97,7 @@ class CKrInputPointManager;
 class CKrEdInputTracker;
 class OdGePlane;
 
-class CKrUserIOImpl : public CKrUserIO, public CKrSelectionUserIO, public CKrPointUserIO
+class CKrUserIOImpl : public CKrUserIO, public CKrSelectionUserIO, public CKrPointUserIO, public CKrTypedUserIO
 {
 public:
     explicit CKrUserIOImpl(CKrDocument* document);
@@ -125,6 +129,14 @@ public:
     CKrString FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag) override;
     CKrString FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer) override;
     CKrString FormatOptionPrompt(const CKrString* defaultText, const CKrString* message) override;
+    // The typed defaults: a whole number, a real (as the shortest text that
+    // reads back the same), a distance in the drawing's units, a text and
+    // a keyword.
+    CKrString FormatIntegerPrompt(const CKrString& message, int defaultValue) override;
+    CKrString FormatRealPrompt(const CKrString& message, double defaultValue) override;
+    CKrString FormatDistancePrompt(const CKrString& message, double defaultValue) override;
+    CKrString FormatStringPrompt(const CKrString& message, const CKrString& defaultText) override;
+    CKrString FormatKeywordPrompt(const CKrString& defaultKeyword, const CKrString& message) override;
     // The message a numeric request shows for a value its input flags
     // refuse (kinds 0 to 4) or a point outside the drawing limits (5, 6).
     CKrString GetValueCheckMessage(int kind) const;
@@ -153,7 +165,7 @@ public:
     // again.
     int GetDouble(const CKrString& prompt, const double* defaultValue, double* result,
                   const CKrRange<double>* range = nullptr, CKrTracker* tracker = nullptr,
-                  const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr);
+                  const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr) override;
     // A question as a message box (showBox; the answer's keyword, such as
     // "_YES", becomes the last input text) or as keywords of the button set
     // (type & 0xF) on the command line. -5005 for an answer, -5002 for
@@ -243,7 +255,7 @@ public:
     int GetCorner(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
                   OdGePoint3d* result, CKrEdInputTracker* tracker = nullptr,
                   const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr,
-                  const OdGePlane* plane = nullptr);
+                  const OdGePlane* plane = nullptr) override;
     // The answer loop of a point request inside a request of the caller.
     int GetPointInternal(bool pickDrag, const CKrString& prompt, const OdGePoint3d* defaultPoint, OdGePoint3d* result,
                          CKrTracker* wrapper, const CKrString& invalidMessage, const CKrTrackerList* trackers);
@@ -260,11 +272,11 @@ public:
     int GetAngle(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double* result,
                  const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
                  const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
-                 const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+                 const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr) override;
     int GetOrient(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double* result,
                   const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
                   const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
-                  const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+                  const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr) override;
     // GetAngle with the default and the answer measured in the arbitrary
     // axis frame of the plane's normal (the plane given, else the working
     // plane).
@@ -275,11 +287,11 @@ public:
     // A whole number within the range.
     int GetInt(const CKrString& prompt, const int* defaultValue, int* result, const CKrRange<int>* range = nullptr,
                CKrEdInputTracker* tracker = nullptr, const CKrString& invalidMessage = CKrString(),
-               const CKrTrackerList* trackers = nullptr);
+               const CKrTrackerList* trackers = nullptr) override;
     // One of the request's keywords: 5100 with it (an empty answer gives the
     // default in upper case).
     int GetKeyword(const CKrString& prompt, const CKrString& defaultKeyword, CKrString* result,
-                   CKrEdInputTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
+                   CKrEdInputTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr) override;
     // The keyword table of the innermost request, or null.
     const CKrKeywordTable* GetCurrentKeywords() const;
     // Typed text that the prompt's own parser did not take: a point

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <functional>
 #include <gsl/gsl>
@@ -82,6 +83,9 @@ CKrUserIOImpl::KindRequestScope::KindRequestScope(CKrUserIOImpl& owner, int kind
     auto request = std::make_unique<Request>();
     ApplyRequestKind(*request, kind);
     request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
+    // Inside a waiting request it starts as waiting.
+    if (!io.m_requests.empty())
+        request->waiting = io.m_requests.back()->waiting;
     io.m_requests.push_back(std::move(request));
 }
 
@@ -299,18 +303,73 @@ CKrHvtGrReadTracker::~CKrHvtGrReadTracker()
 
 CKrHvtGrReadTracker* CKrHvtGrReadTracker::Current() { return krCurrentGrReadTracker(); }
 
+namespace {
+// The release of a button whose press answered a graphic read belongs to
+// that answer: it is kept from the view (where the second button's release
+// would open the shortcut menu or repeat Enter). A new press means the
+// release went elsewhere: the eater goes then too.
+class KrGrReadReleaseEater : public QObject
+{
+public:
+    KrGrReadReleaseEater(QWidget* view, Qt::MouseButton button) : QObject(view), m_button(button)
+    {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonPress)
+            return QObject::eventFilter(watched, event);
+        const bool eaten =
+            type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == m_button;
+        watched->removeEventFilter(this);
+        deleteLater();
+        return eaten;
+    }
+
+private:
+    Qt::MouseButton m_button;
+};
+} // namespace
+
 bool CKrHvtGrReadTracker::DoAction(CKrHitTestInfo& info)
 {
     if (!m_armed)
         return false;
-    if (info.leftPress || info.leftRelease || info.rightPress || info.rightRelease || info.middlePress) {
-        m_resultKind = info.leftPress || info.leftRelease ? 1 : (info.rightPress || info.rightRelease ? 2 : 0);
+    const bool button = info.leftPress || info.leftRelease || info.rightPress || info.rightRelease ||
+                        info.middlePress || info.middleRelease;
+    if (!button && !(info.moveEvent && m_tracking))
+        return false;
+    CKrDocument* document = info.document ? info.document : ACTIVE_DOCUMENT();
+    CKrInputPointManager* points = document ? document->GetInputPointManager() : nullptr;
+    const OdGePoint3d current = points ? points->GetPrimaryPoint() : OdGePoint3d();
+    if (info.leftPress || info.leftRelease) {
+        // The wait itself answers the first button with the picked point.
+        m_resultKind = 1;
+        m_lastPoint = OdGePoint3d(1.0e308, 1.0e308, 1.0e308);
         m_armed = false;
-    } else if (info.moveEvent && m_tracking) {
-        m_resultKind = 0;
-        m_armed = false;
+        return false;
     }
-    return false;
+    if (button) {
+        m_resultKind = info.rightPress || info.rightRelease ? 2 : 0;
+        m_lastPoint = OdGePoint3d(1.0e308, 1.0e308, 1.0e308);
+    } else {
+        if (current.isEqualTo(m_lastPoint))
+            return false;
+        m_lastPoint = current;
+        m_resultKind = 0;
+    }
+    m_armed = false;
+    if (CKrSystemServices* services = document ? GetKrSystemServices() : nullptr)
+        services->SendStringToExecute(document, nullptr, OdResBuf::newRb(kRt3dPoint, current));
+    if (!button)
+        return false; // the cursor and the other trackers follow the move as ever
+    // The button is the read's answer: no shortcut menu, no pan, no hold.
+    info.continuousTimerStopped = true;
+    if (info.rightPress || info.middlePress)
+        if (QWidget* view = document->FindViewWidget())
+            new KrGrReadReleaseEater(view, info.rightPress ? Qt::RightButton : Qt::MiddleButton);
+    return true;
 }
 
 void CKrHvtGrReadTracker::KeySeen(const CKrString& text)

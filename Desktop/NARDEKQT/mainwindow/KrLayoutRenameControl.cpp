@@ -72,12 +72,30 @@ void CKrLayoutRenameControl::keyPressEvent(QKeyEvent* event)
         if (!Commit())
             return; // stays open with the typed text
         QLineEdit::keyPressEvent(event); // editingFinished: the tab bar refreshes
+        // The line edit lets Return pass on to its parents, where the
+        // command line would take it as an empty answer (repeating the last
+        // command): the editor keeps it.
+        event->accept();
         m_busy = true;
         close();
         return;
     default:
         QLineEdit::keyPressEvent(event);
     }
+}
+
+bool CKrLayoutRenameControl::event(QEvent* event)
+{
+    // Return, Enter and Escape belong to the editor while it is open, never
+    // to a shortcut or accelerator of the window.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void CKrLayoutRenameControl::focusOutEvent(QFocusEvent* event)

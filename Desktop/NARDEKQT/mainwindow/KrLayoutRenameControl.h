@@ -5,7 +5,8 @@
 // CKrLayoutControl::Rename on the active document's drawing and closes; a
 // refused name keeps the editor open for a correction. Losing the focus
 // tries the rename once and closes whatever the result; Escape closes
-// without renaming. At most 255 characters.
+// without renaming. The editor keeps these three keys: none reaches the
+// command line or a shortcut of the window. At most 255 characters.
 #include "KrLayoutRenameEditor.h"
 #include "KrString.h"
 #include <QLineEdit>
@@ -35,6 +36,7 @@ public slots:
     void onTextChanged(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -30,6 +30,41 @@ using KrRibbonRowItemMaker = CKrRibbonItem* (*)();
 // null for it.
 void KrRegisterRibbonRowItemMaker(uint32_t kind, KrRibbonRowItemMaker maker);
 
+// --- classes that further parts of the ribbon supply ---------------------------------------
+// The row-item factory names classes by their class name (the command-button
+// controls, the special split buttons and toggles, the combo boxes and
+// sliders, the contextual tab's factories "CKrRibbonContextualTab.CommandButton"
+// and "CKrRibbonContextualTab.ToggleButton"). Until a part registers the
+// constructor of a class, the factory makes the plain class of the item's
+// kind in its place (or, for the contextual tab, nothing).
+// TODO(ribbon): the command-button controls, special split buttons and
+// toggles, combo boxes, sliders and contextual tabs register their classes.
+struct KrRibbonClassArgs
+{
+    QWidget* parent = nullptr;
+    // The definition item the widget stands for (null for a control id).
+    CKrUIRibbonRowItem* item = nullptr;
+    CKrUIItemDefinition* definition = nullptr;
+    // The operation the class performs (its int argument); -1 without one.
+    int argument = -1;
+    CKrString controlId;
+    int buttonStyle = 0;
+};
+using KrRibbonClassMaker = std::function<QWidget*(const KrRibbonClassArgs& args)>;
+// An empty maker takes the registration back.
+void KrRegisterRibbonClass(const QString& className, KrRibbonClassMaker maker);
+// The widget of the registered class, or null when none is registered (or
+// it made none).
+QWidget* KrMakeRibbonClass(const QString& className, const KrRibbonClassArgs& args);
+// The contextual tab's definition lookup by control id, asked when the
+// factory's own tables do not know the id; an empty function removes it.
+void KrSetRibbonContextualDefinitionLookup(std::function<CKrUIItemDefinition*(const CKrString& controlId)> lookup);
+
+// The command definition that stands for a control id: the aliases and the
+// hatch ids in the customization group "MAIN", else the contextual tab's
+// lookup; null when there is none.
+CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId);
+
 // Asks for the name the quick access bar's "Save current workspace..."
 // saves under: false when the user cancels. Unset, a dialog asks; tests set
 // their own (an empty function restores the dialog).

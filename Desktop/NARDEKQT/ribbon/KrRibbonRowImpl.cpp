@@ -1,6 +1,9 @@
 #include "KrRibbonRowImpl.h"
 #include "KrHatchCommandSettings.h"
 #include "KrRibbonButtonImpl.h"
+#include "KrRibbonRowItems.h"
+#include "KrRibbonSplitButtonImpl.h"
+#include "KrRibbonToggleButtonImpl.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUIRibbonItems.h"
@@ -25,13 +28,14 @@ CKrUI* rowUI()
 // a drop-down button for a split button, a button for a control, a toggle
 // button, a button and a data-bound drop-down. Named by the item's id (its
 // UID without one).
-// TODO(ribbon): the row-item factory's classes replace these widgets.
+// TODO(ribbon): the preview controls of the row-item factory replace these
+// widgets.
 QWidget* rowPlainWidget(CKrUIRibbonRowItem* item, QWidget* parent)
 {
     QWidget* widget = nullptr;
     switch (item->GetType()) {
     case CKrUIRibbonItem::kSplitButton: {
-        auto* split = new CKrRibbonSplitButtonBaseImpl(parent);
+        auto* split = new CKrRibbonSplitButtonPreviewImpl(parent);
         CKrUIRibbonRowItemCollection* entries = static_cast<CKrUIRibbonSplitButton*>(item)->GetItems();
         for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
             CKrUIRibbonRowItem* entry = entries->GetAt(i);
@@ -81,9 +85,10 @@ QWidget* rowPlainControl(const CKrString& controlId, const CKrString& text, QWid
     auto* tool = new QToolButton(parent);
     tool->setText(text);
     tool->setObjectName(controlId);
+    QWidget* made = tool;
     if (CKrUI* ui = rowUI())
-        ui->NotifyRibbonControlCreated(controlId, tool);
-    return tool;
+        ui->NotifyRibbonControlCreated(controlId, made);
+    return made;
 }
 
 // The group takes its icon from the first item built that has one.
@@ -130,13 +135,11 @@ bool rowKind(int kind)
 }
 
 // The separator between items.
-// TODO(ribbon): the row-item factory's separator class replaces the line.
 QWidget* rowSeparator(CKrUIRibbonRowItem* item, QWidget* parent, int style)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::VLine);
-    line->setObjectName(KrUIRibbonItemName(item));
-    return line;
+    auto* separator = new CKrRibbonSeparatorImpl(parent, style);
+    separator->setObjectName(KrUIRibbonItemName(item));
+    return separator;
 }
 } // namespace
 
@@ -284,6 +287,8 @@ bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
         case CKrUIRibbonItem::kControl:
         case CKrUIRibbonItem::kGallery: {
             QWidget* widget = CreateControl(item->GetId(), item->GetText());
+            if (!widget)
+                widget = CreateLabel(item);
             if (widget && widget->objectName().compare(QLatin1String("CKrHatchBoundaryPreserveCB"),
                                                        Qt::CaseInsensitive) == 0)
                 item->SetEnabled(!HatchCommandSettings::getHCS()->IsEditMode());
@@ -324,74 +329,6 @@ bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
         }
     }
     return true;
-}
-
-QWidget* CKrRibbonRowImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
-{
-    // TODO(ribbon): the row-item factory picks the class by the definition's
-    // id.
-    if (!item || item->IsHidden())
-        return nullptr;
-    auto* button = new CKrRibbonCommandButtonImpl(nullptr, item);
-    button->setObjectName(KrUIRibbonItemName(item));
-    return button;
-}
-
-QWidget* CKrRibbonRowImpl::CreateSplitButton(CKrUIRibbonSplitButton* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-QWidget* CKrRibbonRowImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::RibbonGroup* group)
-{
-    // TODO(ribbon): the row panel class of the row-item factory.
-    CKrUIRibbonRowCollection* rows = item ? item->GetRows() : nullptr;
-    if (!rows)
-        return nullptr;
-    auto* panel = new QWidget;
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (unsigned i = 0; i < rows->GetCount(); ++i) {
-        auto* row = new CKrRibbonRowImpl;
-        row->Build(rows->GetAt(i), group);
-        if (row->GetItemCount() == 0) {
-            delete row;
-            continue;
-        }
-        layout->addWidget(row);
-    }
-    if (layout->count() == 0) {
-        delete panel;
-        return nullptr;
-    }
-    panel->setObjectName(item->GetUID());
-    return panel;
-}
-
-QWidget* CKrRibbonRowImpl::CreateControl(const CKrString& controlId, const CKrString& text)
-{
-    return rowPlainControl(controlId, text, nullptr);
-}
-
-QWidget* CKrRibbonRowImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-QWidget* CKrRibbonRowImpl::CreateDialogToggleButton(CKrUIRibbonToggleButton* item)
-{
-    return CreateToggleButton(item);
-}
-
-QWidget* CKrRibbonRowImpl::CreateButton(CKrUIRibbonButton* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-QWidget* CKrRibbonRowImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
 }
 
 void CKrRibbonRowImpl::AddItem(CKrRibbonItem* item)
@@ -453,6 +390,8 @@ CKrRibbonItem* KrRibbonItemFace(QWidget* widget)
         return static_cast<CKrRibbonCommandButton*>(static_cast<CKrRibbonCommandButtonImpl*>(widget));
     if (name == QLatin1String("CKrRibbonButtonImpl"))
         return static_cast<CKrRibbonButton*>(static_cast<CKrRibbonButtonImpl*>(widget));
+    if (name == QLatin1String("CKrRibbonToggleButtonImpl"))
+        return static_cast<CKrRibbonToggleButton*>(static_cast<CKrRibbonToggleButtonImpl*>(widget));
     static const QStringList faces = {
         QStringLiteral("CKrRibbonSplitButtonImpl"), QStringLiteral("CKrRibbonSeparatorImpl"),
         QStringLiteral("CKrRibbonRowPanelImpl"),    QStringLiteral("CKrRibbonToggleButtonImpl"),
@@ -586,11 +525,4 @@ QWidget* CKrRibbonRowPreviewImpl::CreateButton(CKrUIRibbonButton* item)
 QWidget* CKrRibbonRowPreviewImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item)
 {
     return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-// --- the plain split button ---------------------------------------------------------------------
-
-CKrRibbonSplitButtonBaseImpl::CKrRibbonSplitButtonBaseImpl(QWidget* parent) : QToolButton(parent)
-{
-    setPopupMode(QToolButton::MenuButtonPopup);
 }

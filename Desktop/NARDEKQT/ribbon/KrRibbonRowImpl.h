@@ -79,6 +79,9 @@ public:
     QWidget* CreateButton(CKrUIRibbonButton* item) override;
     QWidget* CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item) override;
     QWidget* CreateDialogToggleButton(CKrUIRibbonToggleButton* item);
+    // The icon label of a control item "KrRibbonLabel" (any case) whose UID
+    // names a definition of group "MAIN"; null otherwise.
+    QWidget* CreateLabel(CKrUIRibbonRowItem* item);
 
     void AddItem(CKrRibbonItem* item) override;
     void RemoveItemAt(int index) override;
@@ -110,14 +113,4 @@ public:
 
 private:
     CKrUIRibbonRowItem* m_item = nullptr;
-};
-
-// A split button: one action per entry, named by the entry's id; the first
-// entry is the button's own action.
-// TODO(ribbon): the split buttons of the row-item factory replace it.
-class CKrRibbonSplitButtonBaseImpl : public QToolButton
-{
-    Q_OBJECT
-public:
-    explicit CKrRibbonSplitButtonBaseImpl(QWidget* parent);
 };

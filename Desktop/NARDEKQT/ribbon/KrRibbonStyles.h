@@ -14,12 +14,19 @@ public:
     ~CKrRibbonButtonStyle() override;
 };
 
+// Draws and sizes the entries of split-button menus by the menu's list
+// style (1 large icons only, 3 bold text without icons); everything else is
+// the ribbon style's.
 class CKrRibbonLargeIconMenuStyle : public CKrRibbonStyle
 {
     Q_OBJECT
 public:
     CKrRibbonLargeIconMenuStyle();
     ~CKrRibbonLargeIconMenuStyle() override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget = nullptr) const override;
 };
 
 void InitRibbonButtonStyle();

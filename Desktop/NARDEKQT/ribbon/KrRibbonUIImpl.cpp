@@ -6,6 +6,9 @@
 #include "KrRibbonModule.h"
 #include "KrRibbonPanelImpl.h"
 #include "KrRibbonRowImpl.h"
+#include "KrRibbonRowItems.h"
+#include "KrRibbonSplitButtonImpl.h"
+#include "KrRibbonToggleButtonImpl.h"
 #include "KrRibbonStyles.h"
 #include "KrRibbonTabImpl.h"
 #include "KrServices.h"
@@ -43,6 +46,26 @@ Item* builderNamed(Item* item, const CKrString& id)
     if (item)
         item->SetId(id.isEmpty() ? builderNewId() : id);
     return item;
+}
+
+// The generic row items the builder makes itself.
+CKrRibbonItem* builderOwnRowItem(uint32_t kind)
+{
+    switch (kind) {
+    case CKrRibbonItem::kSplitButton: return static_cast<CKrRibbonSplitButton*>(new CKrRibbonSplitButtonImpl);
+    case CKrRibbonItem::kGallery: return new CKrRibbonGalleryControlImpl;
+    case CKrRibbonItem::kRowPanel: return new CKrRibbonRowPanelImpl;
+    case CKrRibbonItem::kCheckBox: return new CKrRibbonCheckBoxImpl;
+    case CKrRibbonItem::kCheckList: return new CKrRibbonCheckListImpl;
+    case CKrRibbonItem::kSeparator: return new CKrRibbonSeparatorImpl(nullptr, 0);
+    case CKrRibbonItem::kToggleButton:
+        return static_cast<CKrRibbonToggleButton*>(new CKrRibbonToggleButtonImpl);
+    case CKrRibbonItem::kTextBox: return new CKrRibbonTextBoxImpl;
+    case CKrRibbonItem::kMenuButton: return new CKrRibbonMenuButtonImpl;
+    case CKrRibbonItem::kLabel: return new CKrRibbonLabelImpl(nullptr, false);
+    case CKrRibbonItem::kForm: return new CKrRibbonFormImpl;
+    default: return nullptr;
+    }
 }
 
 // The kinds CreateRowItem makes: its own and the registered ones.
@@ -142,10 +165,12 @@ CKrRibbonRow* CKrRibbonUIImpl::CreateRow(CKrString id)
 CKrRibbonSplitButtonItem* CKrRibbonUIImpl::CreateSplitButtonItem(CKrString id)
 {
     const auto maker = rowItemMakers().find(CKrRibbonItem::kSplitButtonItem);
-    CKrRibbonItem* made = maker != rowItemMakers().end() ? maker->second() : nullptr;
+    if (maker == rowItemMakers().end())
+        return builderNamed(static_cast<CKrRibbonSplitButtonItem*>(new CKrRibbonSplitButtonItemImpl), id);
+    CKrRibbonItem* made = maker->second();
     auto* item = dynamic_cast<CKrRibbonSplitButtonItem*>(made);
     if (made && !item)
-        delete KrRibbonItemWidget(made);
+        delete dynamic_cast<QObject*>(made);
     return builderNamed(item, id);
 }
 
@@ -159,10 +184,11 @@ CKrRibbonItem* CKrRibbonUIImpl::CreateRowItem(uint32_t kind, CKrString id)
     } else if (kind == CKrRibbonItem::kButton) {
         item = static_cast<CKrRibbonButton*>(new CKrRibbonButtonImpl);
     } else {
-        // The kinds whose classes other parts of the ribbon register; none
-        // until they do.
+        // A class another part of the ribbon registered for the kind, else
+        // the builder's own (none for combo boxes and sliders until their
+        // parts register them).
         const auto maker = rowItemMakers().find(kind);
-        item = maker != rowItemMakers().end() ? maker->second() : nullptr;
+        item = maker != rowItemMakers().end() ? maker->second() : builderOwnRowItem(kind);
     }
     return builderNamed(item, id);
 }
@@ -184,7 +210,8 @@ void CKrRibbonUIImpl::DeleteRow(CKrRibbonRow* row)
 
 void CKrRibbonUIImpl::DeleteSplitButtonItem(CKrRibbonSplitButtonItem* item)
 {
-    delete KrRibbonItemWidget(item);
+    // An entry is an action, not a widget.
+    delete dynamic_cast<QObject*>(item);
 }
 
 void CKrRibbonUIImpl::DeleteRowItem(CKrRibbonItem* item)

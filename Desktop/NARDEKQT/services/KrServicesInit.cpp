@@ -3,6 +3,7 @@
 // profiles and the modules in their fixed order.
 #include "KrActionMacro.h"
 #include "KrAddinsModule.h"
+#include "KrCapiBagFiler.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
 #include "KrInputModule.h"

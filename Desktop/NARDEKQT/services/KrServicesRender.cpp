@@ -1,6 +1,7 @@
 // The rendering, fonts and object services of the system services.
 #include "KrGeometryClipperImpl.h"
 #include "KrAddinsModule.h"
+#include "KrCapiBagFiler.h"
 #include "KrKitExtensions.h"
 #include "KrMessageBox.h"
 #include "KrProfileManager.h"

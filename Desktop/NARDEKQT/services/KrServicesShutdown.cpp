@@ -4,6 +4,7 @@
 // unloads and class removals are steps of their own inside their group.
 #include "KrActionMacro.h"
 #include "KrAddinsModule.h"
+#include "KrCapiBagFiler.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
 #include "KrDocInitCommand.h"

@@ -1,4 +1,5 @@
 #include "KrMain.h"
+#include "KrLISPModuleShim.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
 #include "KrColorTheme.h"
@@ -694,6 +695,10 @@ void CKrMainRun::LoadOptionalModules()
         KR_PHASE("Load MFCUI");
         m_mfcui->Load();
     }
+    // The engine's editor reactor and command recorder come first (their
+    // calls load the module; without it they do nothing).
+    KrLISPInitVLR();
+    KrLISPGetUnknownCommandRecorder();
     KR_PHASE("Load LISP Module");
     m_lispModule->Load();
 }
@@ -827,6 +832,7 @@ void CKrMainRun::DeallocateGlContexts()
 void CKrMainRun::UnloadLispModule()
 {
     KR_PHASE("Unload LISP Module");
+    KrLISPUninitVLR();
     m_lispModule->Unload();
     SetKrResources(nullptr);
     m_resources.reset();

@@ -289,7 +289,10 @@ CKrCommandLocator::Path locatorRibbonWidgets(CKrRibbonBar* bar, const RibbonPath
                 // added when there is none).
                 if (i + 1 < path.size()) {
                     const QString entry = KrUIRibbonItemName(static_cast<CKrUIRibbonRowItem*>(path.at(++i)));
-                    for (QAction* action : button->actions())
+                    QList<QAction*> entries = button->actions();
+                    if (button->menu())
+                        entries += button->menu()->actions();
+                    for (QAction* action : entries)
                         if (!entry.isEmpty() && action->objectName().compare(entry, Qt::CaseInsensitive) == 0) {
                             widgets << action;
                             break;

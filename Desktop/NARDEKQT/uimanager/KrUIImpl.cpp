@@ -772,6 +772,55 @@ void CKrUIImpl::ClearInterface()
 // ---------------------------------------------------------------------------
 // Input poll and icon resources
 
+CKrUIImplEventHandlerLinux::CKrUIImplEventHandlerLinux() { Watch(); }
+
+CKrUIImplEventHandlerLinux::~CKrUIImplEventHandlerLinux()
+{
+    if (m_watching)
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+}
+
+void CKrUIImplEventHandlerLinux::Watch()
+{
+    if (m_watching)
+        return;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+        m_watching = true;
+    }
+}
+
+bool CKrUIImplEventHandlerLinux::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only what the user did: a key or click the program posts itself is
+    // no input waiting.
+    if (event->spontaneous()) {
+        switch (event->type()) {
+        case QEvent::KeyPress: m_keys = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: m_buttons = true; break;
+        case QEvent::Wheel: m_wheel = true; break;
+        case QEvent::MouseMove: m_move = true; break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool CKrUIImplEventHandlerLinux::PeekInput(bool mouseMove, bool wheel, bool buttons, bool keys)
+{
+    Watch();
+    return (mouseMove && m_move) || (wheel && m_wheel) || (buttons && m_buttons) || (keys && m_keys);
+}
+
+void CKrUIImplEventHandlerLinux::Reset()
+{
+    Watch();
+    m_move = m_wheel = m_buttons = m_keys = false;
+}
+
 void CKrUIImpl::ResetInputCheck()
 {
     m_lastCursorPos = QCursor::pos();
@@ -1379,7 +1428,7 @@ void CKrUIImpl::NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu)
     NotifyReactors([&](CKrUIReactor* r) { r->OnMenuAboutToBeFilled(menu); });
 }
 
-void CKrUIImpl::NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget)
+void CKrUIImpl::NotifyRibbonControlCreated(const CKrString& controlId, QWidget*& widget)
 {
     NotifyReactors([&](CKrUIReactor* r) { r->OnRibbonControlCreated(controlId, widget); });
 }

@@ -70,13 +70,27 @@ public:
     virtual void Reset() = 0;
 };
 
-// The queue of this system is not looked into (there is no event object to
-// wait on without taking the input): nothing is found waiting.
-class CKrUIImplEventHandlerLinux : public CKrUIImplEventHandler
+// The window system's queue cannot be looked into here without taking the
+// input from it: the handler watches the input that reaches the program
+// instead (from the window system, not what the program posts itself) and
+// answers whether input of the kinds asked for came since the last reset.
+// Nothing is taken from the queue; the record stays until the next reset.
+class CKrUIImplEventHandlerLinux : public QObject, public CKrUIImplEventHandler
 {
 public:
-    bool PeekInput(bool, bool, bool, bool) override { return false; }
-    void Reset() override {}
+    CKrUIImplEventHandlerLinux();
+    ~CKrUIImplEventHandlerLinux() override;
+    CKrUIImplEventHandlerLinux(const CKrUIImplEventHandlerLinux&) = delete;
+    CKrUIImplEventHandlerLinux& operator=(const CKrUIImplEventHandlerLinux&) = delete;
+    bool PeekInput(bool mouseMove, bool wheel, bool buttons, bool keys) override;
+    void Reset() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Watches the application's input once there is an application.
+    void Watch();
+    bool m_watching = false;
+    bool m_move = false, m_wheel = false, m_buttons = false, m_keys = false;
 };
 
 // The manager's workspaces as the system variables see them.
@@ -397,7 +411,7 @@ public:
     void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible) override;
     void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget) override;
     void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
-    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget) override;
+    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget*& widget) override;
     // Through the ribbon builder registered with the kernel.
     QWidget* CreateRibbonPanelPreview(CKrUIRibbonPanel* panel, QWidget* parent, QObject* treeOwner,
                                       const CKrString& selectedId) override;

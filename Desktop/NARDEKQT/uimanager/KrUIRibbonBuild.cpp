@@ -18,6 +18,7 @@
 #include "KrCommandWindow.h"
 #include "KrUIRibbonTabsImpl.h"
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
@@ -410,7 +411,11 @@ void applyRibbonRowItemState(const CKrUIImpl& ui, CKrUIRibbonRowItem* item, bool
                 return;
             }
             if (inSplit && widget->inherits("CKrRibbonSplitButtonBaseImpl")) {
-                for (QAction* action : widget->actions()) {
+                // The entries are the actions of the button's menu.
+                QList<QAction*> entries = widget->actions();
+                if (auto* button = qobject_cast<QToolButton*>(widget); button && button->menu())
+                    entries += button->menu()->actions();
+                for (QAction* action : entries) {
                     if (action->objectName().isEmpty() || action->objectName().compare(id, Qt::CaseInsensitive) != 0)
                         continue;
                     if (visibility)

@@ -1,5 +1,4 @@
 #include "KrAutoModuleLoader.h"
-#include "KrBagFilerImpl.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrMouseHook.h"
 #include "KrSystemServicesStub.h"
@@ -61,31 +60,6 @@ TEST_CASE("the companion loader loads the property module and tells it about AEC
     linker->removeReactor(&loader);
     linker->setModuleAvailability(aec, OdRxModuleAvailability::kDefault);
     odrxUnregisterModuleFactory(properties);
-}
-
-TEST_CASE("bag filers are made through their registered class only" * kKrRunnerOnly)
-{
-    REQUIRE_FALSE(odrxFindClass(OdString("CKrBagFilerImpl")));
-    try {
-        CKrBagFilerImpl::createObject();
-        FAIL("made without its class");
-    } catch (const OdError& e) {
-        CHECK(e.code() == 255);
-    }
-    CKrBagFiler::rxInit();
-    CKrBagFilerImpl::rxInit();
-    {
-        OdSmartPtr<CKrBagFilerImpl> filer = CKrBagFilerImpl::createObject();
-        CHECK(filer->GetVersion() == 33);
-        CHECK(filer->isKindOf(CKrBagFiler::desc()));
-        OdResBufPtr chain = OdResBuf::newRb(kRtShort, OdInt16(5));
-        filer->Init(nullptr, 27, chain.get());
-        chain->setInt16(6);
-        CHECK(filer->GetChain()->getInt16() == 5); // a copy of the chain
-        CHECK(filer->GetVersion() == 27);
-    }
-    CKrBagFilerImpl::rxUninit();
-    CKrBagFiler::rxUninit();
 }
 
 namespace {

@@ -52,7 +52,7 @@ TEST_CASE("the C interface's entry convention: ERRNO cleared on entry, kept unti
     // A family that is not built yet answers as an unsupported operation.
     drawing.SetErrno(9);
     CHECK(document.TblDelete(L"LAYER", L"0") == -5001);
-    CHECK(document.EntGet(std::array<std::int64_t, 2>{0, 1}.data(), 0) == nullptr);
+    CHECK(document.EntMake(nullptr, nullptr) == -5001);
     CHECK(drawing.Errno() == 0);
 }
 

@@ -109,6 +109,23 @@ TEST_CASE_FIXTURE(WinFixture, "when a command ends, a message it left on the pro
     }
 }
 
+TEST_CASE_FIXTURE(WinFixture, "the idle prompt posted at a command's end leaves a drawing closed meanwhile alone")
+{
+    document->SetBusy(true);
+    CKrCommandWindow window;
+    window.PutString(CKrString("\nRebuilding model."), document.get());
+    document->SetBusy(false);
+    // The manager lets the drawing go without telling the window.
+    const std::shared_ptr<WinDocument> closed = document;
+    services.manager.document.reset();
+    const QString before = closed->history.toPlainText();
+    window.ShowIdlePrompt();
+    CHECK(closed->history.toPlainText() == before);
+    services.manager.document = closed;
+    window.ShowIdlePrompt();
+    CHECK(closed->history.toPlainText() != before);
+}
+
 TEST_CASE_FIXTURE(WinFixture, "a prompt keeps its own markup and the input after it is plain")
 {
     document->SetBusy(true);

@@ -2,6 +2,7 @@
 // selection sets, its history lines, its tear-down; the working selection
 // set and the reactor that detaches external references on a cycle.
 #include "KrDocumentStub.h"
+#include "KrLISPModuleShim.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrPreferencesImpl.h"
@@ -64,7 +65,8 @@ TEST_CASE("attaching: TEXTSIZE 0 takes the measurement's size, DBMOD ends at 0, 
         CHECK(document->GetActiveView());
         CHECK(document->GetSelectionSet());
         CHECK(document->GetWorkingSelectionSet());
-        CHECK(document->GetLISPEngine());
+        // An engine when the LISP module is beside the program.
+        CHECK((document->GetLISPEngine() != nullptr) == (KrLISPModuleHandle() != nullptr));
     }
 }
 
@@ -189,7 +191,8 @@ TEST_CASE("activation and reset register and remove the trackers and the layout 
     CHECK(points->GetDefaultTracker() == nullptr);
     CHECK_FALSE(points->HasTracker(&document->GetRibbonTracker()));
     CHECK_FALSE(points->HasDeviceReactor());
-    CHECK(document->GetLISPEngine() != nullptr); // let go with the document itself
+    // let go with the document itself
+    CHECK((document->GetLISPEngine() != nullptr) == (KrLISPModuleHandle() != nullptr));
     w.host->layoutManager()->fireLayoutSwitched(OdString("Model"), model); // nobody listens any more
 }
 

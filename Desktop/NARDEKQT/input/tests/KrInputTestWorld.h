@@ -104,12 +104,28 @@ public:
         for (const auto& [at, id] : hits)
             if (at.distanceTo(GetPrimaryPoint()) <= 1.0)
                 ids.push_back(id);
+        for (const auto& [at, path] : nestedHits)
+            if (at.distanceTo(GetPrimaryPoint()) <= 1.0)
+                ids.push_back(path.front());
+    }
+    // The same with the paths of entities inside block references.
+    void GetPathsUnderCursor(std::vector<std::vector<OdDbObjectId>>& paths) const override
+    {
+        for (const auto& [at, id] : hits)
+            if (at.distanceTo(GetPrimaryPoint()) <= 1.0)
+                paths.push_back({id});
+        for (const auto& [at, path] : nestedHits)
+            if (at.distanceTo(GetPrimaryPoint()) <= 1.0)
+                paths.push_back(path);
     }
     OdGePoint3d cursor;
     // Set: the kernel's snap points of the entities hit answer instead.
     bool kernelSnaps = false;
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segments;
     std::vector<std::pair<OdGePoint3d, OdDbObjectId>> hits;
+    // Entities inside block references: the references, outermost first,
+    // then the entity.
+    std::vector<std::pair<OdGePoint3d, std::vector<OdDbObjectId>>> nestedHits;
 };
 
 class InputTestDocument : public CKrDocumentStub

@@ -195,3 +195,56 @@ TEST_CASE("the intersection tracker draws its icon at the first curve's point ne
         CHECK(QColor(image.pixel(int(std::lround(cursor.x)), int(std::lround(cursor.y)))) == white);
     }
 }
+
+TEST_CASE("the extended intersection takes a curve inside a block reference where the reference shows it" *
+          kKrRunnerOnly)
+{
+    InputTestWorld world;
+    IntersectionDrawing drawing(world);
+    REQUIRE(drawing.view->zoomWindow({-2, -2}, {40, 40}));
+    OdDbDatabase* db = world.document->database.get();
+    // A block holding the line y = x from 0,0 to 1,1, shown at 30,0 (there
+    // on y = x - 30), once directly and once through a second reference
+    // at 0,5 (there on y = x - 25); away from the other lines.
+    OdSmartPtr<OdDbLine> inBlock = OdRxObjectImpl<OdDbLine>::createObject();
+    inBlock->setStartPoint({0, 0, 0});
+    inBlock->setEndPoint({1, 1, 0});
+    const OdDbObjectId line = db->addOdDbObject(inBlock.get());
+    const auto reference = [db](const OdGePoint3d& at) {
+        OdSmartPtr<OdDbBlockReference> insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        insert->setPosition(at);
+        return db->addOdDbObject(insert.get());
+    };
+    const OdDbObjectId outer = reference({0, 5, 0});
+    const OdDbObjectId inner = reference({30, 0, 0});
+    struct Row
+    {
+        const char* name;
+        std::vector<OdDbObjectId> path;
+        OdGePoint3d on;       // a point of the curve as shown
+        OdGePoint3d expected; // where it meets c (y = 3) extended
+    };
+    const Row rows[] = {
+        {"one reference", {inner, line}, {30.5, 0.5, 0}, {33, 3, 0}},
+        {"a reference inside another", {outer, inner, line}, {30.5, 5.5, 0}, {28, 3, 0}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        drawing.points.nestedHits = {{row.on, row.path}};
+        for (const int mode : {6, 12}) {
+            CAPTURE(mode);
+            CKrUserIOExtendedIntersectionTracker tracker(nullptr, mode);
+            drawing.Move(tracker, row.on);
+            REQUIRE(tracker.HasFirstCurve());
+            tracker.SetSecondStage(true);
+            drawing.Move(tracker, drawing.onC);
+            REQUIRE(tracker.IsFound());
+            CHECK(tracker.GetResultPoint().distanceTo(row.expected) < 1e-9);
+        }
+    }
+    // The reference itself under the cursor is no curve.
+    drawing.points.nestedHits = {{{30.5, 0.5, 0}, {inner}}};
+    CKrUserIOExtendedIntersectionTracker tracker(nullptr, 6);
+    drawing.Move(tracker, {30.5, 0.5, 0});
+    CHECK_FALSE(tracker.HasFirstCurve());
+}

@@ -374,3 +374,60 @@ TEST_CASE("keys typed over the view reach the C interface's reads, not the comma
     // No read waits: the view's keys go their usual way.
     CHECK_FALSE(press(world.document->view, Qt::Key_Z, QStringLiteral("z")));
 }
+
+TEST_CASE("graphic read: a movement while tracking, the second and the middle button answer with the point" *
+          kKrRunnerOnly)
+{
+    CapiWorld world;
+    world.document->capiPoints.SetPrimaryPoint(OdGePoint3d(7, 8, 0), false);
+    struct Row
+    {
+        const char* name;
+        int tracking;
+        void (*event)(CKrHitTestInfo&);
+        bool answers;  // the tracker queued the point
+        bool consumed; // no other tracker (the shortcut menu, the pan) sees the event
+        int type;      // the type code written
+    };
+    const Row rows[] = {
+        {"a movement, tracking", 1, [](CKrHitTestInfo& i) { i.moveEvent = true; }, true, false, 5},
+        {"a movement, not tracking", 0, [](CKrHitTestInfo& i) { i.moveEvent = true; }, false, false, 5},
+        {"the second button", 0, [](CKrHitTestInfo& i) { i.rightPress = true; }, true, true, 25},
+        {"the middle button", 1, [](CKrHitTestInfo& i) { i.middlePress = true; }, true, true, 5},
+        {"the second button's release alone", 0, [](CKrHitTestInfo& i) { i.rightRelease = true; }, true, true, 25},
+        {"the wheel", 1, [](CKrHitTestInfo& i) { i.wheelEvent = true; }, false, false, 5},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        world.services.queued.clear();
+        bool sent = false;
+        bool consumed = false;
+        world.services.script.beforeNext = [&] {
+            if (std::exchange(sent, true))
+                return;
+            CKrHvtGrReadTracker* tracker = CKrHvtGrReadTracker::Current();
+            REQUIRE(tracker);
+            CKrHitTestInfo info;
+            info.document = world.document.get();
+            row.event(info);
+            consumed = tracker->DoAction(info);
+            if (row.answers) {
+                // Once answered the tracker takes nothing more.
+                CKrHitTestInfo again;
+                again.document = world.document.get();
+                again.rightPress = true;
+                CHECK_FALSE(tracker->DoAction(again));
+            } else { // the read ends with a scripted point instead
+                world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 1, 0));
+            }
+        };
+        int type = 0;
+        hvt_resbufW buffer{};
+        CHECK(world.io->GrRead(0, &type, &buffer, row.tracking) == 5100);
+        CHECK(consumed == row.consumed);
+        CHECK(type == row.type);
+        CHECK(trackedListText(&buffer).toStdString() == (row.answers ? "(5009 7,8,0)" : "(5009 1,1,0)"));
+        CHECK(world.services.queued.size() == (row.answers ? 1 : 0));
+    }
+    world.services.script.beforeNext = nullptr;
+}

@@ -7,6 +7,8 @@
 #include "KrViDisplayDevice.h"
 #include "OdGsView.h"
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <doctest/doctest.h>
 
 namespace {
@@ -80,4 +82,51 @@ TEST_CASE("the service's device face: after each paint the C interface's images 
     }
     CHECK(w.io->RemoveUserImage(image));
     device->Detach();
+}
+
+namespace {
+// Services that keep the pending user break.
+class StateBreakServices : public InputTestServices
+{
+public:
+    void SetUserBreak(bool pending) override { breakPending = pending; }
+    bool UserBreak() override { return std::exchange(breakPending, false); }
+    bool breakPending = false;
+};
+} // namespace
+
+TEST_CASE("a request opened inside a waiting one starts as waiting; the quiet editor has no user break pending" *
+          kKrRunnerOnly)
+{
+    InputTestWorld world;
+    InputTestLookApplication application;
+    InputTestApplicationScope scope(&application);
+    CKrUserIOImpl io(world.document.get());
+
+    // Outside a wait a request starts as not waiting.
+    CHECK_FALSE(io.PushSelectionRequest(3, nullptr, false, false, false).waiting);
+    io.PopInputRequest();
+    // Inside one (a transparent command's request) it starts as waiting.
+    std::optional<bool> innerWaiting;
+    application.during = [&] {
+        innerWaiting = io.PushSelectionRequest(3, nullptr, false, false, false).waiting;
+        io.PopInputRequest();
+    };
+    OdGePoint3d point;
+    CHECK(io.GetPoint(CKrString("\nPick a point:"), nullptr, nullptr, &point, nullptr, CKrString(), false, nullptr,
+                      nullptr) == kRtCancel);
+    REQUIRE(innerWaiting.has_value());
+    CHECK(*innerWaiting);
+    application.during = nullptr;
+
+    // A break asked for while a command ran is over when the editor is quiet:
+    // the next command's first long step does not stop for it.
+    StateBreakServices services;
+    services.host = &world.host;
+    services.manager.document = world.document;
+    SetKrSystemServices(&services);
+    services.SetUserBreak(true);
+    io.FireBeginQuiescentState();
+    CHECK_FALSE(services.breakPending);
+    SetKrSystemServices(&world.services);
 }

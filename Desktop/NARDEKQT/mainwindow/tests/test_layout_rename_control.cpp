@@ -27,9 +27,20 @@ bool renameClosed(const QPointer<CKrLayoutRenameControl>& editor)
     return editor.isNull();
 }
 
+// Stands for the window around the editor: counts the keys that reach it.
+struct RenameKeyCountingParent : QWidget
+{
+    int keys = 0;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++keys;
+        event->ignore();
+    }
+};
+
 struct RenameWorld : StatusControlsWorld
 {
-    QWidget parent;
+    RenameKeyCountingParent parent;
     RenameWorld() { addSheets({"Plan", "Other"}); }
     QPointer<CKrLayoutRenameControl> open(int index, const char* name)
     {
@@ -53,6 +64,35 @@ TEST_CASE("layout rename control: Return, Escape, refusals, focus loss and the c
     renameKey(editor, Qt::Key_Return);
     CHECK(renameClosed(editor));
     CHECK(w.has("Plan"));
+
+    // Return, Enter and Escape stay with the editor: none reaches the window
+    // (where the command line would repeat the last command) or a shortcut.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        CAPTURE(key);
+        editor = w.open(2, "Plan");
+        editor->setText(key == Qt::Key_Escape ? QStringLiteral("Plan") : QStringLiteral("Renamed"));
+        QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::NoModifier);
+        shortcut.ignore();
+        QCoreApplication::sendEvent(editor, &shortcut);
+        CHECK(shortcut.isAccepted());
+        renameKey(editor, key, key == Qt::Key_Escape ? QString() : QStringLiteral("\r"));
+        CHECK(renameClosed(editor));
+        CHECK(w.parent.keys == 0);
+        if (key != Qt::Key_Escape) {
+            CHECK(w.has("Renamed"));
+            editor = w.open(2, "Renamed");
+            editor->setText(QStringLiteral("Plan"));
+            CHECK(editor->Commit());
+            renameKey(editor, Qt::Key_Escape);
+            CHECK(renameClosed(editor));
+        }
+    }
+    // A key the editor does not use passes on as before.
+    editor = w.open(2, "Plan");
+    renameKey(editor, Qt::Key_F2);
+    CHECK(w.parent.keys == 1);
+    renameKey(editor, Qt::Key_Escape);
+    CHECK(renameClosed(editor));
 
     // Every change reports the text with the tab index.
     editor = w.open(2, "Plan");

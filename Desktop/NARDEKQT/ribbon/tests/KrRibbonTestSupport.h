@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QResource>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -312,4 +313,89 @@ inline QIcon SquareIcon(QColor color = Qt::red)
     pixmap.fill(color);
     return QIcon(pixmap);
 }
+} // namespace KrRibbonTest
+
+namespace KrRibbonTest {
+// The definitions a group holds, by id.
+class DefinitionList : public CKrUIItemDefinitionCollection
+{
+public:
+    bool Add(CKrUIItemDefinition* definition) override
+    {
+        items.push_back(definition);
+        return true;
+    }
+    CKrUIIterator<CKrUIItemDefinition>* NewIterator() override { return nullptr; }
+    CKrUIItemDefinition* Find(const CKrString& id) const override
+    {
+        for (CKrUIItemDefinition* d : items)
+            if (d->GetId() == id)
+                return d;
+        return nullptr;
+    }
+    bool Contains(const CKrUIItemDefinition* d) const override
+    {
+        return std::find(items.begin(), items.end(), d) != items.end();
+    }
+    void SetGroup(CKrUIGroup*) override {}
+    CKrString GetUidPrefix() const override { return CKrString(); }
+    bool Remove(CKrUIItemDefinition*) override { return false; }
+    unsigned GetCount() const override { return unsigned(items.size()); }
+    CKrUIItemDefinition* FindByCommand(const CKrString& command) const override
+    {
+        for (CKrUIItemDefinition* d : items)
+            if (d->GetCommand() == command)
+                return d;
+        return nullptr;
+    }
+    std::vector<CKrUIItemDefinition*> items;
+};
+
+// A customization group with its definitions only.
+class Group : public CKrUIGroup
+{
+public:
+    explicit Group(const QString& groupName = QStringLiteral("MAIN")) : name(groupName) {}
+    const CKrString& GetName() const override { return name; }
+    const CKrString& GetFileName() const override { return name; }
+    bool IsMainGroup() const override { return true; }
+    CKrUIItemDefinitionCollection* GetItemDefinitions() override { return &definitions; }
+    CKrUIMenuItemCollection* GetMenus() override { return nullptr; }
+    CKrUIMenuItemCollection* GetContextMenus() override { return nullptr; }
+    CKrUIToolbarItemCollection* GetToolbars() override { return nullptr; }
+    CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return nullptr; }
+    CKrUIAcceleratorsCollection* GetAccelerators() override { return nullptr; }
+    CKrUIButtonsCollection* GetButtons(ButtonSet) override { return nullptr; }
+    CKrUIDoubleClickActionsCollection* GetDoubleClickActions() override { return nullptr; }
+    CKrUITempOverrideKeysCollection* GetTempOverrideKeys() override { return nullptr; }
+    CKrUITabletMenusCollection* GetTabletMenus() override { return nullptr; }
+    CKrUIImageItemCollection* GetImageMenus() override { return nullptr; }
+    CKrUIRibbonPanelCollection* GetRibbonPanels() override { return nullptr; }
+    CKrUIRibbonTabCollection* GetRibbonTabs() override { return nullptr; }
+    CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() override { return nullptr; }
+    CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() override { return nullptr; }
+    CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return nullptr; }
+    CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return nullptr; }
+    void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition*) override {}
+    bool IsRuntime() const override { return false; }
+    const CKrString& GetId() const override { return name; }
+    void SetId(const CKrString&) override {}
+    void SetName(const CKrString&) override {}
+    bool Rename(const CKrString&) override { return false; }
+    void SetMainGroup(bool) override {}
+    void SetRuntime(bool) override {}
+    const CKrString& GetSourcePath() const override { return name; }
+    const OdArray<CKrString>& GetPartialFiles() const override { return partials; }
+    void AddPartialFile(const CKrString&) override {}
+    void RemovePartialFile(const CKrString&) override {}
+    void SetMenuAlias(const CKrString&, CKrUIMenuItem*) override {}
+    CKrUIMenuItem* FindMenuByAlias(const CKrString&) const override { return nullptr; }
+    void FillDefaultHelpMenu() override {}
+    bool LoadFile(const CKrString&, const CKrString&) override { return false; }
+    bool LoadXMLFile(const CKrString&, bool) override { return false; }
+    bool SaveXMLFile(const CKrString&) override { return false; }
+    CKrString name;
+    DefinitionList definitions;
+    OdArray<CKrString> partials;
+};
 } // namespace KrRibbonTest

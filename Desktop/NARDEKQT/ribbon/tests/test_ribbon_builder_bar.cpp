@@ -90,7 +90,17 @@ TEST_CASE("ribbon builder: the kinds it makes, fresh ids, deletion, and the main
         {CKrRibbonItem::kTab, nullptr},
         {CKrRibbonItem::kRow, nullptr},
         {CKrRibbonItem::kSplitButtonItem, nullptr},
-        {CKrRibbonItem::kLabel, nullptr},
+        {CKrRibbonItem::kLabel, "CKrRibbonLabelImpl"},
+        {CKrRibbonItem::kSplitButton, "CKrRibbonSplitButtonImpl"},
+        {CKrRibbonItem::kToggleButton, "CKrRibbonToggleButtonImpl"},
+        {CKrRibbonItem::kGallery, "CKrRibbonGalleryControlImpl"},
+        {CKrRibbonItem::kRowPanel, "CKrRibbonRowPanelImpl"},
+        {CKrRibbonItem::kCheckBox, "CKrRibbonCheckBoxImpl"},
+        {CKrRibbonItem::kCheckList, "CKrRibbonCheckListImpl"},
+        {CKrRibbonItem::kSeparator, "CKrRibbonSeparatorImpl"},
+        {CKrRibbonItem::kTextBox, "CKrRibbonTextBoxImpl"},
+        {CKrRibbonItem::kMenuButton, "CKrRibbonMenuButtonImpl"},
+        {CKrRibbonItem::kForm, "CKrRibbonFormImpl"},
         {CKrRibbonItem::kComboBox, nullptr},
     };
     for (const auto& k : kinds) {
@@ -124,12 +134,15 @@ TEST_CASE("ribbon builder: the kinds it makes, fresh ids, deletion, and the main
     builder.DeleteRowItem(label);
     CHECK(labelWidget.isNull());
     KrRegisterRibbonRowItemMaker(CKrRibbonItem::kLabel, nullptr);
-    CHECK(builder.CreateRowItem(CKrRibbonItem::kLabel, CKrString()) == nullptr);
+    CKrRibbonItem* own = builder.CreateRowItem(CKrRibbonItem::kLabel, CKrString());
+    REQUIRE(own);
+    CHECK(QString::fromLatin1(KrRibbonItemWidget(own)->metaObject()->className()) == QLatin1String("CKrRibbonLabelImpl"));
+    builder.DeleteRowItem(own);
 
     // An empty id: a fresh id of the UI manager; any other exactly.
     CKrRibbonTab* fresh = builder.CreateTab(CKrString());
     CKrRibbonTab* home = builder.CreateTab(CKrString("ID_TabHome"));
-    CHECK(fresh->GetId() == QStringLiteral("{uid-2}"));
+    CHECK(fresh->GetId() == QStringLiteral("{uid-3}"));
     CHECK(home->GetId() == QStringLiteral("ID_TabHome"));
     CHECK(KrRibbonItemWidget(home)->objectName() == QStringLiteral("ID_TabHome"));
     CHECK(fresh->GetKind() == CKrRibbonItem::kTab);
@@ -137,7 +150,7 @@ TEST_CASE("ribbon builder: the kinds it makes, fresh ids, deletion, and the main
     CHECK(builder.CreatePanelBreak(CKrString("B"))->GetKind() == CKrRibbonItem::kPanelBreak);
     CKrRibbonRow* row = builder.CreateRow(CKrString());
     CHECK(row->GetKind() == CKrRibbonItem::kRow);
-    CHECK(row->GetId() == QStringLiteral("{uid-3}"));
+    CHECK(row->GetId() == QStringLiteral("{uid-4}"));
     builder.DeleteRow(row);
     builder.DeleteTab(fresh);
     builder.DeleteTab(home);

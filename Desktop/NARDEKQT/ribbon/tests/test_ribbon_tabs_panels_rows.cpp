@@ -305,7 +305,7 @@ TEST_CASE("ribbon rows: what a definition builds, the spacer, the group's icon, 
     auto* built = new CKrRibbonRowImpl;
     CHECK(built->Build(&row, &group));
     CHECK(rowContent(built) == QStringList({"CKrRibbonCommandButtonImpl:B_Bare", "CKrRibbonCommandButtonImpl:B_Line",
-                                            "QFrame:S2", "CKrRibbonCommandButtonImpl:B_Circle", "spacer"}));
+                                            "CKrRibbonSeparatorImpl:S2", "CKrRibbonCommandButtonImpl:B_Circle", "spacer"}));
     REQUIRE_FALSE(group.icon().isNull());
     CHECK(group.icon().pixmap(20).toImage().pixelColor(5, 5) == QColor(Qt::red));
     // The small button size was asked for the group's icon.
@@ -349,7 +349,7 @@ TEST_CASE("ribbon rows: what a definition builds, the spacer, the group's icon, 
     QStringList ids;
     for (int i = 0; i < face->GetItemCount(); ++i)
         ids << (face->GetItemAt(i) ? QString(face->GetItemAt(i)->GetId()) : QStringLiteral("-"));
-    CHECK(ids == QStringList({"First", "B_Bare", "B_Line", "-", "B_Circle", "-", "AtCount", "Minus", "Past"}));
+    CHECK(ids == QStringList({"First", "B_Bare", "B_Line", "S2", "B_Circle", "-", "AtCount", "Minus", "Past"}));
     // Every widget is the row's own.
     for (QWidget* widget : built->Widgets())
         CHECK(widget->parentWidget() == built);

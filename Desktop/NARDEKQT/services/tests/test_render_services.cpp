@@ -1,5 +1,5 @@
 #include "KrFilesTestEnvironment.h"
-#include "KrBagFilerImpl.h"
+#include "KrCapiBagFiler.h"
 #include "KrProfileImpl.h"
 #include "KrKitExtensions.h"
 #include "KrMessageBox.h"
@@ -211,6 +211,7 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
     SUBCASE("the bag filer needs its run-time class")
     {
         const bool registered = odrxFindClass(OdString("CKrBagFilerImpl")) != nullptr;
+        const bool base = odrxFindClass(OdString("CKrBagFiler")) != nullptr;
         if (!registered) {
             try {
                 services.CreateBagFiler(nullptr, 1, nullptr, 1);
@@ -218,18 +219,20 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
             } catch (const OdError& e) {
                 CHECK(e.code() == eNotRegistered);
             }
-            CKrBagFilerImpl::rxInit();
+            if (base)
+                CKrBagFiler::rxUninit();
+            KrRegisterBagFilerClasses();
         }
         OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
         OdResBufPtr chain = OdResBuf::newRb(kRtShort, OdInt16(7));
         OdSmartPtr<CKrBagFiler> filer = services.CreateBagFiler(db.get(), 27, chain.get(), 1);
-        auto* impl = dynamic_cast<CKrBagFilerImpl*>(filer.get());
-        REQUIRE(impl);
-        CHECK(impl->GetDatabase() == db.get());
-        CHECK(impl->GetVersion() == 27);
-        CHECK(impl->IncludesDefaults());
-        if (!registered)
-            CKrBagFilerImpl::rxUninit();
+        REQUIRE(filer.get());
+        CHECK(filer->isA()->name() == OdString("CKrBagFilerImpl"));
+        if (!registered) {
+            KrUnregisterBagFilerClasses();
+            if (base)
+                CKrBagFiler::rxInit();
+        }
     }
     SUBCASE("the modeler by its class name")
     {

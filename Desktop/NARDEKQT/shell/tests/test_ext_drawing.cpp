@@ -6,6 +6,7 @@
 #include "KrCommandList.h"
 #include "KrDrawingQueries.h"
 #include "KrExtCommands.h"
+#include "KrPropertiesWindow.h"
 #include "KrRoutingTestSupport.h"
 #include "KrSelectionSet.h"
 #include "OdDbDictionary.h"
@@ -255,4 +256,41 @@ TEST_CASE_FIXTURE(DrawingFixture, "the chain a double click into another viewpor
     const OdDbObjectId made = KrGetActiveViewportId(database.get());
     REQUIRE_FALSE(made.isNull());
     CHECK(OdDbViewport::cast(made.openObject().get())->number() == other);
+}
+
+TEST_CASE_FIXTURE(DrawingFixture, "the properties palette follows the pickfirst set of the current drawing: "
+                                  "picked, let go of, another drawing made current, back")
+{
+    type(QStringLiteral("LINE;0,0;10,0;;"));
+    type(QStringLiteral("CIRCLE;20,0;1;"));
+    const OdArray<OdDbObjectId> ids = OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject().get())->entityIds();
+    REQUIRE(ids.size() == 2);
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    CKrPropertiesWindow palette;
+    const auto shows = [&palette] { return palette.GetSelectionText().toStdString(); };
+
+    pickfirst->Append(ids[0]);
+    CHECK(shows() == "1 object selected");
+    pickfirst->Append(ids[1]);
+    CHECK(shows() == "2 objects selected");
+    pickfirst->Remove(ids[1]);
+    CHECK(shows() == "1 object selected");
+    pickfirst->Clear();
+    CHECK(shows() == "No selection");
+
+    pickfirst->Append(ids[1]);
+    CKrDocument* other = documents().NewDocument(CKrString());
+    REQUIRE(other);
+    REQUIRE(documents().GetActiveDocument() == other);
+    CHECK(shows() == "No selection");
+    documents().ActivateDocument(document);
+    CHECK(shows() == "1 object selected");
+    documents().ActivateDocument(other);
+    CHECK(shows() == "No selection");
+    // The other drawing closed: the first one is current again, its set shown.
+    documents().CloseDocument(other);
+    REQUIRE(documents().GetActiveDocument() == document);
+    CHECK(shows() == "1 object selected");
+    pickfirst->Clear();
 }

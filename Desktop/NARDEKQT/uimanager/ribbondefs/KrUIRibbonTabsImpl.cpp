@@ -1,4 +1,5 @@
 #include "KrUIRibbonTabsImpl.h"
+#include <algorithm>
 #include "KrUI.h"
 #include "KrUIInterimSections.h"
 #include "KrUIOverrides.h"
@@ -682,13 +683,21 @@ bool CKrUIRibbonTabCollectionImpl::WriteOverrides(CKrXmlElement& element, const 
 
 void CKrUIRibbonTabSelectorImpl::AddTabs(const CKrString& text)
 {
+    // A tab the selector holds already is not added again: merging the same
+    // overlay at every start would otherwise grow the list (and the user's
+    // file it is saved into) each time, and a list saved with repeats is
+    // read without them.
+    const auto add = [this](const CKrString& tab) {
+        if (std::find(m_tabs.begin(), m_tabs.end(), tab) == m_tabs.end())
+            m_tabs.append(tab);
+    };
     const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (parts.isEmpty()) {
-        m_tabs.append(text);
+        add(text);
         return;
     }
     for (const QString& part : parts)
-        m_tabs.append(CKrString(part));
+        add(CKrString(part));
 }
 
 bool CKrUIRibbonTabSelectorImpl::ImportCUI(const CKrXmlElement& element)

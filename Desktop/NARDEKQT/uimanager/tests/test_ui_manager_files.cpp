@@ -25,9 +25,15 @@
 #include <QProcess>
 #include <QCursor>
 #include <QWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QResource>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 #include "KrUIFilesTestWorld.h"
@@ -731,4 +737,55 @@ TEST_CASE("menu macros: a cursor-menu word assigns a group's popup by its alias 
     world.services.frame = nullptr;
     ui.DeleteMenuItem(popup);
     ui.DeleteMenuItem(other);
+}
+
+TEST_CASE("input poll on this system: keys, buttons and the wheel that reached the program since the reset")
+{
+    QWidget target;
+    // Delivered as the window system delivers input (spontaneous; sending
+    // would mark it the program's own).
+    const auto deliver = [&target](QEvent& event) {
+        reinterpret_cast<QSpontaneKeyEvent*>(&event)->setSpontaneous();
+        QCoreApplication::instance()->notify(&target, &event);
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<QEvent>()> make;
+        const char* answers; // wheel, buttons, keys asked one at a time
+    };
+    const Row rows[] = {
+        {"a key", [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"); }, "001"},
+        {"a click",
+         [] {
+             return std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton,
+                                                  Qt::LeftButton, Qt::NoModifier);
+         },
+         "010"},
+        {"a wheel turn",
+         [] {
+             return std::make_unique<QWheelEvent>(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120),
+                                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         },
+         "100"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        CKrUIImplEventHandlerLinux handler;
+        handler.Reset();
+        const std::unique_ptr<QEvent> event = row.make();
+        deliver(*event);
+        QString answers;
+        for (int kind = 0; kind < 3; ++kind)
+            answers += handler.PeekInput(false, kind == 0, kind == 1, kind == 2) ? QLatin1Char('1') : QLatin1Char('0');
+        CHECK(answers.toStdString() == std::string(row.answers));
+        // Looking takes nothing away; the reset does.
+        CHECK(handler.PeekInput(false, true, true, true));
+        handler.Reset();
+        CHECK_FALSE(handler.PeekInput(false, true, true, true));
+        // What the program sends itself is no input of the user's.
+        const std::unique_ptr<QEvent> own = row.make();
+        QCoreApplication::sendEvent(&target, own.get());
+        CHECK_FALSE(handler.PeekInput(false, true, true, true));
+    }
 }

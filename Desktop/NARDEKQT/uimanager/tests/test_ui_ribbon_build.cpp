@@ -25,6 +25,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <map>
 #include <functional>
 
 namespace {
@@ -294,6 +296,15 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
         world.addItem(row->GetItems(), CKrUIRibbonItem::kSplitButton, "ID_CircleSplit"));
     auto* circle = world.addItem(split->GetItems(), CKrUIRibbonItem::kCommandButton, "ID_Circle");
     auto* arc = world.addItem(split->GetItems(), CKrUIRibbonItem::kCommandButton, "ID_Arc");
+    // Command buttons and split-button entries show command definitions.
+    for (auto [entry, command] : {std::make_pair(line, "^C^C_LINE"), std::make_pair(circle, "^C^C_CIRCLE"),
+                                  std::make_pair(arc, "^C^C_ARC")}) {
+        CKrUIItemDefinition* definition = world.ui->CreateItemDefinition(CKrString(QString(entry->GetId()) + "_Def"));
+        REQUIRE(definition);
+        definition->SetCommand(CKrString(command));
+        REQUIRE(world.group->GetItemDefinitions()->Add(definition));
+        static_cast<CKrUIRibbonCommandButton*>(entry)->SetDefinition(definition);
+    }
     // Rows of one item: the built row ends with a stretch, so its item is
     // found; a row whose layout holds the item alone is not searched.
     auto* solo = world.addItem(world.addRow(draw)->GetItems(), CKrUIRibbonItem::kButton, "ID_Solo");
@@ -307,16 +318,34 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
     world.addItem(world.addRow(draw)->GetItems(), CKrUIRibbonItem::kControl, "ID_LayerCombo");
     struct ControlReactor : CKrUIReactor
     {
-        void OnRibbonControlCreated(const CKrString& id, QWidget* widget) override { made << qMakePair(QString(id), widget); }
+        void OnRibbonControlCreated(const CKrString& id, QWidget*& widget) override { made << qMakePair(QString(id), widget); }
         QList<QPair<QString, QWidget*>> made;
     } reactor;
+    // The buttons show the definitions their control ids stand for.
+    std::map<QString, CKrUIItemDefinition*> buttonDefinitions;
+    for (const char* id : {"ID_Solo", "ID_Lonely", "ID_OffPage"}) {
+        CKrUIItemDefinition* definition = world.ui->CreateItemDefinition(CKrString(QString::fromLatin1(id) + "_Def"));
+        REQUIRE(world.group->GetItemDefinitions()->Add(definition));
+        buttonDefinitions[QString::fromLatin1(id)] = definition;
+    }
+    KrSetRibbonContextualDefinitionLookup([&buttonDefinitions](const CKrString& id) {
+        const auto found = buttonDefinitions.find(QString(id));
+        return found == buttonDefinitions.end() ? nullptr : found->second;
+    });
+    struct LookupGone
+    {
+        ~LookupGone() { KrSetRibbonContextualDefinitionLookup(nullptr); }
+    } lookupGone;
     world.ui->AddUIReactor(&reactor);
     world.ui->UpdateRibbon();
     world.ui->RemoveUIReactor(&reactor);
     REQUIRE(world.pageNames() == QStringList({"G.MyHome", "G.Home"}));
-    REQUIRE(reactor.made.size() == 1);
-    CHECK(reactor.made.front().first == QStringLiteral("ID_LayerCombo"));
-    CHECK(reactor.made.front().second == ribbonBuildWidget(KrRibbonItemWidget(world.bar->GetTab(1)), "ID_LayerCombo"));
+    // The control is among them (the split and command buttons are told too).
+    const auto control = std::find_if(reactor.made.begin(), reactor.made.end(), [](const QPair<QString, QWidget*>& m) {
+        return m.first == QStringLiteral("ID_LayerCombo");
+    });
+    REQUIRE(control != reactor.made.end());
+    CHECK(control->second == ribbonBuildWidget(KrRibbonItemWidget(world.bar->GetTab(1)), "ID_LayerCombo"));
 
     // Home is not G.MyHome; the group by its id in any case.
     QWidget* page = world.ui->FindRibbonPage(CKrString("Home"));
@@ -341,7 +370,10 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
     CHECK(tabId.isEmpty());
 
     QAction* arcAction = nullptr;
-    for (QAction* action : ribbonBuildWidget(page, "ID_CircleSplit")->actions())
+    auto* splitWidget = qobject_cast<QToolButton*>(ribbonBuildWidget(page, "ID_CircleSplit"));
+    REQUIRE(splitWidget);
+    REQUIRE(splitWidget->menu());
+    for (QAction* action : splitWidget->menu()->actions())
         if (action->objectName() == QStringLiteral("ID_Arc"))
             arcAction = action;
     REQUIRE(arcAction);

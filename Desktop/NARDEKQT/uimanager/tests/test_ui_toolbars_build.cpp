@@ -7,6 +7,7 @@
 #include "KrUIActions.h"
 #include "KrUICommandLocator.h"
 #include "KrUIImportTestWorld.h"
+#include "OdDbHostAppServices.h"
 #include <QMenuBar>
 #include <QApplication>
 #include <QMainWindow>
@@ -366,9 +367,9 @@ TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and ke
         const char* language;
         QStringList menus;
     } cases[] = {
-        {"en", {"&File", "&Edit", "&View", "&Help"}},
-        {"de", {"&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe"}},
-        {"fr", {"&Fichier", "&Edition", "&Affichage", "&Aide"}},
+        {"en", {"&File", "&Edit", "&View", "&Window", "&Help"}},
+        {"de", {"&Datei", "&Bearbeiten", "&Ansicht", "&Fenster", "&Hilfe"}},
+        {"fr", {"&Fichier", "&Edition", "&Affichage", "Fe&n\u00eatre", "&Aide"}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.language);
@@ -401,6 +402,89 @@ TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and ke
                                    "^C^C_REDO=Ctrl+Y", "'_HELP=F1", "^C^C_ERASE=Del"}));
         REQUIRE(world.ui->SaveXMLFile());
         CHECK(readBytes(file) == bytes);
+    }
+}
+
+namespace {
+// An open drawing of the shipped-menu case, named by its file.
+class ShippedMenuDocument : public UIModelDocument
+{
+public:
+    explicit ShippedMenuDocument(const char* file, OdInt16 number)
+    {
+        m_fileName = CKrString(QLatin1String(file));
+        id = number;
+    }
+};
+
+// The entries a menu shows when it opens, as their texts; a checked entry
+// is marked with "*", a submenu with ">".
+QStringList shippedMenuEntries(QMenu* menu)
+{
+    QMetaObject::invokeMethod(menu, "aboutToShow", Qt::DirectConnection);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            entries << (action->menu() ? QStringLiteral(">") : QString()) + action->text().section(QLatin1Char('\t'), 0, 0) +
+                           (action->isChecked() ? QStringLiteral("*") : QString());
+    return entries;
+}
+} // namespace
+
+TEST_CASE("the shipped menus: the recent drawings in File, the open drawings in Window, toolbars and palettes in View")
+{
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    const struct
+    {
+        const char* language;
+        QStringList file, view, window;
+    } cases[] = {
+        {"en",
+         {"&New", "&Open...", "&Save", "Save &As...", "&Close", "&1 /work/plan.dwg", "&2 /work/site.dwg", "E&xit"},
+         {"Zoom &Extents", "Zoom &Window", "Zoom &Previous", "&Pan", "&Regen", "&Toolbars", ">&Palettes"},
+         {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
+        {"de",
+         {"&Neu", "\u00d6&ffnen...", "&Speichern", "Speichern &unter...", "S&chlie\u00dfen", "&1 /work/plan.dwg",
+          "&2 /work/site.dwg", "&Beenden"},
+         {"Zoom &Grenzen", "Zoom &Fenster", "Zoom &Vorher", "&Pan", "&Regenerieren", "&Werkzeugk\u00e4sten", ">&Paletten"},
+         {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
+        {"fr",
+         {"&Nouveau", "&Ouvrir...", "&Enregistrer", "Enregistrer &sous...", "&Fermer", "&1 /work/plan.dwg",
+          "&2 /work/site.dwg", "&Quitter"},
+         {"Zoom &\u00e9tendu", "Zoom &fen\u00eatre", "Zoom &pr\u00e9c\u00e9dent", "&Panoramique", "&R\u00e9g\u00e9n\u00e9rer",
+          "&Barres d'outils", ">&Palettes"},
+         {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.language);
+        ToolBarsWorld world;
+        const QString file =
+            world.write(QStringLiteral("application.xml"), readBytes(shipped.filePath(QLatin1String(c.language) + "/application.xml")));
+        CKrUIGroup* main = nullptr;
+        REQUIRE(world.ui->LoadResourceFile(CKrString(file), &main));
+        CKrUIWorkspace* workspace =
+            world.ui->CreateWorkspace(CKrString(QStringLiteral("WS")), CKrString(world.path(QStringLiteral("ws.xml"))));
+        REQUIRE(world.ui->AddWorkspace(workspace));
+        world.ui->SetCurrentWorkspace(workspace);
+        world.ui->AddGroupItemsToWorkspace(main, workspace);
+        // Two drawings were opened, the second one first; the first is current.
+        world.buildProfile.recent.AddFile(CKrString("/work/site.dwg"));
+        world.buildProfile.recent.AddFile(CKrString("/work/plan.dwg"));
+        OdStaticRxObject<OdDbHostAppServices> kit;
+        for (const auto& [name, number] : {std::pair<const char*, OdInt16>("/work/site.dwg", 1), {"/work/plan.dwg", 2}}) {
+            auto document = std::make_shared<ShippedMenuDocument>(name, number);
+            document->database = kit.createDatabase();
+            world.services.documents.documents.push_back(document);
+        }
+        world.services.documents.active = world.services.documents.documents.back().get();
+        world.ui->UpdateMenus();
+        const QList<QAction*> menus = world.window.menuBar()->actions();
+        REQUIRE(menus.size() == 5);
+        CHECK(shippedMenuEntries(menus.at(0)->menu()) == c.file);
+        CHECK(shippedMenuEntries(menus.at(2)->menu()) == c.view);
+        CHECK(shippedMenuEntries(menus.at(3)->menu()) == c.window);
+        world.services.documents.active = nullptr;
+        world.services.documents.documents.clear();
     }
 }
 
@@ -490,7 +574,7 @@ TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the
     // quick access entry, the application menu's entry in its sub-page,
     // then the menu and the shown toolbar.
     CHECK(found == QStringList({
-                       "QWidget:RibbonTabs CKrRibbonTabImpl:A.HOME CKrRibbonPanelImpl:P1 CKrRibbonSplitButtonBaseImpl:S1 action:SB2",
+                       "QWidget:RibbonTabs CKrRibbonTabImpl:A.HOME CKrRibbonPanelImpl:P1 CKrRibbonSplitButtonImpl:S1 menu: action:SB2",
                        "Qtitan::RibbonQuickAccessBar:QuickAccessBar action:Line",
                        "QToolButton:SystemButton menu:ApplicationMenu action:Draw menu:RSM_D action:RSM_L",
                        "QMenuBar: action:Draw menu:Draw action:Line",

@@ -1,5 +1,6 @@
-// A sample add-in: a C-interface entry whose one function prints through
-// the program's C interface, and a plug-in entry that answers its messages.
+// A sample add-in: a C-interface entry whose one function, SAMPLEHELLO,
+// prints through the program's C interface and answers the text it
+// printed, and a plug-in entry that answers its messages.
 #include "KrAddin.h"
 
 #ifndef KR_SAMPLE_KRX_VERSION
@@ -11,12 +12,20 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
 {
     switch (message) {
     case kKrAddinLoad:
+        // Its function, for the LISP engine that loads it (an engine that
+        // is not loading it refuses; the add-in loads all the same).
+        if (CKrAPI2* api = KRAPI())
+            api->SendNameAndCodeToLispW(L"SAMPLEHELLO", 1);
+        return 5100;
     case kKrAddinUnload: return 5100;
     case kKrAddinInvoke: {
         CKrAPI2* api = KRAPI();
         if (!api || !data || *static_cast<const int*>(data) != 1)
             return -5001;
-        return api->PrintW(L"Hello from the sample add-in");
+        const int printed = api->PrintW(L"Hello from the sample add-in");
+        // The function's value (nothing when no LISP function is running).
+        api->SetLispResultStringW(L"Hello from the sample add-in");
+        return printed;
     }
     default: return -5001;
     }

@@ -238,6 +238,12 @@ TEST_CASE_FIXTURE(KitDrawing, "with the library declared missing no database obj
 TEST_CASE_FIXTURE(KitDrawing, "the link manager keeps a database's object until it is cleared or the database goes")
 {
     OdDbDatabase* raw = db.get();
+    // A program that gives every database its object at construction has
+    // registered one already: the case starts without.
+    if (IUnknown* constructed = OdOxGetOleLinkManager()->getIUnknown(raw)) {
+        OdOxGetOleLinkManager()->setIUnknown(raw, nullptr);
+        constructed->Release();
+    }
     CComPtr<IUnknown> made;
     made.Attach(OdOxGetIUnknownOfDatabase(raw, application));
     REQUIRE(made);

@@ -92,9 +92,10 @@ TEST_CASE("A group holds real ribbon definitions: file sections read, resolve an
         REQUIRE(listsRead(group, QLatin1String(kGroupListsFile), true));
         CHECK(ribbonUids(*group->GetRibbonPanels()) == QLatin1String("P1 P2"));
         CHECK(ribbonUids(*group->GetRibbonTabs()) == QLatin1String("T1 T2"));
-        // Each selector took its element in again (the one without UID too).
+        // Each selector took its element in again (the one without UID too);
+        // the tabs it holds already are not added twice.
         CHECK(selectors->GetCount() == 2);
-        CHECK(selectors->GetAt(0)->GetTabs().length() == 4);
+        CHECK(selectors->GetAt(0)->GetTabs().length() == 2);
     }
 }
 

@@ -301,11 +301,25 @@ TEST_CASE("Ribbon tab selectors: tab lists, merging and the list's answers")
     CHECK(ribbonText(written) ==
           QLatin1String("<ribbon_tab_selectors><ribbontabselector UID=\"S1\" rule=\"R\" tabs=\"A,B,C\"/>"
                         "<ribbontabselector rule=\"E\" tabs=\"\"/></ribbon_tab_selectors>"));
-    // Merging reads the element into the selector of its UID once more.
-    selectors.ReadXML(*ribbonXml(QStringLiteral("<s><ribbontabselector UID='S1' rule='R' tabs='A,B,C'/></s>")), group,
-                      true);
+    // Merging reads the element into the selector of its UID once more: the
+    // tabs it holds already are not added again, however often the same
+    // overlay is merged (at every start); new ones are appended.
+    for (int start = 0; start < 3; ++start)
+        selectors.ReadXML(*ribbonXml(QStringLiteral("<s><ribbontabselector UID='S1' rule='R' tabs='A,B,C'/></s>")),
+                          group, true);
     CHECK(selectors.GetCount() == 2);
-    CHECK(first->GetTabs().size() == 6);
+    CHECK(first->GetTabs().size() == 3);
+    selectors.ReadXML(*ribbonXml(QStringLiteral("<s><ribbontabselector UID='S1' rule='R' tabs='C,D'/></s>")), group,
+                      true);
+    CKrXmlElement merged(QStringLiteral("s"));
+    static_cast<CKrUIRibbonTabSelectorImpl*>(first)->WriteXML(merged);
+    CHECK(ribbonText(merged) == QLatin1String("<s><ribbontabselector UID=\"S1\" rule=\"R\" tabs=\"A,B,C,D\"/></s>"));
+    // A file saved with repeats is read without them.
+    CKrUIRibbonTabSelectorImpl repeated{CKrString()};
+    repeated.ReadXML(*ribbonXml(QStringLiteral("<ribbontabselector UID='S2' rule='R' tabs='T1,T1,T2,T1,T1'/>")));
+    CKrXmlElement once(QStringLiteral("s"));
+    repeated.WriteXML(once);
+    CHECK(ribbonText(once) == QLatin1String("<s><ribbontabselector UID=\"S2\" rule=\"R\" tabs=\"T1,T2\"/></s>"));
     // Remove answers what it did.
     CKrUIRibbonTabSelectorImpl stranger{CKrString(QStringLiteral("X"))};
     CHECK_FALSE(selectors.Remove(&stranger));

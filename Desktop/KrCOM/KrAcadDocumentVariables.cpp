@@ -1,0 +1,406 @@
+// The document's variables, commands, undo marks, transactions and
+// activation.
+#include "KrAcadDocument.h"
+#include "KrAutomationConversions.h"
+#include "KrComApiFrame.h"
+#include "KrCommandExpression.h"
+#include "KrDisplayDevice.h"
+#include "KrSetVarValidator.h"
+#include "KrSystemServices.h"
+#include "OdError.h"
+#include "OdSysVarDict.h"
+#include <QCoreApplication>
+#include <QPointer>
+#include <limits>
+
+namespace acad_document_variables {
+
+constexpr int kRtInt8 = 280;
+constexpr int kRtBool = 290;
+constexpr int kRtCommandText = 1000;
+
+// The dictionary's entry of the name, or null.
+OdSysVarInfoPtr variableInfo(const OdString& name)
+{
+    const OdSysVarDictionaryPtr dictionary = odSysVarDictionary();
+    return dictionary ? dictionary->findInfo(name) : OdSysVarInfoPtr();
+}
+
+// The buffer that a VARIANT's value makes (5010 for a boolean), or the
+// HRESULT why none.
+HRESULT bufferFromVariant(const VARIANT& given, OdResBufPtr& buffer)
+{
+    VARTYPE type = given.vt;
+    const bool byRef = (type & VT_BYREF) != 0;
+    type &= VARTYPE(~VT_BYREF);
+    if (type & VT_ARRAY) {
+        if ((type & VARTYPE(~VT_ARRAY)) != VT_R8)
+            return E_FAIL;
+        SAFEARRAY* array = byRef ? (given.pparray ? *given.pparray : nullptr) : given.parray;
+        if (!array)
+            return E_FAIL;
+        LONG low = 0, high = -1;
+        HRESULT hr = SafeArrayGetLBound(array, 1, &low);
+        if (SUCCEEDED(hr))
+            hr = SafeArrayGetUBound(array, 1, &high);
+        if (FAILED(hr))
+            return hr;
+        VARIANT plain;
+        VariantInit(&plain);
+        plain.vt = VT_ARRAY | VT_R8;
+        plain.parray = array;
+        if (high - low == 1) {
+            OdGePoint2d point;
+            hr = SafeArrayToPoint2d(plain, point);
+            if (FAILED(hr))
+                return hr;
+            buffer = OdResBuf::newRb(kRtPoint2d, point);
+            return S_OK;
+        }
+        if (high - low == 2) {
+            OdGePoint3d point;
+            hr = VariantToPoint3d(plain, point);
+            if (FAILED(hr))
+                return hr;
+            buffer = OdResBuf::newRb(kRt3dPoint, point);
+            return S_OK;
+        }
+        return E_FAIL;
+    }
+    if (byRef && !given.byref)
+        return E_FAIL;
+    switch (type) {
+    case VT_I2:
+        buffer = OdResBuf::newRb(kRtShort, OdInt16(byRef ? *given.piVal : given.iVal));
+        return S_OK;
+    case VT_I4:
+        buffer = OdResBuf::newRb(kRtLong, OdInt32(byRef ? *given.plVal : given.lVal));
+        return S_OK;
+    case VT_R8:
+        buffer = OdResBuf::newRb(kRtReal, byRef ? *given.pdblVal : given.dblVal);
+        return S_OK;
+    case VT_BSTR:
+        buffer = OdResBuf::newRb(kRtString, OdString(KrQStringFromBstr(byRef ? *given.pbstrVal : given.bstrVal)));
+        return S_OK;
+    case VT_BOOL: {
+        const VARIANT_BOOL value = byRef ? *given.pboolVal : given.boolVal;
+        buffer = OdResBuf::newRb(kRtLong, OdInt32(0));
+        if (value == VARIANT_TRUE)
+            buffer->setInt32(1);
+        else if (value == VARIANT_FALSE)
+            buffer->setInt32(0);
+        return S_OK;
+    }
+    default:
+        return E_FAIL;
+    }
+}
+
+bool isWholeNumberType(int type)
+{
+    return type == kRtShort || type == kRtLong || type == kRtInt8;
+}
+
+// Whether a whole number fits the variable's own type: a variable of 16 or
+// 8 bits takes only values of 16 bits.
+bool fitsVariable(int variableType, const OdResBuf& buffer)
+{
+    if (!isWholeNumberType(buffer.restype()))
+        return true;
+    const OdInt64 value = buffer.getInt64();
+    if (variableType == kRtShort || variableType == kRtInt8)
+        return value >= std::numeric_limits<OdInt16>::min() && value <= std::numeric_limits<OdInt16>::max();
+    return true;
+}
+
+// The smallest buffer that holds a whole number without losing it: 16 bits
+// for a 32-bit value that fits, then 8 bits for a 16-bit one that fits (a
+// value made 16 bits here goes no further).
+void narrow(OdResBuf& buffer)
+{
+    const OdInt64 value = buffer.getInt64();
+    if (buffer.restype() == kRtLong) {
+        if (value >= std::numeric_limits<OdInt16>::min() && value <= std::numeric_limits<OdInt16>::max()) {
+            buffer.setRestype(kRtShort);
+            buffer.setInt16(OdInt16(value));
+        }
+    } else if (buffer.restype() == kRtShort) {
+        if (value >= std::numeric_limits<OdInt8>::min() && value <= std::numeric_limits<OdInt8>::max()) {
+            buffer.setRestype(kRtInt8);
+            buffer.setInt8(OdInt8(value));
+        }
+    }
+}
+
+// Posting: the text as command-line text (1000) or LISP (5005), ended by
+// 5000.
+OdResBufPtr commandChain(const CKrString& text)
+{
+    const int type = text.startsWith(QLatin1Char('(')) ? kRtString : kRtCommandText;
+    OdResBufPtr chain = OdResBuf::newRb(type, OdString(text));
+    chain->setNext(OdResBuf::newRb(kRtNone));
+    return chain;
+}
+} // namespace acad_document_variables
+
+HRESULT CKrAcadDocument::GetVariable(BSTR name, VARIANT* value)
+{
+    using namespace acad_document_variables;
+    return KR_COM_API_CALL("GetVariable", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        if (!value)
+            return E_INVALIDARG;
+        const OdString variable(KrQStringFromBstr(name));
+        const OdResBufPtr buffer = database->getSysVar(variable);
+        if (!buffer)
+            return E_FAIL;
+        const OdSysVarInfoPtr info = variableInfo(variable);
+        if (!info)
+            return E_FAIL;
+        if (info->m_mapper) {
+            try {
+                info->m_mapper(database, buffer.get(), 0);
+            } catch (const OdError&) {
+                return E_FAIL;
+            }
+        }
+        switch (buffer->restype()) {
+        case kRtShort:
+            value->vt = VT_I2;
+            value->iVal = buffer->getInt16();
+            return S_OK;
+        case kRtLong:
+            value->vt = VT_I4;
+            value->lVal = buffer->getInt32();
+            return S_OK;
+        case kRtReal:
+        case kRtAngle:
+        case kRtOrient:
+            value->vt = VT_R8;
+            value->dblVal = buffer->getDouble();
+            return S_OK;
+        case kRtBool:
+            value->vt = VT_BOOL;
+            value->boolVal = buffer->getBool() ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        case kRtInt8:
+            value->vt = VT_I2;
+            value->iVal = SHORT(buffer->getInt8());
+            return S_OK;
+        case kRtString: {
+            BSTR text = KrBstrFromQString(QString(buffer->getString()));
+            if (!text)
+                return E_OUTOFMEMORY;
+            value->vt = VT_BSTR;
+            value->bstrVal = text;
+            return S_OK;
+        }
+        case kRtPoint2d:
+            return Point2dToVariant(buffer->getPoint2d(), *value);
+        case kRt3dPoint:
+            return Point3dToVariant(buffer->getPoint3d(), *value);
+        default:
+            return E_FAIL;
+        }
+    });
+}
+
+HRESULT CKrAcadDocument::SetVariable(BSTR name, VARIANT value)
+{
+    using namespace acad_document_variables;
+    return KR_COM_API_CALL("SetVariable", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        const OdString variable(KrQStringFromBstr(name));
+        OdResBufPtr current;
+        try {
+            current = database->getSysVar(variable);
+        } catch (const OdError&) {
+            return E_FAIL;
+        }
+        if (!current)
+            return E_FAIL;
+        const int currentType = current->restype();
+
+        CComVariant given;
+        const HRESULT copied = given.Copy(&value);
+        if (FAILED(copied))
+            return copied;
+        VARTYPE wanted = VT_EMPTY;
+        if (currentType == kRtReal || currentType == kRtAngle || currentType == kRtOrient)
+            wanted = VT_R8;
+        else if (currentType == kRtShort)
+            wanted = VT_I2;
+        else if (currentType == kRtLong)
+            wanted = VT_I4;
+        if (wanted != VT_EMPTY && given.vt != wanted) {
+            CComVariant converted;
+            if (SUCCEEDED(VariantChangeType(&converted, &given, 0, wanted)))
+                given = converted;
+        }
+
+        OdResBufPtr buffer;
+        const HRESULT built = bufferFromVariant(given, buffer);
+        if (FAILED(built))
+            return built;
+        // A whole number the variable cannot hold is refused, never cut.
+        if (!fitsVariable(currentType, *buffer))
+            return E_INVALIDARG;
+        narrow(*buffer);
+
+        const OdSysVarInfoPtr info = variableInfo(variable);
+        if (!info)
+            return E_FAIL;
+        // A read-only variable changes nothing: that is no success.
+        if (info->isReadOnly())
+            return E_FAIL;
+        try {
+            const std::shared_ptr<CKrSetVarValidator> validator = CKrSetVarValidator::GetValidator();
+            if (validator && !validator->IsValid(CKrString(QString(variable)), buffer.get(), database))
+                return E_FAIL;
+            if (info->m_mapper)
+                info->m_mapper(database, buffer.get(), 1);
+            database->setSysVar(variable, buffer);
+        } catch (const OdError&) {
+            return E_FAIL;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::SendCommand(BSTR command)
+{
+    using namespace acad_document_variables;
+    return KR_COM_API_CALL("SendCommand", [&]() -> HRESULT {
+        if (!m_document)
+            return E_FAIL;
+        CKrSystemServices* services = GetKrSystemServices();
+        if (!services)
+            return E_FAIL;
+        CKrString text(KrQStringFromBstr(command));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const OdResBufPtr chain = commandChain(text);
+        const CKrExpressionParserData settings;
+        if (IsActiveDocument()) {
+            services->PostCommand(&settings, chain);
+            return S_OK;
+        }
+        // A drawing that is not the active one gets the text itself, on the
+        // next pass of the event loop, while it is still open.
+        CKrDocument* document = m_document;
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return E_FAIL;
+        QMetaObject::invokeMethod(
+            application,
+            [document, chain] {
+                CKrSystemServices* now = GetKrSystemServices();
+                if (!now || !now->GetDocumentManager().IsOpenDocument(document))
+                    return;
+                CKrExpressionParserData typed;
+                typed.SetCommandLineText(true);
+                now->SendStringToExecute(document, &typed, chain);
+            },
+            Qt::QueuedConnection);
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::Regen(LONG whichViewports)
+{
+    return KR_COM_API_CALL("Regen", [&]() -> HRESULT {
+        if (!m_document)
+            return E_FAIL;
+        if (whichViewports != 0 && whichViewports != 1)
+            return E_INVALIDARG;
+        if (CKrDisplayDeviceBase* device = m_document->GetDevice()) {
+            device->Regenerate(OdDbObjectId());
+            device->Update();
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::StartUndoMark()
+{
+    return KR_COM_API_CALL("StartUndoMark", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        database->startUndoRecord();
+        database->startUndoBlock();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::EndUndoMark()
+{
+    return KR_COM_API_CALL("EndUndoMark", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        database->endUndoBlock();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::StartTransaction()
+{
+    return KR_COM_API_CALL("StartTransaction", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        database->startTransaction();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::EndTransaction()
+{
+    return KR_COM_API_CALL("EndTransaction", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        database->endTransaction();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::AbortTransaction()
+{
+    return KR_COM_API_CALL("AbortTransaction", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        database->abortTransaction();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::NumActiveTransactions(LONG* count)
+{
+    return KR_COM_API_CALL("NumActiveTransactions", [&]() -> HRESULT {
+        OdDbDatabase* database = GetDatabase();
+        if (!database)
+            return E_FAIL;
+        if (!count)
+            return E_INVALIDARG;
+        *count = database->numActiveTransactions();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::Activate()
+{
+    return KR_COM_API_CALL("Activate", [&]() -> HRESULT {
+        CKrDocumentManager* manager = documentManager();
+        if (!m_document || !manager)
+            return E_FAIL;
+        manager->SetActiveDocument(m_document);
+        // The manager may refuse the switch: that is no success.
+        return manager->GetActiveDocument() == m_document ? S_OK : E_FAIL;
+    });
+}

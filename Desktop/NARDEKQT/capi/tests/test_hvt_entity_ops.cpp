@@ -1,0 +1,163 @@
+// The C interface's walk over entities, their erasing and restoring, and
+// the checks by name and handle.
+#include "KrCApiTestSupport.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbEntityWalk.h"
+#include "OdDbSymbolTables.h"
+#include <doctest/doctest.h>
+#include <vector>
+
+using namespace KrCApiTest;
+
+namespace krEntityOpsCases {
+
+OdDbObjectId appendLine(OdDbDatabase*, const OdDbObjectId& spaceId)
+{
+    OdDbObjectPtr space;
+    REQUIRE(spaceId.openObject(space, OdDb::kForWrite) == eOk);
+    return static_cast<OdDbBlockTableRecord*>(space.get())
+        ->appendEntity(OdRxObjectImpl<OdDbLine>::createObject().get());
+}
+
+struct Name
+{
+    std::int64_t id[2] = {0, 0};
+};
+
+Name nameOf(const OdDbObjectId& id)
+{
+    Name name;
+    CKrAPI::GetADSName(name.id, id);
+    return name;
+}
+
+
+OdDbObjectId layerZero(OdDbDatabase* database)
+{
+    OdDbObjectPtr table = database->getLayerTableId().openObject();
+    return static_cast<OdDbSymbolTable*>(table.get())->getAt(OdString("0"));
+}
+
+} // namespace krEntityOpsCases
+
+TEST_CASE("walking from the null name visits model space, then paper space, each entity once")
+{
+    using namespace krEntityOpsCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    Name name;
+    CHECK(drawing.api.EntNext(name.id, name.id) == -5001); // an empty drawing
+    CHECK(drawing.api.EntLast(name.id) == -5001);
+
+    const OdDbObjectId first = appendLine(db, db->getModelSpaceId());
+    const OdDbObjectId second = appendLine(db, db->getModelSpaceId());
+    const OdDbObjectId inPaper = appendLine(db, db->getPaperSpaceId());
+    const OdDbObjectId erased = appendLine(db, db->getModelSpaceId());
+    erased.openObject(OdDb::kForWrite)->erase();
+
+    std::vector<OdDbObjectId> visited;
+    Name at;
+    while (drawing.api.EntNext(at.id, at.id) == 5100) {
+        OdDbObjectId id;
+        REQUIRE(CKrAPI::GetObjectId(id, at.id, db) == 5100);
+        visited.push_back(id);
+        REQUIRE(visited.size() < 10);
+    }
+    CHECK(visited == std::vector<OdDbObjectId>{first, second, inPaper});
+    CHECK(drawing.Errno() == 0);
+
+    Name last;
+    REQUIRE(drawing.api.EntLast(last.id) == 5100);
+    CHECK(last.id[1] == nameOf(inPaper).id[1]);
+
+    // From an entity no longer in the walk: no next one, ERRNO 2, never the
+    // first entity again.
+    Name gone = nameOf(erased);
+    Name out{{7, 7}};
+    CHECK(drawing.api.EntNext(gone.id, out.id) == -5001);
+    CHECK(drawing.Errno() == 2);
+    CHECK(out.id[0] == 7);
+}
+
+TEST_CASE("EntDel erases, then restores; the check and the handle look-up take only what the names denote")
+{
+    using namespace krEntityOpsCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    const OdDbObjectId line = appendLine(db, db->getModelSpaceId());
+    Name name = nameOf(line);
+
+    REQUIRE(drawing.api.EntDel(name.id) == 5100);
+    CHECK(line.isErased());
+    REQUIRE(drawing.api.EntDel(name.id) == 5100);
+    CHECK_FALSE(line.isErased());
+
+    CHECK(drawing.api.CheckEntity(name.id) == 5100);
+    CHECK(drawing.Errno() == 0);
+    Name layer = nameOf(layerZero(db));
+    CHECK(drawing.api.CheckEntity(layer.id) == -5001);
+    CHECK(drawing.Errno() == 2);
+    CHECK(drawing.api.CheckEntity(nullptr) == -5001);
+    CHECK(drawing.Errno() == 2);
+    Name unknown{{0, 0x7FFFFF}};
+    CHECK(drawing.api.CheckEntity(unknown.id) == -5001);
+    CHECK(drawing.Errno() == 0);
+
+    const std::wstring handle = line.getHandle().ascii().toStdWString();
+    Name found;
+    REQUIRE(drawing.api.HandEnt(handle.c_str(), found.id) == 5100);
+    CHECK(found.id[1] == name.id[1]);
+    REQUIRE(drawing.api.HandEntA(line.getHandle().ascii().toUtf8().constData(), found.id) == 5100);
+    CHECK(found.id[1] == name.id[1]);
+    CHECK(drawing.api.HandEnt(L"7FFFFF", found.id) == -5001);
+    CHECK(found.id[1] == 0);
+    CHECK(drawing.api.HandEnt(L"not hex", found.id) == -5001);
+    // An erased entity is not found by its handle.
+    line.openObject(OdDb::kForWrite)->erase();
+    CHECK(drawing.api.HandEnt(handle.c_str(), found.id) == -5001);
+}
+
+TEST_CASE("EntStep moves around the remembered last entity of the active space")
+{
+    using namespace krEntityOpsCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    const OdDbObjectId a = appendLine(db, db->getModelSpaceId());
+    const OdDbObjectId b = appendLine(db, db->getModelSpaceId());
+    const OdDbObjectId c = appendLine(db, db->getModelSpaceId());
+    drawing.api.SetLastEntity(b);
+    const struct
+    {
+        int kind, status;
+        OdDbObjectId expected;
+    } cases[] = {
+        {0, 5100, a}, {1, 5100, c}, {2, 5100, c}, {3, 5100, a}, {4, 5100, b}, {5, -5001, OdDbObjectId()},
+    };
+    for (const auto& s : cases) {
+        CAPTURE(s.kind);
+        Name out{{7, 7}};
+        CHECK(drawing.api.EntStep(s.kind, out.id) == s.status);
+        CHECK(out.id[1] == nameOf(s.expected).id[1]);
+        CHECK(drawing.api.GetLastEntity() == b); // the anchor stays
+    }
+    // A remembered entity that left the space: the walk starts over at the first.
+    c.openObject(OdDb::kForWrite)->erase();
+    drawing.api.SetLastEntity(c);
+    Name out;
+    CHECK(drawing.api.EntStep(2, out.id) == 5100);
+    CHECK(out.id[1] == nameOf(b).id[1]);
+    CHECK(drawing.api.GetLastEntity() == a);
+}
+
+TEST_CASE("the operations on entities answer -5001 without a drawing")
+{
+    CHvtWrapper api;
+    std::int64_t name[2] = {0, 1};
+    CHECK(api.EntNext(name, name) == -5001);
+    CHECK(api.EntLast(name) == -5001);
+    CHECK(api.EntStep(0, name) == -5001);
+    CHECK(api.EntDel(name) == -5001);
+    CHECK(api.CheckEntity(name) == -5001);
+    CHECK(api.HandEnt(L"1", name) == -5001);
+}

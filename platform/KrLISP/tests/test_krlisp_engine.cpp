@@ -1,0 +1,394 @@
+// The engine object as the program and the C interface drive it, with a
+// recording kernel and a scripted C interface object.
+#include "KrAPIDoubleBase.h"
+#include "KrAddin.h"
+#include "KrLISPEngineImpl.h"
+#include "KrLISPKernel.h"
+#include "KrSystemServicesStub.h"
+#include "OdEditor.h"
+#include "OdRxObject.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <cwchar>
+#include <dlfcn.h>
+#include <doctest/doctest.h>
+#include <functional>
+
+// (This runner is not part of velmc: the printer of QString is its own.)
+namespace doctest {
+template <> struct StringMaker<QString>
+{
+    static String convert(const QString& text) { return String(text.toUtf8().constData()); }
+};
+} // namespace doctest
+
+namespace krlisp_engine_tests {
+
+// Records of its own memory: what the engine makes and releases.
+class ScriptedAPI : public KrAPIDoubleBase
+{
+public:
+    QString printed;
+    int liveRecords = 0;
+    CKrLISP* engine = nullptr; // the document's engine, for the forwarding slots
+    // Scripted: evaluates text through the engine as the C interface does.
+    std::function<int(const wchar_t*)> onEvaluateText;
+
+    hvt_resbufW* make(int type)
+    {
+        auto* r = new hvt_resbufW;
+        std::memset(r, 0, sizeof *r);
+        r->restype = std::int16_t(type);
+        ++liveRecords;
+        return r;
+    }
+    int MakeEmptyResBuf(int type, hvt_resbufW** chain) override { return (*chain = make(type)), 0; }
+    int MakeLongResBuf(int type, int value, hvt_resbufW** chain) override
+    {
+        *chain = make(type);
+        (*chain)->resval.rlong = value;
+        return 0;
+    }
+    int MakeShortResBuf(int type, int value, hvt_resbufW** chain) override
+    {
+        *chain = make(type);
+        (*chain)->resval.rint = std::int16_t(value);
+        return 0;
+    }
+    int MakeRealResBuf(int type, double value, hvt_resbufW** chain) override
+    {
+        *chain = make(type);
+        (*chain)->resval.rreal = value;
+        return 0;
+    }
+    int MakeStringResBuf(int type, const wchar_t* text, hvt_resbufW** chain) override
+    {
+        *chain = make(type);
+        const size_t n = std::wcslen(text);
+        (*chain)->resval.rstring = new wchar_t[n + 1];
+        std::wmemcpy((*chain)->resval.rstring, text, n + 1);
+        return 0;
+    }
+    int MakeNameResBuf(int type, const hvt_name name, hvt_resbufW** chain) override
+    {
+        *chain = make(type);
+        (*chain)->resval.rlname[0] = name[0];
+        (*chain)->resval.rlname[1] = name[1];
+        return 0;
+    }
+    int ReleaseResBufChainW(hvt_resbufW* chain) override
+    {
+        while (chain) {
+            hvt_resbufW* next = chain->rbnext;
+            if (chain->restype == 5005)
+                delete[] chain->resval.rstring;
+            delete chain;
+            --liveRecords;
+            chain = next;
+        }
+        return 5100;
+    }
+    int PrintW(const wchar_t* text) override
+    {
+        printed += QString::fromWCharArray(text);
+        return 5100;
+    }
+    int WcMatchW(const wchar_t* text, const wchar_t* pattern) override
+    {
+        // Enough for the cases: "*" or the text itself.
+        return std::wcscmp(pattern, L"*") == 0 || std::wcscmp(text, pattern) == 0 ? 5100 : -5001;
+    }
+    // The C interface's forwarding slots, as the program's object does.
+    int SendNameAndCodeToLispW(const wchar_t* name, int code) override
+    {
+        return engine ? engine->DefineFunction(name, code) : -5001;
+    }
+    int SetLispResultStringW(const wchar_t* text) override
+    {
+        hvt_resbufW* r = nullptr;
+        MakeStringResBuf(5005, text, &r);
+        return engine ? engine->SetResult(r) : (ReleaseResBufChainW(r), -5001);
+    }
+    int EvaluateLispTextW(const wchar_t* text, hvt_resbufW** result) override
+    {
+        if (result)
+            *result = nullptr;
+        return onEvaluateText ? onEvaluateText(text) : -5001;
+    }
+};
+
+class RecordingKernel : public CKrLISPKernel
+{
+public:
+    ScriptedAPI* api = nullptr;
+    QStringList defined, removed;
+    int errnoValue = 0;
+    std::vector<void*> opened;
+    void AttachEngine(CHvtWrapper*) override {}
+    void ReleaseEngine() override {}
+    void* GetLISPEngine() const override { return nullptr; }
+    OdInt16 DefineCommand(const wchar_t* name, OdInt32) override
+    {
+        defined << QString::fromWCharArray(name);
+        return 0;
+    }
+    OdInt16 RemoveCommand(const wchar_t* name) override
+    {
+        removed << QString::fromWCharArray(name);
+        return 0;
+    }
+    void* LoadLibraryModule(const wchar_t* file) override
+    {
+        void* handle = ::dlopen(QString::fromWCharArray(file).toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+        if (handle)
+            opened.push_back(handle);
+        return handle;
+    }
+    int SetErrno(int value) override { return (errnoValue = value), 0; }
+    int GetErrno() override { return errnoValue; }
+    bool CanLoad(const wchar_t* file, CKrString* why) override
+    {
+        if (QString::fromWCharArray(file).contains(QLatin1String("refused"))) {
+            *why = QStringLiteral("not trusted");
+            return false;
+        }
+        return true;
+    }
+    CKrAPI2* GetAPI() override { return api; }
+};
+
+// Counts the editor's LISP events.
+class LispEvents : public OdEditorReactor, public OdEdLispEngineReactor
+{
+public:
+    int started = 0, ended = 0, cancelled = 0;
+    void lispWillStart(OdEdCommandContext*, const OdString&) override { ++started; }
+    void lispEnded(OdEdCommandContext*) override { ++ended; }
+    void lispCancelled(OdEdCommandContext*) override { ++cancelled; }
+};
+
+struct Fixture
+{
+    ScriptedAPI api;
+    RecordingKernel kernel;
+    CKrLISPImpl lisp;
+    OdEditorPtr editor = OdRxObjectImpl<OdEditorImpl>::createObject();
+    OdEditorPtr previousEditor;
+    OdSmartPtr<LispEvents> events = OdRxObjectImpl<LispEvents>::createObject();
+    struct Services : CKrSystemServicesStub
+    {
+        ScriptedAPI* api = nullptr;
+        CKrAPI2* GetKrAPI(CKrDocument*) override { return api; }
+    } services;
+    CKrSystemServices* previousServices = nullptr;
+
+    Fixture()
+    {
+        kernel.api = &api;
+        api.engine = &lisp;
+        lisp.AttachKernel(&kernel);
+        previousEditor = odedSetEditor(editor);
+        editor->addReactor(events.get());
+        services.api = &api;
+        previousServices = GetKrSystemServices();
+        SetKrSystemServices(&services);
+    }
+    ~Fixture()
+    {
+        editor->removeReactor(events.get());
+        odedSetEditor(previousEditor);
+        SetKrSystemServices(previousServices);
+    }
+    // Position 16 with its value printed (prin1; a symbol comes back from the
+    // records as its name), or the code.
+    QString text(const QString& source)
+    {
+        hvt_resbufW* result = nullptr;
+        const int code = lisp.EvaluateText(source.toStdWString().c_str(), &result);
+        if (code != 0)
+            return QString::number(code);
+        const QString printed = lisp.engine().print(lisp.FromRecords(result));
+        api.ReleaseResBufChainW(result);
+        return printed;
+    }
+    // Position 23: the output's type, and the value when wanted.
+    std::pair<int, OdResBufPtr> typed(const QString& source, bool wanted = false)
+    {
+        OdResBufPtr output;
+        const OdResBufPtr input = OdResBuf::newRb(5005, OdString(source));
+        lisp.Evaluate(input.get(), output, wanted);
+        return {output ? output->restype() : 0, output};
+    }
+};
+
+TEST_CASE("a document's engine: commands, typed input, events")
+{
+    Fixture f;
+    CHECK(f.text(QStringLiteral("(defun c:hello () (princ \"hi\"))")) == QStringLiteral("\"C:HELLO\""));
+    CHECK(f.kernel.defined == QStringList{QStringLiteral("HELLO")});
+    CHECK(f.events->started == 1);
+    CHECK(f.events->ended == 1);
+
+    // Typed input: the command parser fires the events, not the engine.
+    f.api.printed.clear();
+    CHECK(f.typed(QStringLiteral("(C:HELLO)\n")).first == 5000);
+    CHECK(f.api.printed == QStringLiteral("hi"));
+    const auto value = f.typed(QStringLiteral("(+ 1 2)"), true);
+    REQUIRE(value.second);
+    CHECK(value.first == 5010);
+    CHECK(value.second->getInt32() == 3);
+    CHECK(f.typed(QStringLiteral("(list 1)"), true).second->getString() == QStringLiteral("(1)"));
+    f.api.printed.clear();
+    CHECK(f.typed(QStringLiteral("(no-such-function)")).first == -5001);
+    CHECK(f.api.printed.contains(QLatin1String("no function definition: NO-SUCH-FUNCTION")));
+    CHECK(f.events->started == 1);
+    CHECK(f.events->ended == 1);
+
+    // A LISP file (position 6) fires the events once.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.lsp"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write("(setq from-file 7)\r\n");
+    }
+    CHECK(f.lisp.LoadLispFile(file.toStdWString().c_str()) == 5100);
+    CHECK(f.events->started == 2);
+    CHECK(f.events->ended == 2);
+    CHECK(f.text(QStringLiteral("from-file")) == QStringLiteral("7"));
+    std::vector<std::wstring> loaded;
+    f.lisp.GetLoadedApplications(loaded);
+    CHECK(loaded == std::vector<std::wstring>{file.toStdWString()});
+    // A refused file is not read.
+    const QString refused = dir.filePath(QStringLiteral("refused.lsp"));
+    QFile::copy(file, refused);
+    CHECK(f.text(QStringLiteral("(setq from-file nil)")) == QStringLiteral("nil"));
+    CHECK(f.lisp.LoadLispFile(refused.toStdWString().c_str()) == -5001);
+    CHECK(f.text(QStringLiteral("from-file")) == QStringLiteral("nil"));
+
+    // Codes of positions 16 and 5.
+    CHECK(f.text(QStringLiteral("(car 1)")) == QStringLiteral("-5001"));
+    CHECK(f.text(QStringLiteral("(")) == QStringLiteral("-5001"));
+    CHECK(f.text(QStringLiteral("(wcmatch \"abc\" \"*\")")) == QStringLiteral("T"));
+    hvt_resbufW* call = nullptr;
+    hvt_resbufW* arg = nullptr;
+    f.api.MakeStringResBuf(5005, L"strcat", &call);
+    f.api.MakeStringResBuf(5005, L"a(b", &arg);
+    call->rbnext = arg;
+    hvt_resbufW* result = nullptr;
+    CHECK(f.lisp.EvaluateList(call, &result) == 5100);
+    REQUIRE(result);
+    CHECK(result->restype == 5005);
+    CHECK(std::wcscmp(result->resval.rstring, L"a(b") == 0);
+    f.api.ReleaseResBufChainW(result);
+    std::wcscpy(call->resval.rstring, L"nothere");
+    CHECK(f.lisp.EvaluateList(call, &result) == -5001);
+    f.api.ReleaseResBufChainW(call);
+
+    // Values in and out through the records.
+    hvt_resbufW* records = f.lisp.ToRecords(f.lisp.engine().readOne(QStringLiteral("(1 2.5 \"s\" (a . 3) nil T)")));
+    REQUIRE(records);
+    CHECK(f.lisp.SetSymbolValue(L"copied", records) == 5100);
+    f.api.ReleaseResBufChainW(records);
+    CHECK(f.text(QStringLiteral("copied")) == QStringLiteral("(1 2.5 \"s\" (\"A\" . 3) nil T)"));
+    hvt_resbufW* got = nullptr;
+    CHECK(f.lisp.GetSymbolValue(L"copied", &got) == 5100);
+    CHECK(got->restype == 5016);
+    f.api.ReleaseResBufChainW(got);
+    CHECK(f.api.liveRecords == 0);
+}
+
+TEST_CASE("a cancel met in a nested evaluation ends both levels, bindings restored")
+{
+    Fixture f;
+    // tb-outer calls the C interface, which evaluates text at position 16 of
+    // the same engine; there tb-inner meets the user's cancel.
+    f.lisp.engine().defineBuiltin(QStringLiteral("TB-OUTER"), [](krlisp::Engine& engine, const krlisp::Value*, int, void*) {
+        auto* lisp = static_cast<CKrLISPImpl*>(engine.userData);
+        const int code = lisp->api()->EvaluateLispTextW(L"(inner 2)", nullptr);
+        CKrLISPImpl::CheckCancel(code);
+        return krlisp::Value::integer(code);
+    }, 0, 0);
+    f.lisp.engine().defineBuiltin(QStringLiteral("TB-INNER"), [](krlisp::Engine&, const krlisp::Value*, int, void*) -> krlisp::Value {
+        CKrLISPImpl::CheckCancel(-5002);
+        return krlisp::Value();
+    }, 0, 0);
+    int innerCode = 0;
+    f.api.onEvaluateText = [&](const wchar_t* text) {
+        innerCode = f.lisp.EvaluateText(text, nullptr);
+        // The C interface's mapping of the engine's code.
+        return innerCode == 0 ? 5100 : innerCode == -20 ? -5002 : -5001;
+    };
+    CHECK(f.text(QStringLiteral("(setq a 1 b 1)(defun inner (b / c) (setq c 3) (tb-inner))"
+                                "(defun outer (a / d) (setq d 4) (tb-outer))")) == QStringLiteral("\"OUTER\""));
+    CHECK(f.typed(QStringLiteral("(outer 5)")).first == -5002);
+    CHECK(innerCode == -20);
+    CHECK(f.text(QStringLiteral("(list a b c d)")) == QStringLiteral("(1 1 nil nil)"));
+    CHECK(f.lisp.engine().bindingCount() == 0);
+    CHECK(f.lisp.engine().depth() == 0);
+    CHECK(f.text(QStringLiteral("(+ 1 1)")) == QStringLiteral("2"));
+    // The nested evaluation fired its events, cancelled included.
+    CHECK(f.events->cancelled >= 1);
+}
+
+TEST_CASE("a C-interface library: load, its function, the application list, unload")
+{
+    Fixture f;
+    const std::wstring sample = QStringLiteral(KR_SAMPLE_ADDIN).toStdWString();
+    CHECK(KRAPI() == &f.api);
+    CHECK(f.lisp.LoadApiLibrary(sample.c_str()) == 5100);
+    // Loading it again is refused.
+    CHECK(f.lisp.LoadApiLibrary(sample.c_str()) == -5001);
+    CHECK(f.kernel.errnoValue == 74);
+
+    hvt_resbufW* apps = nullptr;
+    CHECK(f.lisp.GetApplications(&apps) == 5100);
+    REQUIRE(apps);
+    REQUIRE(apps->rbnext);
+    CHECK(apps->restype == 5005);
+    CHECK(std::wcscmp(apps->resval.rstring, sample.c_str()) == 0);
+    CHECK(apps->rbnext->restype == 5006);
+    CHECK(apps->rbnext->resval.rlname[0] == 0);
+    CHECK(reinterpret_cast<void*>(apps->rbnext->resval.rlname[1]) == ::dlsym(f.kernel.opened.at(0), KR_ADDIN_ENTRY_NAME));
+    CHECK(apps->rbnext->rbnext == nullptr);
+    f.api.ReleaseResBufChainW(apps);
+
+    // Its function prints and answers through the result operation.
+    f.api.printed.clear();
+    CHECK(f.text(QStringLiteral("(samplehello)")) == QStringLiteral("\"Hello from the sample add-in\""));
+    CHECK(f.api.printed == QStringLiteral("Hello from the sample add-in"));
+    CHECK(f.text(QStringLiteral("(setq kept samplehello)(type kept)")) == QStringLiteral("\"EXRXSUBR\""));
+
+    CHECK(f.lisp.UnloadApiLibrary(sample.c_str()) == 5100);
+    CHECK(f.text(QStringLiteral("(samplehello)")) == QStringLiteral("-5001"));
+    // A copy kept of the function is an error too, not a call into the
+    // closed library.
+    CHECK(f.text(QStringLiteral("(kept)")) == QStringLiteral("-5001"));
+    CHECK(f.lisp.GetApplications(&apps) == 5000);
+    CHECK(apps == nullptr);
+    CHECK(f.lisp.UnloadApiLibrary(sample.c_str()) == -5001);
+    CHECK(f.kernel.errnoValue == 80);
+    // A library refused by the load check is not opened.
+    f.kernel.opened.clear();
+    CHECK(f.lisp.LoadApiLibrary(L"/nowhere/refused.so") == -5001);
+    CHECK(f.kernel.opened.empty());
+    CHECK(f.api.liveRecords == 0);
+}
+
+TEST_CASE("the dialog stack")
+{
+    Fixture f;
+    int a = 0, b = 0;
+    CHECK(f.lisp.GetActiveDialog() == nullptr);
+    f.lisp.DialogCreated(&a);
+    f.lisp.DialogCreated(&b);
+    CHECK(f.lisp.GetActiveDialog() == &b);
+    f.lisp.DialogEnded();
+    CHECK(f.lisp.GetActiveDialog() == &a);
+    f.lisp.DialogsTerminated();
+    CHECK(f.lisp.GetActiveDialog() == nullptr);
+    f.lisp.DialogEnded();
+    CHECK(f.lisp.GetDialogHostValue() == &f.lisp);
+}
+} // namespace krlisp_engine_tests

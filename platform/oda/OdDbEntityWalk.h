@@ -1,0 +1,14 @@
+#pragma once
+// The walk over a drawing's entities that the C interface offers its
+// clients: the entities of model space, then those of the paper space
+// block, each in the order they were appended; erased entities are left out.
+#include "OdDbObject.h"
+
+class OdDbDatabase;
+
+// The entity after `id` in the walk; the first one for the null id; null
+// after the last. OdError(eInvalidInput) when `id` names no entity of the
+// walk (erased, of another drawing, or no entity of either space).
+OdDbObjectId oddbEntNext(OdDbDatabase* database, const OdDbObjectId& id = OdDbObjectId());
+// The last entity of the walk, null when the drawing has none.
+OdDbObjectId oddbEntLast(OdDbDatabase* database);
