@@ -186,11 +186,10 @@ private:
 
 std::mutex g_docInitMutex;
 OdEdCommandPtr g_docInitCommand;
-} // namespace
+int g_docInitRegistrations = 0;
 
-void KrRegisterDocInitCommand()
+void ensureDocInitCommand()
 {
-    std::lock_guard<std::mutex> lock(g_docInitMutex);
     OdEdCommandStackPtr stack = odedRegCmds();
     if (!stack)
         return;
@@ -200,10 +199,26 @@ void KrRegisterDocInitCommand()
     g_docInitCommand = OdRxObjectImpl<CKrDocInitCommand>::createObject();
     stack->addCommand(g_docInitCommand.get());
 }
+} // namespace
+
+void KrRegisterDocInitCommand()
+{
+    std::lock_guard<std::mutex> lock(g_docInitMutex);
+    ++g_docInitRegistrations;
+    ensureDocInitCommand();
+}
+
+void KrEnsureDocInitCommand()
+{
+    std::lock_guard<std::mutex> lock(g_docInitMutex);
+    ensureDocInitCommand();
+}
 
 void KrUnregisterDocInitCommand()
 {
     std::lock_guard<std::mutex> lock(g_docInitMutex);
+    if (g_docInitRegistrations > 0 && --g_docInitRegistrations > 0)
+        return; // still registered by another part
     if (OdEdCommandStackPtr stack = odedRegCmds())
         stack->removeCmd(OdString(kKrDocInitGroup), OdString("DOCINIT"));
     g_docInitCommand.release();

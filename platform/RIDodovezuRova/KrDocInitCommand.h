@@ -20,6 +20,12 @@
 extern const char* const kKrDocInitGroup; // "KRDOCUMENTS"
 
 // Adds the command to the kit's command stack unless it is there / removes
-// it; nothing while the kit has no command stack.
+// it; nothing while the kit has no command stack. Registrations are counted:
+// the command goes with the last one, so that a part of the program that
+// registers and unregisters it for a while (a test's world inside the running
+// program) leaves the program's own registration in place.
 void KrRegisterDocInitCommand();
 void KrUnregisterDocInitCommand();
+// Adds the command unless it is there, without taking a registration (the
+// document manager: the command must exist while it posts it).
+void KrEnsureDocInitCommand();

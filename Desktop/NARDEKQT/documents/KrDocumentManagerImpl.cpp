@@ -91,7 +91,7 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
         m_editor->addReactor(&m_editorReactor);
     // New and open post the initialisation command: it exists while the
     // kit runs (the system services register it when they start the kit).
-    KrRegisterDocInitCommand();
+    KrEnsureDocInitCommand();
     if (!GetKrDocumentStates())
         SetKrDocumentStates(&m_states);
     // The main window places the drawing windows through the manager of

@@ -125,8 +125,10 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
     ConnectSystemEvents();
     WatchCommandsForPendingFiles(true);
-    if (CKrApplication* app = GetKrApplication())
+    if (CKrApplication* app = GetKrApplication()) {
+        m_previousFrame = dynamic_cast<QObject*>(app->GetMainFrame());
         app->SetMainFrame(this);
+    }
 }
 
 CKrMainWindowImpl::~CKrMainWindowImpl()
@@ -141,9 +143,12 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
     if (m_windowManager)
         m_windowManager->SaveWindowSettings();
     m_windowManager = nullptr;
+    // A window made while another was the main frame (a second window, a
+    // window of a test in the running program) gives the seat back: the
+    // program's drawings, command line and docks keep their frame.
     if (CKrApplication* app = GetKrApplication())
         if (app->GetMainFrame() == this)
-            app->SetMainFrame(nullptr);
+            app->SetMainFrame(m_previousFrame ? dynamic_cast<CKrMainFrame*>(m_previousFrame.data()) : nullptr);
 }
 
 CKrToolBars* CKrMainWindowImpl::GetToolBars() const { return m_toolBars.get(); }

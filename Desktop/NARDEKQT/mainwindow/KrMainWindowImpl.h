@@ -212,6 +212,9 @@ private:
     // The window registered before this one (a window made while another
     // lives gives the registration back when it goes).
     CKrMainWindowState* m_previousState = nullptr;
+    // The program's main frame before this window took the seat: it gets
+    // the seat back when this window goes, if it still lives.
+    QPointer<QObject> m_previousFrame;
     QList<QPointer<QWidget>> m_docksToShow;
     // A modal window of another window is open (WindowBlocked).
     bool m_windowBlocked = false;

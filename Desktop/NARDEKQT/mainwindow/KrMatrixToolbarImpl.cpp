@@ -44,6 +44,14 @@ CKrDocumentManager* matrixDocumentManager()
 {
     return KrFindDocumentManager();
 }
+
+// The main frame's toolbars, for the main frame's own matrix only: a matrix
+// of another window (a test's window in the running program) never shows or
+// hides the program's toolbars.
+CKrToolBars* matrixToolBars(const CKrMatrixToolbar* matrix)
+{
+    return krMatrixToolbar() == matrix ? krToolBars() : nullptr;
+}
 } // namespace
 
 CKrMatrixToolbarImpl::CKrMatrixToolbarImpl(QWidget* parent) : QWidget(parent)
@@ -366,7 +374,7 @@ bool CKrMatrixToolbarImpl::AddToolBar(CKrUIToolbarItem* item, int index)
     if (HasToolBar(item->GetUID()))
         return false;
     if (!item->IsInToolMatrix())
-        if (CKrToolBars* toolBars = krToolBars())
+        if (CKrToolBars* toolBars = matrixToolBars(this))
             if (toolBars->IsToolBarVisible(item))
                 toolBars->SetToolBarVisible(item, false);
     item->SetInToolMatrix(true);
@@ -930,7 +938,7 @@ bool CKrMatrixToolbarImpl::DropToolBar(const QPoint& point, CKrToolBar* toolBar)
     int position = 0;
     if (CKrMatrixToolbarWidget* row = ClosestRow(point, before))
         position = IndexOfRow(row) + (before ? 0 : 1);
-    CKrToolBars* toolBars = krToolBars();
+    CKrToolBars* toolBars = matrixToolBars(this);
     if (toolBars)
         toolBars->SetToolBarVisible(item, false);
     AddToolBar(item, position);

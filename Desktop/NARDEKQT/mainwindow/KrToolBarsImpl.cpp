@@ -418,7 +418,15 @@ bool CKrToolBarImpl::TearOffFromToolMatrix(const QPoint& globalPos)
 
 CKrToolBarsImpl::CKrToolBarsImpl(QMainWindow* window) : m_window(window) {}
 
-CKrMatrixToolbar* CKrToolBarsImpl::Matrix() const { return m_matrix ? m_matrix : krMatrixToolbar(); }
+CKrMatrixToolbar* CKrToolBarsImpl::Matrix() const
+{
+    if (m_matrix)
+        return m_matrix;
+    // The main frame's matrix is its own registry's: the registry of another
+    // window (a second window, a test's window in the running program) never
+    // puts its toolbars there.
+    return krToolBars() == this ? krMatrixToolbar() : nullptr;
+}
 
 void CKrToolBarsImpl::ShowWaitingToolBars()
 {

@@ -156,6 +156,39 @@ TEST_CASE("the action folder's macros load by their name attribute, in file-name
     manager.UnloadMacros(&host);
 }
 
+TEST_CASE("a macro file that cannot be written is reported as a failure and nothing is lost" * kKrRunnerOnly)
+{
+    SUBCASE("an action folder under a file: add and copy fail, the macros stay registered")
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("file"), "x");
+        OdStaticRxObject<CKrHostAppServicesImpl> host;
+        host.setACTPATH(OdString(dir.filePath("file/Actions")));
+        CKrActionMacroManagerImpl manager;
+        manager.LoadMacros(&host);
+        CHECK_FALSE(manager.AddMacro(lineRecords(), CKrString("Draw"), true));
+        CHECK(manager.FindMacro(CKrString("Draw")));
+        CHECK(odedRegCmds()->lookupCmd(OdString("Draw")));
+        CHECK_FALSE(manager.CopyMacro(CKrString("Draw"), CKrString("Draw2")));
+        CHECK(manager.GetMacroCount() == 2);
+        manager.UnloadMacros(&host);
+        CHECK(readAll(dir.filePath("file")) == "x");
+    }
+    SUBCASE("a rename whose new file cannot be written changes nothing")
+    {
+        Folder f;
+        REQUIRE(f.manager.AddMacro(lineRecords(), CKrString("Draw"), true));
+        const QByteArray saved = readAll(f.path("Draw.am"));
+        REQUIRE(QDir(f.dir.path()).mkdir(QStringLiteral("Sketch.am")));
+        CHECK_FALSE(f.manager.RenameMacro(CKrString("Draw"), CKrString("Sketch")));
+        CHECK(readAll(f.path("Draw.am")) == saved);
+        REQUIRE(f.manager.FindMacro(CKrString("Draw")));
+        CHECK(f.manager.FindMacro(CKrString("Draw"))->GetName() == QLatin1String("Draw"));
+        CHECK(odedRegCmds()->lookupCmd(OdString("Draw")));
+        CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("Sketch")));
+    }
+}
+
 // Playback: what goes to the command line and what the document answers.
 class PlayServices : public CKrSystemServicesStub
 {

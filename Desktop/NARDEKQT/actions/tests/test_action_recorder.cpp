@@ -9,6 +9,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdEdCommandStack.h"
 #include "OdSysVarDict.h"
 #include "KrTestSupport.h"
 #include <doctest/doctest.h>
@@ -257,6 +258,34 @@ TEST_CASE("commands, prompts and selections become records in the order they end
              w.recorder.commandEnded(&erase, nullptr);
          },
          "ERASE[sel(2,11)/-5005'Other']"},
+        {"a new recording keeps nothing of what the last one left open",
+         [&](World& w) {
+             w.recorder.commandWillStart(&line, nullptr);
+             w.recorder.BeginGetPoint(&w.document.io);
+             w.recorder.BeginSSGet(&w.document.io);
+             CHECK(w.stop().isEmpty());
+             w.recorder.StartRecording(true, 3);
+             w.recorder.EndSSGet(5100, &w.document.io, {});
+             w.recorder.EndGetPoint(5100, &w.document.io, p);
+             w.recorder.commandEnded(&line, nullptr);
+         },
+         ""},
+        {"layer options without a -LAYER command record nothing",
+         [&](World& w) {
+             REQUIRE_FALSE(odedRegCmds()->lookupCmd(OdString("-LAYER")));
+             w.recorder.RecordLayerOption(CKrString("Walls"), CKrString("_Make"));
+             w.recorder.EndLayerCommand();
+         },
+         ""},
+        {"layer options as a -LAYER command",
+         [&](World& w) {
+             OdStaticRxObject<FakeCommand> layer("-LAYER");
+             odedRegCmds()->addCommand(&layer);
+             w.recorder.RecordLayerOption(CKrString("Walls"), CKrString("_Make"));
+             w.recorder.EndLayerCommand();
+             odedRegCmds()->removeCmd(&layer);
+         },
+         "-LAYER[in7/5100/5005'_Make' in6/5100/5005'Walls' in7/-5005/5005'']"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.what);
@@ -342,6 +371,7 @@ TEST_CASE("drawing changes and property edits are recorded while changes are" * 
     // With changes off nothing of the drawing is recorded; commands still are.
     w.recorder.StartRecording(false, 0);
     w.recorder.sysVarChanged(nullptr, OdString("OSMODE"));
+    w.addLine();
     w.recorder.commandWillStart(&erase, nullptr);
     {
         OdDbObjectPtr line = b.openObject(OdDb::kForWrite);
@@ -359,7 +389,12 @@ TEST_CASE("drawing changes and property edits are recorded while changes are" * 
     w.document.selection.ids.clear();
     w.recorder.modelessOperationWillStart(OdString("LAYER_VALUE"));
     w.recorder.modelessOperationEnded(OdString("LAYER_VALUE"));
-    // Not recorded: another shape, an unknown word, inside a command.
+    // Not recorded: a selection whose first object is no entity (it has no
+    // layer), another shape, an unknown word, inside a command.
+    w.document.selection.ids = {w.document.database->getModelSpaceId(), a};
+    w.recorder.modelessOperationWillStart(OdString("LAYER_VALUE"));
+    w.recorder.modelessOperationEnded(OdString("LAYER_VALUE"));
+    w.document.selection.ids.clear();
     for (const char* context : {"LAYER_VALUE_X", "SHAPE_VALUE"}) {
         w.recorder.modelessOperationWillStart(OdString(context));
         w.recorder.modelessOperationEnded(OdString(context));

@@ -95,6 +95,34 @@ TEST_CASE("CompareXML compares trimmed lines and reports what differs")
           QStringLiteral("<p style=\"color:#009900\">SUCCESS: é</p>"));
 }
 
+TEST_CASE("the program's own context writes each result to the command line as a coloured line" * kKrRunnerOnly)
+{
+    class Messages : public CKrSystemServicesStub
+    {
+    public:
+        QStringList written;
+        void WriteMessage(const CKrString& text, CKrDocument*) override { written << text; }
+    } services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    QTemporaryDir dir;
+    QFile reference(dir.filePath(QStringLiteral("ref.xml")));
+    REQUIRE(reference.open(QIODevice::WriteOnly));
+    reference.write("<a/>\n");
+    reference.close();
+    const QString missing = dir.filePath(QStringLiteral("out <1> & more.xml"));
+    CKrTestUtilsImpl utils;
+    utils.PushDefaultContext();
+    CHECK_FALSE(utils.CompareXML(CKrString(reference.fileName()), CKrString(missing)));
+    CHECK(utils.CompareXML(CKrString(reference.fileName()), CKrString(reference.fileName())));
+    utils.PopDefaultContext();
+    SetKrSystemServices(previous);
+    REQUIRE(services.written.size() == 1);
+    CHECK(services.written[0] == QStringLiteral("<p style=\"color:#990000;font-weight:bold\">FAILURE: Can't load output: ") +
+                                     missing.toHtmlEscaped() + QStringLiteral("</p>"));
+    CHECK(services.written[0].contains(QStringLiteral("&lt;1&gt; &amp; more.xml")));
+}
+
 TEST_CASE("the picture command without a document writes nothing" * kKrRunnerOnly)
 {
     QTemporaryDir dir;

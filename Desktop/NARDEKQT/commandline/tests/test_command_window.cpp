@@ -126,6 +126,35 @@ TEST_CASE_FIXTURE(WinFixture, "the idle prompt posted at a command's end leaves 
     CHECK(closed->history.toPlainText() != before);
 }
 
+TEST_CASE_FIXTURE(WinFixture, "a drawing whose creation is cancelled gives way to the active drawing of the manager "
+                              "that told, whatever manager the services hand out by then")
+{
+    CKrCommandWindow window;
+    REQUIRE(window.GetDocument() == document.get());
+    const auto started = std::make_shared<WinDocument>();
+    window.DocumentCreateStarted(started.get());
+    REQUIRE(window.GetDocument() == started.get());
+
+    // Meanwhile the services hand out another manager with a drawing of its
+    // own (a case's world inside the running program).
+    WinServices other;
+    auto foreign = std::make_shared<WinDocument>();
+    other.manager.document = foreign;
+    SetKrSystemServices(&other);
+    window.DocumentCreateCanceled(started.get());
+    SetKrSystemServices(&services);
+    CHECK(window.GetDocument() == document.get());
+    CHECK(window.GetOutputWindow()->document() == document->GetCommandHistoryDocument());
+
+    // The other drawing goes; the window goes on with its own.
+    foreign.reset();
+    document->SetBusy(true);
+    window.PutString(CKrString("\nstill here\n"), document.get());
+    document->SetBusy(false);
+    CHECK(History().contains(QStringLiteral("still here")));
+    CHECK(window.GetOutputWindow()->document() == document->GetCommandHistoryDocument());
+}
+
 TEST_CASE_FIXTURE(WinFixture, "a prompt keeps its own markup and the input after it is plain")
 {
     document->SetBusy(true);

@@ -442,3 +442,27 @@ TEST_CASE("the proxy notice exists once and leaves the document manager with its
     CHECK(CKrProxyNotice::Get() == nullptr);
     CHECK_FALSE(manager.HasReactor(notice));
 }
+
+TEST_CASE("a world made and let go inside another leaves the initialisation command to the outer one")
+{
+    // As a case's world inside the running program: the program's own
+    // registration outlives the inner world's.
+    KrDocumentsWorld outer;
+    const auto docInit = [] {
+        const OdEdCommandStackPtr stack = odedRegCmds();
+        return stack && stack->lookupCmd(OdString("DOCINIT"), OdEdCommandStack::kGlobalNames,
+                                         OdString(kKrDocInitGroup));
+    };
+    REQUIRE(docInit());
+    for (int round = 0; round < 2; ++round) {
+        CAPTURE(round);
+        {
+            KrDocumentsWorld inner;
+            CHECK(inner.newDocument() != nullptr);
+        }
+        CHECK(docInit());
+        CKrDocument* made = outer.newDocument();
+        REQUIRE(made);
+        CHECK(made->GetDatabase());
+    }
+}

@@ -1,9 +1,12 @@
+#include "KrApplicationStub.h"
 #include "KrCommandWindow.h"
 #include "KrMainWindowImpl.h"
 #include <QDockWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <doctest/doctest.h>
+#include <gsl/gsl>
+#include <memory>
 
 TEST_CASE("the main window docks the command window and keeps the drawing-aid toggles")
 {
@@ -28,4 +31,33 @@ TEST_CASE("the main window docks the command window and keeps the drawing-aid to
 
     // The dock carries the name that the interface lock looks for.
     CHECK(window.GetCommandWindowDock()->objectName() == QStringLiteral("CommandWindow"));
+}
+
+namespace main_window_frame_seat {
+// An application that keeps the main frame it is given.
+struct FrameApplication : CKrApplicationStub
+{
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    void SetMainFrame(CKrMainFrame* given) override { frame = given; }
+    CKrMainFrame* frame = nullptr;
+};
+} // namespace main_window_frame_seat
+
+TEST_CASE("a main window made while another is the main frame gives the seat back when it goes")
+{
+    main_window_frame_seat::FrameApplication app;
+    CKrApplication* const previousApp = GetKrApplication();
+    SetKrApplication(&app);
+    const auto restore = gsl::finally([&] { SetKrApplication(previousApp); });
+
+    auto first = std::make_unique<CKrMainWindowImpl>();
+    CHECK(app.frame == first.get());
+    {
+        // A second window for a while (a test's window in the running program).
+        CKrMainWindowImpl second;
+        CHECK(app.frame == &second);
+    }
+    CHECK(app.frame == first.get());
+    first.reset();
+    CHECK(app.frame == nullptr);
 }
