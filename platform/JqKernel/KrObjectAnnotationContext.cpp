@@ -108,3 +108,22 @@ bool CKrObjectAnnotationContext::IsAnnotative(const OdDbObjectId& id)
     OdDbObjectPtr object = KrOpenForReadOrNull(id);
     return object.get() && IsAnnotative(object.get());
 }
+
+void CKrObjectAnnotationContext::UpdateDimensionsOverrides(const OdDbObjectId& id, bool annotative)
+{
+    OdDbObjectPtr object;
+    if (id.isNull() || id.openObject(object, OdDb::kForWrite) != eOk || !object)
+        return;
+    OdResBufPtr head = OdResBuf::newRb(1001, OdString("AcadAnnotative"));
+    OdResBufPtr tail = head;
+    const auto append = [&tail](const OdResBufPtr& item) {
+        tail->setNext(item);
+        tail = item;
+    };
+    append(OdResBuf::newRb(1000, OdString("AnnotativeData")));
+    append(OdResBuf::newRb(1002, OdString("{")));
+    append(OdResBuf::newRb(1070, OdInt16(1)));
+    append(OdResBuf::newRb(1070, OdInt16(annotative ? 1 : 0)));
+    append(OdResBuf::newRb(1002, OdString("}")));
+    object->setXData(head.get());
+}

@@ -22,6 +22,10 @@ public:
     // The same for the object of the id; false for an id that opens no
     // object.
     static bool IsAnnotative(const OdDbObjectId& id);
+    // Makes the object annotative or plain (its "AcadAnnotative" data);
+    // the dimension's own overrides follow the flag. Nothing for an id
+    // that opens no object.
+    static void UpdateDimensionsOverrides(const OdDbObjectId& id, bool annotative);
     // The annotation scales the object carries: the entries of its
     // extension dictionary's context data "AcDbContextDataManager" /
     // "ACDB_ANNOTATIONSCALES" (filter 2: those of annotation scales, all

@@ -772,6 +772,39 @@ public:
     virtual void SetPlaceholderText(const CKrString& text) = 0;
 };
 
+// A drop-down list of a row (kind 9): entries of an icon and a text.
+class CKrRibbonComboBox : public CKrRibbonRowItem
+{
+public:
+    virtual bool IsEditable() const = 0;
+    virtual void SetEditable(bool editable) = 0;
+    virtual void AddEntry(const QIcon& icon, const CKrString& text) = 0;
+    virtual void InsertEntry(int index, const QIcon& icon, const CKrString& text) = 0;
+    virtual void RemoveEntry(int index) = 0;
+    virtual int GetCount() const = 0;
+    // Reserved; 0.
+    virtual int GetReserved() const = 0;
+};
+
+// A slider with a value field beside it (kind 10). Identity, visibility and
+// enabled state are the slider's; the text is the value field's.
+class CKrRibbonSlider : public CKrRibbonRowItem
+{
+public:
+    virtual int GetMinimum() const = 0;
+    virtual void SetMinimum(int minimum) = 0;
+    virtual int GetMaximum() const = 0;
+    virtual void SetMaximum(int maximum) = 0;
+    virtual int GetValue() const = 0;
+    virtual void SetValue(int value) = 0;
+    virtual bool IsTextBoxReadOnly() const = 0;
+    virtual void SetTextBoxReadOnly(bool readOnly) = 0;
+    virtual bool IsTextBoxVisible() const = 0;
+    virtual void SetTextBoxVisible(bool visible) = 0;
+    virtual int GetTextBoxWidth() const = 0;
+    virtual void SetTextBoxWidth(int width) = 0;
+};
+
 // A strip of widgets in a panel.
 class CKrRibbonRow : public CKrRibbonItem
 {

@@ -2,6 +2,7 @@
 #include "KrDocumentManager.h"
 #include "OdAlloc.h"
 #include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdGsView.h"
 #include <algorithm>
 
@@ -95,6 +96,36 @@ bool CKrSelectionSetImplPrivate::Remove(const OdDbObjectId& id)
     if (removed)
         UpdateHighlight();
     return removed;
+}
+
+int CKrSelectionSetImplPrivate::RemoveInvalid(int mask, CKrUserIO* /*io*/, bool /*report*/)
+{
+    std::vector<OdDbObjectId> gone;
+    for (const OdDbObjectId& id : m_ids) {
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk || !object) {
+            if (mask & kInvalidGone)
+                gone.push_back(id);
+            continue;
+        }
+        if (!(mask & kInvalidOnLockedLayer))
+            continue;
+        const OdDbEntity* entity = OdDbEntity::cast(object.get());
+        if (!entity)
+            continue;
+        const OdDbObjectId layerId = entity->layerId();
+        OdDbObjectPtr layer;
+        if (layerId.isNull() || layerId.openObject(layer, OdDb::kForRead) != eOk)
+            continue;
+        if (const OdDbLayerTableRecord* record = OdDbLayerTableRecord::cast(layer.get()))
+            if (record->isLocked())
+                gone.push_back(id);
+    }
+    for (const OdDbObjectId& id : gone)
+        RemoveId(id);
+    if (!gone.empty())
+        UpdateHighlight();
+    return int(gone.size());
 }
 
 void CKrSelectionSetImplPrivate::Clear()

@@ -13,6 +13,7 @@
 
 class CKrDocument;
 class CKrTemporarySet;
+class CKrUserIO;
 class OdGsView;
 
 // What a set knows of a member beyond its id: the path of a nested pick,
@@ -76,6 +77,18 @@ public:
     bool Remove(const OdDbObjectId& id) override;
     // Drops the objects and the selection records.
     void Clear() override;
+
+    // What RemoveInvalid drops: members that no longer open (erased or
+    // gone), and entities on locked layers.
+    enum InvalidMask
+    {
+        kInvalidGone = 0x01,
+        kInvalidOnLockedLayer = 0x40,
+    };
+    // Takes out the members the mask names (InvalidMask bits) and answers
+    // how many went. The input object and the flag are the callers' of a
+    // selection request; no prompt is written here.
+    int RemoveInvalid(int mask, CKrUserIO* io, bool report);
 
     // The members in order, and a new list of members in place of them
     // (null and repeated ids are left out).

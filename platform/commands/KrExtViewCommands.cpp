@@ -6,6 +6,7 @@
 #include "KrInputHistoryFactory.h"
 #include "KrView.h"
 #include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdGiExtents.h"
 #include "OdGsDevices.h"
 #include "OdGsView.h"
@@ -238,6 +239,41 @@ void regenCommand(const Run& run)
     run.document->Redraw();
 }
 
+// How smooth circles and arcs are drawn in the active viewport: the
+// answer to the question of all viewports (taken, the active one is what
+// this drawing has), then the number of sides from 1 to 20000.
+void displayQualityCommand(const Run& run)
+{
+    OdDbDatabasePtr database = run.document ? run.document->GetDatabase() : OdDbDatabasePtr();
+    if (!database)
+        return;
+    run.AskKeyword(tr("Apply to the active viewport? [Yes/No] <Yes>:"), {QStringLiteral("Yes"), QStringLiteral("No")},
+                   QStringLiteral("Yes"));
+    for (;;) {
+        const QString answer = run.Ask(tr("Enter the number of circle sides (1-20000) <1000>:"));
+        bool ok = answer.isEmpty();
+        const int sides = ok ? 1000 : answer.toInt(&ok);
+        if (!ok || sides < 1 || sides > 20000) {
+            run.Say(tr("Requires an integer between 1 and 20000."));
+            continue;
+        }
+        OdDbObjectPtr table = database->getViewportTableId().openObject(OdDb::kForRead);
+        const OdDbSymbolTable* vports = OdDbSymbolTable::cast(table.get());
+        const OdDbObjectId active = vports ? vports->getAt(OdString("*Active")) : OdDbObjectId();
+        table.release();
+        if (active.isNull())
+            return;
+        OdDbObjectPtr record = active.openObject(OdDb::kForWrite);
+        if (auto* viewport = OdDbViewportTableRecord::cast(record.get()))
+            viewport->setCircleSides(OdUInt16(sides));
+        record.release();
+        if (OdGsView* view = viewOf(run))
+            view->invalidate();
+        run.document->Redraw();
+        return;
+    }
+}
+
 // --- undo ---------------------------------------------------------------------------
 
 CKrDatabase* undoDatabase(const Run& run)
@@ -433,6 +469,7 @@ void AddViewCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("ZOOM", zoomCommand, OdEdCommand::kTransparent | keeps));
     commands.push_back(MakeCommand("PAN", panCommand, OdEdCommand::kTransparent | keeps));
     commands.push_back(MakeCommand("REGEN", regenCommand, keeps));
+    commands.push_back(MakeCommand("DISPLAYQUALITY", displayQualityCommand, keeps));
 }
 
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands)

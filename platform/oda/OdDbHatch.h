@@ -288,6 +288,11 @@ class OdDbDimension : public OdDbEntity
     // it never belongs to a drawing's file.
     bool isDynamicDimension() const { return m_dynamic; }
     void setDynamicDimension(bool dynamic) { m_dynamic = dynamic; }
+    // A dimension that stands for a dynamic constraint of the drawing's
+    // parameters: its extended data of "ACDB_DYNAMIC_CONSTRAINT" holds the
+    // flag 1 (so the file keeps it as it keeps any extended data).
+    bool isConstraintDynamic() const;
+    void setConstraintDynamic(bool dynamic);
 
     // The drawing of its anonymous block; without one (no name, or a name
     // the drawing has no block of), its computed picture.

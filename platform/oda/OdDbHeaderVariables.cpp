@@ -259,6 +259,12 @@ const OdDbHeaderVariable kRows[] = {
     {"SHOWHIST", 280, "0..2", "1", nullptr},
     {"DWFFRAME", 280, "0..2", "2", nullptr},
     {"DGNFRAME", 280, "0..2", "2", nullptr},
+    {"PDFFRAME", 280, "0..2", "1", nullptr},
+    // Transparencies of new objects and new hatches: the method in the
+    // top byte (0 by layer, 1 by block, 2 by alpha), the alpha in the
+    // lowest.
+    {"CETRANSPARENCY", 90, "", "0", nullptr},
+    {"HPTRANSPARENCY", 90, "", "0", nullptr},
     {"REALWORLDSCALE", 290, "0..1", "1", nullptr},
     {"INTERFERECOLOR", 62, "0..256", "1", nullptr},
     {"INTERFEREOBJVS", 345, "readonly", "", nullptr},

@@ -5,6 +5,7 @@
 // rays, construction lines, leaders, images and OLE frames (multileaders
 // move in their own file). A matrix that is not a pure translation
 // leaves them as they are (eNotApplicable).
+#include "OdResBuf.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
@@ -207,6 +208,21 @@ OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& matrix)
         vertex->setPosition(inSpace ? p + offset : OdGePoint3d(p.x + shift.x, p.y + shift.y, p.z));
     }
     return eOk;
+}
+
+bool OdDbDimension::isConstraintDynamic() const
+{
+    const OdResBufPtr data = xData(OdString("ACDB_DYNAMIC_CONSTRAINT"));
+    const OdResBufPtr flag = data.isNull() ? data : data->next();
+    return !flag.isNull() && flag->restype() == 1070 && flag->getInt16() == 1;
+}
+
+void OdDbDimension::setConstraintDynamic(bool dynamic)
+{
+    OdResBufPtr data = OdResBuf::newRb(1001, OdString("ACDB_DYNAMIC_CONSTRAINT"));
+    if (dynamic)
+        data->setNext(OdResBuf::newRb(1070, OdInt16(1)));
+    setXData(data.get());
 }
 
 void OdDbDimension::setBlockName(const OdString& name)

@@ -676,6 +676,15 @@ void OdDbViewportTableRecord::setRenderMode(OdInt16 mode)
     m_renderMode = mode;
 }
 
+void OdDbViewportTableRecord::setCircleSides(OdUInt16 sides)
+{
+    if (sides < 1 || sides > 20000)
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    m_circleSides = sides;
+    m_circleSidesGiven = true;
+}
+
 void OdDbViewportTableRecord::setHeight(double height)
 {
     assertWriteEnabled();
@@ -721,6 +730,8 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfInFiler* filer)
     m_lens = 50.0;
     m_front = m_back = m_snapAngle = m_twist = 0.0;
     m_renderMode = 0;
+    m_circleSides = 1000;
+    m_circleSidesGiven = false;
     OdDbSymbolTableRecord::dxfInFields(filer);
 }
 
@@ -748,6 +759,16 @@ bool OdDbViewportTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
     case 44: m_back = filer->rdDouble(); return true;
     case 50: m_snapAngle = filer->rdDouble(); return true;
     case 51: m_twist = filer->rdDouble(); return true;
+    case 72: {
+        // A value out of range is left to the kept groups and goes back
+        // out as it was read.
+        const OdInt16 sides = filer->rdInt16();
+        if (sides < 1 || sides > 20000)
+            return false;
+        m_circleSides = OdUInt16(sides);
+        m_circleSidesGiven = true;
+        return true;
+    }
     case 281: m_renderMode = filer->rdInt16(); return true;
     default: return false;
     }
@@ -771,6 +792,9 @@ void OdDbViewportTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
     filer->wrDouble(44, m_back);
     filer->wrDouble(50, m_snapAngle);
     filer->wrDouble(51, m_twist);
+    // Records that never had circle sides keep not having them.
+    if (m_circleSidesGiven)
+        filer->wrInt16(72, OdInt16(m_circleSides));
     // Files that never had a render mode keep not having one.
     if (m_renderMode != 0)
         filer->wrInt16(281, m_renderMode);

@@ -273,6 +273,10 @@ class OdDbViewportTableRecord : public OdDbSymbolTableRecord
     // hidden, 3 flat, 4 Gouraud, 5 flat with edges, 6 Gouraud with edges.
     OdInt16 renderMode() const { return m_renderMode; }
     void setRenderMode(OdInt16 mode);
+    // How many sides a circle or arc is drawn with (group 72): 1 to 20000,
+    // 1000 by default.
+    OdUInt16 circleSides() const { return m_circleSides; }
+    void setCircleSides(OdUInt16 sides);
     OdGePoint2d centerPoint() const { return m_center; }
     void setCenterPoint(const OdGePoint2d& center);
     double height() const { return m_height; }
@@ -317,6 +321,8 @@ private:
     double m_snapAngle = 0.0;
     double m_twist = 0.0;
     OdInt16 m_renderMode = 0;
+    OdUInt16 m_circleSides = 1000;
+    bool m_circleSidesGiven = false;
     bool m_snapGiven = false;
     bool m_gridGiven = false;
 };

@@ -1,8 +1,12 @@
 // The row-item factory: for every item of a row definition, the widget
 // class that stands for it, chosen by fixed tables of ids.
+#include "KrRibbonComboBoxes.h"
 #include "KrRibbonModule.h"
 #include "KrRibbonRowImpl.h"
 #include "KrRibbonRowItems.h"
+#include "KrRibbonSliders.h"
+#include "KrRibbonValueSplitButtons.h"
+#include "KrHatchCommandSettings.h"
 #include "KrRibbonSplitButtonImpl.h"
 #include "KrRibbonToggleButtonImpl.h"
 #include "KrComboControls.h"
@@ -14,12 +18,39 @@
 #include "KrUIControls.h"
 #include <QCoreApplication>
 #include <QHash>
+#include <QLineEdit>
 #include <map>
 
 namespace KrRibbonFactoryLocal {
+// The classes of this folder that the factory names; other parts add
+// theirs with KrRegisterRibbonClass.
+std::map<QString, KrRibbonClassMaker> factoryOwnClasses()
+{
+    std::map<QString, KrRibbonClassMaker> makers;
+    makers[QStringLiteral("CKrRibbonFontSizeComboBoxImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonFontSizeComboBoxImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonSliderTransparencyImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonSliderTransparencyImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonSliderArcCircleSmoothingImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonSliderArcCircleSmoothingImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonTransparencyMethodSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonTransparencyMethodSplitButtonImpl(args.parent, args.buttonStyle);
+    };
+    makers[QStringLiteral("CKrRibbonHPTransparencySplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonHPTransparencySplitButtonImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonSwitchDocumentSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonSwitchDocumentSplitButtonImpl(args.parent);
+    };
+    return makers;
+}
+
 std::map<QString, KrRibbonClassMaker>& factoryClassMakers()
 {
-    static std::map<QString, KrRibbonClassMaker> makers;
+    static std::map<QString, KrRibbonClassMaker> makers = factoryOwnClasses();
     return makers;
 }
 
@@ -457,18 +488,20 @@ QWidget* CKrRibbonRowImpl::CreateControl(const CKrString& controlId, const CKrSt
         args.parent = this;
         args.controlId = controlId;
         const bool transparency = factorySame(id, "KrTransparencySlider");
-        QWidget* slider =
+        QWidget* made =
             KrMakeRibbonClass(QString::fromLatin1(transparency ? "CKrRibbonSliderTransparencyImpl"
                                                                : "CKrRibbonSliderArcCircleSmoothingImpl"),
                               args);
+        auto* slider = qobject_cast<CKrRibbonSliderBaseImpl*>(made);
         if (!slider) {
-            // TODO(ribbon): the sliders replace this spin box.
-            auto* spin = new CKrQtUnitSpinBox(0, this);
-            spin->setMinimumSize(CKrUtils::dpiScaled(transparency ? 25 : 20), CKrUtils::dpiScaled(20));
-            spin->setMaximumSize(CKrUtils::dpiScaled(transparency ? 25 : 50), CKrUtils::dpiScaled(25));
-            slider = spin;
+            delete made;
+            slider = transparency ? static_cast<CKrRibbonSliderBaseImpl*>(new CKrRibbonSliderTransparencyImpl(this))
+                                  : new CKrRibbonSliderArcCircleSmoothingImpl(this);
         }
-        slider->setToolTip(text);
+        QLineEdit* field = slider->GetValueField();
+        field->setMinimumSize(CKrUtils::dpiScaled(transparency ? 25 : 20), CKrUtils::dpiScaled(20));
+        field->setMaximumSize(CKrUtils::dpiScaled(transparency ? 25 : 50), CKrUtils::dpiScaled(25));
+        slider->SetLabelText(text);
         return slider;
     }
     QWidget* widget = nullptr;
@@ -696,9 +729,11 @@ QWidget* CKrRibbonRowImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown*
     }
     if (factorySame(id, "KrTransparencyMethodSplitDropDown"))
         return common(factoryMakeSplitButton("CKrRibbonTransparencyMethodSplitButtonImpl", args));
-    if (factorySame(id, "KrHatchTransparencySplitDropDown"))
-        // TODO(ribbon): registered as hatch control 27 by the hatch controls.
-        return common(factoryMakeSplitButton("CKrRibbonHPTransparencySplitButtonImpl", args));
+    if (factorySame(id, "KrHatchTransparencySplitDropDown")) {
+        CKrRibbonSplitButtonImpl* button = common(factoryMakeSplitButton("CKrRibbonHPTransparencySplitButtonImpl", args));
+        HatchCommandSettings::getHCS()->RegisterControl(27, button);
+        return button;
+    }
     auto* button = new CKrRibbonSplitButtonImpl;
     button->setText(item->GetText());
     button->SetSplitButtonStyle(style);

@@ -3,7 +3,9 @@
 #include "KrEditorDocumentsReactor.h"
 #include "KrRibbonBarImpl.h"
 #include "KrRibbonButtonImpl.h"
+#include "KrRibbonComboBoxes.h"
 #include "KrRibbonModule.h"
+#include "KrRibbonSliders.h"
 #include "KrRibbonPanelImpl.h"
 #include "KrRibbonRowImpl.h"
 #include "KrRibbonRowItems.h"
@@ -64,6 +66,8 @@ CKrRibbonItem* builderOwnRowItem(uint32_t kind)
     case CKrRibbonItem::kMenuButton: return new CKrRibbonMenuButtonImpl;
     case CKrRibbonItem::kLabel: return new CKrRibbonLabelImpl(nullptr, false);
     case CKrRibbonItem::kForm: return new CKrRibbonFormImpl;
+    case CKrRibbonItem::kComboBox: return static_cast<CKrRibbonComboBox*>(new CKrRibbonComboBoxImpl);
+    case CKrRibbonItem::kSlider: return static_cast<CKrRibbonSlider*>(new CKrRibbonSliderBaseImpl);
     default: return nullptr;
     }
 }
@@ -185,8 +189,7 @@ CKrRibbonItem* CKrRibbonUIImpl::CreateRowItem(uint32_t kind, CKrString id)
         item = static_cast<CKrRibbonButton*>(new CKrRibbonButtonImpl);
     } else {
         // A class another part of the ribbon registered for the kind, else
-        // the builder's own (none for combo boxes and sliders until their
-        // parts register them).
+        // the builder's own.
         const auto maker = rowItemMakers().find(kind);
         item = maker != rowItemMakers().end() ? maker->second() : builderOwnRowItem(kind);
     }

@@ -5,6 +5,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbSymbolTables.h"
 #include "OdGsDevices.h"
 #include "OdGsView.h"
 #include <QTemporaryDir>
@@ -174,4 +175,37 @@ TEST_CASE("selection operations: what a layout's selection finds through its vie
     CHECK((results.empty() || results[0]->GetCount() == 0));
     set.SelectByPoint({6, 1, 0}, 0.2, view.get(), nullptr, true);
     CHECK(set.GetPaperSpaceResults().empty());
+}
+
+TEST_CASE("removing invalid members drops what the mask names: gone objects, entities on locked layers")
+{
+    SelOpsDrawing d;
+    auto layer = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+    layer->setName(OdString("Locked"));
+    const OdDbObjectId locked =
+        OdDbSymbolTable::cast(d.document.db->getLayerTableId().openObject(OdDb::kForWrite).get())->add(layer.get());
+    OdDbEntity::cast(d.ids[1].openObject(OdDb::kForWrite).get())->setLayer(locked);
+    d.erase(d.ids[2]);
+
+    struct Case
+    {
+        int mask;
+        bool lock;
+        SelOpsIds kept;
+    };
+    const Case cases[] = {
+        {0x41, true, {d.ids[0]}},
+        {0x40, true, {d.ids[0], d.ids[2]}},
+        {0x01, true, {d.ids[0], d.ids[1]}},
+        {0x41, false, {d.ids[0], d.ids[1]}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.mask);
+        CAPTURE(c.lock);
+        OdDbLayerTableRecord::cast(locked.openObject(OdDb::kForWrite).get())->setIsLocked(c.lock);
+        CKrSelectionSetImplPrivate set(&d.document, false, false);
+        set.SetIdArray({d.ids[0], d.ids[1], d.ids[2]});
+        CHECK(set.RemoveInvalid(c.mask, nullptr, false) == int(3 - c.kept.size()));
+        CHECK(set.GetIdArray() == c.kept);
+    }
 }

@@ -101,7 +101,8 @@ TEST_CASE("ribbon builder: the kinds it makes, fresh ids, deletion, and the main
         {CKrRibbonItem::kTextBox, "CKrRibbonTextBoxImpl"},
         {CKrRibbonItem::kMenuButton, "CKrRibbonMenuButtonImpl"},
         {CKrRibbonItem::kForm, "CKrRibbonFormImpl"},
-        {CKrRibbonItem::kComboBox, nullptr},
+        {CKrRibbonItem::kComboBox, "CKrRibbonComboBoxImpl"},
+        {CKrRibbonItem::kSlider, "CKrRibbonSliderBaseImpl"},
     };
     for (const auto& k : kinds) {
         CAPTURE(k.kind);

@@ -1,0 +1,323 @@
+// The ribbon's number fields over the selection, and the steps that every
+// property write of the ribbon shares.
+#include "KrDatabase.h"
+#include "KrHostAppServices.h"
+#include "KrKitExtensions.h"
+#include "KrRibbonPropertyControls.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUtils.h"
+#include "KrViSelectionSet.h"
+#include "OdEditor.h"
+#include "OdError.h"
+#include "OdResBuf.h"
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLayout>
+
+namespace KrRibbonLineEditLocal {
+CKrDocument* lineEditActiveDocument()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+}
+
+void lineEditFireModeless(bool start)
+{
+    CKrDbCoreExtension::StaticExecuteInMainThread([start] {
+        OdEditorPtr editor = odedEditor();
+        if (!editor)
+            return;
+        if (start)
+            editor->fire_modelessOperationWillStart(OdString("RIBBON_VALUE"));
+        else
+            editor->fire_modelessOperationEnded(OdString("RIBBON_VALUE"));
+    });
+}
+} // namespace KrRibbonLineEditLocal
+
+using namespace KrRibbonLineEditLocal;
+
+namespace KrRibbonProperty {
+ModelessBracket::ModelessBracket()
+{
+    lineEditFireModeless(true);
+}
+
+ModelessBracket::~ModelessBracket()
+{
+    try {
+        lineEditFireModeless(false);
+    } catch (...) {
+        LogException();
+    }
+}
+
+void PrepareWrite(OdDbDatabase* database)
+{
+    if (!database)
+        return;
+    if (!database->isUndoing() && database->numActiveTransactions() == 0) {
+        const QString name = QCoreApplication::translate("CKrDatabase", "Modify Property");
+        bool named = false;
+        if (auto* program = dynamic_cast<CKrDatabase*>(database)) {
+            try {
+                program->RecordUndoName(CKrString(name));
+                named = true;
+            } catch (const OdError&) {
+                // Only the program's own drawings keep named steps.
+            }
+        }
+        if (!named)
+            database->startUndoRecord();
+    }
+    CKrDocument* document = lineEditActiveDocument();
+    auto* selection = document ? dynamic_cast<CKrSelectionSetImplPrivate*>(document->GetSelectionSet()) : nullptr;
+    if (!selection)
+        return;
+    const int removed = selection->RemoveInvalid(
+        CKrSelectionSetImplPrivate::kInvalidGone | CKrSelectionSetImplPrivate::kInvalidOnLockedLayer, nullptr, false);
+    if (removed == 0)
+        return;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const QString text =
+        QCoreApplication::translate("CKrUIControl", "%1 locked object(s) not updated and removed from the selection set.")
+            .arg(removed);
+    if (services)
+        services->ShowAlert(CKrString(text), host ? CKrString(host->product()) : CKrString(), 48);
+}
+
+void InTransaction(OdDbDatabase* database, const std::function<void()>& write)
+{
+    if (!database) {
+        write();
+        return;
+    }
+    database->startTransaction();
+    try {
+        write();
+    } catch (...) {
+        // A write that failed half way is taken back whole.
+        database->abortTransaction();
+        throw;
+    }
+    database->endTransaction();
+}
+
+bool HasSelection()
+{
+    CKrDocument* document = lineEditActiveDocument();
+    CKrSelectionSet* selection = document ? document->GetSelectionSet() : nullptr;
+    return selection && selection->GetCount() > 0;
+}
+
+void FocusDrawingView()
+{
+    CKrDocument* document = lineEditActiveDocument();
+    if (QWidget* view = document ? document->GetViewWidget() : nullptr)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void PostCancel()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    CKrExpressionParserData data;
+    services->PostCommand(&data, OdResBuf::newRb(-5002));
+}
+
+void LogException()
+{
+    CKrUtils::Lippincott();
+}
+} // namespace KrRibbonProperty
+
+// --- the number field ------------------------------------------------------------------------------
+
+CKrRibbonLineEditControlBase::CKrRibbonLineEditControlBase(const CKrString& toolTip, QWidget* parent, int unitType)
+    : CKrQtUnitLineEdit(parent, unitType, QString()), CKrUIControl(nullptr, false)
+{
+    // The field follows the selection and the drawing from the start.
+    RegisterReactors();
+    setRefuseNegative(true);
+    validateValue(text());
+    setRefuseZero(true);
+    validateValue(text());
+    setProperty("preventLoseFocus", true);
+    if (QLayout* layout = parent ? parent->layout() : nullptr)
+        if (layout->count() > 0)
+            if (QSpacerItem* spacer = layout->itemAt(layout->count() - 1)->spacerItem())
+                spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    setToolTip(toolTip);
+    connect(this, &QLineEdit::editingFinished, this, &CKrRibbonLineEditControlBase::OnEditingFinished);
+}
+
+void CKrRibbonLineEditControlBase::getControlData(OdDbObjectPtr, CKrVariant&) {}
+
+void CKrRibbonLineEditControlBase::setControlData(CKrVariant) {}
+
+bool CKrRibbonLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass*)
+{
+    return true;
+}
+
+bool CKrRibbonLineEditControlBase::ReadValue(const OdDbObjectId& id, CKrVariant& value)
+{
+    OdDbObjectPtr object;
+    if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk || !object)
+        return false;
+    getControlData(object, value);
+    return true;
+}
+
+bool CKrRibbonLineEditControlBase::isVaries()
+{
+    const OdArray<OdDbObjectId> ids = GetIdArray();
+    if (ids.empty())
+        return false;
+    CKrVariant first;
+    ReadValue(ids[0], first);
+    const auto number = [](const CKrVariant& v) {
+        return v.GetType() == CKrVariant::kInt32 ? double(v.GetInt32()) : v.GetDouble();
+    };
+    for (const OdDbObjectId& id : ids) {
+        CKrVariant value;
+        if (!ReadValue(id, value))
+            continue;
+        switch (value.GetType()) {
+        case CKrVariant::kInt32:
+        case CKrVariant::kDouble: {
+            const double difference = number(value) - number(first);
+            if (difference > 1e-10 || difference < -1e-10)
+                return true;
+            break;
+        }
+        case CKrVariant::kString:
+            if (QString(value.GetString()).compare(QString(first.GetString()), Qt::CaseInsensitive) != 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void CKrRibbonLineEditControlBase::UpdateDisplay()
+{
+    if (isVaries()) {
+        setTextForcible(QCoreApplication::translate("CKrQtUnitLineEdit", "*VARIES*"));
+        return;
+    }
+    const OdArray<OdDbObjectId> ids = GetIdArray();
+    if (ids.empty())
+        return;
+    CKrVariant value;
+    ReadValue(ids[0], value);
+    if (value.GetType() == CKrVariant::kInt32) {
+        setValue(value.GetInt32(), true);
+        setDefaultValue(value.GetInt32());
+    } else if (value.GetType() == CKrVariant::kDouble) {
+        setValue(value.GetDouble(), true);
+        setDefaultValue(value.GetDouble());
+    }
+}
+
+void CKrRibbonLineEditControlBase::Update()
+{
+    const bool blocked = blockSignals(true);
+    try {
+        UpdateDisplay();
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+    blockSignals(blocked);
+    SetValid(true);
+}
+
+void CKrRibbonLineEditControlBase::ValueModified()
+{
+    KrRibbonProperty::PrepareWrite(GetKrDatabase());
+}
+
+void CKrRibbonLineEditControlBase::OnEditingFinished()
+{
+    if (!isModified())
+        return;
+    try {
+        const double number = text().toDouble();
+        if (!validateValue(text())) {
+            setValue(value(), true);
+            Invalidate();
+            return;
+        }
+        setModified(false);
+        KrRibbonProperty::ModelessBracket bracket;
+        ValueModified();
+        if (KrRibbonProperty::HasSelection()) {
+            setDefaultValue(number);
+            KrRibbonProperty::InTransaction(GetKrDatabase(), [&] {
+                const bool blocked = blockSignals(true);
+                try {
+                    setControlData(CKrVariant(number));
+                } catch (...) {
+                    blockSignals(blocked);
+                    throw;
+                }
+                blockSignals(blocked);
+            });
+        }
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+    Invalidate();
+}
+
+void CKrRibbonLineEditControlBase::objectModified(const OdDbDatabase* database, const OdDbObject* object)
+{
+    if (!IsValid())
+        return;
+    try {
+        CKrUIControl::objectModified(database, object);
+        if (object && IsWatchedClass(const_cast<OdDbDatabase*>(database), object->isA()))
+            Invalidate();
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+}
+
+void CKrRibbonLineEditControlBase::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        KrRibbonProperty::FocusDrawingView();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // Escape gives up the edit: the shown value comes back, nothing is
+        // written, and the running command is cancelled.
+        setValue(value(), true);
+        setModified(false);
+        Update();
+        event->accept();
+        KrRibbonProperty::FocusDrawingView();
+        KrRibbonProperty::PostCancel();
+        return;
+    }
+    CKrQtUnitLineEdit::keyPressEvent(event);
+}
+
+void CKrRibbonLineEditControlBase::paintEvent(QPaintEvent* event)
+{
+    if (!IsValid())
+        Update();
+    CKrQtUnitLineEdit::paintEvent(event);
+}
+
+void CKrRibbonLineEditControlBase::showEvent(QShowEvent* event)
+{
+    Invalidate();
+    CKrQtUnitLineEdit::showEvent(event);
+}
