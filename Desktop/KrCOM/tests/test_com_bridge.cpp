@@ -5,6 +5,7 @@
 #include "KrComEvents.h"
 #include "KrComRuntime.h"
 #include "KrComVariant.h"
+#include "KrTestSupport.h"
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,6 +17,11 @@
 #include <doctest/doctest.h>
 #include <stdexcept>
 #include <unistd.h>
+
+// A bridge and a bus of the cases' own: not beside the running program's
+// bridge, whose object paths and hooks they would share.
+TEST_SUITE_BEGIN("automation bridge" * KrRunnerOnly("it runs a bridge and a bus of its own beside the running "
+                                                     "program's bridge"));
 
 namespace com_bridge_tests {
 
@@ -500,3 +506,5 @@ TEST_CASE("an event reaches a sink of another connection and its by-reference ca
     world.client.unregisterObject(QStringLiteral("/sink"));
 }
 } // namespace com_bridge_tests
+
+TEST_SUITE_END();

@@ -1124,7 +1124,7 @@ struct ProgramDrawings
     }
 };
 
-TEST_CASE("two drawings' automation objects are made, handed out and let go as the drawings close" *
+TEST_CASE("fresh program: two drawings' automation objects are made, handed out and let go as the drawings close" *
           KrProgramOnly("it opens and closes drawings of the running program"))
 {
     ProgramDrawings drawings;
@@ -1144,7 +1144,7 @@ TEST_CASE("two drawings' automation objects are made, handed out and let go as t
     CHECK(second->get_ModelSpace(&model) == E_FAIL);
 }
 
-TEST_CASE("SendCommand runs after the call returns, in the drawing of the object it was sent to" *
+TEST_CASE("fresh program: SendCommand runs after the call returns, in the drawing of the object it was sent to" *
           KrProgramOnly("it runs commands in drawings of the running program"))
 {
     ProgramDrawings drawings;
@@ -1218,7 +1218,7 @@ TEST_CASE("SendCommand runs after the call returns, in the drawing of the object
     CHECK(count(sink->events, KrAcadDocumentEvent::kBeginCommand) == 0);
 }
 
-TEST_CASE("a running drawing's object reads the current layout, tells its window's moves and resizes, and a "
+TEST_CASE("fresh program: a running drawing's object reads the current layout, tells its window's moves and resizes, and a "
           "sink's cancel keeps the drawing open when the collection closes it" *
           KrProgramOnly("it works on drawings and windows of the running program"))
 {
