@@ -39,6 +39,30 @@ QMainWindow* mainWindow()
     return application ? application->GetMainWindow() : nullptr;
 }
 
+// One value of the main window's rectangle (E_FAIL without a window).
+HRESULT readWindowRect(LONG* value, int (QRect::*part)() const)
+{
+    if (!value)
+        return E_INVALIDARG;
+    const QMainWindow* window = mainWindow();
+    if (!window)
+        return E_FAIL;
+    *value = (KrWindowRect(window).*part)();
+    return S_OK;
+}
+
+// The main window's rectangle with one value changed, the others kept.
+HRESULT changeWindowRect(LONG value, void (QRect::*change)(int))
+{
+    QMainWindow* window = mainWindow();
+    if (!window)
+        return E_FAIL;
+    QRect rect = KrWindowRect(window);
+    (rect.*change)(value);
+    KrMoveWindow(window, rect);
+    return S_OK;
+}
+
 // A child handed to a client: queried for its interface.
 template <class Child, class Itf>
 HRESULT handOut(Child* child, Itf** out)
@@ -309,54 +333,22 @@ HRESULT CKrAcadApplication::get_FullName(BSTR* name)
 
 HRESULT CKrAcadApplication::get_Height(LONG* value)
 {
-    return KR_COM_API_CALL("get_Height", [&]() -> HRESULT {
-        if (!value)
-            return E_INVALIDARG;
-        const QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        *value = KrWindowRect(window).height();
-        return S_OK;
-    });
+    return KR_COM_API_CALL("get_Height", [&]() -> HRESULT { return readWindowRect(value, &QRect::height); });
 }
 
 HRESULT CKrAcadApplication::put_Height(LONG value)
 {
-    return KR_COM_API_CALL("put_Height", [&]() -> HRESULT {
-        QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        QRect rect = KrWindowRect(window);
-        rect.setHeight(value);
-        KrMoveWindow(window, rect);
-        return S_OK;
-    });
+    return KR_COM_API_CALL("put_Height", [&]() -> HRESULT { return changeWindowRect(value, &QRect::setHeight); });
 }
 
 HRESULT CKrAcadApplication::get_WindowLeft(LONG* value)
 {
-    return KR_COM_API_CALL("get_WindowLeft", [&]() -> HRESULT {
-        if (!value)
-            return E_INVALIDARG;
-        const QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        *value = KrWindowRect(window).left();
-        return S_OK;
-    });
+    return KR_COM_API_CALL("get_WindowLeft", [&]() -> HRESULT { return readWindowRect(value, &QRect::left); });
 }
 
 HRESULT CKrAcadApplication::put_WindowLeft(LONG value)
 {
-    return KR_COM_API_CALL("put_WindowLeft", [&]() -> HRESULT {
-        QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        QRect rect = KrWindowRect(window);
-        rect.moveLeft(value);
-        KrMoveWindow(window, rect);
-        return S_OK;
-    });
+    return KR_COM_API_CALL("put_WindowLeft", [&]() -> HRESULT { return changeWindowRect(value, &QRect::moveLeft); });
 }
 
 HRESULT CKrAcadApplication::get_Path(BSTR* path)
@@ -380,28 +372,12 @@ HRESULT CKrAcadApplication::get_LocaleId(LONG* locale)
 
 HRESULT CKrAcadApplication::get_WindowTop(LONG* value)
 {
-    return KR_COM_API_CALL("get_WindowTop", [&]() -> HRESULT {
-        if (!value)
-            return E_INVALIDARG;
-        const QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        *value = KrWindowRect(window).top();
-        return S_OK;
-    });
+    return KR_COM_API_CALL("get_WindowTop", [&]() -> HRESULT { return readWindowRect(value, &QRect::top); });
 }
 
 HRESULT CKrAcadApplication::put_WindowTop(LONG value)
 {
-    return KR_COM_API_CALL("put_WindowTop", [&]() -> HRESULT {
-        QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        QRect rect = KrWindowRect(window);
-        rect.moveTop(value);
-        KrMoveWindow(window, rect);
-        return S_OK;
-    });
+    return KR_COM_API_CALL("put_WindowTop", [&]() -> HRESULT { return changeWindowRect(value, &QRect::moveTop); });
 }
 
 HRESULT CKrAcadApplication::get_Version(BSTR* version)
@@ -415,28 +391,12 @@ HRESULT CKrAcadApplication::get_Version(BSTR* version)
 
 HRESULT CKrAcadApplication::get_Width(LONG* value)
 {
-    return KR_COM_API_CALL("get_Width", [&]() -> HRESULT {
-        if (!value)
-            return E_INVALIDARG;
-        const QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        *value = KrWindowRect(window).width();
-        return S_OK;
-    });
+    return KR_COM_API_CALL("get_Width", [&]() -> HRESULT { return readWindowRect(value, &QRect::width); });
 }
 
 HRESULT CKrAcadApplication::put_Width(LONG value)
 {
-    return KR_COM_API_CALL("put_Width", [&]() -> HRESULT {
-        QMainWindow* window = mainWindow();
-        if (!window)
-            return E_FAIL;
-        QRect rect = KrWindowRect(window);
-        rect.setWidth(value);
-        KrMoveWindow(window, rect);
-        return S_OK;
-    });
+    return KR_COM_API_CALL("put_Width", [&]() -> HRESULT { return changeWindowRect(value, &QRect::setWidth); });
 }
 
 HRESULT CKrAcadApplication::get_Preferences(IAcadPreferences** preferences)
