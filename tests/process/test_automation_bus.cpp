@@ -373,7 +373,8 @@ TEST_CASE("bus: in a program started for embedding, calls wait while a command p
     Velmc normal(folders, QStringLiteral("b"), {writeDrawing(folders)}, store.env());
     REQUIRE(normal.started());
     REQUIRE_MESSAGE(normal.waitForLog(kReady), normal.report());
-    CHECK(SendCommand(folders, QStringLiteral("b"), QStringLiteral("PAN")));
+    // Its command channel may open a moment after the ready record.
+    CHECK(WaitFor([&] { return SendCommand(folders, QStringLiteral("b"), QStringLiteral("PAN")); }, kLimitMs, 200));
     REQUIRE_MESSAGE(normal.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: PAN")), normal.report());
     const QString dest = instanceName(normal.pid());
     const QString documents = objectPathIn(invoke(dest, kApplicationPath, 32, 2).out);
