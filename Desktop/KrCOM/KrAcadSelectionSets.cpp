@@ -20,6 +20,7 @@
 #include "OdOxAutomation.h"
 #include <QStringList>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -35,11 +36,13 @@ CKrSelectionFilter ssDefaultFilterMaker(CKrDocument* document, const OdResBufPtr
     hvt_resbufW* converted = nullptr;
     if (api->OdResBufToHvt(chain.get(), &converted, 1, 0) != 5100 && !converted)
         throw KrComError(E_INVALIDARG);
-    // TODO(capi): the C interface's filter turns the converted chain into
-    // the selection's predicate; until then the selection takes every
-    // entity.
-    api->ReleaseResBufChainW(converted);
-    return nullptr;
+    // The C interface's filter decides for every candidate; the predicate
+    // keeps the converted list.
+    std::shared_ptr<hvt_resbufW> filter(converted, [api](hvt_resbufW* list) { api->ReleaseResBufChainW(list); });
+    return [api, filter](const OdDbObjectId& id) {
+        hvt_name name = {0, 0};
+        return CKrAPI::GetADSName(name, id) == 5100 && api->TestSelectionFilter(name, filter.get());
+    };
 }
 
 KrAcadSelectionFilterMaker g_ssFilterMaker = &ssDefaultFilterMaker;

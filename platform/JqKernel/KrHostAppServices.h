@@ -96,6 +96,12 @@ public:
     // (a text for a number, a number out of the type's range) throws
     // OdError_InvalidSysvarValue; an unknown name OdError(eKeyNotFound).
     virtual void SetVariable(const OdString& name, const OdResBufPtr& value) = 0;
+    // Stores the value of a plain variable (one without a value body) for
+    // a moment: checked as the setter checks it, but without the events and
+    // without an undo record (a value that a caller puts back right after).
+    // Errors as SetVariable. A service without the quiet form sets it
+    // through SetVariable.
+    virtual void SetVariableQuietly(const OdString& name, const OdResBufPtr& value) { SetVariable(name, value); }
     // The names of the variables with a public pair, in id order.
     virtual QStringList VariableNames() const = 0;
     // The result-buffer type code of the variable's values (kRtNone for an

@@ -31,4 +31,5 @@ void KrRegisterHostBuiltins(CKrLISPImpl& lisp)
     krlispbuiltins_detail::registerOutputFamily(lisp.engine());
     KrRegisterEntityBuiltins(lisp.engine());
     KrRegisterCurveBuiltins(lisp.engine());
+    KrRegisterSelectionBuiltins(lisp.engine());
 }

@@ -108,6 +108,9 @@ CKrLISP* KrLISPEngineOfDocument(CKrDocument* document);
 void KrRegisterCurveBuiltins(krlisp::Engine& engine);
 // The entity family: entity data, the walk, erasing, handles.
 void KrRegisterEntityBuiltins(krlisp::Engine& engine);
+// The selection and input family: selection sets, picks, keyword set-up
+// and prompts.
+void KrRegisterSelectionBuiltins(krlisp::Engine& engine);
 // Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
 // groups...) ...)), points as lists of reals, binary data as hexadecimal
 // text; and back (an ill-formed list raises the LISP error, nothing kept).

@@ -1,6 +1,7 @@
 #include "KrMouseHook.h"
 #include "KrCommandToken.h"
 #include "KrHostAppServices.h"
+#include "KrResBufVariant.h"
 #include "KrSystemServices.h"
 #include "KrUserIO.h"
 #include "OdEdCommandStack.h"
@@ -50,7 +51,8 @@ CKrHostAppServices* mouseHookHost()
 }
 
 // SHORTCUTMENU is 32 while the client's callback runs, and comes back on
-// every way out.
+// every way out; quietly: a mouse event leaves no change events and no undo
+// record in the drawing.
 class ShortcutMenuScope
 {
 public:
@@ -58,18 +60,22 @@ public:
     {
         if (m_host) {
             m_saved = m_host->getSHORTCUTMENU();
-            m_host->setSHORTCUTMENU(32);
+            Store(32);
         }
     }
     ~ShortcutMenuScope()
     {
         if (m_host)
-            m_host->setSHORTCUTMENU(m_saved);
+            Store(m_saved);
     }
     ShortcutMenuScope(const ShortcutMenuScope&) = delete;
     ShortcutMenuScope& operator=(const ShortcutMenuScope&) = delete;
 
 private:
+    void Store(OdInt16 value)
+    {
+        m_host->SetVariableQuietly(OdString("SHORTCUTMENU"), CKrResBufVariant(value).GetResBuf());
+    }
     CKrHostAppServices* m_host;
     OdInt16 m_saved = 0;
 };

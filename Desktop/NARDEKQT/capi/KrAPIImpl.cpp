@@ -2,6 +2,7 @@
 // accessors, and the operations without names that keep their places in
 // the table.
 #include "KrAPIImpl.h"
+#include "KrHvtHookReactors.h"
 #include "KrHvtTableUtils.h"
 #include "KrActiveDocument.h"
 #include "KrDatabase.h"
@@ -10,7 +11,11 @@
 #include "OdError.h"
 #include "OdResBuf.h"
 
-CKrAPIImpl::CKrAPIImpl() : m_tableUtils(std::make_unique<CHvtTableUtils>(this)) {}
+CKrAPIImpl::CKrAPIImpl()
+    : m_tableUtils(std::make_unique<CHvtTableUtils>(this)), m_databaseReactor(std::make_unique<CHvtDatabaseReactor>()),
+      m_selectReactor(std::make_unique<CHvtSelectReactor>())
+{
+}
 CKrAPIImpl::~CKrAPIImpl() = default;
 
 void CKrAPIImpl::SetErrno(int value)
@@ -37,17 +42,15 @@ double CKrAPIImpl::ElevationOf(OdDbDatabase* database)
     return value.isNull() ? 0.0 : value->getDouble();
 }
 
-// TODO(capi): the view of the document's display device, and the hook
-// reactors, come with the operations that use them.
 OdGsView* CKrAPIImpl::GetActiveView()
 {
     CKrDocument* document = GetDocument();
     return document ? document->GetActiveView() : nullptr;
 }
 
-CHvtDatabaseReactor* CKrAPIImpl::GetDatabaseReactor() { return nullptr; }
+CHvtDatabaseReactor* CKrAPIImpl::GetDatabaseReactor() { return m_databaseReactor.get(); }
 CHvtDatabaseReactor* CKrAPIImpl::GetDatabaseHooks() { return GetDatabaseReactor(); }
-CHvtSelectReactor* CKrAPIImpl::GetSelectReactor() { return nullptr; }
+CHvtSelectReactor* CKrAPIImpl::GetSelectReactor() { return m_selectReactor.get(); }
 CHvtSelectReactor* CKrAPIImpl::GetSelectHooks() { return GetSelectReactor(); }
 
 // The operations without names: not supported (ERRNO 0, -5001), ERRNO

@@ -11,6 +11,7 @@
 // and builder operations of the records, and the accessors, neither clear
 // ERRNO nor test for a drawing.
 #include "KrAPI.h"
+#include "KrString.h"
 #include "OdDbObject.h"
 #include <memory>
 
@@ -468,6 +469,16 @@ public:
     int SendMessageToApplications(int code, hvt_resbufW* chain);
 
 protected:
+    // The prompt of a numeric, point or string request as the command
+    // window shows it (a missing or empty prompt is a line feed): the
+    // keyword note cleared, the text encoded, its last line in the
+    // user-input service's prompt form.
+    CKrString PreparePrompt(const wchar_t* prompt);
+    // The same for a keyword request (the note is left alone).
+    CKrString PrepareKeywordPrompt(const wchar_t* prompt);
+    // The angle (0), distance (1) or orientation (2) request.
+    int GetValueRequest(int kind, const double base[3], const wchar_t* prompt, double* value);
+
     // An operation of a family that is not built yet: clears ERRNO and
     // answers `value`.
     template <class T>
@@ -484,9 +495,10 @@ protected:
     static double ActiveElevation();
 
 private:
-    // TODO(capi): the unit list, the database and selection hook reactors
-    // and the entity maker join as members with their operations (and
-    // their steps of attaching and detaching).
+    // TODO(capi): the unit list and the entity maker join as members with
+    // their operations (and their steps of attaching and detaching).
     OdDbObjectId m_lastEntity;
     std::unique_ptr<CHvtTableUtils> m_tableUtils;
+    std::unique_ptr<CHvtDatabaseReactor> m_databaseReactor;
+    std::unique_ptr<CHvtSelectReactor> m_selectReactor;
 };

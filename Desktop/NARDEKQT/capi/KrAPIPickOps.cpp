@@ -1,11 +1,73 @@
-// The C interface's operations on entity picking.
-// TODO(capi): until they are built, each clears ERRNO and answers -5001
-// (null for a list, nothing for no result).
+// The C interface's operations on entity picking: the interface's slots over
+// the picks of KrHvtPickOps.cpp (wide texts are UTF-32, the picks take
+// UTF-16; narrow texts are the locale's).
+#include "KrAPIRecords.h"
 #include "KrHvtWrapper.h"
+#include <string>
 
-int CHvtWrapper::PickEntityA(const char*, hvt_name, double[3]) { return NotBuilt(-5001); }
-int CHvtWrapper::PickEntityW(const wchar_t*, hvt_name, double[3]) { return NotBuilt(-5001); }
-int CHvtWrapper::PickNestedEntityA(const char*, hvt_name, double[3], int, double[4][4], hvt_resbufA**) { return NotBuilt(-5001); }
-int CHvtWrapper::PickNestedEntityW(const wchar_t*, hvt_name, double[3], int, double[4][4], hvt_resbufW**) { return NotBuilt(-5001); }
-int CHvtWrapper::PickNestedEntityExA(const char*, hvt_name, double[3], int, double[4][4], hvt_resbufA**, int, void**) { return NotBuilt(-5001); }
-int CHvtWrapper::PickNestedEntityExW(const wchar_t*, hvt_name, double[3], int, double[4][4], hvt_resbufW**, int, void**) { return NotBuilt(-5001); }
+namespace krApiPickOps {
+void writeName(const OdAdsName& name, hvt_name words)
+{
+    if (words) {
+        words[0] = name.id[0];
+        words[1] = name.id[1];
+    }
+}
+} // namespace krApiPickOps
+
+int CHvtWrapper::PickEntityA(const char* prompt, hvt_name entity, double point[3])
+{
+    const std::wstring text = KrAPIText(prompt).toStdWString();
+    return PickEntityW(text.c_str(), entity, point);
+}
+
+int CHvtWrapper::PickEntityW(const wchar_t* prompt, hvt_name entity, double point[3])
+{
+    const std::u16string text = KrAPIText(prompt).toStdU16String();
+    OdAdsName picked;
+    const int result = PickEntity(text.c_str(), picked, point);
+    krApiPickOps::writeName(picked, entity);
+    return result;
+}
+
+int CHvtWrapper::PickNestedEntityA(const char* prompt, hvt_name entity, double point[3], int pickFlag,
+                                   double matrix[4][4], hvt_resbufA** containers)
+{
+    const std::wstring text = KrAPIText(prompt).toStdWString();
+    hvt_resbufW* wide = nullptr;
+    const int result = PickNestedEntityW(text.c_str(), entity, point, pickFlag, matrix, &wide);
+    if (containers)
+        *containers = wide ? ConvertChainToA(wide, 0) : nullptr;
+    KrAPIReleaseW(wide);
+    return result;
+}
+
+int CHvtWrapper::PickNestedEntityW(const wchar_t* prompt, hvt_name entity, double point[3], int pickFlag,
+                                   double matrix[4][4], hvt_resbufW** containers)
+{
+    if (containers)
+        *containers = nullptr;
+    const std::u16string text = KrAPIText(prompt).toStdU16String();
+    OdAdsName picked;
+    hvt_resbufW* list = nullptr;
+    double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const int result = PickNestedEntity(text.c_str(), picked, point, pickFlag, matrix ? matrix : identity, &list);
+    krApiPickOps::writeName(picked, entity);
+    if (containers)
+        *containers = list;
+    else
+        KrAPIReleaseW(list);
+    return result;
+}
+
+int CHvtWrapper::PickNestedEntityExA(const char* prompt, hvt_name entity, double point[3], int pickFlag,
+                                     double matrix[4][4], hvt_resbufA** containers, int, void**)
+{
+    return PickNestedEntityA(prompt, entity, point, pickFlag, matrix, containers);
+}
+
+int CHvtWrapper::PickNestedEntityExW(const wchar_t* prompt, hvt_name entity, double point[3], int pickFlag,
+                                     double matrix[4][4], hvt_resbufW** containers, int, void**)
+{
+    return PickNestedEntityW(prompt, entity, point, pickFlag, matrix, containers);
+}

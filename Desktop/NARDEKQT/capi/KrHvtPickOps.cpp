@@ -7,6 +7,7 @@
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
+#include "KrHvtPickautoScope.h"
 #include "KrHvtWrapper.h"
 #include "KrSelectionSet.h"
 #include "KrServices.h"
@@ -24,29 +25,10 @@ namespace {
 QString krPickTr(const char* text) { return QCoreApplication::translate("CHvtWrapper", text); }
 
 // PICKAUTO is 0 for the pick and comes back on every way out.
-class KrPickautoOff
+class KrPickautoOff : public CKrHvtPickautoScope
 {
 public:
-    KrPickautoOff()
-    {
-        CKrSystemServices* services = GetKrSystemServices();
-        m_host = services ? services->GetHostAppServices() : nullptr;
-        if (m_host) {
-            m_saved = m_host->getPICKAUTO();
-            m_host->setPICKAUTO(0);
-        }
-    }
-    ~KrPickautoOff()
-    {
-        if (m_host)
-            m_host->setPICKAUTO(m_saved);
-    }
-    KrPickautoOff(const KrPickautoOff&) = delete;
-    KrPickautoOff& operator=(const KrPickautoOff&) = delete;
-
-private:
-    CKrHostAppServices* m_host = nullptr;
-    OdInt32 m_saved = 0;
+    KrPickautoOff() : CKrHvtPickautoScope(0) {}
 };
 
 int krErrno(const OdDbDatabase* database)

@@ -5,6 +5,8 @@
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
+#include "KrHvtHookReactors.h"
+#include "KrHvtPickautoScope.h"
 #include "KrHvtWrapper.h"
 #include "KrSelectionSet.h"
 #include "KrSelectionUserIO.h"
@@ -131,11 +133,6 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
     CKrSelectionUserIO* selection = KrSelectionUserIO(io);
     if (!selection)
         return -5001;
-    // TODO(capi): filter lists select once the C interface reads them
-    // (group codes, relational and logical tests); until then a filter is
-    // refused rather than ignored.
-    if (filter)
-        return -5001;
     std::unique_ptr<CKrSelectionSet> set(m_document->NewSelectionSet());
     if (!set)
         return -5001;
@@ -257,22 +254,14 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
     for (OdGePoint3d& point : points)
         point = units.PointFromUCS(point);
 
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    const OdInt32 pickauto = host ? host->getPICKAUTO() : 0;
-    if (pickautoOff && host)
-        host->setPICKAUTO(0);
     int result = -5001;
-    try {
-        result = selection->DoSSGet(modeValue, set.get(), options, addPrompt, removePrompt, nullptr, &points, single,
-                                    removeFlags, nullptr);
-    } catch (...) {
-        if (pickautoOff && host)
-            host->setPICKAUTO(pickauto);
-        throw;
+    {
+        // PICKAUTO 0 for a "+." selection, put back quietly afterwards.
+        const CKrHvtPickautoScope pickauto(0, pickautoOff);
+        const CKrSelectionFilter predicate = MakeSelectionFilter(filter);
+        result = selection->DoSSGet(modeValue, set.get(), options, addPrompt, removePrompt,
+                                    predicate ? &predicate : nullptr, &points, single, removeFlags, nullptr);
     }
-    if (pickautoOff && host)
-        host->setPICKAUTO(pickauto);
 
     if (result == -5002 || result == -5005)
         return result;
@@ -358,10 +347,17 @@ int CHvtWrapper::AddToSelectionSet(const OdAdsName* entity, const OdAdsName* set
         if (owner != active)
             return -5001;
     }
-    // TODO(capi): the selection hooks of the C interface are offered each
-    // added entity (ERRNO 144 when they refuse it) once the hook reactor
-    // takes them.
-    return target->Append(id) ? 5100 : -5001;
+    const bool wasMember = target->Contains(id);
+    if (!target->Append(id))
+        return -5001;
+    // The selection hooks may refuse the entity: it leaves the set again.
+    if (GetSelectReactor()->RunHooksOnce(id) != 5100) {
+        if (!wasMember)
+            target->Remove(id);
+        SetErrno(144);
+        return -5001;
+    }
+    return 5100;
 }
 
 int CHvtWrapper::GetSelectionSetEntity(const OdAdsName& set, std::int32_t index, OdAdsName& entity)

@@ -1,5 +1,6 @@
 #include "KrHvtWrapper.h"
 #include "KrHvtTableUtils.h"
+#include "KrHvtHookReactors.h"
 #include "KrAPIRecords.h"
 #include "KrCommandToken.h"
 #include "KrDatabase.h"
@@ -260,6 +261,8 @@ void CHvtWrapper::SetDocument(CKrDocument* document)
         }
         SetLastEntity(OdDbObjectId());
         GetTableUtils().Clear();
+        GetDatabaseReactor()->Reset();
+        GetSelectReactor()->Reset();
         return;
     }
     // The sets of another document's drawing are let go first: no name

@@ -410,6 +410,10 @@ public:
     int DragSelectionSet(const OdAdsName& set, const char16_t* prompt, int cursorKind, KrDragGenCallback callback,
                          double* point);
 
+    // The selection's predicate for a filter list (TestSelectionFilter of
+    // a copy of it, kept by the predicate); null for no filter.
+    CKrSelectionFilter MakeSelectionFilter(const hvt_resbufW* filter);
+
     // The option mask that a mode text offers at the selection prompt.
     static int SelectionOptionMask(const QString& upperMode);
 

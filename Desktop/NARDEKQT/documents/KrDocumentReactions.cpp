@@ -9,6 +9,7 @@
 #include "KrHighDPIUtils.h"
 #include "KrDocumentsSupport.h"
 #include "KrDrawingQueries.h"
+#include "KrHvtHookReactors.h"
 #include "KrHvtWrapper.h"
 #include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
@@ -190,7 +191,8 @@ void CKrDocumentImpl::OnObjectErased(const OdDbObject* object, bool erased)
     const OdDbObjectId id = object->objectId();
     if (m_hvtWrapper->GetLastEntity() == id)
         m_hvtWrapper->SetLastEntity(OdDbObjectId());
-    // TODO(capi): the C interface's database hooks hear the erasure (kind 2).
+    // The C interface's database hooks hear the erasure.
+    m_hvtWrapper->GetDatabaseReactor()->Notify(CHvtDatabaseReactor::kErased, id);
     // An erased entity leaves the pickfirst set (and its grip with it).
     if (m_pickfirstSet && m_pickfirstSet->Contains(id))
         m_pickfirstSet->Remove(id);
@@ -201,10 +203,11 @@ void CKrDocumentImpl::OnObjectAppended(const OdDbObject* object)
     if (!object)
         return;
     // An appended entity is the C interface's last entity.
-    if (object->isKindOf(OdDbEntity::desc()) && !object->isErased())
+    if (object->isKindOf(OdDbEntity::desc()) && !object->isErased()) {
         m_hvtWrapper->SetLastEntity(object->objectId());
-    // TODO(capi): the C interface's database hooks hear an appended entity
-    // (kind 1).
+        // The C interface's database hooks hear it.
+        m_hvtWrapper->GetDatabaseReactor()->Notify(CHvtDatabaseReactor::kAppended, object->objectId());
+    }
     // What was added is not in the drawing's file yet: closing asks to save.
     SetDbmodBits(1);
 }
@@ -225,8 +228,8 @@ void CKrDocumentImpl::OnObjectModified(const OdDbObject* object)
         // A member of the pickfirst set is shown anew, with its grips.
         if (m_pickfirstSet && m_pickfirstSet->Contains(id))
             m_pickfirstSet->Update(id);
-        // TODO(capi): the C interface's database hooks hear the
-        // modification (kind 4).
+        // The C interface's database hooks hear the modification.
+        m_hvtWrapper->GetDatabaseReactor()->Notify(CHvtDatabaseReactor::kModified, id);
     } else if (object->isKindOf(OdDbLayerTableRecord::desc())) {
         if (m_pickfirstSet)
             m_pickfirstSet->LayerModified(id);

@@ -125,6 +125,7 @@ public:
     bool HasVariable(const OdString& name) const override;
     OdResBufPtr GetVariable(const OdString& name) const override;
     void SetVariable(const OdString& name, const OdResBufPtr& value) override;
+    void SetVariableQuietly(const OdString& name, const OdResBufPtr& value) override;
     QStringList VariableNames() const override;
     int VariableKind(const char* name) const override;
 

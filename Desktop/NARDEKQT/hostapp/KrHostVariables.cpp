@@ -328,6 +328,22 @@ void CKrHostAppServicesImpl::SetVariable(const OdString& nameIn, const OdResBufP
     });
 }
 
+void CKrHostAppServicesImpl::SetVariableQuietly(const OdString& nameIn, const OdResBufPtr& value)
+{
+    const CKrHostVariableInfo& info = knownVariable(nameIn);
+    const OdString name(QString::fromLatin1(info.name));
+    VisitVariable(info.id, [&name, &value](auto ref) {
+        using T = ValueOf<decltype(ref.value)>;
+        const std::optional<T> v = value ? fromResBuf<T>(*value) : std::nullopt;
+        if (!v || !KrHvValid(ref.check, *v))
+            throw OdError_InvalidSysvarValue(name);
+        // Straight into the variable and the kit's copy: no events, no undo.
+        *ref.value = *v;
+        if (ref.sdkCopy)
+            *ref.sdkCopy = *v;
+    });
+}
+
 QStringList CKrHostAppServicesImpl::VariableNames() const
 {
     QStringList names;

@@ -730,9 +730,10 @@ bool CKrSelectionRequest::DispatchSelectionOption(int& mode, bool& single, int& 
     else if (krSelIs(global, "_SINGLE"))
         single = true;
     else {
-        // TODO(capi): a keyword the options do not know goes to the caller
-        // keyword callback of the C API once it can be installed.
-        result = -5001;
+        // A keyword of the caller's (":K" of the C interface): the selection
+        // ends with it, its global name the last keyword.
+        m_io.SetLastInput(global);
+        result = -5005;
         return false;
     }
     return true;

@@ -37,6 +37,7 @@ struct ApiDocument : CKrDocumentStub
     CHvtWrapper* api = nullptr;
     OdDbDatabasePtr GetDatabase() const override { return database; }
     CHvtWrapper* GetHvtWrapper() const override { return api; }
+    CKrSelectionSet* NewSelectionSet() override { return new CHvtPickSet; }
 };
 
 // A document with a drawing and its interface object, attached.

@@ -353,10 +353,11 @@ class SSGetUserIO : public CKrUserIOStub, public CKrSelectionUserIO
 {
 public:
     int DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt, const CKrString& removePrompt,
-                const CKrSelectionFilter*, std::vector<OdGePoint3d>* points, bool single, int removeFlags,
+                const CKrSelectionFilter* filter, std::vector<OdGePoint3d>* points, bool single, int removeFlags,
                 const CKrTrackerList*) override
     {
         ++calls;
+        seenFilter = filter && *filter;
         seenMode = mode;
         seenOptions = optionFlags;
         seenPrompt = prompt;
@@ -365,7 +366,8 @@ public:
         seenSingle = single;
         seenRemoveFlags = removeFlags;
         for (const OdDbObjectId& id : select)
-            set->Append(id);
+            if (!seenFilter || (*filter)(id))
+                set->Append(id);
         return answer;
     }
     // The picks: the set gets `select`, the point becomes `pickPoint`.
@@ -426,7 +428,7 @@ public:
     OdGePoint3d pickPoint;
     const CKrSelectionSet* dragged = nullptr;
     int calls = 0, seenMode = 0, seenOptions = 0, seenRemoveFlags = 0;
-    bool seenSingle = false;
+    bool seenSingle = false, seenFilter = false;
     CKrString seenPrompt, seenRemovePrompt;
     std::vector<OdGePoint3d> seenPoints;
     std::vector<CKrString> globals, locals;
@@ -564,7 +566,7 @@ TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' 
         CHECK(w.document.io.globals == w.document.io.locals);
         CHECK(w.document.io.globals.size() == 2);
     }
-    SUBCASE("a cancel, a keyword and an empty selection hand out no set; a filter is refused")
+    SUBCASE("a cancel, a keyword and an empty selection hand out no set")
     {
         struct Row
         {
@@ -584,12 +586,25 @@ TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' 
             CHECK(name == OdAdsName());
             CHECK(w.api.GetSelectionSets()->GetCount() == 0);
         }
+    }
+    SUBCASE("\"X\" with a filter list takes the entities that pass it, without a prompt")
+    {
         SSGetWorld w;
-        hvt_resbufW* filter = KrAPIBuildList(5005, L"LINE", 0);
+        w.document.io.select = {w.a, w.b};
+        hvt_resbufW* lines = KrAPIBuildList(5020, L"LINE", 0);
+        hvt_resbufW* circles = KrAPIBuildList(5020, L"CIRCLE", 0);
         OdAdsName name;
-        CHECK(w.api.SSGet(u"_X", nullptr, nullptr, filter, name) == -5001);
-        CHECK(w.document.io.calls == 0);
-        KrAPIReleaseW(filter);
+        CHECK(w.api.SSGet(u"_X", nullptr, nullptr, lines, name) == 5100);
+        CHECK(w.document.io.seenMode == 11);
+        CHECK(w.document.io.seenFilter);
+        REQUIRE(w.api.GetSelectionSets()->Find(name));
+        CHECK(w.api.GetSelectionSets()->Find(name)->GetCount() == 2);
+        // Nothing passes: no set is handed out.
+        OdAdsName none;
+        CHECK(w.api.SSGet(u"X", nullptr, nullptr, circles, none) == -5001);
+        CHECK(none == OdAdsName());
+        KrAPIReleaseW(lines);
+        KrAPIReleaseW(circles);
     }
     SUBCASE("members by name: length, entity, membership, removal from one set and from all")
     {

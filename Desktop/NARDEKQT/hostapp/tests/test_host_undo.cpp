@@ -127,3 +127,21 @@ TEST_CASE("a damaged record is skipped; ids of no host variable are not read" * 
     filer.seek(0, OdDb::kSeekFromStart);
     CHECK(f.host->ReplayVariableUndo(4446, &filer));
 }
+
+TEST_CASE("a quiet change is stored and checked, but neither announced nor recorded" * kKrRunnerOnly)
+{
+    Fixture f;
+    Drawing& a = f.open();
+    a.startUndoRecord();
+    f.log.events.clear();
+    f.host->SetVariableQuietly(OdString("SHORTCUTMENU"), CKrResBufVariant(OdInt16(32)).GetResBuf());
+    f.host->SetVariableQuietly(OdString("PICKAUTO"), CKrResBufVariant(OdInt32(0)).GetResBuf());
+    CHECK(f.host->getSHORTCUTMENU() == 32);
+    CHECK(f.host->getPICKAUTO() == 0);
+    CHECK(f.log.events.isEmpty());
+    CHECK(records(*f.controller).isEmpty());
+    // The setter's check still holds, and the value stays.
+    CHECK_THROWS_AS(f.host->SetVariableQuietly(OdString("SHORTCUTMENU"), CKrResBufVariant(OdInt16(64)).GetResBuf()),
+                    OdError_InvalidSysvarValue);
+    CHECK(f.host->getSHORTCUTMENU() == 32);
+}
