@@ -344,6 +344,15 @@ TEST_CASE("a message reaches the engine's applications: a narrow copy for a narr
     CHECK(g_entryCalls == QStringList({QStringLiteral("wide 5 5003 9")}));
     KrAPIReleaseW(chain);
 
+    // Setting the pickfirst set tells them with message 12 and the value 1,
+    // clearing the selection client callback with 19 and 0.
+    world.engine.applications = applicationPair(nullptr, "narrow.so", &narrowEntry, &unusedWideEntry);
+    g_entryCalls.clear();
+    CHECK(world.api.SetPickfirstSet(nullptr) == 5100);
+    world.engine.applications = applicationPair(nullptr, "narrow.so", &narrowEntry, &unusedWideEntry);
+    CHECK(world.api.ClearSelectClientCallback() == 5100);
+    CHECK(g_entryCalls == QStringList({QStringLiteral("narrow 12 5003 1"), QStringLiteral("narrow 19 5003 0")}));
+
     // No applications: nothing happens.
     g_entryCalls.clear();
     CHECK(world.api.SendApplicationMessage(3, 1) == 5100);
