@@ -110,7 +110,7 @@ KR_PREF_APPLICATION(CKrAcadPreferences)
             *out = nullptr;                                                                                            \
             if (!MEMBER)                                                                                               \
                 return E_FAIL;                                                                                         \
-            return MEMBER->QueryInterface(IAcadPreferences##NAME::iid(), reinterpret_cast<void**>(out));              \
+            return MEMBER->QueryInterface(IAcadPreferences##NAME::iid(), reinterpret_cast<void**>(out));               \
         });                                                                                                            \
     }
 
@@ -127,10 +127,6 @@ KR_PREF_TAB_PROPERTY(Profiles, m_profiles)
 // --- the Files tab ------------------------------------------------------------------
 
 namespace {
-using KrAcadPrefs::Files;
-using KrAcadPrefs::Host;
-using KrAcadPrefs::Out;
-
 QString filesNative(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // One trailing separator less (the file locations answer folders with one).
@@ -155,7 +151,7 @@ HRESULT filesFirstEntry(const KrPathList& list, BSTR* out)
 {
     if (list.empty())
         return E_FAIL;
-    Out(filesNative(filesWithoutTrailingSeparator(list.front())), out);
+    KrAcadPrefs::Out(filesNative(filesWithoutTrailingSeparator(list.front())), out);
     return S_OK;
 }
 
@@ -163,11 +159,11 @@ QString filesText(BSTR value) { return KrQStringFromBstr(value); }
 } // namespace
 
 #define KR_FILES_STRING(NAME, LOCATION)                                                                                \
-    KR_PREF_GET(CKrAcadPreferencesFiles, NAME, BSTR, Out(filesNative(Files().Get##LOCATION()), out);)                 \
-    KR_PREF_PUT(CKrAcadPreferencesFiles, NAME, BSTR, Files().Set##LOCATION(CKrString(filesText(value)));)
+    KR_PREF_GET(CKrAcadPreferencesFiles, NAME, BSTR, KrAcadPrefs::Out(filesNative(KrAcadPrefs::Files().Get##LOCATION()), out);) \
+    KR_PREF_PUT(CKrAcadPreferencesFiles, NAME, BSTR, KrAcadPrefs::Files().Set##LOCATION(CKrString(filesText(value)));)
 #define KR_FILES_FIRST_ENTRY(NAME, LOCATION)                                                                           \
-    KR_PREF_GET(CKrAcadPreferencesFiles, NAME, BSTR, return filesFirstEntry(Files().Get##LOCATION(), out);)           \
-    KR_PREF_PUT(CKrAcadPreferencesFiles, NAME, BSTR, Files().Set##LOCATION(KrPathList{CKrString(filesText(value))});)
+    KR_PREF_GET(CKrAcadPreferencesFiles, NAME, BSTR, return filesFirstEntry(KrAcadPrefs::Files().Get##LOCATION(), out);) \
+    KR_PREF_PUT(CKrAcadPreferencesFiles, NAME, BSTR, KrAcadPrefs::Files().Set##LOCATION(KrPathList{CKrString(filesText(value))});)
 
 KR_PREF_APPLICATION(CKrAcadPreferencesFiles)
 
@@ -177,23 +173,23 @@ KR_PREF_PUT(CKrAcadPreferencesFiles, SupportPath, BSTR, {
     for (const QString& part : filesText(value).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (QFileInfo::exists(part))
             kept.push_back(CKrString(part));
-    Files().SetSupportPaths(kept);
+    KrAcadPrefs::Files().SetSupportPaths(kept);
 })
 KR_PREF_GET(CKrAcadPreferencesFiles, SupportPath, BSTR, {
-    const KrPathList list = Files().GetSupportPaths();
+    const KrPathList list = KrAcadPrefs::Files().GetSupportPaths();
     if (list.empty())
         return E_FAIL;
     QStringList entries;
     for (const CKrString& entry : list)
         entries << filesWithoutTrailingSeparator(filesNative(entry));
-    Out(entries.join(QLatin1Char(';')), out);
+    KrAcadPrefs::Out(entries.join(QLatin1Char(';')), out);
 })
 
 KR_FILES_FIRST_ENTRY(DriversPath, DriversPaths)
 KR_FILES_STRING(MenuFile, MenuFile)
 KR_FILES_STRING(HelpFilePath, HelpFile)
 KR_FILES_STRING(DefaultInternetURL, DefaultInternetUrl)
-KR_PREF_GET(CKrAcadPreferencesFiles, ConfigFile, BSTR, Out(filesNative(Files().GetConfigFile()), out);)
+KR_PREF_GET(CKrAcadPreferencesFiles, ConfigFile, BSTR, KrAcadPrefs::Out(filesNative(KrAcadPrefs::Files().GetConfigFile()), out);)
 // The program names below are run later by the program; automation
 // clients are in-process or of the same user (the bus bridge checks).
 KR_FILES_STRING(TextEditor, TextEditor)
@@ -206,15 +202,15 @@ KR_FILES_STRING(PrintSpoolExecutable, PrintSpoolExecutable)
 KR_FILES_STRING(PostScriptPrologFile, PostScriptPrologFile)
 KR_FILES_STRING(PrintSpoolerPath, PrintSpoolerPath)
 
-KR_PREF_GET(CKrAcadPreferencesFiles, AutoSavePath, BSTR, Out(filesFolderForm(QString(Host().getSAVEFILEPATH())), out);)
-KR_PREF_PUT(CKrAcadPreferencesFiles, AutoSavePath, BSTR, Host().setSAVEFILEPATH(OdString(filesText(value)));)
+KR_PREF_GET(CKrAcadPreferencesFiles, AutoSavePath, BSTR, KrAcadPrefs::Out(filesFolderForm(QString(KrAcadPrefs::Host().getSAVEFILEPATH())), out);)
+KR_PREF_PUT(CKrAcadPreferencesFiles, AutoSavePath, BSTR, KrAcadPrefs::Host().setSAVEFILEPATH(OdString(filesText(value)));)
 // The file locations clean the folder and give it one trailing "/".
 KR_FILES_STRING(TemplateDwgPath, TemplateDwgPath)
-KR_PREF_GET(CKrAcadPreferencesFiles, LogFilePath, BSTR, Out(filesNative(QString(Host().getLOGFILEPATH())), out);)
-KR_PREF_PUT(CKrAcadPreferencesFiles, LogFilePath, BSTR, Host().setLOGFILEPATH(OdString(filesText(value)));)
+KR_PREF_GET(CKrAcadPreferencesFiles, LogFilePath, BSTR, KrAcadPrefs::Out(filesNative(QString(KrAcadPrefs::Host().getLOGFILEPATH())), out);)
+KR_PREF_PUT(CKrAcadPreferencesFiles, LogFilePath, BSTR, KrAcadPrefs::Host().setLOGFILEPATH(OdString(filesText(value)));)
 KR_FILES_STRING(TempFilePath, TempPath)
-KR_PREF_GET(CKrAcadPreferencesFiles, TempXrefPath, BSTR, Out(filesFolderForm(QString(Host().getXLOADPATH())), out);)
-KR_PREF_PUT(CKrAcadPreferencesFiles, TempXrefPath, BSTR, Host().setXLOADPATH(OdString(filesText(value)));)
+KR_PREF_GET(CKrAcadPreferencesFiles, TempXrefPath, BSTR, KrAcadPrefs::Out(filesFolderForm(QString(KrAcadPrefs::Host().getXLOADPATH())), out);)
+KR_PREF_PUT(CKrAcadPreferencesFiles, TempXrefPath, BSTR, KrAcadPrefs::Host().setXLOADPATH(OdString(filesText(value)));)
 KR_FILES_FIRST_ENTRY(TextureMapPath, TextureMapPaths)
 KR_FILES_STRING(AltTabletMenuFile, AltTabletMenuFile)
 
@@ -229,7 +225,7 @@ HRESULT CKrAcadPreferencesFiles::GetProjectFilePath(BSTR, BSTR* path)
     return KR_COM_API_CALL("GetProjectFilePath", [&]() -> HRESULT {
         if (!path)
             return E_INVALIDARG;
-        Out(QString(), path);
+        KrAcadPrefs::Out(QString(), path);
         return S_OK;
     });
 }
@@ -239,7 +235,7 @@ KR_FILES_FIRST_ENTRY(PrinterDescPath, PrinterDescPaths)
 KR_FILES_FIRST_ENTRY(PrinterStyleSheetPath, PrinterStyleSheetPaths)
 KR_FILES_FIRST_ENTRY(WorkspacePath, WorkspacePaths)
 // The add-in folder is not kept either.
-KR_PREF_GET(CKrAcadPreferencesFiles, ObjectARXPath, BSTR, Out(QString(), out);)
+KR_PREF_GET(CKrAcadPreferencesFiles, ObjectARXPath, BSTR, KrAcadPrefs::Out(QString(), out);)
 KR_PREF_PUT(CKrAcadPreferencesFiles, ObjectARXPath, BSTR, (void)value;)
 KR_FILES_FIRST_ENTRY(ColorBookPath, ColorBookPaths)
 KR_FILES_FIRST_ENTRY(ToolPalettePath, ToolPalettePaths)

@@ -76,43 +76,43 @@ HRESULT ApplicationOf(IDispatch** application);
     KR_PREF_PUT(CLASS, NAME, VARIANT_BOOL, KrAcadPrefs::Preferences().CATEGORY()->Set##NAME(KrAcadPrefs::IsTrue(value));)
 // A number or enumeration of a preference category.
 #define KR_PREF_KEY_INT(CLASS, NAME, CATEGORY)                                                                         \
-    KR_PREF_GET(CLASS, NAME, LONG, *out = LONG(KrAcadPrefs::Preferences().CATEGORY()->Get##NAME());)                 \
+    KR_PREF_GET(CLASS, NAME, LONG, *out = LONG(KrAcadPrefs::Preferences().CATEGORY()->Get##NAME());)                   \
     KR_PREF_PUT(CLASS, NAME, LONG, KrAcadPrefs::Preferences().CATEGORY()->Set##NAME(OdInt32(value));)
 // A colour (0x00BBGGRR both ways) of a preference category.
 #define KR_PREF_KEY_COLOR(CLASS, NAME, CATEGORY)                                                                       \
-    KR_PREF_GET(CLASS, NAME, ULONG, *out = ULONG(OdUInt32(KrAcadPrefs::Preferences().CATEGORY()->Get##NAME()));)     \
+    KR_PREF_GET(CLASS, NAME, ULONG, *out = ULONG(OdUInt32(KrAcadPrefs::Preferences().CATEGORY()->Get##NAME()));)       \
     KR_PREF_PUT(CLASS, NAME, ULONG, KrAcadPrefs::Preferences().CATEGORY()->Set##NAME(OdInt32(OdUInt32(value)));)
 // A text of a preference category, stored and answered unchanged.
 #define KR_PREF_KEY_TEXT(CLASS, NAME, CATEGORY)                                                                        \
-    KR_PREF_GET(CLASS, NAME, BSTR, KrAcadPrefs::Out(KrAcadPrefs::Preferences().CATEGORY()->Get##NAME(), out);)       \
+    KR_PREF_GET(CLASS, NAME, BSTR, KrAcadPrefs::Out(KrAcadPrefs::Preferences().CATEGORY()->Get##NAME(), out);)         \
     KR_PREF_PUT(CLASS, NAME, BSTR,                                                                                     \
                 KrAcadPrefs::Preferences().CATEGORY()->Set##NAME(CKrString(KrQStringFromBstr(value)));)
 
 // A host variable of type T read as a boolean (not zero) and set to 1 or 0.
 #define KR_PREF_HOST_BOOL(CLASS, NAME, VAR, T)                                                                         \
-    KR_PREF_GET(CLASS, NAME, VARIANT_BOOL, *out = KrAcadPrefs::Bool(KrAcadPrefs::Host().get##VAR() != 0);)           \
+    KR_PREF_GET(CLASS, NAME, VARIANT_BOOL, *out = KrAcadPrefs::Bool(KrAcadPrefs::Host().get##VAR() != 0);)             \
     KR_PREF_PUT(CLASS, NAME, VARIANT_BOOL, KrAcadPrefs::Host().set##VAR(T(KrAcadPrefs::IsTrue(value) ? 1 : 0));)
 // A numeric host variable of type T: the get widens with sign; a put that
 // does not fit T is refused before the variable's own check.
 #define KR_PREF_HOST_NUMBER(CLASS, NAME, VAR, T)                                                                       \
-    KR_PREF_GET(CLASS, NAME, LONG, *out = LONG(KrAcadPrefs::Host().get##VAR());)                                     \
-    KR_PREF_PUT(CLASS, NAME, LONG, if (!KrAcadPrefs::Fits<T>(value)) return E_INVALIDARG;                             \
+    KR_PREF_GET(CLASS, NAME, LONG, *out = LONG(KrAcadPrefs::Host().get##VAR());)                                       \
+    KR_PREF_PUT(CLASS, NAME, LONG, if (!KrAcadPrefs::Fits<T>(value)) return E_INVALIDARG;                              \
                 KrAcadPrefs::Host().set##VAR(T(value));)
 // A text host variable.
 #define KR_PREF_HOST_TEXT(CLASS, NAME, VAR)                                                                            \
-    KR_PREF_GET(CLASS, NAME, BSTR, KrAcadPrefs::Out(QString(KrAcadPrefs::Host().get##VAR()), out);)                  \
+    KR_PREF_GET(CLASS, NAME, BSTR, KrAcadPrefs::Out(QString(KrAcadPrefs::Host().get##VAR()), out);)                    \
     KR_PREF_PUT(CLASS, NAME, BSTR, KrAcadPrefs::Host().set##VAR(OdString(KrQStringFromBstr(value)));)
 // One bit of a 16-bit host variable as a boolean: the put reads the
 // variable and writes it back with one setter call.
 #define KR_PREF_HOST_BIT(CLASS, NAME, VAR, BIT)                                                                        \
-    KR_PREF_GET(CLASS, NAME, VARIANT_BOOL, *out = KrAcadPrefs::Bool((KrAcadPrefs::Host().get##VAR() & (BIT)) != 0);) \
-    KR_PREF_PUT(CLASS, NAME, VARIANT_BOOL, CKrHostAppServices& host = KrAcadPrefs::Host();                            \
+    KR_PREF_GET(CLASS, NAME, VARIANT_BOOL, *out = KrAcadPrefs::Bool((KrAcadPrefs::Host().get##VAR() & (BIT)) != 0);)   \
+    KR_PREF_PUT(CLASS, NAME, VARIANT_BOOL, CKrHostAppServices& host = KrAcadPrefs::Host();                             \
                 const OdInt16 bits = host.get##VAR();                                                                  \
                 host.set##VAR(OdInt16(KrAcadPrefs::IsTrue(value) ? (bits | (BIT)) : (bits & ~(BIT))));)
 // One bit of a 16-bit host variable as an enumeration: get 0 or 1, put
 // takes bit 0 of the value.
 #define KR_PREF_HOST_BIT_ENUM(CLASS, NAME, VAR, BIT)                                                                   \
-    KR_PREF_GET(CLASS, NAME, LONG, *out = (KrAcadPrefs::Host().get##VAR() & (BIT)) != 0 ? 1 : 0;)                    \
-    KR_PREF_PUT(CLASS, NAME, LONG, CKrHostAppServices& host = KrAcadPrefs::Host();                                    \
+    KR_PREF_GET(CLASS, NAME, LONG, *out = (KrAcadPrefs::Host().get##VAR() & (BIT)) != 0 ? 1 : 0;)                      \
+    KR_PREF_PUT(CLASS, NAME, LONG, CKrHostAppServices& host = KrAcadPrefs::Host();                                     \
                 const OdInt16 bits = host.get##VAR();                                                                  \
                 host.set##VAR(OdInt16((value & 1) != 0 ? (bits | (BIT)) : (bits & ~(BIT))));)

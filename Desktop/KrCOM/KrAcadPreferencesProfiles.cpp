@@ -5,8 +5,6 @@
 #include "KrAcadPreferencesAccess.h"
 
 namespace {
-using KrAcadPrefs::Profiles;
-
 CKrString profilesText(BSTR value) { return CKrString(KrQStringFromBstr(value)); }
 
 // The client's HRESULT of a profile manager's result code.
@@ -38,9 +36,9 @@ KR_PREF_PUT(CKrAcadPreferencesProfiles, ActiveProfile, BSTR, {
     const CKrString name = profilesText(value);
     // A name that matches no profile is the client's error, whatever the
     // manager calls it.
-    if (!Profiles().FindProfileByName(name))
+    if (!KrAcadPrefs::Profiles().FindProfileByName(name))
         return profilesResult(kProfileNotFound, "Activation", name);
-    return profilesResult(Profiles().SetActiveProfileByName(name), "Activation", name);
+    return profilesResult(KrAcadPrefs::Profiles().SetActiveProfileByName(name), "Activation", name);
 })
 
 KR_PREF_GET(CKrAcadPreferencesProfiles, ActiveProfile, BSTR, KrAcadPrefs::Out(KrAcadPrefs::CurrentProfile().GetName(), out);)
@@ -49,7 +47,7 @@ HRESULT CKrAcadPreferencesProfiles::ImportProfile(BSTR profileName, BSTR regFile
 {
     return KR_COM_API_CALL("ImportProfile", [&]() -> HRESULT {
         const CKrString name = profilesText(profileName);
-        return profilesResult(Profiles().CreateProfileFromXml(name, profilesText(regFile), CKrString(),
+        return profilesResult(KrAcadPrefs::Profiles().CreateProfileFromXml(name, profilesText(regFile), CKrString(),
                                                               KrAcadPrefs::IsTrue(includePathInfo)),
                               "Import", name);
     });
@@ -59,7 +57,7 @@ HRESULT CKrAcadPreferencesProfiles::ExportProfile(BSTR profileName, BSTR regFile
 {
     return KR_COM_API_CALL("ExportProfile", [&]() -> HRESULT {
         const CKrString name = profilesText(profileName);
-        return profilesResult(Profiles().ExportProfile(name, profilesText(regFile)), "Export", name);
+        return profilesResult(KrAcadPrefs::Profiles().ExportProfile(name, profilesText(regFile)), "Export", name);
     });
 }
 
@@ -67,7 +65,7 @@ HRESULT CKrAcadPreferencesProfiles::DeleteProfile(BSTR profileName)
 {
     return KR_COM_API_CALL("DeleteProfile", [&]() -> HRESULT {
         const CKrString name = profilesText(profileName);
-        return profilesResult(Profiles().DeleteProfile(name), "Deletion", name);
+        return profilesResult(KrAcadPrefs::Profiles().DeleteProfile(name), "Deletion", name);
     });
 }
 
@@ -75,7 +73,7 @@ HRESULT CKrAcadPreferencesProfiles::ResetProfile(BSTR profile)
 {
     return KR_COM_API_CALL("ResetProfile", [&]() -> HRESULT {
         const CKrString name = profilesText(profile);
-        return profilesResult(Profiles().ResetProfile(name), "Reset", name);
+        return profilesResult(KrAcadPrefs::Profiles().ResetProfile(name), "Reset", name);
     });
 }
 
@@ -84,7 +82,7 @@ HRESULT CKrAcadPreferencesProfiles::RenameProfile(BSTR origProfileName, BSTR new
 {
     return KR_COM_API_CALL("RenameProfile", [&]() -> HRESULT {
         const CKrString from = profilesText(origProfileName);
-        return profilesResult(Profiles().RenameProfile(profilesText(newProfileName), from, CKrString()), "Renaming",
+        return profilesResult(KrAcadPrefs::Profiles().RenameProfile(profilesText(newProfileName), from, CKrString()), "Renaming",
                               from);
     });
 }
@@ -93,7 +91,7 @@ HRESULT CKrAcadPreferencesProfiles::CopyProfile(BSTR oldProfileName, BSTR newPro
 {
     return KR_COM_API_CALL("CopyProfile", [&]() -> HRESULT {
         const CKrString from = profilesText(oldProfileName);
-        return profilesResult(Profiles().CopyProfile(profilesText(newProfileName), from, CKrString()), "Copy", from);
+        return profilesResult(KrAcadPrefs::Profiles().CopyProfile(profilesText(newProfileName), from, CKrString()), "Copy", from);
     });
 }
 
@@ -104,7 +102,7 @@ HRESULT CKrAcadPreferencesProfiles::GetAllProfileNames(VARIANT* names)
         if (!names)
             return E_INVALIDARG;
         std::vector<CKrString> list;
-        Profiles().GetAllProfileNames(list);
+        KrAcadPrefs::Profiles().GetAllProfileNames(list);
         // An [out] argument: what it held is not the member's to free.
         names->vt = VT_ARRAY | VT_BSTR;
         names->parray = SafeArrayCreateVector(VT_BSTR, 0, ULONG(list.size()));

@@ -3,11 +3,6 @@
 #include "KrAcadPreferencesAccess.h"
 #include "KrMachineSettings.h"
 
-using KrAcadPrefs::Bool;
-using KrAcadPrefs::Host;
-using KrAcadPrefs::IsTrue;
-using KrAcadPrefs::Out;
-
 // --- Display ------------------------------------------------------------------------
 // The category's own setters show or hide the scroll bars and sheet tabs of
 // the drawing windows, switch the status bar's model-and-sheet buttons,
@@ -125,12 +120,12 @@ KR_PREF_KEY_FLAG(CKrAcadPreferencesSystem, TablesReadOnly, GetSystem)
 KR_PREF_KEY_FLAG(CKrAcadPreferencesSystem, BeepOnError, GetSystem)
 KR_PREF_KEY_FLAG(CKrAcadPreferencesSystem, ShowWarningMessages, GetSystem)
 KR_PREF_GET(CKrAcadPreferencesSystem, LoadAcadLspInAllDocuments, VARIANT_BOOL,
-            *out = Bool(Host().getACADLSPASDOC());)
+            *out = KrAcadPrefs::Bool(KrAcadPrefs::Host().getACADLSPASDOC());)
 // A machine-wide security setting: only the user changes it, at the command
 // line or in the options dialog after confirming. An automation client's
 // put is refused and logged like every refused change.
 KR_PREF_PUT(CKrAcadPreferencesSystem, LoadAcadLspInAllDocuments, VARIANT_BOOL, {
-    CKrSecuritySettingsChange::Log(CKrString("ACADLSPASDOC"), CKrString(IsTrue(value) ? "1" : "0"),
+    CKrSecuritySettingsChange::Log(CKrString("ACADLSPASDOC"), CKrString(KrAcadPrefs::IsTrue(value) ? "1" : "0"),
                                    CKrString("refused: automation client"));
     return E_ACCESSDENIED;
 })
@@ -146,9 +141,9 @@ KR_PREF_HOST_NUMBER(CKrAcadPreferencesUser, ADCInsertUnitsDefaultSource, INSUNIT
 KR_PREF_HOST_NUMBER(CKrAcadPreferencesUser, ADCInsertUnitsDefaultTarget, INSUNITSDEFTARGET, OdInt16)
 // The whole variable: 11 (default, edit and command menus) or 0; the
 // time-sensitive bit goes either way.
-KR_PREF_GET(CKrAcadPreferencesUser, ShortCutMenuDisplay, VARIANT_BOOL, *out = Bool(Host().getSHORTCUTMENU() != 0);)
+KR_PREF_GET(CKrAcadPreferencesUser, ShortCutMenuDisplay, VARIANT_BOOL, *out = KrAcadPrefs::Bool(KrAcadPrefs::Host().getSHORTCUTMENU() != 0);)
 KR_PREF_PUT(CKrAcadPreferencesUser, ShortCutMenuDisplay, VARIANT_BOOL,
-            Host().setSHORTCUTMENU(OdInt16(IsTrue(value) ? 11 : 0));)
+            KrAcadPrefs::Host().setSHORTCUTMENU(OdInt16(KrAcadPrefs::IsTrue(value) ? 11 : 0));)
 KR_PREF_HOST_BIT_ENUM(CKrAcadPreferencesUser, SCMDefaultMode, SHORTCUTMENU, 0x01)
 KR_PREF_HOST_BIT_ENUM(CKrAcadPreferencesUser, SCMEditMode, SHORTCUTMENU, 0x02)
 KR_PREF_HOST_BIT_ENUM(CKrAcadPreferencesUser, SCMCommandMode, SHORTCUTMENU, 0x04)

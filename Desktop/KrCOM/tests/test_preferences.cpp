@@ -186,6 +186,43 @@ QString text(BSTR value)
 
 const KrRunnerOnly kOwnWorld{"it replaces the running program's services, profiles and host variables"};
 
+// Each tab interface begins with Application; a read-write property has
+// its put entry right before its get entry, under one dispatch id.
+TEST_CASE("preferences: the tab interfaces' layout")
+{
+    const std::vector<const KrComInterfaceInfo*> tabs = {
+        &IAcadPreferencesFiles::typeInfoData(),     &IAcadPreferencesDisplay::typeInfoData(),
+        &IAcadPreferencesOpenSave::typeInfoData(),  &IAcadPreferencesOutput::typeInfoData(),
+        &IAcadPreferencesDrafting::typeInfoData(),  &IAcadPreferencesSelection::typeInfoData(),
+        &IAcadPreferencesSystem::typeInfoData(),    &IAcadPreferencesUser::typeInfoData(),
+        &IAcadPreferencesProfiles::typeInfoData()};
+    for (const KrComInterfaceInfo* tab : tabs) {
+        CAPTURE(tab->name);
+        REQUIRE(tab->memberCount > 0);
+        CHECK(tab->members[0].slotName() == QStringLiteral("get_Application"));
+        CHECK(tab->members[0].dispid == 0x60020000);
+        for (UINT i = 1; i < tab->memberCount; ++i) {
+            const KrComMemberInfo& member = tab->members[i];
+            CAPTURE(member.name);
+            if (member.kind == KrComMemberKind::kPut) {
+                REQUIRE(i + 1 < tab->memberCount);
+                CHECK(tab->members[i + 1].kind == KrComMemberKind::kGet);
+                CHECK(QString::fromLatin1(tab->members[i + 1].name) == QString::fromLatin1(member.name));
+                CHECK(tab->members[i + 1].dispid == member.dispid);
+            }
+        }
+    }
+    const auto dispid = [](const KrComInterfaceInfo& info, const char* name) {
+        return info.dispidOf(QString::fromLatin1(name));
+    };
+    CHECK(dispid(IAcadPreferencesFiles::typeInfoData(), "SupportPath") == 0);
+    CHECK(dispid(IAcadPreferencesFiles::typeInfoData(), "QNewTemplateFile") == 0x6002003e);
+    CHECK(dispid(IAcadPreferencesDisplay::typeInfoData(), "XRefFadeIntensity") == 0x60020033);
+    CHECK(dispid(IAcadPreferencesUser::typeInfoData(), "SCMTimeValue") == 0x60020017);
+    CHECK(dispid(IAcadPreferencesProfiles::typeInfoData(), "GetAllProfileNames") == 0x60020009);
+    CHECK(dispid(IAcadPreferences::typeInfoData(), "Profiles") == 0x60020009);
+}
+
 TEST_CASE("preferences: one object per tab, no tab interface on the preferences object" * kOwnWorld)
 {
     PrefWorld w;
