@@ -222,14 +222,7 @@ struct IAcadDocuments : public IDispatch
 };
 
 // The preferences with their tab objects.
-// TODO(KrCOM): the tab properties come with the preferences object.
-#define KR_IACADPREFERENCES_TABLE(X)
-
-struct IAcadPreferences : public IDispatch
-{
-    KR_COM_IID("{D5C66C35-0565-464C-84FE-927EC8CE3DF9}")
-    KR_COM_INTERFACE_MEMBERS(KR_IACADPREFERENCES_TABLE)
-};
+#include "KrAcadPreferencesInterfaces.h"
 
 // The menu bar and the menu groups.
 // TODO(KrCOM): Item, _NewEnum, Application, Parent (and Load) come with the

@@ -22,7 +22,12 @@ const KrComTypeLibInfo& KrAcadTypeLib()
          &IAcadDocument::typeInfoData, &IAcadUtility::typeInfoData, &IAcadSelectionSets::typeInfoData,
          &IAcadSelectionSet::typeInfoData, &IAcadState::typeInfoData,
          &IAcadPlot::typeInfoData,
-         &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData});
+         &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData,
+         &IAcadPreferencesFiles::typeInfoData, &IAcadPreferencesDisplay::typeInfoData,
+         &IAcadPreferencesOpenSave::typeInfoData, &IAcadPreferencesOutput::typeInfoData,
+         &IAcadPreferencesDrafting::typeInfoData, &IAcadPreferencesSelection::typeInfoData,
+         &IAcadPreferencesSystem::typeInfoData, &IAcadPreferencesUser::typeInfoData,
+         &IAcadPreferencesProfiles::typeInfoData});
     return library;
 }
 
@@ -38,3 +43,12 @@ KR_COM_DEFINE_INTERFACE_INFO(IAcadPlot, IDispatch, KR_IACADPLOT_TABLE, KrAcadTyp
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferences, IDispatch, KR_IACADPREFERENCES_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuBar, IDispatch, KR_IACADMENUBAR_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuGroups, IDispatch, KR_IACADMENUGROUPS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesFiles, IDispatch, KR_IACADPREFERENCESFILES_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesDisplay, IDispatch, KR_IACADPREFERENCESDISPLAY_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesOpenSave, IDispatch, KR_IACADPREFERENCESOPENSAVE_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesOutput, IDispatch, KR_IACADPREFERENCESOUTPUT_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesDrafting, IDispatch, KR_IACADPREFERENCESDRAFTING_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesSelection, IDispatch, KR_IACADPREFERENCESSELECTION_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesSystem, IDispatch, KR_IACADPREFERENCESSYSTEM_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesUser, IDispatch, KR_IACADPREFERENCESUSER_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesProfiles, IDispatch, KR_IACADPREFERENCESPROFILES_TABLE, KrAcadTypeLib)
