@@ -22,7 +22,10 @@ const KrComTypeLibInfo& KrAcadTypeLib()
          &IAcadDocument::typeInfoData, &IAcadUtility::typeInfoData, &IAcadSelectionSets::typeInfoData,
          &IAcadSelectionSet::typeInfoData, &IAcadState::typeInfoData,
          &IAcadPlot::typeInfoData,
-         &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData});
+         &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData,
+         &IAcadMenuGroup::typeInfoData, &IAcadPopupMenus::typeInfoData, &IAcadPopupMenu::typeInfoData,
+         &IAcadPopupMenuItem::typeInfoData, &IAcadToolbars::typeInfoData, &IAcadToolbar::typeInfoData,
+         &IAcadToolbarItem::typeInfoData});
     return library;
 }
 
@@ -38,3 +41,10 @@ KR_COM_DEFINE_INTERFACE_INFO(IAcadPlot, IDispatch, KR_IACADPLOT_TABLE, KrAcadTyp
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferences, IDispatch, KR_IACADPREFERENCES_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuBar, IDispatch, KR_IACADMENUBAR_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuGroups, IDispatch, KR_IACADMENUGROUPS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuGroup, IDispatch, KR_IACADMENUGROUP_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPopupMenus, IDispatch, KR_IACADPOPUPMENUS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPopupMenu, IDispatch, KR_IACADPOPUPMENU_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPopupMenuItem, IDispatch, KR_IACADPOPUPMENUITEM_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadToolbars, IDispatch, KR_IACADTOOLBARS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadToolbar, IDispatch, KR_IACADTOOLBAR_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadToolbarItem, IDispatch, KR_IACADTOOLBARITEM_TABLE, KrAcadTypeLib)
