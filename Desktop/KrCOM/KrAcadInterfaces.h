@@ -224,23 +224,194 @@ struct IAcadDocuments : public IDispatch
 // The preferences with their tab objects.
 #include "KrAcadPreferencesInterfaces.h"
 
-// The menu bar and the menu groups.
-// TODO(KrCOM): Item, _NewEnum, Application, Parent (and Load) come with the
-// menu objects.
-#define KR_IACADMENUBAR_TABLE(X) X(Get, Count, 0x60020002, KrRetVal<LONG>)
+// The menus and toolbars of the loaded customization groups. Application
+// is the application's IAcadApplication, and a parent that would name an
+// interface declared later travels typed IDispatch. The enumerations (menu
+// group, menu file, menu item, toolbar item and dock-status types) travel
+// as 32-bit integers.
+// clang-format off
+#define KR_IACADPOPUPMENUITEM_TABLE(X)                                                                                 \
+    X(Get, Application, 0x60020000, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020001, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, Label, 0x60020002, KrRetVal<BSTR>)                                                                        \
+    X(Put, Label, 0x60020002, KrIn<BSTR>)                                                                            \
+    X(Get, TagString, 0x60020004, KrRetVal<BSTR>)                                                                    \
+    X(Put, TagString, 0x60020004, KrIn<BSTR>)                                                                        \
+    X(Get, Enable, 0x60020006, KrRetVal<KrBool>)                                                                     \
+    X(Put, Enable, 0x60020006, KrIn<KrBool>)                                                                         \
+    X(Get, Check, 0x60020008, KrRetVal<KrBool>)                                                                      \
+    X(Put, Check, 0x60020008, KrIn<KrBool>)                                                                          \
+    X(Get, Type, 0x6002000a, KrRetVal<LONG>)                                                                         \
+    X(Get, SubMenu, 0x6002000b, KrRetVal<IDispatch*>)                                                                \
+    X(Get, Macro, 0x6002000c, KrRetVal<BSTR>)                                                                        \
+    X(Put, Macro, 0x6002000c, KrIn<BSTR>)                                                                            \
+    X(Get, Index, 0x6002000e, KrRetVal<LONG>)                                                                        \
+    X(Get, Caption, 0x6002000f, KrRetVal<BSTR>)                                                                      \
+    X(Get, HelpString, 0x60020010, KrRetVal<BSTR>)                                                                   \
+    X(Put, HelpString, 0x60020010, KrIn<BSTR>)                                                                       \
+    X(Method, Delete, 0x60020012)                                                                                    \
+    X(Get, EndSubMenuLevel, 0x60020013, KrRetVal<LONG>)                                                              \
+    X(Put, EndSubMenuLevel, 0x60020013, KrIn<LONG>)
+#define KR_IACADPOPUPMENU_TABLE(X)                                                                                     \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadPopupMenuItem*>)                                               \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020004, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, Name, 0x60020005, KrRetVal<BSTR>)                                                                         \
+    X(Put, Name, 0x60020005, KrIn<BSTR>)                                                                             \
+    X(Get, NameNoMnemonic, 0x60020007, KrRetVal<BSTR>)                                                               \
+    X(Get, ShortcutMenu, 0x60020008, KrRetVal<KrBool>)                                                               \
+    X(Get, OnMenuBar, 0x60020009, KrRetVal<KrBool>)                                                                  \
+    X(Method, AddMenuItem, 0x6002000a, KrIn<VARIANT>, KrIn<BSTR>, KrIn<BSTR>, KrRetVal<IAcadPopupMenuItem*>)         \
+    X(Method, AddSubMenu, 0x6002000b, KrIn<VARIANT>, KrIn<BSTR>, KrRetVal<IDispatch*>)                               \
+    X(Method, AddSeparator, 0x6002000c, KrIn<VARIANT>, KrRetVal<IAcadPopupMenuItem*>)                                \
+    X(Method, InsertInMenuBar, 0x6002000d, KrIn<VARIANT>)                                                            \
+    X(Method, RemoveFromMenuBar, 0x6002000e)                                                                         \
+    X(Get, TagString, 0x6002000f, KrRetVal<BSTR>)
+#define KR_IACADPOPUPMENUS_TABLE(X)                                                                                    \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadPopupMenu*>)                                                   \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020004, KrRetVal<IDispatch*>)                                                                 \
+    X(Method, Add, 0x60020005, KrIn<BSTR>, KrRetVal<IAcadPopupMenu*>)                                                \
+    X(Method, InsertMenuInMenuBar, 0x60020006, KrIn<BSTR>, KrIn<VARIANT>)                                            \
+    X(Method, RemoveMenuFromMenuBar, 0x60020007, KrIn<VARIANT>)
+#define KR_IACADTOOLBARITEM_TABLE(X)                                                                                   \
+    X(Get, Application, 0x60020000, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020001, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, Name, 0x60020002, KrRetVal<BSTR>)                                                                         \
+    X(Put, Name, 0x60020002, KrIn<BSTR>)                                                                             \
+    X(Get, TagString, 0x60020004, KrRetVal<BSTR>)                                                                    \
+    X(Put, TagString, 0x60020004, KrIn<BSTR>)                                                                        \
+    X(Get, Type, 0x60020006, KrRetVal<LONG>)                                                                         \
+    X(Get, Flyout, 0x60020007, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, Macro, 0x60020008, KrRetVal<BSTR>)                                                                        \
+    X(Put, Macro, 0x60020008, KrIn<BSTR>)                                                                            \
+    X(Get, Index, 0x6002000a, KrRetVal<LONG>)                                                                        \
+    X(Get, HelpString, 0x6002000b, KrRetVal<BSTR>)                                                                   \
+    X(Put, HelpString, 0x6002000b, KrIn<BSTR>)                                                                       \
+    X(Method, GetBitmaps, 0x6002000d, KrInOut<BSTR>, KrInOut<BSTR>)                                                  \
+    X(Method, SetBitmaps, 0x6002000e, KrIn<BSTR>, KrIn<BSTR>)                                                        \
+    X(Method, AttachToolbarToFlyout, 0x6002000f, KrIn<BSTR>, KrIn<BSTR>)                                             \
+    X(Method, Delete, 0x60020010)
+#define KR_IACADTOOLBAR_TABLE(X)                                                                                       \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadToolbarItem*>)                                                 \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020004, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, Name, 0x60020005, KrRetVal<BSTR>)                                                                         \
+    X(Put, Name, 0x60020005, KrIn<BSTR>)                                                                             \
+    X(Get, Visible, 0x60020007, KrRetVal<KrBool>)                                                                    \
+    X(Put, Visible, 0x60020007, KrIn<KrBool>)                                                                        \
+    X(Get, DockStatus, 0x60020009, KrRetVal<LONG>)                                                                   \
+    X(Get, LargeButtons, 0x6002000a, KrRetVal<KrBool>)                                                               \
+    X(Get, left, 0x6002000b, KrRetVal<LONG>)                                                                         \
+    X(Put, left, 0x6002000b, KrIn<LONG>)                                                                             \
+    X(Get, top, 0x6002000d, KrRetVal<LONG>)                                                                          \
+    X(Put, top, 0x6002000d, KrIn<LONG>)                                                                              \
+    X(Get, Width, 0x6002000f, KrRetVal<LONG>)                                                                        \
+    X(Get, Height, 0x60020010, KrRetVal<LONG>)                                                                       \
+    X(Get, FloatingRows, 0x60020011, KrRetVal<LONG>)                                                                 \
+    X(Put, FloatingRows, 0x60020011, KrIn<LONG>)                                                                     \
+    X(Get, HelpString, 0x60020013, KrRetVal<BSTR>)                                                                   \
+    X(Put, HelpString, 0x60020013, KrIn<BSTR>)                                                                       \
+    X(Method, AddToolbarButton, 0x60020015, KrIn<VARIANT>, KrIn<BSTR>, KrIn<BSTR>, KrIn<BSTR>, KrOpt<VARIANT>,       \
+      KrRetVal<IAcadToolbarItem*>)                                                                                     \
+    X(Method, AddSeparator, 0x60020016, KrIn<VARIANT>, KrRetVal<IAcadToolbarItem*>)                                  \
+    X(Method, Dock, 0x60020017, KrIn<LONG>)                                                                          \
+    X(Method, Float, 0x60020018, KrIn<LONG>, KrIn<LONG>, KrIn<LONG>)                                                 \
+    X(Method, Delete, 0x60020019)                                                                                    \
+    X(Get, TagString, 0x6002001a, KrRetVal<BSTR>)
+#define KR_IACADTOOLBARS_TABLE(X)                                                                                      \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadToolbar*>)                                                     \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020004, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, LargeButtons, 0x60020005, KrRetVal<KrBool>)                                                               \
+    X(Put, LargeButtons, 0x60020005, KrIn<KrBool>)                                                                   \
+    X(Method, Add, 0x60020007, KrIn<BSTR>, KrRetVal<IAcadToolbar*>)
+#define KR_IACADMENUGROUP_TABLE(X)                                                                                     \
+    X(Get, Application, 0x60020000, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020001, KrRetVal<IDispatch*>)                                                                 \
+    X(Get, Name, 0x60020002, KrRetVal<BSTR>)                                                                         \
+    X(Get, Type, 0x60020003, KrRetVal<LONG>)                                                                         \
+    X(Get, MenuFileName, 0x60020004, KrRetVal<BSTR>)                                                                 \
+    X(Get, Menus, 0x60020005, KrRetVal<IAcadPopupMenus*>)                                                            \
+    X(Get, Toolbars, 0x60020006, KrRetVal<IAcadToolbars*>)                                                           \
+    X(Method, Unload, 0x60020007)                                                                                    \
+    X(Method, Save, 0x60020008, KrIn<LONG>)                                                                          \
+    X(Method, SaveAs, 0x60020009, KrIn<BSTR>, KrIn<LONG>)
+#define KR_IACADMENUGROUPS_TABLE(X)                                                                                    \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadMenuGroup*>)                                                   \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020004, KrRetVal<IDispatch*>)                                                                 \
+    X(Method, Load, 0x60020005, KrIn<BSTR>, KrOpt<VARIANT>, KrRetVal<IAcadMenuGroup*>)
+#define KR_IACADMENUBAR_TABLE(X)                                                                                       \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadPopupMenu*>)                                                   \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                        \
+    X(Get, Count, 0x60020002, KrRetVal<LONG>)                                                                        \
+    X(Get, Application, 0x60020003, KrRetVal<IDispatch*>)                                                            \
+    X(Get, Parent, 0x60020004, KrRetVal<IDispatch*>)
+// clang-format on
 
-struct IAcadMenuBar : public IDispatch
+struct IAcadPopupMenuItem : public IDispatch
 {
-    KR_COM_IID("{BAC6D22C-733B-4B6B-86CD-A03E0CA9F852}")
-    KR_COM_INTERFACE_MEMBERS(KR_IACADMENUBAR_TABLE)
+    KR_COM_IID("{02455309-4946-4518-8D8A-FF7E2ED25BC6}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADPOPUPMENUITEM_TABLE)
 };
 
-#define KR_IACADMENUGROUPS_TABLE(X) X(Get, Count, 0x60020002, KrRetVal<LONG>)
+struct IAcadPopupMenu : public IDispatch
+{
+    KR_COM_IID("{0935A527-54DD-40D4-82B6-B93F1781F124}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADPOPUPMENU_TABLE)
+};
+
+struct IAcadPopupMenus : public IDispatch
+{
+    KR_COM_IID("{F1DF60FD-B6C9-4764-A32E-F28ECD055AC3}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADPOPUPMENUS_TABLE)
+};
+
+struct IAcadToolbarItem : public IDispatch
+{
+    KR_COM_IID("{280A0E83-1DCB-4FBF-AA5C-67C11E7C2285}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADTOOLBARITEM_TABLE)
+};
+
+struct IAcadToolbar : public IDispatch
+{
+    KR_COM_IID("{EC7E02E5-6546-42C9-A740-1BA6E7598B5D}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADTOOLBAR_TABLE)
+};
+
+struct IAcadToolbars : public IDispatch
+{
+    KR_COM_IID("{9747CEB9-C52F-4C0F-8DA9-54049482C32A}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADTOOLBARS_TABLE)
+};
+
+struct IAcadMenuGroup : public IDispatch
+{
+    KR_COM_IID("{E26C5722-17A2-4993-B911-2DB0344FFC58}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADMENUGROUP_TABLE)
+};
 
 struct IAcadMenuGroups : public IDispatch
 {
     KR_COM_IID("{97E838B3-5719-4049-82C2-87BB5FC4408E}")
     KR_COM_INTERFACE_MEMBERS(KR_IACADMENUGROUPS_TABLE)
+};
+
+struct IAcadMenuBar : public IDispatch
+{
+    KR_COM_IID("{BAC6D22C-733B-4B6B-86CD-A03E0CA9F852}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADMENUBAR_TABLE)
 };
 
 // The application. Window states: 1 normal, 2 minimised, 3 maximised;

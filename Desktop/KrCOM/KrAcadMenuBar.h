@@ -1,10 +1,12 @@
 #pragma once
-// The application's menu bar (a child of the application object,
-// shared by all its instances).
-// TODO(KrCOM): a skeleton that answers IDispatch and a Count of 0; its
-// members and the menus of the menu bar come with the menu bar.
-#include "KrAcadInterfaces.h"
-#include "KrComAtl.h"
+// The application's menu bar (a child of the application object, shared by
+// all its instances): the menus of the current workspace's menu bar as
+// popup menus. Its members run without the automation frame.
+#include "KrAcadMenuSupport.h"
+#include "KrAcadPopupMenus.h"
+
+class CKrUIMenuItem;
+class CKrAcadPopupMenu;
 
 class CKrAcadMenuBar : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IAcadMenuBar>
 {
@@ -14,5 +16,15 @@ public:
     COM_INTERFACE_ENTRY(IAcadMenuBar)
     END_COM_MAP()
 
+    void FinalRelease();
+
+    // IAcadMenuBar
+    HRESULT Item(VARIANT index, IAcadPopupMenu** item) override;
+    HRESULT get__NewEnum(IUnknown** enumerator) override;
     HRESULT get_Count(LONG* count) override;
+    HRESULT get_Application(IDispatch** application) override;
+    HRESULT get_Parent(IDispatch** parent) override;
+
+private:
+    CKrAcadWrapperMap<CKrUIMenuItem, CKrAcadPopupMenu> m_wrappers;
 };

@@ -27,7 +27,10 @@ const KrComTypeLibInfo& KrAcadTypeLib()
          &IAcadPreferencesOpenSave::typeInfoData, &IAcadPreferencesOutput::typeInfoData,
          &IAcadPreferencesDrafting::typeInfoData, &IAcadPreferencesSelection::typeInfoData,
          &IAcadPreferencesSystem::typeInfoData, &IAcadPreferencesUser::typeInfoData,
-         &IAcadPreferencesProfiles::typeInfoData});
+         &IAcadPreferencesProfiles::typeInfoData,
+         &IAcadMenuGroup::typeInfoData, &IAcadPopupMenus::typeInfoData, &IAcadPopupMenu::typeInfoData,
+         &IAcadPopupMenuItem::typeInfoData, &IAcadToolbars::typeInfoData, &IAcadToolbar::typeInfoData,
+         &IAcadToolbarItem::typeInfoData});
     return library;
 }
 
@@ -52,3 +55,10 @@ KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesSelection, IDispatch, KR_IACADPREFE
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesSystem, IDispatch, KR_IACADPREFERENCESSYSTEM_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesUser, IDispatch, KR_IACADPREFERENCESUSER_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferencesProfiles, IDispatch, KR_IACADPREFERENCESPROFILES_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuGroup, IDispatch, KR_IACADMENUGROUP_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPopupMenus, IDispatch, KR_IACADPOPUPMENUS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPopupMenu, IDispatch, KR_IACADPOPUPMENU_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPopupMenuItem, IDispatch, KR_IACADPOPUPMENUITEM_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadToolbars, IDispatch, KR_IACADTOOLBARS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadToolbar, IDispatch, KR_IACADTOOLBAR_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadToolbarItem, IDispatch, KR_IACADTOOLBARITEM_TABLE, KrAcadTypeLib)

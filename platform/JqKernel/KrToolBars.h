@@ -45,6 +45,17 @@ public:
     virtual void SetMovable(bool movable) = 0;
     // The checkable entry of the toolbars menu that shows the toolbar.
     virtual void SetToggleChecked(bool checked) = 0;
+    // Places the widget: code 0 floats it with its top-left corner at (x, y)
+    // (one that floats already stays where it is); 1 left, 2 right, 3 top,
+    // 4 bottom dock it in that area of the main window. Nothing without
+    // widget.
+    virtual void DockAt(int /*code*/, int /*x*/, int /*y*/) {}
+    // The widget of the main window, null without one.
+    virtual QToolBar* GetWidget() const { return nullptr; }
+    // Whether the widget floats, and its dock area in the main window
+    // (Qt::ToolBarArea's values; 0 without widget).
+    virtual bool IsFloating() const { return false; }
+    virtual int GetArea() const { return 0; }
 };
 
 // The main window's registry of live toolbars.

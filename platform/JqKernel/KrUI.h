@@ -96,6 +96,8 @@ public:
     virtual void OnToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
     // A menu is about to be filled again.
     virtual void OnMenuAboutToBeFilled(CKrUIMenuItem* /*menu*/) {}
+    // The loaded group is about to be unloaded and deleted with its items.
+    virtual void OnGroupAboutToBeRemoved(CKrUIGroup* /*group*/) {}
     // The customization is about to be read again / was read and built.
     virtual void OnInterfaceAboutToReload() {}
     virtual void OnInterfaceReloaded() {}
@@ -182,6 +184,9 @@ public:
     // Builds the ribbon again from the current workspace; nothing without a
     // ribbon.
     virtual void UpdateRibbon() {}
+    // Clears the main window's classic menu bar and builds it again from
+    // the workspace in force; nothing without a main window or menu bar.
+    virtual void UpdateMenus() {}
     // Rebuilds the toolbars of every workspace so that they take the current
     // icon size; nothing without a main window.
     virtual void RefreshToolBars() {}
@@ -338,6 +343,10 @@ public:
     // Destroys a menu item with its children (runtime children aside);
     // null is ignored.
     virtual void DeleteMenuItem(CKrUIMenuItem* item) = 0;
+    // A new runtime menu item of the type, without keys and UID: never
+    // saved, and no collection deletes it (DeleteMenuItem does). Null where
+    // the model makes none.
+    virtual CKrUIMenuItem* CreateRuntimeMenuItem(int /*type*/) { return nullptr; }
     // A new toolbar item of the kind with the UID; the runtime one (empty
     // UID) is never saved, and no collection deletes it.
     virtual CKrUIToolbarItem* CreateToolbarItem(int kind, const CKrString& uid) = 0;

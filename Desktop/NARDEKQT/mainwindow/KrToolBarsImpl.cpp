@@ -282,6 +282,8 @@ int CKrToolBarImpl::GetToolBarArea() const
     return m_widget && window ? int(window->toolBarArea(m_widget.data())) : 0;
 }
 
+bool CKrToolBarImpl::IsFloating() const { return m_widget && m_widget->isFloating(); }
+
 void CKrToolBarImpl::SetMovable(bool movable)
 {
     if (m_widget)

@@ -123,19 +123,21 @@ public:
     bool IsVisible() const;
     // The widget's area in the main window; 0 without widget.
     int GetToolBarArea() const;
+    int GetArea() const override { return GetToolBarArea(); }
+    bool IsFloating() const override;
     // LOCKUI: bit 1 locks docked toolbars, bit 4 floating ones.
     void ApplyLock();
     void UpdateIconSize();
     // 0 float at (x, y); 1 left, 2 right, 3 top, 4 bottom; 5 into the tool
     // matrix. A toolbar in the matrix comes out first, unless its row is
     // missing or hidden (then nothing happens).
-    void DockAt(int code, int x = 0, int y = 0);
+    void DockAt(int code, int x = 0, int y = 0) override;
     // The user drags the toolbar's row out of the tool matrix: the toolbar
     // leaves the matrix, floats at the point as a window of its own and
     // Qt's own toolbar drag goes on from there. True, doing nothing, for a
     // toolbar that may not move; false without main window or matrix.
     bool TearOffFromToolMatrix(const QPoint& globalPos);
-    CKrToolBarWidget* GetWidget() const { return m_widget.data(); }
+    CKrToolBarWidget* GetWidget() const override { return m_widget.data(); }
     // The checkable entry that shows the toolbar.
     QAction* GetToggleAction() const { return m_toggle; }
     CKrToolBarsImpl& GetRegistry() const { return m_registry; }

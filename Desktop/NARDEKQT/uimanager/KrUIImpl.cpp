@@ -1036,6 +1036,13 @@ CKrUIMenuItem* CKrUIImpl::CreateMenuItem(int type, const CKrString& objectClass,
     return item;
 }
 
+CKrUIMenuItem* CKrUIImpl::CreateRuntimeMenuItem(int type)
+{
+    CKrUIMenuItem* item = NewKrUIRuntimeMenuItem(type);
+    NotifyReactors([&](CKrUIReactor* r) { r->OnMenuItemCreated(item); });
+    return item;
+}
+
 void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
 {
     if (!item)
@@ -1269,8 +1276,10 @@ void CKrUIImpl::DeleteGroups()
     m_mainGroup = m_runtimeGroup = nullptr;
     m_popupMenu = nullptr;
     m_unsavedGroups.clear();
-    for (const auto& entry : groups)
+    for (const auto& entry : groups) {
+        NotifyReactors([&](CKrUIReactor* r) { r->OnGroupAboutToBeRemoved(entry.second); });
         delete entry.second;
+    }
     // Out of reach before it goes: its items leave the loaded lists as they
     // are deleted.
     delete std::exchange(m_startupGroup, nullptr);
@@ -1342,6 +1351,7 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
     }
     if (m_mainGroup)
         m_mainGroup->RemovePartialFile(group->GetFileName());
+    NotifyReactors([&](CKrUIReactor* r) { r->OnGroupAboutToBeRemoved(group); });
     m_groups.erase(found);
     m_unsavedGroups.erase(group);
     if (m_runtimeGroup == group)

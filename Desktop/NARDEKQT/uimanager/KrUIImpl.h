@@ -155,7 +155,7 @@ public:
     QMenuBar* GetMainMenuBar() const;
     // The menu bar is cleared and built again; with the ribbon in use it is
     // shown over the ribbon while the workspace has menus, else hidden.
-    void UpdateMenus();
+    void UpdateMenus() override;
     // After MENUBAR was set: the menu bar again, and the ribbon's "Menu"
     // entry shown exactly while MENUBAR is 0.
     void OnMenuBarChanged();
@@ -355,6 +355,7 @@ public:
     CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                   const CKrString& uid) override;
     void DeleteMenuItem(CKrUIMenuItem* item) override;
+    CKrUIMenuItem* CreateRuntimeMenuItem(int type) override;
     CKrUIToolbarItem* CreateToolbarItem(int kind, const CKrString& uid) override;
     CKrUIToolbarItem* CreateRuntimeToolbarItem(int kind) override;
     void DeleteToolbarItem(CKrUIToolbarItem* item) override;

@@ -436,3 +436,10 @@ CKrUIMenuItem* NewKrUIMenuItem(int type, const CKrString& objectClass, const CKr
 {
     return new CKrUIMenuItemImpl(type, objectClass, secondKey, uid);
 }
+
+CKrUIMenuItem* NewKrUIRuntimeMenuItem(int type)
+{
+    auto* item = new CKrUIMenuItemImpl(type, CKrString(), CKrString(), CKrString());
+    item->MarkRuntime();
+    return item;
+}

@@ -24,6 +24,9 @@ CKrUIItemDefinition* NewKrUIItemDefinition(const CKrString& id, CKrUIContext* co
 // other than 0 made without UID gets a new one).
 CKrUIMenuItem* NewKrUIMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                const CKrString& uid);
+// A runtime menu item of the type without keys and UID: never saved, and no
+// collection deletes it.
+CKrUIMenuItem* NewKrUIRuntimeMenuItem(int type);
 // A toolbar item of the kind with the UID; a runtime one is never saved,
 // and no collection deletes it.
 CKrUIToolbarItem* NewKrUIToolbarItem(int kind, const CKrString& uid, bool runtime = false);
