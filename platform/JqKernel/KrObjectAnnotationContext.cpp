@@ -1,6 +1,7 @@
 #include "KrObjectAnnotationContext.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDxfGroups.h"
 #include "OdResBuf.h"
 #include <atomic>
 
@@ -126,4 +127,122 @@ void CKrObjectAnnotationContext::UpdateDimensionsOverrides(const OdDbObjectId& i
     append(OdResBuf::newRb(1070, OdInt16(annotative ? 1 : 0)));
     append(OdResBuf::newRb(1002, OdString("}")));
     object->setXData(head.get());
+}
+
+namespace KrAnnotationScalesLocal {
+CKrObjectAnnotationContext::AddRemoveUI& addRemoveUI()
+{
+    static CKrObjectAnnotationContext::AddRemoveUI ui;
+    return ui;
+}
+
+// The dictionary of that name inside the dictionary, made when asked.
+OdDbObjectId scalesSubDictionary(const OdDbObjectId& owner, const char* name, bool make)
+{
+    OdDbObjectPtr opened;
+    if (owner.isNull() || owner.openObject(opened, make ? OdDb::kForWrite : OdDb::kForRead) != eOk)
+        return OdDbObjectId();
+    auto* dictionary = dynamic_cast<OdDbDictionary*>(opened.get());
+    if (!dictionary)
+        return OdDbObjectId();
+    OdDbObjectId id = dictionary->getAt(OdString(name));
+    if (id.isNull() && make)
+        id = dictionary->setAt(OdString(name), OdRxObjectImpl<OdDbDictionary>::createObject().get());
+    return id;
+}
+
+// The object's list of annotation scales ("AcDbContextDataManager" /
+// "ACDB_ANNOTATIONSCALES" of its extension dictionary), made when asked.
+OdDbObjectId scalesList(const OdDbObjectId& objectId, bool make)
+{
+    OdDbObjectPtr object;
+    if (objectId.isNull() || objectId.openObject(object, make ? OdDb::kForWrite : OdDb::kForRead) != eOk)
+        return OdDbObjectId();
+    OdDbObjectId extension = object->extensionDictionary();
+    if (extension.isNull()) {
+        if (!make)
+            return OdDbObjectId();
+        OdDbDatabase* database = object->database();
+        auto dictionary = OdRxObjectImpl<OdDbDictionary>::createObject();
+        extension = database->addOdDbObject(dictionary.get(), objectId);
+        OdDxfGroupList& app = object->dxfKeptForWrite().appData;
+        app.append(102, "{ACAD_XDICTIONARY");
+        app.append(360, QString(extension.getHandle().ascii()).toStdString());
+        app.append(102, "}");
+    }
+    return scalesSubDictionary(scalesSubDictionary(extension, "AcDbContextDataManager", make), "ACDB_ANNOTATIONSCALES",
+                               make);
+}
+} // namespace KrAnnotationScalesLocal
+
+void CKrObjectAnnotationContext::SetAddRemoveUI(AddRemoveUI ui)
+{
+    KrAnnotationScalesLocal::addRemoveUI() = std::move(ui);
+}
+
+bool CKrObjectAnnotationContext::ShowAddRemoveUI() const
+{
+    if (m_objects.empty() || !KrAnnotationScalesLocal::addRemoveUI())
+        return false;
+    KrAnnotationScalesLocal::addRemoveUI()(m_objects);
+    return true;
+}
+
+OdArray<OdDbObjectId> CKrObjectAnnotationContext::GetScaleIds(const OdDbObjectId& object)
+{
+    OdArray<OdDbObjectId> scales;
+    OdDbObjectPtr list = KrOpenForReadOrNull(KrAnnotationScalesLocal::scalesList(object, false));
+    if (const auto* dictionary = dynamic_cast<const OdDbDictionary*>(list.get()))
+        for (const OdDbDictionary::Entry& entry : dictionary->entries())
+            if (OdDbAnnotationScale::of(entry.id))
+                scales.append(entry.id);
+    return scales;
+}
+
+CKrString CKrObjectAnnotationContext::GetCurrentScale() const
+{
+    if (m_objects.empty())
+        return CKrString();
+    const OdArray<OdDbObjectId> scales = GetScaleIds(m_objects[0]);
+    if (scales.empty())
+        return CKrString();
+    OdString current;
+    try {
+        if (m_database)
+            if (const OdDbAnnotationScalePtr scale = m_database->getCANNOSCALE())
+                current = scale->name();
+    } catch (...) {
+    }
+    for (const OdDbObjectId& id : scales)
+        if (const OdDbAnnotationScalePtr scale = OdDbAnnotationScale::of(id); scale && scale->name() == current)
+            return CKrString(QString(current));
+    return CKrString(QString(OdDbAnnotationScale::of(scales[0])->name()));
+}
+
+bool CKrObjectAnnotationContext::AddScale(const OdDbObjectId& object, const OdDbObjectId& scale)
+{
+    const OdDbAnnotationScalePtr named = OdDbAnnotationScale::of(scale);
+    if (!named || GetScaleIds(object).contains(scale))
+        return false;
+    const OdDbObjectId listId = KrAnnotationScalesLocal::scalesList(object, true);
+    OdDbObjectPtr list;
+    if (listId.isNull() || listId.openObject(list, OdDb::kForWrite) != eOk)
+        return false;
+    auto* dictionary = dynamic_cast<OdDbDictionary*>(list.get());
+    if (!dictionary)
+        return false;
+    dictionary->setAt(named->name(), scale);
+    return true;
+}
+
+bool CKrObjectAnnotationContext::RemoveScale(const OdDbObjectId& object, const OdDbObjectId& scale)
+{
+    const OdDbAnnotationScalePtr named = OdDbAnnotationScale::of(scale);
+    if (!named || !GetScaleIds(object).contains(scale))
+        return false;
+    OdDbObjectPtr list;
+    if (KrAnnotationScalesLocal::scalesList(object, false).openObject(list, OdDb::kForWrite) != eOk)
+        return false;
+    auto* dictionary = dynamic_cast<OdDbDictionary*>(list.get());
+    return dictionary && dictionary->remove(named->name());
 }

@@ -4,6 +4,7 @@
 #include "OdArray.h"
 #include "OdDbObject.h"
 #include "OdDbScale.h"
+#include <functional>
 #include <vector>
 
 class OdDbDatabase;
@@ -41,6 +42,31 @@ public:
     // The same for the drawing itself (a drawing without an active
     // viewport).
     explicit CKrObjectAnnotationContext(const OdDbDatabase* database) : m_database(database) {}
+    // The context of objects (of the first one's drawing).
+    explicit CKrObjectAnnotationContext(const OdArray<OdDbObjectId>& objects)
+        : m_database(objects.empty() || objects[0].isNull() ? nullptr : objects[0].database()), m_objects(objects)
+    {
+    }
+
+    // The name of the first object's current scale: the drawing's current
+    // annotation scale (CANNOSCALE) when the object carries it, else the
+    // first scale it carries; empty when it carries none or does not open.
+    CKrString GetCurrentScale() const;
+    // Opens the add/remove dialog of annotation scales for the objects;
+    // false when there are none or no dialog is set up.
+    bool ShowAddRemoveUI() const;
+    const OdArray<OdDbObjectId>& GetObjects() const { return m_objects; }
+    // The dialog ShowAddRemoveUI opens; the program's UI sets it up, tests
+    // set their own (an empty function removes it).
+    using AddRemoveUI = std::function<void(const OdArray<OdDbObjectId>& objects)>;
+    static void SetAddRemoveUI(AddRemoveUI ui);
+    // The SCALE objects the object carries, in its list's order.
+    static OdArray<OdDbObjectId> GetScaleIds(const OdDbObjectId& object);
+    // Gives the object the scale (a SCALE object of its drawing); false
+    // when it already has it or one of them does not open.
+    static bool AddScale(const OdDbObjectId& object, const OdDbObjectId& scale);
+    // Takes the scale from the object; false when it did not carry it.
+    static bool RemoveScale(const OdDbObjectId& object, const OdDbObjectId& scale);
     // The names of the drawing's annotation scales in the list's order;
     // those of external references (names holding "_XREF") only while
     // reference scales are included. Filter 0 asks for all of them.
@@ -58,4 +84,5 @@ public:
 
 private:
     const OdDbDatabase* m_database = nullptr;
+    OdArray<OdDbObjectId> m_objects;
 };

@@ -1,4 +1,7 @@
 #include "KrHatchCommandSettings.h"
+#include "KrHostAppServices.h"
+#include "KrSystemServices.h"
+#include "OdHatchPatternManager.h"
 
 HatchCommandSettings* HatchCommandSettings::getHCS()
 {
@@ -17,7 +20,38 @@ QList<int> HatchCommandSettings::GetControlNumbers() const
 
 HATCH_COMMAND_DATA& HatchCommandSettings::initSettings(CKrDocument* document)
 {
-    return m_data[document];
+    const auto found = m_data.find(document);
+    if (found != m_data.end())
+        return found->second;
+    HATCH_COMMAND_DATA& data = m_data[document];
+    data.patternType = m_patternType;
+    return data;
+}
+
+void HatchCommandSettings::Fill(CKrDocument* document)
+{
+    initSettings(document).patternType = m_patternType;
+}
+
+bool HatchCommandSettings::hasPatternDefinition(int patternType, const CKrString& patternName)
+{
+    if (patternType == OdDbHatch::kUserDefined)
+        return true;
+    const QString name = QString(patternName).trimmed();
+    if (name.isEmpty() || name.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (patternType != OdDbHatch::kPreDefined && patternType != OdDbHatch::kCustomDefined)
+        return false;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    OdHatchPatternManager* manager = host ? host->patternManager() : nullptr;
+    if (!manager)
+        return true;
+    OdHatchPattern lines;
+    for (OdDb::MeasurementValue measurement : {OdDb::kEnglish, OdDb::kMetric})
+        if (manager->retrievePattern(OdInt16(patternType), OdString(name), measurement, lines) == eOk)
+            return !lines.empty();
+    return false;
 }
 
 void HatchCommandSettings::removeSettings(CKrDocument* document)

@@ -3,6 +3,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDxfCodec.h"
+#include "OdError.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -151,6 +152,18 @@ void OdDbMLeader::setContentType(ContentType type)
         makeGroups();
 }
 
+void OdDbMLeader::setTextAttachmentDirection(int direction)
+{
+    if (direction != 0 && direction != 1)
+        throw OdError(eInvalidInput, OdString("A text attaches horizontally (0) or vertically (1)"));
+    assertWriteEnabled();
+    m_textAttachmentDirection = direction;
+    if (!m_read)
+        makeGroups();
+    else
+        patchGroup(271, false, std::to_string(direction));
+}
+
 void OdDbMLeader::setPlane(const OdGePlane& plane)
 {
     assertWriteEnabled();
@@ -281,6 +294,7 @@ void OdDbMLeader::dxfInFields(OdDbDxfInFiler* filer)
 void OdDbMLeader::readGroups()
 {
     m_contentType = kNoneContent;
+    m_textAttachmentDirection = 0;
     m_contentExtents = OdGeExtents3d();
     m_scale = 1.0;
     m_text = TextContent();
@@ -295,6 +309,10 @@ void OdDbMLeader::readGroups()
         if (zone == MLeaderZone::kOwn && code == 172) {
             const OdInt64 type = mleaderInteger(text);
             m_contentType = type >= 0 && type <= 3 ? ContentType(type) : kNoneContent;
+            return;
+        }
+        if (zone == MLeaderZone::kOwn && code == 271) {
+            m_textAttachmentDirection = mleaderInteger(text) == 1 ? 1 : 0;
             return;
         }
         if (zone != MLeaderZone::kContext)
@@ -472,7 +490,7 @@ void OdDbMLeader::makeGroups()
     g.append(178, "0");
     g.append(179, "1");
     g.append(45, "1.0");
-    g.append(271, "0");
+    g.append(271, std::to_string(m_textAttachmentDirection));
     g.append(272, "9");
     g.append(273, "9");
     g.append(295, "0");

@@ -36,6 +36,11 @@ class OdDbMLeader : public OdDbEntity, public OdDbDxfRawGroups
     // A box set here wins over the one worked out from the content; for a
     // text content it also becomes the text's place and size in files.
     void setContentGeomExtents(const OdGeExtents3d& extents);
+    // How the text attaches to the leader: 0 horizontally, 1 vertically
+    // (group 271). A multileader read without the group keeps not having
+    // it: setting it then changes only what this object answers.
+    int textAttachmentDirection() const { return m_textAttachmentDirection; }
+    void setTextAttachmentDirection(int direction);
     // The text of a text content (formatting codes as they are).
     OdString mtextContents() const { return m_text.contents; }
 
@@ -86,5 +91,6 @@ private:
     double m_scale = 1.0;
     TextContent m_text;
     BlockContent m_block;
+    int m_textAttachmentDirection = 0;
     bool m_read = false; // the groups came from a file
 };

@@ -1,6 +1,7 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
 #include "OdDbDxfTypes.h"
+#include "OdDbUnderlay.h"
 #include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
@@ -71,6 +72,8 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
         || type == "SWEPTSURFACE" || type == "PLANESURFACE" || type == "NURBSURFACE")
         return OdRxObjectImpl<OdDbKeptSurface>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
     if (type == "IMAGE") return OdRxObjectImpl<OdDbKeptRasterImage>::createObject();
+    if (type == "PDFUNDERLAY") return OdRxObjectImpl<OdDbPdfReference>::createObject();
+    if (type == "DGNUNDERLAY") return OdRxObjectImpl<OdDbDgnReference>::createObject();
     if (type == "OLE2FRAME") return OdRxObjectImpl<OdDbKeptOle2Frame>::createObject();
     if (type == "INSERT" || type == "MINSERT") {
         OdSmartPtr<OdDbBlockReference> insert = OdRxObjectImpl<OdDbBlockReference>::createObject();

@@ -10,6 +10,7 @@
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
 #include "OdDbMLeader.h"
+#include "OdDmUtil.h"
 #include "QtnRibbonBar.h"
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -62,6 +63,226 @@ CKrRibbonComboBoxControlBase::CKrRibbonComboBoxControlBase(QWidget* parent) : CK
     RegisterReactors();
     connect(this, QOverload<int>::of(&QComboBox::activated), this, &CKrRibbonComboBoxControlBase::OnPicked,
             Qt::DirectConnection);
+}
+
+// --- arrowheads ------------------------------------------------------------------------------------
+
+CKrQtRibbonArrowComboBox::CKrQtRibbonArrowComboBox(QWidget* parent) : CKrQtArrowheadComboBox(parent)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    if (!document) {
+        setEnabled(false);
+        return;
+    }
+    if (OdDbDatabase* database = document->GetDatabase().get()) {
+        setDB(database);
+        SetDatabase(database);
+    }
+    reload();
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CKrQtRibbonArrowComboBox::ApplyIndex,
+            Qt::DirectConnection);
+}
+
+void CKrQtRibbonArrowComboBox::GetValue(OdDbObjectPtr, CKrVariant&) {}
+
+void CKrQtRibbonArrowComboBox::SetValue(CKrVariant) {}
+
+bool CKrQtRibbonArrowComboBox::ValidateObjectType(OdDbDatabase*, OdRxClass*)
+{
+    return true;
+}
+
+int CKrQtRibbonArrowComboBox::VariesIndex() const
+{
+    return findText(GetVARIESString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+bool CKrQtRibbonArrowComboBox::ReadArrow(const OdDbObjectId& id, CKrVariant& value)
+{
+    OdDbObjectPtr object;
+    if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk || !object)
+        return false;
+    GetValue(object, value);
+    return value.GetType() == CKrVariant::kObjectId;
+}
+
+void CKrQtRibbonArrowComboBox::Update()
+{
+    const bool blocked = blockSignals(true);
+    try {
+        if (const int varies = VariesIndex(); varies >= 0)
+            removeItem(varies);
+        const OdArray<OdDbObjectId> ids = GetIdArray();
+        bool varies = false;
+        CKrVariant first;
+        const bool hasFirst = !ids.empty() && ReadArrow(ids[0], first);
+        for (const OdDbObjectId& id : ids) {
+            CKrVariant value;
+            if (hasFirst && ReadArrow(id, value) && value.GetObjectId() != first.GetObjectId()) {
+                varies = true;
+                break;
+            }
+        }
+        if (varies) {
+            addItem(GetVARIESString());
+            setCurrentIndex(count() - 1);
+        } else if (!ids.empty()) {
+            const OdDbObjectId arrow = hasFirst ? first.GetObjectId() : OdDbObjectId();
+            const OdString name = OdDmUtil::arrowName(arrow);
+            if (arrow.isNull() || OdDmUtil::isBuiltInArrow(name)) {
+                setCurrentValue(arrow);
+            } else {
+                if (findText(QString(name), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+                    insertItem(0, QString(name));
+                setCurrentIndex(findText(QString(name), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            }
+        }
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+    blockSignals(blocked);
+    SetValid(true);
+}
+
+void CKrQtRibbonArrowComboBox::ValueModified()
+{
+    KrRibbonProperty::PrepareWrite(GetKrDatabase());
+}
+
+void CKrQtRibbonArrowComboBox::ApplyIndex(int index)
+{
+    if (index < 0 || index == VariesIndex())
+        return;
+    try {
+        const QString text = currentText();
+        OdDbDatabase* database = GetKrDatabase();
+        QString name = displayNames().value(text, text);
+        if (name.compare(getUserArrowName(), Qt::CaseInsensitive) == 0) {
+            // The user picks the block first; a cancel writes nothing and
+            // shows the selection's arrow again.
+            QString picked;
+            CKrDlgDimStyleUserArrow dialog(database, picked, 1449, this);
+            if (dialog.exec() != QDialog::Accepted || picked.isEmpty()) {
+                Update();
+                return;
+            }
+            const QSignalBlocker blocker(this);
+            if (findText(picked, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+                insertItem(0, picked);
+            setCurrentIndex(findText(picked, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            name = picked;
+        }
+        KrRibbonProperty::ModelessBracket bracket;
+        ValueModified();
+        KrRibbonProperty::InTransaction(database, [&] {
+            const QSignalBlocker blocker(this);
+            if (!GetIdArray().empty())
+                SetValue(CKrVariant(OdDmUtil::getArrowId(OdString(name), database)));
+        });
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+    Update();
+}
+
+void CKrQtRibbonArrowComboBox::objectModified(const OdDbDatabase* database, const OdDbObject* object)
+{
+    if (!IsValid())
+        return;
+    try {
+        CKrUIControl::objectModified(database, object);
+        if (object && ValidateObjectType(const_cast<OdDbDatabase*>(database), object->isA()))
+            Invalidate();
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+}
+
+void CKrQtRibbonArrowComboBox::headerSysVarChanged(const OdDbDatabase*, const OdString& name)
+{
+    if (name == QLatin1String("DIMLDRBLK") || name == QLatin1String("DIMBLK1") || name == QLatin1String("DIMBLK2"))
+        Invalidate();
+}
+
+bool CKrQtRibbonArrowComboBox::event(QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::StyleChange) && view()) {
+        const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
+        view()->setIconSize(QSize(side, side));
+    }
+    return CKrQtArrowheadComboBox::event(event);
+}
+
+void CKrQtRibbonArrowComboBox::keyPressEvent(QKeyEvent* event)
+{
+    QComboBox::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        event->accept();
+}
+
+void CKrQtRibbonArrowComboBox::paintEvent(QPaintEvent* event)
+{
+    if (!IsValid())
+        Update();
+    CKrQtArrowheadComboBox::paintEvent(event);
+}
+
+void CKrQtRibbonArrowComboBox::showEvent(QShowEvent* event)
+{
+    Invalidate();
+    QComboBox::showEvent(event);
+}
+
+// --- leader attachment --------------------------------------------------------------------------
+
+CKrRibbonLeaderAttachmentComboBox::CKrRibbonLeaderAttachmentComboBox(QWidget* parent, bool withEntries)
+    : CKrRibbonComboBoxControlBase(parent)
+{
+    if (withEntries)
+        for (const char* text : {"Top of top line", "Middle of top line", "Bottom of top line", "Underline top line",
+                                 "Middle of text", "Middle of bottom line", "Bottom of bottom line",
+                                 "Underline bottom line", "Underline all text"})
+            addItem(QCoreApplication::translate("property_values", text));
+    try {
+        const OdArray<OdDbObjectId> ids = GetIdArray();
+        if (ids.empty())
+            return;
+        const QSignalBlocker blocker(this);
+        if (const int varies = VariesIndex(); varies >= 0)
+            removeItem(varies);
+        if (CKrRibbonComboBoxControlBase::IsVaries()) {
+            addItem(GetVARIESString());
+            setCurrentIndex(count() - 1);
+        }
+        // Otherwise the subclass's reading is not there yet: the first
+        // refresh shows the value.
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
+}
+
+bool CKrRibbonLeaderAttachmentComboBox::IsTextAttachmentDirectionVaries()
+{
+    const OdArray<OdDbObjectId> ids = GetIdArray();
+    if (ids.empty())
+        return false;
+    const auto direction = [](const OdDbObjectId& id) {
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk)
+            return -1;
+        const OdDbMLeader* leader = OdDbMLeader::cast(object.get());
+        return leader ? leader->textAttachmentDirection() : -1;
+    };
+    const int first = direction(ids[0]);
+    if (first < 0)
+        return false;
+    for (const OdDbObjectId& id : ids) {
+        const int other = direction(id);
+        if (other >= 0 && other != first)
+            return true;
+    }
+    return false;
 }
 
 bool CKrRibbonComboBoxControlBase::ReadValue(const OdDbObjectId& id, CKrVariant& value)

@@ -3,6 +3,7 @@
 // (a list index per value), the annotative list, the plain list of a row
 // whose entries run command macros, its look-alike for the customization
 // editor, and the text size list bound to TEXTSIZE.
+#include "KrArrowheadControls.h"
 #include "KrComboControls.h"
 #include "KrRibbonWidget.h"
 #include "KrUI.h"
@@ -65,6 +66,58 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+};
+
+// The base of the arrowhead lists of dimensions, leaders and multileaders:
+// the selection's arrow block as the current entry, a picked arrow written
+// to the selection as one undoable change; "User Arrow..." lets the user
+// pick a block of the drawing first.
+class CKrQtRibbonArrowComboBox : public CKrQtArrowheadComboBox
+{
+    Q_OBJECT
+public:
+    explicit CKrQtRibbonArrowComboBox(QWidget* parent = nullptr);
+
+    // One object's arrow: the id of its arrow block (nothing in this class).
+    virtual void GetValue(OdDbObjectPtr object, CKrVariant& value);
+    // Writes the arrow block (an object id) to the selection (nothing here).
+    virtual void SetValue(CKrVariant value);
+    virtual bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls);
+
+    QObject* GetQObject() const override { return const_cast<CKrQtRibbonArrowComboBox*>(this); }
+    void Update() override;
+    void UpdateInternal() override { Update(); }
+    void ValueModified() override;
+    void objectModified(const OdDbDatabase* database, const OdDbObject* object) override;
+    void headerSysVarChanged(const OdDbDatabase* database, const OdString& name) override;
+    int VariesIndex() const;
+
+public slots:
+    virtual void ApplyIndex(int index);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool ReadArrow(const OdDbObjectId& id, CKrVariant& value);
+};
+
+// The base of the multileader attachment lists: the nine places where a
+// leader meets its text; subclasses read and write them.
+class CKrRibbonLeaderAttachmentComboBox : public CKrRibbonComboBoxControlBase
+{
+    Q_OBJECT
+public:
+    CKrRibbonLeaderAttachmentComboBox(QWidget* parent, bool withEntries);
+    // Writes the attachment to the selection (nothing in this class).
+    virtual void SetAttachment(CKrVariant /*value*/) {}
+    // Whether the selected multileaders (others skipped) attach their text
+    // in different directions; false unless the first selected object is
+    // a multileader.
+    bool IsTextAttachmentDirectionVaries();
 };
 
 // The plain list of a row (kind 9): each entry's data is a command macro,

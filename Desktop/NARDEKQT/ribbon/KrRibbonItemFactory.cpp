@@ -1,6 +1,7 @@
 // The row-item factory: for every item of a row definition, the widget
 // class that stands for it, chosen by fixed tables of ids.
 #include "KrRibbonComboBoxes.h"
+#include "KrRibbonLayoutSplitButtons.h"
 #include "KrRibbonModule.h"
 #include "KrRibbonRowImpl.h"
 #include "KrRibbonRowItems.h"
@@ -38,6 +39,18 @@ std::map<QString, KrRibbonClassMaker> factoryOwnClasses()
     };
     makers[QStringLiteral("CKrRibbonTransparencyMethodSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
         return new CKrRibbonTransparencyMethodSplitButtonImpl(args.parent, args.buttonStyle);
+    };
+    makers[QStringLiteral("CKrRibbonSheetSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonSheetSplitButtonImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonSheetViewportSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonSheetViewportSplitButtonImpl(args.parent, dynamic_cast<CKrUIRibbonSplitButton*>(args.item));
+    };
+    makers[QStringLiteral("CKrRibbonViewportTypesSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonViewportTypesSplitButtonImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonFrameModeSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonFrameModeSplitButtonImpl(args.parent);
     };
     makers[QStringLiteral("CKrRibbonHPTransparencySplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
         return new CKrRibbonHPTransparencySplitButtonImpl(args.parent);
@@ -369,7 +382,7 @@ QWidget* CKrRibbonRowImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
         widget = new CKrRibbonCommandButtonImpl(nullptr, item);
     if (disabledOnCommand)
         factoryMarkDisabledOnCommand(widget);
-    // TODO(ribbon): the hatch command buttons are registered and connected.
+    SetUpHatchCommandButton(item, id, widget);
     const QString text = item->GetText();
     if (!text.isEmpty()) {
         CKrString label;
@@ -608,7 +621,7 @@ QWidget* CKrRibbonRowImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
                 widget = new CKrRibbonToggleButtonImpl(this);
             if (auto* face = dynamic_cast<CKrRibbonItem*>(widget))
                 face->SetId(KrUIRibbonItemName(item));
-            // TODO(ribbon): the hatch toggles are set up here.
+            SetUpHatchToggle(item, widget);
             if (auto* toggle = qobject_cast<CKrRibbonToggleButtonImpl*>(widget)) {
                 toggle->setText(item->GetText());
                 toggle->SetControlId(controlId);
@@ -757,15 +770,6 @@ QWidget* CKrRibbonRowImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::Rib
 // would show and never run anything.
 
 namespace KrRibbonFactoryLocal {
-// The preview's list: one entry shown, never opened.
-// TODO(ribbon): the combo boxes' own preview class replaces this list.
-class factoryInertCombo : public CKrQtComboBox
-{
-public:
-    factoryInertCombo() : CKrQtComboBox(nullptr, nullptr, {}) { setAttribute(Qt::WA_MouseTracking); }
-    void showPopup() override {}
-};
-
 // Toggles whose preview shows the label and icon of a definition of group
 // "MAIN" (matched exactly).
 const QHash<QString, QString>& factoryPreviewToggleDefinitions()
@@ -925,7 +929,7 @@ QWidget* CKrRibbonRowPreviewImpl::CreateControl(const CKrString& controlId, cons
     if (factorySame(id, "KrNamedUcsCombo")) {
         KrRibbonClassArgs args;
         args.controlId = controlId;
-        QWidget* made = factoryMakeClass("CKrRibbonComboBoxPreviewImpl", args, [] { return new factoryInertCombo; });
+        QWidget* made = factoryMakeClass("CKrRibbonComboBoxPreviewImpl", args, [] { return new CKrRibbonComboBoxPreviewImpl; });
         if (auto* combo = qobject_cast<QComboBox*>(made)) {
             combo->clear();
             if (CKrUIItemDefinition* world = factoryMainDefinition(QStringLiteral("ID_CCS_W")))
@@ -941,15 +945,17 @@ QWidget* CKrRibbonRowPreviewImpl::CreateControl(const CKrString& controlId, cons
         KrRibbonClassArgs args;
         args.parent = this;
         args.controlId = controlId;
-        QWidget* slider = factoryMakeClass("CKrRibbonSliderPreviewImpl", args, [this] {
-            // TODO(ribbon): the sliders' own preview class replaces this field.
-            auto* spin = new CKrQtUnitSpinBox(0, this);
-            spin->setEnabled(false);
-            return spin;
-        });
-        slider->setMinimumSize(CKrUtils::dpiScaled(25), CKrUtils::dpiScaled(20));
-        slider->setMaximumSize(CKrUtils::dpiScaled(25), CKrUtils::dpiScaled(25));
-        slider->setToolTip(text);
+        QWidget* slider =
+            factoryMakeClass("CKrRibbonSliderPreviewImpl", args, [this] { return new CKrRibbonSliderPreviewImpl(this); });
+        QWidget* sized = slider;
+        if (auto* preview = qobject_cast<CKrRibbonSliderBaseImpl*>(slider)) {
+            preview->SetLabelText(text);
+            sized = preview->GetValueField();
+        } else {
+            slider->setToolTip(text);
+        }
+        sized->setMinimumSize(CKrUtils::dpiScaled(25), CKrUtils::dpiScaled(20));
+        sized->setMaximumSize(CKrUtils::dpiScaled(25), CKrUtils::dpiScaled(25));
         return slider;
     }
     QWidget* widget = nullptr;

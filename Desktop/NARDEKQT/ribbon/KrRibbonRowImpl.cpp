@@ -222,6 +222,8 @@ bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
             QWidget* widget = CreateControl(item->GetId(), item->GetText());
             if (!widget)
                 widget = CreateLabel(item);
+            if (!widget)
+                widget = CreateHatchControl(item);
             if (widget && widget->objectName().compare(QLatin1String("CKrHatchBoundaryPreserveCB"),
                                                        Qt::CaseInsensitive) == 0)
                 item->SetEnabled(!HatchCommandSettings::getHCS()->IsEditMode());

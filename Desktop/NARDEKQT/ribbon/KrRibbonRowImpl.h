@@ -82,6 +82,14 @@ public:
     // The icon label of a control item "KrRibbonLabel" (any case) whose UID
     // names a definition of group "MAIN"; null otherwise.
     QWidget* CreateLabel(CKrUIRibbonRowItem* item);
+    // The hatch control of a control item's id (any case), registered by
+    // number in the hatch settings, the item's enabled flag set from them;
+    // null for an id that names none.
+    QWidget* CreateHatchControl(CKrUIRibbonRowItem* item);
+    // Sets the checked state of the annotative or associative hatch toggle
+    // and the item's enabled flag from the hatch settings or the hatch
+    // being edited.
+    void UpdateHatchModeToggle(CKrUIRibbonToggleButton* item, QAbstractButton* button);
 
     void AddItem(CKrRibbonItem* item) override;
     void RemoveItemAt(int index) override;
@@ -92,6 +100,12 @@ public:
 
     // Whether an item of the kind sits in rows (the row kinds).
     static bool IsRowKind(int kind);
+
+private:
+    // The hatch part of a command button or toggle of these ids: its number
+    // in the hatch settings, its first state and its handler slot.
+    void SetUpHatchCommandButton(CKrUIRibbonCommandButton* item, const QString& commandId, QWidget* widget);
+    void SetUpHatchToggle(CKrUIRibbonToggleButton* item, QWidget* widget);
 };
 
 // The row of the customization editor's preview: every widget carries the

@@ -1,4 +1,6 @@
 #include "KrRibbonUIImpl.h"
+#include "KrObjectAnnotationContext.h"
+#include "KrRibbonButtonLineEdit.h"
 #include "KrApplication.h"
 #include "KrEditorDocumentsReactor.h"
 #include "KrRibbonBarImpl.h"
@@ -90,6 +92,8 @@ void KrRegisterRibbonRowItemMaker(uint32_t kind, KrRibbonRowItemMaker maker)
 
 std::unique_ptr<CKrRibbonUI> CreateKrRibbonUI()
 {
+    // The "..." of the annotation scale fields opens the scales dialog.
+    CKrObjectAnnotationContext::SetAddRemoveUI(KrShowAnnotationScalesDialog);
     return std::make_unique<CKrRibbonUIImpl>();
 }
 

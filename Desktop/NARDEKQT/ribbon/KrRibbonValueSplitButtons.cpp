@@ -10,6 +10,8 @@
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
 #include "OdDbSymbolTables.h"
+#include "OdDbUnderlay.h"
+#include "KrViSelectionSet.h"
 #include "OdEditor.h"
 #include "OdResBuf.h"
 #include "QtnRibbonBar.h"
@@ -397,4 +399,104 @@ void CKrRibbonSwitchDocumentSplitButtonImpl::DocumentDestroyed(CKrDocument* docu
 {
     CKrUIControl::DocumentDestroyed(document, fileName);
     Invalidate();
+}
+
+// --- underlay frames ---------------------------------------------------------------------------------
+
+CKrRibbonFrameModeSplitButtonImpl::CKrRibbonFrameModeSplitButtonImpl(QWidget* parent)
+    : CKrRibbonSplitButtonImpl(parent), CKrUIControl(nullptr, true)
+{
+    SetType(3);
+    const int side = CKrUtils::GetRibbonSmallButtonSize().width();
+    const char* context = "CKrRibbonFrameModeSplitButtonImpl";
+    AddItem(CKrUtils::GetIcon(83, side, false), valueText(context, "Hide Frames"), QStringLiteral("0"), QString());
+    AddItem(CKrUtils::GetIcon(84, side, false), valueText(context, "Display and plot frames"), QStringLiteral("1"),
+            QString());
+    AddItem(CKrUtils::GetIcon(85, side, false), valueText(context, "Display but don't plot frames"),
+            QStringLiteral("2"), QString());
+    Update();
+}
+
+const char* CKrRibbonFrameModeSplitButtonImpl::SelectionFrameVariable() const
+{
+    CKrDocument* document = valueActiveDocument();
+    CKrSelectionSet* selection = document && document->GetDatabase().get() ? document->GetSelectionSet() : nullptr;
+    if (!selection || selection->GetCount() == 0)
+        return nullptr;
+    // Objects that are no entities are not underlays.
+    OdDbEntityPtr entity = valueOpenEntity(selection->GetAt(0), OdDb::kForRead);
+    if (OdDbPdfReference::cast(entity.get()))
+        return "PDFFRAME";
+    if (OdDbDgnReference::cast(entity.get()))
+        return "DGNFRAME";
+    return nullptr;
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::Update()
+{
+    KrRibbonGuarded([this] {
+        if (const char* variable = SelectionFrameVariable()) {
+            const OdResBufPtr value = valueActiveDatabase()->getSysVar(OdString(variable));
+            if (value.get())
+                SelectIndex(int(value->getInt16()));
+        }
+    });
+    SetValid(true);
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::ApplyValue(int value)
+{
+    const char* variable = SelectionFrameVariable();
+    if (!variable)
+        return;
+    // PDFFRAME is stored in 16 bits, DGNFRAME in 8.
+    valueActiveDatabase()->setSysVar(OdString(variable), OdResBuf::newRb(280, OdInt16(value)));
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::CancelOnMinimizedRibbon()
+{
+    CKrRibbonUI* builder = GetKrRibbonUI();
+    CKrRibbonBar* bar = builder ? builder->GetRibbonBar() : nullptr;
+    auto* ribbon = bar ? qobject_cast<Qtitan::RibbonBar*>(bar->GetWidget()) : nullptr;
+    if (!ribbon || !ribbon->isMinimized())
+        return;
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        CKrExpressionParserData data;
+        data.setFlag(1, 1);
+        services->SendCommandArgs(&data, OdResBuf::newRb(-5002));
+    }
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::OnTriggered(QAction* action)
+{
+    KrRibbonGuarded([&] {
+        CancelOnMinimizedRibbon();
+        if (!action)
+            return;
+        SetCurrentAction(action);
+        ApplyValue(action->data().toString().toInt());
+    });
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::OnClick()
+{
+    KrRibbonGuarded([&] {
+        CancelOnMinimizedRibbon();
+        const QList<QAction*> entries = GetMenu()->actions();
+        if (!entries.isEmpty() && GetCurrentIndex() < entries.size())
+            ApplyValue(entries.at(GetCurrentIndex())->data().toString().toInt());
+    });
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::UpdateToolTip()
+{
+    CKrRibbonSplitButtonImpl::UpdateToolTip();
+    const QString description = text() + QStringLiteral(": ") + GetDescriptions().value(GetCurrentIndex());
+    setToolTip(description);
+}
+
+void CKrRibbonFrameModeSplitButtonImpl::headerSysVarChanged(const OdDbDatabase*, const OdString& name)
+{
+    if (name == QLatin1String("PDFFRAME") || name == QLatin1String("DGNFRAME"))
+        Update();
 }

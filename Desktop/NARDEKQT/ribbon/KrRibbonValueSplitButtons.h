@@ -9,6 +9,33 @@
 
 class CKrDocument;
 
+// How the frames of the underlay first in the selection show: PDFFRAME for
+// a PDF underlay, DGNFRAME for a DGN one (hide, display and plot, display
+// without plotting).
+class CKrRibbonFrameModeSplitButtonImpl : public CKrRibbonSplitButtonImpl, public CKrUIControl
+{
+    Q_OBJECT
+public:
+    explicit CKrRibbonFrameModeSplitButtonImpl(QWidget* parent = nullptr);
+
+    void ApplyValue(int value) override;
+    QObject* GetQObject() const override { return const_cast<CKrRibbonFrameModeSplitButtonImpl*>(this); }
+    void Update() override;
+    void UpdateInternal() override { update(); }
+    void UpdateToolTip() override;
+    void headerSysVarChanged(const OdDbDatabase* database, const OdString& name) override;
+
+public slots:
+    void OnTriggered(QAction* action) override;
+    void OnClick() override;
+
+private:
+    // The frame variable of the first selected object's underlay kind;
+    // null when it is no underlay (or nothing is selected).
+    const char* SelectionFrameVariable() const;
+    void CancelOnMinimizedRibbon();
+};
+
 // The transparency method (by layer, by block, by alpha) of the selected
 // entities, or of new objects (CETRANSPARENCY) while nothing is selected.
 class CKrRibbonTransparencyMethodSplitButtonImpl : public CKrRibbonSplitButtonImpl, public CKrUIControl

@@ -5,6 +5,9 @@
 #include "KrRibbonComboBoxes.h"
 #include "KrRibbonPropertyTestSupport.h"
 #include "OdDbHatch.h"
+#include "OdDbMLeader.h"
+#include "OdDmUtil.h"
+#include "OdError.h"
 #include <QAbstractItemView>
 #include <QSignalSpy>
 #include <doctest/doctest.h>
@@ -133,6 +136,54 @@ TEST_CASE("the annotative list follows dimensions and makes all of them annotati
     CHECK(CKrObjectAnnotationContext::IsAnnotative(plain));
 }
 
+TEST_CASE("the leader attachment list: nine places, and whether the multileaders attach their text alike")
+{
+    using namespace KrRibbonListTest;
+    PropertyScope scope;
+    const auto leader = [&](int direction) {
+        auto made = OdRxObjectImpl<OdDbMLeader>::createObject();
+        made->setTextAttachmentDirection(direction);
+        OdDbObjectPtr model = scope.db()->getModelSpaceId().openObject(OdDb::kForWrite);
+        return OdDbBlockTableRecord::cast(model.get())->appendEntity(made.get());
+    };
+    const OdDbObjectId horizontal = leader(0), vertical = leader(1), alsoHorizontal = leader(0);
+    scope.Select({});
+    CKrRibbonLeaderAttachmentComboBox list(nullptr, true);
+    REQUIRE(list.count() == 9);
+    CHECK(list.itemText(0) == QStringLiteral("Top of top line"));
+    CHECK(list.itemText(4) == QStringLiteral("Middle of text"));
+    CHECK(list.itemText(8) == QStringLiteral("Underline all text"));
+    CKrRibbonLeaderAttachmentComboBox bare(nullptr, false);
+    CHECK(bare.count() == 0);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<OdDbObjectId> selected;
+        bool varies;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false},
+        {"alike", {horizontal, alsoHorizontal}, false},
+        {"one vertical", {horizontal, vertical}, true},
+        {"a line among them is skipped", {horizontal, scope.lines[0], alsoHorizontal}, false},
+        {"a line first", {scope.lines[0], horizontal, vertical}, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        scope.Select(c.selected);
+        CHECK(list.IsTextAttachmentDirectionVaries() == c.varies);
+    }
+    // The direction is the multileader's group 271.
+    OdDbObjectPtr object = vertical.openObject(OdDb::kForRead);
+    const auto* read = dynamic_cast<const OdDbDxfRawGroups*>(object.get());
+    REQUIRE(read);
+    const int index = read->dxfGroups().find(271);
+    REQUIRE(index >= 0);
+    CHECK(read->dxfGroups().text(index) == "1");
+    CHECK_THROWS_AS(OdRxObjectImpl<OdDbMLeader>::createObject()->setTextAttachmentDirection(2), OdError);
+}
+
 TEST_CASE("the text size list inserts the drawing's size in order and sets the size picked")
 {
     using namespace KrRibbonListTest;
@@ -202,4 +253,112 @@ TEST_CASE("the customization editor's list never opens")
     preview.show();
     preview.showPopup();
     CHECK_FALSE(preview.view()->isVisible());
+}
+
+namespace KrRibbonArrowTest {
+using namespace KrRibbonPropertyTest;
+
+// Arrow list whose values the case gives per object; writes are noted with
+// the open transactions.
+class ArrowList : public CKrQtRibbonArrowComboBox
+{
+public:
+    void GetValue(OdDbObjectPtr object, CKrVariant& value) override
+    {
+        for (const auto& [id, arrow] : arrows)
+            if (id == object->objectId())
+                value = CKrVariant(arrow);
+    }
+    void SetValue(CKrVariant value) override
+    {
+        written.push_back(value.GetObjectId());
+        transactions.push_back(GetKrDatabase()->numActiveTransactions());
+    }
+    void Pick(const QString& text) { setCurrentIndex(findText(text)); }
+    std::vector<std::pair<OdDbObjectId, OdDbObjectId>> arrows;
+    std::vector<OdDbObjectId> written;
+    std::vector<int> transactions;
+};
+} // namespace KrRibbonArrowTest
+
+TEST_CASE("arrowheads: built-in arrows by name, a user block shown by its name, a pick written once")
+{
+    using namespace KrRibbonArrowTest;
+    PropertyScope scope(3);
+    OdDbDatabase* db = scope.db();
+    // The arrows' names and blocks.
+    CHECK(OdDmUtil::getArrowId(OdString(""), db).isNull());
+    CHECK(OdDmUtil::arrowName(OdDbObjectId()) == OdString(""));
+    CHECK(OdDmUtil::isBuiltInArrow(OdString("_open")));
+    CHECK(OdDmUtil::isBuiltInArrow(OdString("Dot")));
+    CHECK_FALSE(OdDmUtil::isBuiltInArrow(OdString("MyArrow")));
+    CHECK(OdDmUtil::getArrowId(OdString("MyArrow"), db).isNull());
+    const OdDbObjectId open = OdDmUtil::getArrowId(OdString("OPEN"), db);
+    REQUIRE_FALSE(open.isNull());
+    CHECK(OdDmUtil::getArrowId(OdString("_Open"), db) == open);
+    CHECK(OdDmUtil::arrowName(open) == OdString("OPEN"));
+    const OdDbObjectId mine = [db] {
+        OdDbObjectPtr blocks = db->getBlockTableId().openObject(OdDb::kForWrite);
+        auto block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString("MyArrow"));
+        return OdDbSymbolTable::cast(blocks.get())->add(block.get());
+    }();
+    CHECK(OdDmUtil::getArrowId(OdString("MyArrow"), db) == mine);
+    CHECK(OdDmUtil::arrowName(mine) == OdString("MyArrow"));
+
+    ArrowList list;
+    REQUIRE(list.isEnabled());
+    REQUIRE(list.count() == 21);
+    CHECK(list.itemText(20) == CKrQtArrowheadComboBox::getUserArrowName());
+    list.arrows = {{scope.lines[0], open}, {scope.lines[1], open}, {scope.lines[2], mine}};
+
+    // Two open arrows: "Open"; with the user block among them: VARIES; the
+    // user block alone: its name first in the list.
+    scope.Select({scope.lines[0], scope.lines[1]});
+    list.Update();
+    CHECK(list.currentText() == QStringLiteral("Open"));
+    scope.Select(scope.lines);
+    list.Update();
+    CHECK(list.currentText() == list.GetVARIESString());
+    scope.Select({scope.lines[2]});
+    list.Update();
+    CHECK(list.currentIndex() == 0);
+    CHECK(list.currentText() == QStringLiteral("MyArrow"));
+    CHECK(list.VariesIndex() < 0);
+
+    // A built-in arrow picked: its block (made now) written in one transaction.
+    scope.Select({scope.lines[0], scope.lines[1]});
+    list.Update();
+    scope.log.events.clear();
+    list.Pick(QStringLiteral("Dot"));
+    REQUIRE(list.written.size() == 1);
+    CHECK(list.written[0] == OdDmUtil::getArrowId(OdString("DOT"), db));
+    CHECK(OdDmUtil::arrowName(list.written[0]) == OdString("DOT"));
+    CHECK(list.transactions == std::vector<int>{1});
+    CHECK(scope.log.events == std::vector<std::string>{"start RIBBON_VALUE", "end RIBBON_VALUE"});
+
+    // "User Arrow...": the block the user picks is written; the dialog
+    // offers the drawing's own blocks only.
+    QStringList offered;
+    CKrDlgDimStyleUserArrow::SetAnswer([&](CKrDlgDimStyleUserArrow& dialog) {
+        offered = dialog.Blocks();
+        CHECK(dialog.HelpId() == 1449);
+        return dialog.Choose(QStringLiteral("MyArrow")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    list.written.clear();
+    list.Pick(CKrQtArrowheadComboBox::getUserArrowName());
+    CHECK(offered == QStringList({"MyArrow"}));
+    CHECK(list.written == std::vector<OdDbObjectId>{mine});
+    CHECK(list.itemText(0) == QStringLiteral("MyArrow"));
+
+    // Cancelled: nothing written, no operation announced, the selection's
+    // arrow shown again.
+    CKrDlgDimStyleUserArrow::SetAnswer([](CKrDlgDimStyleUserArrow&) { return int(QDialog::Rejected); });
+    list.written.clear();
+    scope.log.events.clear();
+    list.Pick(CKrQtArrowheadComboBox::getUserArrowName());
+    CKrDlgDimStyleUserArrow::SetAnswer({});
+    CHECK(list.written.empty());
+    CHECK(scope.log.events.empty());
+    CHECK(list.currentText() == QStringLiteral("Open"));
 }

@@ -6,6 +6,7 @@
 #include "KrMainFrameStub.h"
 #include "KrRibbonRowImpl.h"
 #include "KrRibbonRowItems.h"
+#include "KrRibbonSliders.h"
 #include "KrRibbonSplitButtonImpl.h"
 #include "KrRibbonTestSupport.h"
 #include "KrRibbonToggleButtonImpl.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTimer>
@@ -799,6 +801,16 @@ TEST_CASE("preview row: look-alikes that show what the live row shows and run no
         REQUIRE(combo);
         REQUIRE(combo->count() == 1);
         CHECK(combo->itemText(0) == QStringLiteral("World"));
+        // Both sliders: the preview slider with its label, its parts off.
+        for (const char* id : {"KrTransparencySlider", "KrArcCircleSmoothingSpinner"}) {
+            std::unique_ptr<QWidget> made(row.CreateControl(CKrString(id), CKrString("Transparency")));
+            auto* slider = qobject_cast<CKrRibbonSliderPreviewImpl*>(made.get());
+            REQUIRE(slider);
+            CHECK(slider->toolTip() == QStringLiteral("Transparency"));
+            CHECK_FALSE(slider->GetValueField()->isEnabled());
+            CHECK(slider->GetValueField()->minimumSize() == QSize(25, 20));
+            CHECK(slider->GetValueField()->maximumSize() == QSize(25, 25));
+        }
 
         scope.factoryUI.heard.clear();
         CHECK(row.CreateControl(CKrString("KrUnknownControl"), CKrString("x")) == nullptr);

@@ -5,7 +5,9 @@
 #include "KrHatchCommandSettings.h"
 #include "KrRibbonPropertyTestSupport.h"
 #include "KrRibbonSliders.h"
+#include "KrRibbonLayoutSplitButtons.h"
 #include "KrRibbonValueSplitButtons.h"
+#include "OdDbUnderlay.h"
 #include <QSlider>
 #include <doctest/doctest.h>
 
@@ -119,6 +121,52 @@ TEST_CASE("the transparency method button shows the first entity's method and se
     CHECK(Transparency(scope.lines[1]) == 0x01000000);
 }
 
+TEST_CASE("the frame button follows the first selected underlay's kind: PDFFRAME or DGNFRAME")
+{
+    using namespace KrRibbonValueSplitTest;
+    PropertyScope scope;
+    const auto add = [&](OdDbEntity* entity) {
+        OdDbObjectPtr model = scope.db()->getModelSpaceId().openObject(OdDb::kForWrite);
+        return OdDbBlockTableRecord::cast(model.get())->appendEntity(entity);
+    };
+    const OdDbObjectId pdf = add(OdRxObjectImpl<OdDbPdfReference>::createObject().get());
+    const OdDbObjectId dgn = add(OdRxObjectImpl<OdDbDgnReference>::createObject().get());
+    const auto frame = [&](const char* name) { return scope.db()->getSysVar(OdString(name))->getInt16(); };
+    const auto setFrame = [&](const char* name, int value) {
+        scope.db()->setSysVar(OdString(name), OdResBuf::newRb(280, OdInt16(value)));
+    };
+    setFrame("PDFFRAME", 2);
+    setFrame("DGNFRAME", 1);
+    scope.Select({pdf, dgn});
+    CKrRibbonFrameModeSplitButtonImpl button;
+    REQUIRE(button.GetActionList().size() == 3);
+    CHECK(Current(button) == QLatin1String("Display but don't plot frames"));
+    Choose(button, QStringLiteral("Hide Frames"));
+    CHECK(frame("PDFFRAME") == 0);
+    CHECK(frame("DGNFRAME") == 1);
+
+    // A DGN underlay first: DGNFRAME shows and changes.
+    scope.Select({dgn, pdf});
+    button.Update();
+    CHECK(Current(button) == QLatin1String("Display and plot frames"));
+    Choose(button, QStringLiteral("Display but don't plot frames"));
+    CHECK(frame("DGNFRAME") == 2);
+    CHECK(frame("PDFFRAME") == 0);
+    // The variable changes elsewhere: the button follows.
+    setFrame("DGNFRAME", 0);
+    button.headerSysVarChanged(scope.db(), OdString("DGNFRAME"));
+    CHECK(Current(button) == QLatin1String("Hide Frames"));
+
+    // A line first, or nothing selected: no variable changes.
+    for (const std::vector<OdDbObjectId>& selected : {std::vector<OdDbObjectId>{scope.lines[0], pdf},
+                                                      std::vector<OdDbObjectId>{}}) {
+        scope.Select(selected);
+        Choose(button, QStringLiteral("Display and plot frames"));
+        CHECK(frame("PDFFRAME") == 0);
+        CHECK(frame("DGNFRAME") == 0);
+    }
+}
+
 TEST_CASE("the hatch transparency button shows and sets the next hatch's transparency")
 {
     using namespace KrRibbonValueSplitTest;
@@ -203,4 +251,50 @@ TEST_CASE("the open drawings list names every drawing with its number, the activ
     CHECK(services.sent[0][0] == -5002);
     CHECK(services.sent[0][1] == -5002);
     SetKrSystemServices(previous);
+}
+
+TEST_CASE("the sheet buttons are on only on a layout sheet; viewport entries for sheets are off in model space")
+{
+    using namespace KrRibbonValueSplitTest;
+    PropertyScope scope;
+    const auto setTileMode = [&](int value) {
+        scope.db()->setSysVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(value)));
+    };
+    REQUIRE(KrRibbonModelLayoutActive(scope.db()));
+    CKrRibbonSheetSplitButtonImpl sheet;
+    sheet.Update();
+    CHECK_FALSE(sheet.isEnabled());
+    setTileMode(0);
+    REQUIRE_FALSE(KrRibbonModelLayoutActive(scope.db()));
+    sheet.headerSysVarChanged(scope.db(), OdString("TILEMODE"));
+    CHECK(sheet.isEnabled());
+
+    // The viewport-layout entries by their command definitions.
+    KrRibbonTest::Definition model(QStringLiteral("ID_-VIEWTILES_SI_II"), QStringLiteral("Model"), QStringLiteral("^C^C-VPORTS"));
+    KrRibbonTest::Definition sheetViewports(QStringLiteral("id_-viewtiles_p"), QStringLiteral("Sheet"), QStringLiteral("^C^C-VPORTS"));
+    KrRibbonTest::Definition other(QStringLiteral("ID_VPORTS"), QStringLiteral("Other"), QStringLiteral("^C^CVPORTS"));
+    KrRibbonTest::CommandButton a(QStringLiteral("A"), &model), b(QStringLiteral("B"), &sheetViewports),
+        c(QStringLiteral("C"), &other);
+    CKrRibbonViewportTypesSplitButtonImpl viewports;
+    for (KrRibbonTest::CommandButton* item : {&a, &b, &c})
+        viewports.AddDefinitionItem(item);
+    REQUIRE(viewports.GetActionList().size() == 3);
+    std::vector<int> kinds;
+    for (QAction* action : viewports.GetActionList()) {
+        auto* entry = qobject_cast<CKrRibbonViewportTypesAction*>(action);
+        REQUIRE(entry);
+        kinds.push_back(entry->GetKind());
+    }
+    CHECK(kinds == std::vector<int>{0, 1, 2});
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (QAction* action : viewports.GetActionList())
+            states.push_back(action->isEnabled());
+        return states;
+    };
+    viewports.OnShow();
+    CHECK(enabled() == std::vector<bool>{true, true, true});
+    setTileMode(1);
+    viewports.OnShow();
+    CHECK(enabled() == std::vector<bool>{true, false, false});
 }
