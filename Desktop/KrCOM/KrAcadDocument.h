@@ -227,6 +227,23 @@ public:
     HRESULT EndTransaction() override;
     HRESULT AbortTransaction() override;
     HRESULT NumActiveTransactions(LONG* count) override;
+    HRESULT get_Plot(IAcadPlot** plot) override;
+    // The files (KrAcadDocumentFiles.cpp).
+    HRESULT Open(BSTR fullName, VARIANT password, IDispatch** document) override;
+    HRESULT AuditInfo(VARIANT_BOOL fixErrors) override;
+    HRESULT Import(BSTR fileName, VARIANT insertionPoint, double scaleFactor, IDispatch** object) override;
+    HRESULT Export(BSTR fileName, BSTR extension, IAcadSelectionSet* selectionSet) override;
+    HRESULT New(BSTR templateFileName, IDispatch** document) override;
+    HRESULT Save() override;
+    HRESULT SaveAs(BSTR fullFileName, VARIANT saveAsType, VARIANT securityParams) override;
+    HRESULT Wblock(BSTR fileName, IAcadSelectionSet* selectionSet) override;
+    HRESULT PurgeAll() override;
+    HRESULT LoadShapeFile(BSTR fullName) override;
+    HRESULT Close(VARIANT saveChanges, VARIANT fileName) override;
+    // Export's DXF route: the selected entities of this drawing written to
+    // a new DXF file (".dxf" appended when the name's suffix is not exactly
+    // "dxf" and its folder exists).
+    HRESULT exportDXF(BSTR fileName, IAcadSelectionSet* selectionSet);
 
     // Raising events (the faces call these): to every sink advised.
     HRESULT Fire(DISPID dispid, VARIANT* args = nullptr, UINT count = 0);

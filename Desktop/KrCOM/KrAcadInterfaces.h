@@ -81,9 +81,81 @@ struct IAcadSelectionSets : public IDispatch
     KR_COM_INTERFACE_MEMBERS(KR_IACADSELECTIONSETS_TABLE)
 };
 
-// The document's plot object.
-// TODO(KrCOM): its members come with the plot object.
-#define KR_IACADPLOT_TABLE(X)
+// Named layer states of a drawing database. Masks (AcLayerStateMask): 0
+// none, 1 on/off, 2 frozen, 4 locked, 8 plot, 16 new viewport, 32 colour,
+// 64 line type, 128 line weight, 256 plot style, 65535 all.
+// clang-format off
+#define KR_IACADLAYERSTATEMANAGER_TABLE(X)                                                                             \
+    X(Method, SetDatabase, 0x60020000, KrIn<IAcadDatabase*>)                                                         \
+    X(Put, Mask, 0x60020001, KrIn<BSTR>, KrIn<LONG>)                                                                 \
+    X(Get, Mask, 0x60020001, KrIn<BSTR>, KrRetVal<LONG>)                                                             \
+    X(Method, Save, 0x60020003, KrIn<BSTR>, KrIn<LONG>)                                                              \
+    X(Method, Restore, 0x60020004, KrIn<BSTR>)                                                                       \
+    X(Method, Delete, 0x60020005, KrIn<BSTR>)                                                                        \
+    X(Method, Rename, 0x60020006, KrIn<BSTR>, KrIn<BSTR>)                                                            \
+    X(Method, Import, 0x60020007, KrIn<BSTR>)                                                                        \
+    X(Method, Export, 0x60020008, KrIn<BSTR>, KrIn<BSTR>)
+// clang-format on
+
+struct IAcadLayerStateManager : public IDispatch
+{
+    KR_COM_IID("{0E5E3CB6-403E-482B-92E0-D475363DDE8F}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADLAYERSTATEMANAGER_TABLE)
+};
+
+// How a drawing is to be encrypted and signed when it is saved: a view on
+// the parameters the active drawing's database keeps. Action flags: 1
+// encrypt data, 2 encrypt properties, 16 sign, 32 add a time stamp;
+// Algorithm 26625 is RC4.
+// clang-format off
+#define KR_IACADSECURITYPARAMS_TABLE(X)                                                                                \
+    X(Put, Action, 1, KrIn<LONG>)                                                                                    \
+    X(Get, Action, 1, KrRetVal<LONG>)                                                                                \
+    X(Put, Password, 2, KrIn<BSTR>)                                                                                  \
+    X(Get, Password, 2, KrRetVal<BSTR>)                                                                              \
+    X(Put, ProviderType, 3, KrIn<LONG>)                                                                              \
+    X(Get, ProviderType, 3, KrRetVal<LONG>)                                                                          \
+    X(Put, ProviderName, 4, KrIn<BSTR>)                                                                              \
+    X(Get, ProviderName, 4, KrRetVal<BSTR>)                                                                          \
+    X(Put, Algorithm, 5, KrIn<LONG>)                                                                                 \
+    X(Get, Algorithm, 5, KrRetVal<LONG>)                                                                             \
+    X(Put, KeyLength, 6, KrIn<LONG>)                                                                                 \
+    X(Get, KeyLength, 6, KrRetVal<LONG>)                                                                             \
+    X(Put, Subject, 7, KrIn<BSTR>)                                                                                   \
+    X(Get, Subject, 7, KrRetVal<BSTR>)                                                                               \
+    X(Put, Issuer, 8, KrIn<BSTR>)                                                                                    \
+    X(Get, Issuer, 8, KrRetVal<BSTR>)                                                                                \
+    X(Put, SerialNumber, 9, KrIn<BSTR>)                                                                              \
+    X(Get, SerialNumber, 9, KrRetVal<BSTR>)                                                                          \
+    X(Put, Comment, 10, KrIn<BSTR>)                                                                                  \
+    X(Get, Comment, 10, KrRetVal<BSTR>)                                                                              \
+    X(Put, TimeServer, 11, KrIn<BSTR>)                                                                               \
+    X(Get, TimeServer, 11, KrRetVal<BSTR>)
+// clang-format on
+
+struct IAcadSecurityParams : public IDispatch
+{
+    KR_COM_IID("{FC86C8DD-37BE-46DC-9C8D-C0BDDE2AE774}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADSECURITYPARAMS_TABLE)
+};
+
+// The document's plot object: plots layouts of its drawing (preview mode
+// travels as a 32-bit integer).
+// clang-format off
+#define KR_IACADPLOT_TABLE(X)                                                                                          \
+    X(Get, Application, 0x60020000, KrRetVal<IDispatch*>)                                                            \
+    X(Get, QuietErrorMode, 0x60020001, KrRetVal<KrBool>)                                                             \
+    X(Put, QuietErrorMode, 0x60020001, KrIn<KrBool>)                                                                 \
+    X(Get, NumberOfCopies, 0x60020003, KrRetVal<LONG>)                                                               \
+    X(Put, NumberOfCopies, 0x60020003, KrIn<LONG>)                                                                   \
+    X(Get, BatchPlotProgress, 0x60020005, KrRetVal<KrBool>)                                                          \
+    X(Put, BatchPlotProgress, 0x60020005, KrIn<KrBool>)                                                              \
+    X(Method, DisplayPlotPreview, 0x60020007, KrIn<LONG>)                                                            \
+    X(Method, PlotToFile, 0x60020008, KrIn<BSTR>, KrOpt<VARIANT>, KrRetVal<KrBool>)                                  \
+    X(Method, PlotToDevice, 0x60020009, KrOpt<VARIANT>, KrRetVal<KrBool>)                                            \
+    X(Method, SetLayoutsToPlot, 0x6002000a, KrIn<VARIANT>)                                                           \
+    X(Method, StartBatchMode, 0x6002000b, KrIn<LONG>)
+// clang-format on
 
 struct IAcadPlot : public IDispatch
 {
@@ -91,13 +163,8 @@ struct IAcadPlot : public IDispatch
     KR_COM_INTERFACE_MEMBERS(KR_IACADPLOT_TABLE)
 };
 
-// The user-input methods of a document (and the conversions and remote
-// files, which answer E_NOTIMPL until they are filled). Angle units, units
-// and coordinate systems travel as 32-bit integers.
-// TODO(KrCOM): the conversions (AngleToReal … TranslateCoordinates,
-// AngleFromXAxis, PolarPoint, CreateTypedArray, GetObjectIdString) and the
-// remote-file members get their work with the utility's conversions and
-// remote files.
+// The user-input methods of a document, its conversions and URL members.
+// Angle units, units and coordinate systems travel as 32-bit integers.
 // clang-format off
 #define KR_IACADUTILITY_TABLE(X)                                                                                       \
     X(Method, AngleToReal, 0x60020000, KrIn<BSTR>, KrIn<LONG>, KrRetVal<double>)                                    \
@@ -141,12 +208,13 @@ struct IAcadUtility : public IDispatch
 
 // One open drawing: the drawing kit's database members first (IAcadDatabase),
 // then the document's own in DISPID order. Application is the
-// application's IAcadApplication (typed IDispatch here).
-// TODO(KrCOM): the file members (Save, SaveAs, Close, …), the plot object,
-// the coordinate system, the viewports and the model-space switch join the
-// table with the document's files, plot and viewports.
+// application's IAcadApplication, Open and New hand out the new drawing's
+// IAcadDocument (each typed IDispatch here).
+// TODO(KrCOM): the coordinate system, the viewports and the model-space
+// switch join the table with the document's viewports.
 // clang-format off
 #define KR_IACADDOCUMENT_TABLE(X)                                                                                      \
+    X(Get, Plot, 0x17, KrRetVal<IAcadPlot*>)                                                                         \
     X(Get, ActiveLayer, 0x18, KrRetVal<IAcadLayer*>)                                                                 \
     X(Put, ActiveLayer, 0x18, KrIn<IAcadLayer*>)                                                                     \
     X(Get, ActiveLinetype, 0x19, KrRetVal<IAcadLineType*>)                                                           \
@@ -166,12 +234,23 @@ struct IAcadUtility : public IDispatch
     X(Put, ObjectSnapMode, 0x25, KrIn<KrBool>)                                                                       \
     X(Get, Saved, 0x27, KrRetVal<KrBool>)                                                                            \
     X(Get, Utility, 0x29, KrRetVal<IAcadUtility*>)                                                                   \
+    X(Method, Open, 0x2a, KrIn<BSTR>, KrOpt<VARIANT>, KrRetVal<IDispatch*>)                                          \
+    X(Method, AuditInfo, 0x2b, KrIn<KrBool>)                                                                         \
+    X(Method, Import, 0x2c, KrIn<BSTR>, KrIn<VARIANT>, KrIn<double>, KrRetVal<IDispatch*>)                           \
+    X(Method, Export, 0x2d, KrIn<BSTR>, KrIn<BSTR>, KrIn<IAcadSelectionSet*>)                                        \
+    X(Method, New, 0x2e, KrIn<BSTR>, KrRetVal<IDispatch*>)                                                           \
+    X(Method, Save, 0x2f)                                                                                            \
+    X(Method, SaveAs, 0x30, KrIn<BSTR>, KrOpt<VARIANT>, KrOpt<VARIANT>)                                              \
+    X(Method, Wblock, 0x31, KrIn<BSTR>, KrIn<IAcadSelectionSet*>)                                                    \
+    X(Method, PurgeAll, 0x32)                                                                                        \
     X(Method, GetVariable, 0x33, KrIn<BSTR>, KrRetVal<VARIANT>)                                                      \
     X(Method, SetVariable, 0x34, KrIn<BSTR>, KrIn<VARIANT>)                                                          \
+    X(Method, LoadShapeFile, 0x35, KrIn<BSTR>)                                                                       \
     X(Method, Regen, 0x36, KrIn<LONG>)                                                                               \
     X(Get, PickfirstSelectionSet, 0x37, KrRetVal<IDispatch*>)                                                        \
     X(Get, Active, 0x38, KrRetVal<KrBool>)                                                                           \
     X(Method, Activate, 0x39)                                                                                        \
+    X(Method, Close, 0x3a, KrOpt<VARIANT>, KrOpt<VARIANT>)                                                           \
     X(Get, WindowState, 0x3b, KrRetVal<LONG>)                                                                        \
     X(Put, WindowState, 0x3b, KrIn<LONG>)                                                                            \
     X(Get, Width, 0x3c, KrRetVal<LONG>)                                                                              \

@@ -21,7 +21,7 @@ const KrComTypeLibInfo& KrAcadTypeLib()
         {&IAcadApplication::typeInfoData, &IAcadApplication2::typeInfoData, &IAcadDocuments::typeInfoData,
          &IAcadDocument::typeInfoData, &IAcadUtility::typeInfoData, &IAcadSelectionSets::typeInfoData,
          &IAcadSelectionSet::typeInfoData, &IAcadState::typeInfoData,
-         &IAcadPlot::typeInfoData,
+         &IAcadPlot::typeInfoData, &IAcadSecurityParams::typeInfoData, &IAcadLayerStateManager::typeInfoData,
          &IAcadPreferences::typeInfoData, &IAcadMenuBar::typeInfoData, &IAcadMenuGroups::typeInfoData,
          &IAcadPreferencesFiles::typeInfoData, &IAcadPreferencesDisplay::typeInfoData,
          &IAcadPreferencesOpenSave::typeInfoData, &IAcadPreferencesOutput::typeInfoData,
@@ -43,6 +43,8 @@ KR_COM_DEFINE_INTERFACE_INFO(IAcadState, IDispatch, KR_IACADSTATE_TABLE, KrAcadT
 KR_COM_DEFINE_INTERFACE_INFO(IAcadSelectionSet, IDispatch, KR_IACADSELECTIONSET_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadSelectionSets, IDispatch, KR_IACADSELECTIONSETS_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPlot, IDispatch, KR_IACADPLOT_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadSecurityParams, IDispatch, KR_IACADSECURITYPARAMS_TABLE, KrAcadTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadLayerStateManager, IDispatch, KR_IACADLAYERSTATEMANAGER_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPreferences, IDispatch, KR_IACADPREFERENCES_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuBar, IDispatch, KR_IACADMENUBAR_TABLE, KrAcadTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadMenuGroups, IDispatch, KR_IACADMENUGROUPS_TABLE, KrAcadTypeLib)

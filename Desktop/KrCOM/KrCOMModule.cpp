@@ -1,6 +1,8 @@
 #include "KrCOMModule.h"
 #include "KrAcadApplication.h"
 #include "KrAcadInterfaces.h"
+#include "KrAcadLayerStateManager.h"
+#include "KrAcadSecurityParams.h"
 #include "KrApplication.h"
 #include "KrComBridge.h"
 #include "KrComGuid.h"
@@ -71,16 +73,13 @@ struct ObjectEntry
     HRESULT (*getClassFactory)(IClassFactory** factory);
 };
 
-// TODO(KrCOM): the layer state manager and the security parameters get
-// their class objects with their classes; until then only their registry
-// entries are written.
 const ObjectEntry kObjectMap[] = {
     {"AcadApplication", &CLSID_AcadApplication, true, &CKrAcadApplication::GetClassFactory},
     {"AcadDocument", &CLSID_AcadDocument, false, nullptr},
     {"AcadDocuments", &CLSID_AcadDocuments, false, nullptr},
-    {"AcadLayerStateManager", &CLSID_AcadLayerStateManager, true, nullptr},
+    {"AcadLayerStateManager", &CLSID_AcadLayerStateManager, true, &CKrAcadLayerStateManager::GetClassFactory},
     {"AcadPreferences", &CLSID_AcadPreferences, false, nullptr},
-    {"AcadSecurityParams", &CLSID_AcadSecurityParams, true, nullptr},
+    {"AcadSecurityParams", &CLSID_AcadSecurityParams, true, &CKrAcadSecurityParams::GetClassFactory},
     {"AcadSelectionSet", &CLSID_AcadSelectionSet, false, nullptr},
     {"AcadUtility", &CLSID_AcadUtility, false, nullptr},
 };

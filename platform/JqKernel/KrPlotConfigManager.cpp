@@ -1,6 +1,10 @@
 #include "KrPlotConfigManager.h"
+#include "KrPlotter.h"
 #include <atomic>
 #include <mutex>
+
+extern const char* const kKrBuiltInPlotDevice;
+const char* const kKrBuiltInPlotDevice = "Built-in PDF";
 
 namespace {
 class CKrPlotConfigManagerImpl : public CKrPlotConfigManager
@@ -15,6 +19,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_device = deviceName;
+    }
+    // The one device of this build: the plot library's PDF output.
+    CKrPlotterBase* GetPlotDevice(const CKrString& deviceName) const override
+    {
+        static CKrPlotterBase builtIn;
+        return deviceName == QLatin1String(kKrBuiltInPlotDevice) ? &builtIn : nullptr;
     }
 
 private:

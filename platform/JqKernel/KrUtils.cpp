@@ -370,3 +370,13 @@ int CKrUtils::TimerModifier(int milliseconds)
         return milliseconds;
     return int(milliseconds * factor);
 }
+
+QByteArray CKrUtils::GetUserAgent()
+{
+    const CKrResources* resources = GetKrResources();
+    const QString product = resources ? QString(resources->appProgramName()) : QCoreApplication::applicationName();
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral("1.0");
+    return QStringLiteral("%1/%2").arg(product, version).toLatin1();
+}

@@ -204,6 +204,11 @@ public:
     // text; meant for catch blocks (outside one it answers "No exception").
     static CKrString Lippincott();
 
+    // The User-Agent text of the program's HTTP requests: "<program>/<version>"
+    // (the resources' program name, else the application's name; version
+    // "1.0" when the application has none), in Latin-1.
+    static QByteArray GetUserAgent();
+
     // The text codec a legacy text file (a menu, a script) is read with,
     // told from its first bytes without moving the file's position: a byte
     // order mark gives "UTF-16LE", "UTF-16BE" or "UTF-8"; text that is valid

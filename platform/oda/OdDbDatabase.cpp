@@ -4,6 +4,7 @@
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices2.h"
 #include "OdEditor.h"
+#include "OdSecurityParams.h"
 #include "OdSysVarDict.h"
 #include <QSet>
 #include <algorithm>
@@ -185,6 +186,7 @@ bool sameValue(const OdResBuf& a, const OdResBuf& b)
 // array as it grows. Stubs stay until the database goes.
 struct OdDbDatabase::Table
 {
+    std::unique_ptr<OdSecurityParams> security;
     struct Cell
     {
         OdUInt64 handle;
@@ -1535,4 +1537,17 @@ OdDbObjectId OdDbDatabase::activeViewportId() const
     OdDbObjectPtr object = currentLayoutId().openObject();
     auto* layout = dynamic_cast<OdDbLayout*>(object.get());
     return layout ? layout->activeViewportId() : OdDbObjectId();
+}
+
+bool OdDbDatabase::securityParams(OdSecurityParams& params) const
+{
+    if (!m_table->security)
+        return false;
+    params = *m_table->security;
+    return true;
+}
+
+void OdDbDatabase::setSecurityParams(const OdSecurityParams& params, bool)
+{
+    m_table->security = std::make_unique<OdSecurityParams>(params);
 }

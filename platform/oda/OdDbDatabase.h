@@ -16,6 +16,7 @@
 
 class OdDbAnnotationScale;
 class OdDbAuditInfo;
+struct OdSecurityParams;
 class OdDbDatabase;
 class OdDbHostAppServices;
 class OdStreamBuf;
@@ -337,6 +338,23 @@ class OdDbDatabase : public OdDbObject
     // previous file as it was.
     void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
                    bool saveThumbnailImage = false, int dxfPrecision = 16);
+
+    // Takes out of ids every record that the drawing still uses, leaving the
+    // ones a purge may erase: layers, line types, text styles, dimension
+    // styles and blocks named or pointed to by an object of the drawing
+    // (entities, layers, dimension styles, layouts, block references), the
+    // current ones (CLAYER, CELTYPE, TEXTSTYLE, DIMSTYLE), the standard ones
+    // ("0", "DEFPOINTS", "ByLayer", "ByBlock", "Continuous", "Standard"),
+    // layout and anonymous blocks. Text and dimension styles stay whenever
+    // the drawing holds a kind that may name one unseen here (leaders,
+    // multileaders, tables, tolerances). Ids of other objects stay in ids.
+    void purge(OdArray<OdDbObjectId>& ids) const;
+
+    // The set of security parameters given to the database: false (and the
+    // argument untouched) while it has none. setSecurityParams stores a copy
+    // (the flag is the kit's and changes nothing here).
+    bool securityParams(OdSecurityParams& params) const;
+    void setSecurityParams(const OdSecurityParams& params, bool setDbMod = true);
 
     // The header of DWG-style streams beyond the named variables.
     OdDbHeaderStorage& headerStorage() { return *m_headerStorage; }

@@ -17,6 +17,17 @@
       drawings are left; then unadvises and closes again. A sink that
       answers sets Cancel of BeginDocClose by reference; a silent one never
       answers.
+  bus_client.py typed <bus name>
+      Calls the first drawing's utility's CreateTypedArray with type VT_I4
+      over the VARIANT array 1, "2", 3.5 and its first argument by
+      reference; prints "TYPED <hr> <index> <vt> <lower> <count> <items>"
+      of the by-reference answer ("TYPED <hr> none" without one).
+  bus_client.py quit <bus name> answer|silent
+      Advises a sink for the application events and calls Quit (with a
+      reply handler); prints what Quit answered ("QUIT <hr>", or "QUIT
+      <error name>" when no reply came). An answering sink sets Cancel of
+      BeginQuit by reference; the client then prints "ALIVE <hr>" of a
+      call the program still answers, unadvises and calls Quit once more.
 
 Every line printed is "<WORD> <values>" for the test to read.
 """
@@ -32,6 +43,11 @@ APP_CLSID = "5D82EB88681349B1B2E49FF4AB059188"
 DOC_EVENTS = "{54F35F8E-A221-4320-8F44-515A661DA58F}"
 IID_IDISPATCH = "{00020400-0000-0000-C000-000000000046}"
 BEGIN_DOC_CLOSE = 0x22
+BEGIN_QUIT = 0x8
+APP_EVENTS = "{B0345195-7DBC-4163-B80B-CA7D6B91B0DD}"
+VT_I4 = 3
+VT_VARIANT = 12
+VT_ARRAY = 0x2000
 VT_BOOL = 11
 VT_BYREF = 0x4000
 DISPATCH_METHOD = 1
@@ -123,7 +139,7 @@ class Sink(dbus.service.Object):
             return
         byref = []
         for index, (vt, value) in enumerate(args):
-            if dispid == BEGIN_DOC_CLOSE and int(vt) == VT_BYREF | VT_BOOL:
+            if dispid in (BEGIN_DOC_CLOSE, BEGIN_QUIT) and int(vt) == VT_BYREF | VT_BOOL:
                 byref.append(dbus.Struct((dbus.UInt32(index), dbus.Struct((dbus.UInt16(VT_BOOL),
                                                                           dbus.Int16(-1, variant_level=1)))),
                                          signature="u(qv)"))
@@ -168,11 +184,86 @@ def veto(dest, mode):
     return 0
 
 
+def item(vt, value):
+    return dbus.Struct((dbus.UInt16(vt), value), signature="qv")
+
+
+def typed(dest):
+    bus = dbus.SessionBus()
+    app = "/org/velm/velmc/Application"
+    documents = str(invoke(bus, dest, app, 32, DISPATCH_PROPERTYGET)[1][1])
+    first = dbus.Array([item(3, dbus.Int32(0, variant_level=1))], signature="(qv)")
+    document = str(invoke(bus, dest, documents, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, first)[1][1])
+    utility = str(invoke(bus, dest, document, 0x29, DISPATCH_PROPERTYGET)[1][1])
+    values = [item(3, dbus.Int32(1, variant_level=1)), item(8, dbus.String("2", variant_level=1)),
+              item(5, dbus.Double(3.5, variant_level=1))]
+    array = dbus.Struct((dbus.Array([dbus.Struct((dbus.Int32(0), dbus.Int32(len(values))))], signature="(ii)"),
+                         dbus.Array([dbus.Struct(v, signature="qv", variant_level=1) for v in values],
+                                    signature="v")), signature="a(ii)av", variant_level=1)
+    empty = dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1)), signature="qv", variant_level=1)
+    args = dbus.Array([item(VT_BYREF | VT_VARIANT, empty), item(3, dbus.Int32(VT_I4, variant_level=1)),
+                       item(VT_ARRAY | VT_VARIANT, array)], signature="(qv)")
+    hr, result, byref, excepinfo, argerr = invoke(bus, dest, utility, 0x60020012, DISPATCH_METHOD, args)
+    if not byref:
+        say("TYPED", int(hr), "none")
+        return 0
+    index, (vt, value) = byref[0]
+    bounds, items = value
+    say("TYPED", int(hr), int(index), int(vt), int(bounds[0][0]), int(bounds[0][1]),
+        ",".join("%d" % int(i) for i in items))
+    return 0
+
+
+def quit(dest, mode):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    Sink(bus, "/sink", mode == "answer")
+    app = "/org/velm/velmc/Application"
+    hr, cookie = bus.call_blocking(dest, app, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                                   (APP_EVENTS, bus.get_unique_name(), "/sink"))
+    say("ADVISED", int(hr))
+
+    def quit_then(after):
+        def done(hr, result, byref, excepinfo, argerr):
+            say("QUIT", "%d" % int(hr))
+            after()
+
+        def failed(e):
+            say("QUIT", e.get_dbus_name())
+            loop.quit()
+
+        invoke_async(bus, dest, app, 25, DISPATCH_METHOD, done, failed)
+
+    def alive():
+        try:
+            say("ALIVE", int(invoke(bus, dest, app, 32, DISPATCH_PROPERTYGET)[0]))
+        except dbus.DBusException as e:
+            say("GONE", e.get_dbus_name())
+
+    def second():
+        if mode != "answer":
+            loop.quit()  # the program is on its way out
+            return
+        alive()
+        status = bus.call_blocking(dest, app, PREFIX + "ConnectionPointContainer", "Unadvise", "u", (cookie,))
+        say("UNADVISED", int(status))
+        quit_then(loop.quit)
+
+    quit_then(second)
+    loop.run()
+    return 0
+
+
 def main(argv):
     if len(argv) >= 2 and argv[1] == "create":
         return create()
     if len(argv) >= 4 and argv[1] == "veto":
         return veto(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "typed":
+        return typed(argv[2])
+    if len(argv) >= 4 and argv[1] == "quit":
+        return quit(argv[2], argv[3])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -418,4 +418,57 @@ TEST_CASE("bus: a sink's cancel by reference vetoes a close; a silent sink holds
         CHECK(velmc.finish() == 0);
     }
 }
+TEST_CASE("bus: a by-reference argument comes back filled: the utility's typed array")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const Result r = run(kPython, {kClientScript, QStringLiteral("typed"), instanceName(velmc.pid())});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    CHECK(r.status == 0);
+    // S_OK; by-reference entry 0: VT_ARRAY|VT_I4 (0x2003), bounds (0, 3),
+    // 3.5 rounded to the even 4.
+    CHECK(r.out.split(QLatin1Char('\n')).contains(QStringLiteral("TYPED 0 0 8195 0 3 1,2,4")));
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+TEST_CASE("bus: a sink's cancel of BeginQuit keeps the program running; Quit without a veto ends it")
+{
+    const struct Row
+    {
+        const char* mode;
+    } rows[] = {{"answer"}, {"silent"}};
+    for (const Row& row : rows) {
+        CAPTURE(row.mode);
+        Folders folders;
+        Store store(folders);
+        REQUIRE(registerPerUser(folders, store) == 0);
+        Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+        const Result r = run(kPython, {kClientScript, QStringLiteral("quit"), instanceName(velmc.pid()),
+                                       QString::fromLatin1(row.mode)});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        INFO(velmc.report());
+        CHECK(r.status == 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        CHECK(lines.contains(QStringLiteral("ADVISED 0")));
+        // BeginQuit (8) with its cancel flag by reference.
+        CHECK(lines.contains(QStringLiteral("EVENT 8 16395")));
+        if (QByteArray(row.mode) == "answer") {
+            // Vetoed: Quit answered S_OK and the program still answers.
+            CHECK(lines.filter(QStringLiteral("QUIT ")).value(0) == QStringLiteral("QUIT 0"));
+            CHECK(lines.contains(QStringLiteral("ALIVE 0")));
+            CHECK(lines.contains(QStringLiteral("UNADVISED 0")));
+            CHECK(lines.filter(QStringLiteral("QUIT ")).size() == 2);
+        }
+        // Without a veto (after Unadvise, or a sink that never answers and
+        // is given up after its time) Quit ends the program normally.
+        CHECK(velmc.finish() == 0);
+    }
+}
 } // namespace automation_bus_process_tests

@@ -3,11 +3,28 @@
 #include "KrAcadDocument.h"
 #include "KrAcadDocuments.h"
 #include "KrAcadUtility.h"
+#include "KrAcadLayerStateManager.h"
+#include "KrProfileStubs.h"
+#include "OdDbSymbolTables.h"
+#include "KrPlotConfigManager.h"
+#include "KrPlotEngine.h"
+#include "KrPlotter.h"
+#include "OdDbDictionary.h"
+#include <tuple>
+#include "KrNetworkAccess.h"
+#include <QNetworkAccessManager>
+#include "KrAcadSecurityParams.h"
+#include "OdSecurityParams.h"
+#include <QFileInfo>
+#include <QProcess>
 #include "KrComAtl.h"
 #include "KrComEvents.h"
 #include "KrComRuntime.h"
 #include "KrComVariant.h"
+#include "KrAutomationConversions.h"
+#include "OdDbHeaderSetters.h"
 #include "KrCustomEvent.h"
+#include "KrDatabase.h"
 #include "KrDocumentStub.h"
 #include "KrKeywordArray.h"
 #include "KrPointUserIO.h"
@@ -172,6 +189,19 @@ public:
     Documents documents;
     std::vector<std::pair<int, QString>> posted; // (type, text) of each post, the end mark checked
     CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrQtNetworkAccess* network = nullptr;
+    CKrProfileManager* profiles = nullptr;
+    CKrProfileManager& GetProfileManager() override
+    {
+        return profiles ? *profiles : CKrSystemServicesStub::GetProfileManager();
+    }
+    std::vector<std::tuple<QString, QString, unsigned>> alerts;
+    int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override
+    {
+        alerts.emplace_back(text, title, flags);
+        return 0;
+    }
+    CKrQtNetworkAccess* GetNetworkAccess() const override { return network; }
     void PostCommand(const CKrExpressionParserData*, const OdResBufPtr& chain) override
     {
         REQUIRE(chain);
@@ -1044,6 +1074,742 @@ TEST_CASE_FIXTURE(UtilityWorld, "a utility whose drawing closed answers E_FAIL f
     CHECK(utility->Prompt(KrBstrFromQString("x")) == E_FAIL);
     CHECK(utility->AngleToReal(KrBstrFromQString("1"), 0, &value) == E_FAIL);
 }
+// A drawing object of the kit with a fixed id number.
+class IdObject : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IAcadObject>
+{
+public:
+    BEGIN_COM_MAP(IdObject)
+    COM_INTERFACE_ENTRY(IDispatch)
+    COM_INTERFACE_ENTRY(IAcadObject)
+    END_COM_MAP()
+    LONG_PTR id = 0;
+    HRESULT get_Handle(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_ObjectName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_ObjectID(LONG_PTR* value) override
+    {
+        *value = id;
+        return S_OK;
+    }
+    HRESULT get_Application(IDispatch**) override { return E_NOTIMPL; }
+    HRESULT get_OwnerID(LONG_PTR*) override { return E_NOTIMPL; }
+};
+
+CComVariant pointVariant(double x, double y, double z)
+{
+    CComVariant v;
+    REQUIRE(Point3dToVariant(OdGePoint3d(x, y, z), v) == S_OK);
+    return v;
+}
+
+OdGePoint3d pointOf(const VARIANT& v)
+{
+    OdGePoint3d p(-1, -1, -1);
+    REQUIRE(SafeArrayToPoint3d(v, p) == S_OK);
+    return p;
+}
+
+// A VARIANT array of VARIANTs (lower bound 0).
+CComVariant variantArray(const std::vector<CComVariant>& items)
+{
+    CComVariant out;
+    out.vt = VT_ARRAY | VT_VARIANT;
+    out.parray = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(items.size()));
+    for (LONG i = 0; i < LONG(items.size()); ++i)
+        REQUIRE(SafeArrayPutElement(out.parray, &i, &items[std::size_t(i)]) == S_OK);
+    return out;
+}
+
+TEST_CASE_FIXTURE(UtilityWorld, "the utility converts points, angles, ids and typed arrays" * KrRunnerOnly(kRunnerOnly))
+{
+    CComVariant polar;
+    REQUIRE(utility->PolarPoint(pointVariant(1, 2, 3), M_PI / 2, 2, &polar) == S_OK);
+    const OdGePoint3d p = pointOf(polar);
+    CHECK(p.x == doctest::Approx(1));
+    CHECK(p.y == doctest::Approx(4));
+    CHECK(p.z == doctest::Approx(3));
+    CHECK(utility->PolarPoint(CComVariant("x"), 0, 1, &polar) == E_INVALIDARG);
+
+    const struct AngleRow
+    {
+        OdGePoint3d end;
+        double angle;
+    } angles[] = {{{0, -1, 0}, 3 * M_PI / 2}, {{1, 1, 0}, M_PI / 4}, {{-1, 0, 0}, M_PI},
+                   {{2, 0, 5}, std::atan2(5.0, 2.0)}}; // the angle in space, not its plan
+    for (const AngleRow& row : angles) {
+        CAPTURE(row.angle);
+        double angle = -1;
+        REQUIRE(utility->AngleFromXAxis(pointVariant(0, 0, 0), pointVariant(row.end.x, row.end.y, row.end.z),
+                                        &angle) == S_OK);
+        CHECK(angle == doctest::Approx(row.angle));
+    }
+
+    CComObject<IdObject>* object = nullptr;
+    REQUIRE(CComObject<IdObject>::CreateInstance(&object) == S_OK);
+    CComPtr<IDispatch> keep(object);
+    object->id = 255;
+    CComBSTR text;
+    REQUIRE(utility->GetObjectIdString(object, VARIANT_FALSE, &text) == S_OK);
+    CHECK(KrQStringFromBstr(text) == QStringLiteral("255"));
+    text.Empty();
+    REQUIRE(utility->GetObjectIdString(object, VARIANT_TRUE, &text) == S_OK);
+    CHECK(KrQStringFromBstr(text) == QStringLiteral("0XFF"));
+    text.Empty();
+    // Only -1 is true: 1 writes decimals.
+    REQUIRE(utility->GetObjectIdString(object, 1, &text) == S_OK);
+    CHECK(KrQStringFromBstr(text) == QStringLiteral("255"));
+    CHECK(utility->GetObjectIdString(nullptr, VARIANT_TRUE, &text) == E_INVALIDARG);
+
+    // Typed arrays: VARIANT elements converted (halves to even), plain
+    // numbers of another type converted, the same type copied.
+    CComVariant typed;
+    REQUIRE(utility->CreateTypedArray(&typed, VT_I4,
+                                      variantArray({CComVariant(LONG(1)), CComVariant("2"), CComVariant(3.5)})) ==
+            S_OK);
+    REQUIRE(typed.vt == (VT_ARRAY | VT_I4));
+    LONG low = -1, high = -1;
+    SafeArrayGetLBound(typed.parray, 1, &low);
+    SafeArrayGetUBound(typed.parray, 1, &high);
+    CHECK(low == 0);
+    CHECK(high == 2);
+    std::vector<LONG> values;
+    for (LONG i = 0; i <= high; ++i) {
+        LONG value = 0;
+        SafeArrayGetElement(typed.parray, &i, &value);
+        values.push_back(value);
+    }
+    CHECK(values == std::vector<LONG>{1, 2, 4});
+    CComVariant doubles;
+    doubles.vt = VT_ARRAY | VT_R8;
+    doubles.parray = SafeArrayCreateVector(VT_R8, 1, 2);
+    for (LONG i : {1, 2}) {
+        const double value = i + 1.5; // 2.5, 3.5
+        SafeArrayPutElement(doubles.parray, &i, &value);
+    }
+    CComVariant shorts;
+    REQUIRE(utility->CreateTypedArray(&shorts, VT_I2, doubles) == S_OK);
+    REQUIRE(shorts.vt == (VT_ARRAY | VT_I2));
+    SHORT second = 0;
+    LONG index = 1;
+    SafeArrayGetElement(shorts.parray, &index, &second);
+    CHECK(second == 4);
+    CComVariant same;
+    REQUIRE(utility->CreateTypedArray(&same, VT_R8, doubles) == S_OK);
+    double copied = 0;
+    SafeArrayGetElement(same.parray, &index, &copied);
+    CHECK(copied == 3.5);
+    CComVariant refused;
+    CHECK(utility->CreateTypedArray(&refused, VT_BSTR, doubles) == E_INVALIDARG);
+    CHECK(refused.vt == VT_EMPTY);
+    CHECK(utility->CreateTypedArray(&refused, VT_I4, CComVariant(LONG(1))) == E_INVALIDARG);
+    CHECK(utility->CreateTypedArray(nullptr, VT_I4, doubles) == E_INVALIDARG);
+}
+
+TEST_CASE_FIXTURE(UtilityWorld, "the utility reads and writes angles and distances, refusing what it cannot read" *
+                                    KrRunnerOnly(kRunnerOnly))
+{
+    double value = 7;
+    CHECK(utility->AngleToReal(CComBSTR("abc"), 0, &value) == E_INVALIDARG);
+    CHECK(value == 7);
+    CHECK(utility->DistanceToReal(CComBSTR("abc"), 2, &value) == E_INVALIDARG);
+    CHECK(value == 7);
+    REQUIRE(utility->AngleToReal(CComBSTR("90"), 0, &value) == S_OK);
+    CHECK(value == doctest::Approx(M_PI / 2));
+    // The unit does not change how a distance is read.
+    for (LONG unit : {1, 2, 4}) {
+        REQUIRE(utility->DistanceToReal(CComBSTR("1'6\""), unit, &value) == S_OK);
+        CHECK(value == doctest::Approx(18));
+    }
+    CComBSTR text;
+    REQUIRE(utility->RealToString(15.5, 2, 2, &text) == S_OK);
+    CHECK(KrQStringFromBstr(text) == QStringLiteral("15.50"));
+    text.Empty();
+    REQUIRE(utility->AngleToString(M_PI / 4, 0, 0, &text) == S_OK);
+    CHECK(KrQStringFromBstr(text) == QStringLiteral("45"));
+    CHECK(utility->RealToString(1, 2, 2, nullptr) == E_INVALIDARG);
+}
+
+TEST_CASE_FIXTURE(UtilityWorld, "TranslateCoordinates works in the utility's own drawing" * KrRunnerOnly(kRunnerOnly))
+{
+    // Equal systems: the argument as given, even one that is no point.
+    CComVariant same;
+    REQUIRE(utility->TranslateCoordinates(CComVariant("any"), 1, 1, 0, omittedArgument(), &same) == S_OK);
+    REQUIRE(same.vt == VT_BSTR);
+    CHECK(KrQStringFromBstr(same.bstrVal) == QStringLiteral("any"));
+
+    // The utility belongs to the first drawing, whose user system is moved;
+    // the second, active drawing's is not.
+    odDbSetUCSORG(drawing->db.get(), OdGePoint3d(10, 20, 0));
+    services.documents.Make();
+    REQUIRE(services.documents.active != drawing);
+    CComVariant world;
+    REQUIRE(utility->TranslateCoordinates(pointVariant(1, 1, 0), 1, 0, 0, omittedArgument(), &world) == S_OK);
+    CHECK(pointOf(world).x == doctest::Approx(11));
+    CHECK(pointOf(world).y == doctest::Approx(21));
+    // A displacement is only moved by the axes, and only read from an array.
+    CComVariant moved;
+    REQUIRE(utility->TranslateCoordinates(pointVariant(1, 1, 0), 1, 0, 1, omittedArgument(), &moved) == S_OK);
+    CHECK(pointOf(moved).x == doctest::Approx(1));
+    CHECK(utility->TranslateCoordinates(CComVariant("1,1,0"), 1, 0, 1, omittedArgument(), &moved) == E_INVALIDARG);
+    CHECK(utility->TranslateCoordinates(pointVariant(1, 1, 0), 9, 0, 0, omittedArgument(), &moved) == E_FAIL);
+}
+
+TEST_CASE_FIXTURE(UtilityWorld, "IsURL knows four schemes; the remote-file members are not there" *
+                                    KrRunnerOnly(kRunnerOnly))
+{
+    const struct Row
+    {
+        const char* text;
+        VARIANT_BOOL url;
+    } rows[] = {{"https://h/x", VARIANT_TRUE}, {"FTP://h/x", VARIANT_TRUE}, {"file:///tmp/a.dxf", VARIANT_TRUE},
+                {"mailto:a@b", VARIANT_FALSE},  {"", VARIANT_FALSE},          {"h/x", VARIANT_FALSE}};
+    for (const Row& row : rows) {
+        CAPTURE(row.text);
+        VARIANT_BOOL answer = 7;
+        REQUIRE(utility->IsURL(CComBSTR(row.text), &answer) == S_OK);
+        CHECK(answer == row.url);
+    }
+    CHECK(utility->PutRemoteFile(CComBSTR("http://h/x"), CComBSTR("/tmp/x")) == E_NOTIMPL);
+    CHECK(utility->IsURL(CComBSTR("http://h/x"), nullptr) == E_INVALIDARG);
+}
+
+// A loopback HTTP server (Debian's python3): 302 for "/r…", 404 for
+// "/missing…", else 200 with "body of <path>"; each request is a line
+// "REQ <path>" on its error output.
+class LoopbackServer
+{
+public:
+    LoopbackServer()
+    {
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), QStringLiteral(R"(import sys, http.server
+class H(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        sys.stderr.write("REQ %s\n" % self.path)
+        sys.stderr.flush()
+        if self.path.startswith("/r"):
+            self.send_response(302)
+            self.send_header("Location", "/d/b.dwg")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path.startswith("/missing"):
+            self.send_error(404)
+            return
+        body = ("body of " + self.path).encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), H)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)")});
+        if (m_process.waitForStarted(30000) && m_process.waitForReadyRead(60000))
+            port = QString::fromUtf8(m_process.readLine()).trimmed().toInt();
+    }
+    ~LoopbackServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    // The paths requested so far (the server is stopped).
+    QStringList requests()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(m_process.readAllStandardError()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("REQ ")))
+                out << line.mid(4);
+        return out;
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+    int port = 0;
+
+private:
+    QProcess m_process;
+};
+
+class Network : public CKrQtNetworkAccess
+{
+public:
+    QNetworkAccessManager* GetQtNetworkAccessManager() const override { return &manager; }
+    mutable QNetworkAccessManager manager;
+};
+
+struct RemoteWorld : UtilityWorld
+{
+    Network network;
+    RemoteWorld() { services.network = &network; }
+    ~RemoteWorld() { services.network = nullptr; }
+};
+
+TEST_CASE_FIXTURE(RemoteWorld, "GetRemoteFile stores 2xx bodies in files of their own in a private folder" *
+                                   KrRunnerOnly(kRunnerOnly))
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) {
+        MESSAGE("skipped: /usr/bin/python3 is missing");
+        return;
+    }
+    LoopbackServer server;
+    REQUIRE(server.port > 0);
+    CComBSTR first;
+    REQUIRE(utility->GetRemoteFile(CComBSTR(server.url("/d/b.dwg?x=1")), &first, VARIANT_FALSE) == S_OK);
+    const QFileInfo file(first.toQString());
+    CHECK(file.fileName() == QStringLiteral("b.dwg"));
+    // A folder of this session's own, kept from other users.
+    CHECK((QFile::permissions(QFileInfo(file.dir().absolutePath()).absolutePath()) &
+           (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)) == 0);
+    QFile body(file.filePath());
+    REQUIRE(body.open(QIODevice::ReadOnly));
+    CHECK(body.readAll() == QByteArray("body of /d/b.dwg?x=1"));
+
+    CComBSTR again;
+    REQUIRE(utility->GetRemoteFile(CComBSTR(server.url("/d/b.dwg?x=1")), &again, VARIANT_FALSE) == S_OK);
+    CHECK(again.toQString() == first.toQString());
+    CComBSTR other;
+    REQUIRE(utility->GetRemoteFile(CComBSTR(server.url("/e/b.dwg")), &other, VARIANT_FALSE) == S_OK);
+    CHECK(other.toQString() != first.toQString());
+    CHECK(QFileInfo(other.toQString()).fileName() == QStringLiteral("b.dwg"));
+    QFile earlier(file.filePath());
+    REQUIRE(earlier.open(QIODevice::ReadOnly));
+    CHECK(earlier.readAll() == QByteArray("body of /d/b.dwg?x=1"));
+
+    for (const char* refused : {"/d/", "/missing/b.dwg", "/r/b.dwg"}) {
+        CAPTURE(refused);
+        CComBSTR none;
+        CHECK(utility->GetRemoteFile(CComBSTR(server.url(refused)), &none, VARIANT_FALSE) == E_FAIL);
+        CHECK(none.m_str == nullptr);
+    }
+    CHECK(utility->GetRemoteFile(CComBSTR(server.url("/d/b.dwg")), nullptr, VARIANT_FALSE) == E_INVALIDARG);
+    // One request for the two calls of the first URL.
+    CHECK(server.requests() ==
+          QStringList{"/d/b.dwg?x=1", "/e/b.dwg", "/d/", "/missing/b.dwg", "/r/b.dwg"});
+}
+
+// --- plot ----------------------------------------------------------------------------
+
+struct PlotRecord
+{
+    std::vector<std::string> steps;
+    QStringList layouts; // the layout of each document begun
+    int copies = -1;
+    bool toFile = false;
+    QString file;
+    int destroyed = 0;
+};
+
+class RecordingEngine : public CKrPlPlotEngine
+{
+public:
+    RecordingEngine(PlotRecord& record, std::string failAt) : m_record(record), m_failAt(std::move(failAt)) {}
+    int beginPlot() override { return step("beginPlot"); }
+    int beginDocument(const CKrPlPlotInfo& info, const CKrString&, int copies, bool toFile, const CKrString& file,
+                      bool) override
+    {
+        m_record.copies = copies;
+        m_record.toFile = toFile;
+        m_record.file = file;
+        for (const OdDbObjectId& id : info.layouts())
+            if (const auto* layout = OdDbLayout::cast(id.openObject().get()))
+                m_record.layouts << QString(layout->getLayoutName());
+        return step("beginDocument");
+    }
+    int beginPage(const CKrPlPlotPageInfo&, const CKrPlPlotInfo&, bool) override { return step("beginPage"); }
+    int beginGenerateGraphics() override { return step("beginGenerateGraphics"); }
+    int endGenerateGraphics() override { return step("endGenerateGraphics"); }
+    int endPage(bool) override { return step("endPage"); }
+    int endDocument() override { return step("endDocument"); }
+    int endPlot() override { return step("endPlot"); }
+    void destroy() override
+    {
+        ++m_record.destroyed;
+        delete this;
+    }
+
+private:
+    int step(const char* name)
+    {
+        m_record.steps.push_back(name);
+        return m_failAt == name ? 1 : 0;
+    }
+    PlotRecord& m_record;
+    std::string m_failAt;
+};
+
+class RecordingFactory : public CKrPlPlotFactory
+{
+public:
+    PlotRecord record;
+    bool busy = false;
+    std::string failAt;
+    int createPreviewEngine(CKrPlPlotEngine*& engine) override { return createPublishEngine(engine); }
+    int createPublishEngine(CKrPlPlotEngine*& engine) override
+    {
+        engine = busy ? nullptr : new RecordingEngine(record, failAt);
+        return busy ? 1 : 0;
+    }
+};
+
+class RecordingDevices : public CKrPlotConfigManager
+{
+public:
+    bool known = true;
+    CKrString GetCurrentDeviceName() const override { return CKrString(); }
+    void SetCurrentDevice(const CKrString&) override {}
+    CKrPlotterBase* GetPlotDevice(const CKrString& name) const override
+    {
+        return known && name == QLatin1String(kKrBuiltInPlotDevice) ? &m_plotter : nullptr;
+    }
+
+private:
+    mutable CKrPlotterBase m_plotter;
+};
+
+struct PlotWorld : World
+{
+    RecordingFactory factory;
+    RecordingDevices devices;
+    Drawing* inactive = services.documents.Make();
+    Drawing* active = services.documents.Make();
+    CComPtr<IAcadPlot> plot;
+    PlotWorld()
+    {
+        SetPlotFactoryForTests(&factory);
+        SetPlotConfigManagerForTests(&devices);
+        REQUIRE(item(CComVariant(LONG(1)))->get_Plot(&plot) == S_OK);
+    }
+    ~PlotWorld()
+    {
+        SetPlotFactoryForTests(nullptr);
+        SetPlotConfigManagerForTests(nullptr);
+    }
+};
+
+CComVariant stringArray(const QStringList& names, LONG lowerBound)
+{
+    CComVariant array;
+    SAFEARRAYBOUND bound{ULONG(names.size()), lowerBound};
+    array.parray = SafeArrayCreate(VT_BSTR, 1, &bound);
+    array.vt = VT_ARRAY | VT_BSTR;
+    for (LONG i = 0; i < LONG(names.size()); ++i) {
+        const LONG at = lowerBound + i;
+        CComBSTR name(names[int(i)]);
+        SafeArrayPutElement(array.parray, &at, name.m_str);
+    }
+    return array;
+}
+
+TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout through the fixed steps" *
+                                 KrRunnerOnly(kRunnerOnly))
+{
+    VARIANT_BOOL flag = 7;
+    LONG copies = 0;
+    REQUIRE(plot->get_QuietErrorMode(&flag) == S_OK);
+    CHECK(flag == VARIANT_TRUE);
+    REQUIRE(plot->get_NumberOfCopies(&copies) == S_OK);
+    CHECK(copies == 1);
+    REQUIRE(plot->get_BatchPlotProgress(&flag) == S_OK);
+    CHECK(flag == VARIANT_FALSE);
+    CHECK(plot->put_NumberOfCopies(0) == E_INVALIDARG);
+    REQUIRE(plot->get_NumberOfCopies(&copies) == S_OK);
+    CHECK(copies == 1);
+    REQUIRE(plot->put_QuietErrorMode(1) == S_OK); // only -1 is true
+    REQUIRE(plot->get_QuietErrorMode(&flag) == S_OK);
+    CHECK(flag == VARIANT_FALSE);
+    REQUIRE(plot->put_QuietErrorMode(VARIANT_TRUE) == S_OK);
+
+    // Not the active drawing's plot object.
+    CComPtr<IAcadPlot> other;
+    REQUIRE(item(CComVariant(LONG(0)))->get_Plot(&other) == S_OK);
+    flag = 7;
+    CHECK(other->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
+    CHECK(flag == VARIANT_FALSE);
+    CHECK(factory.record.steps.empty());
+
+    // To a file with its copies, to the device with one.
+    REQUIRE(plot->put_NumberOfCopies(3) == S_OK);
+    REQUIRE(plot->PlotToFile(CComBSTR("/tmp/out.pdf"), omittedArgument(), &flag) == S_OK);
+    CHECK(flag == VARIANT_TRUE);
+    CHECK(factory.record.copies == 3);
+    CHECK(factory.record.toFile);
+    CHECK(factory.record.file == QStringLiteral("/tmp/out.pdf"));
+    CHECK(factory.record.steps ==
+          std::vector<std::string>{"beginPlot", "beginDocument", "beginPage", "beginGenerateGraphics",
+                                   "endGenerateGraphics", "endPage", "endDocument", "endPlot"});
+    CHECK(factory.record.destroyed == 1);
+    REQUIRE(plot->PlotToDevice(omittedArgument(), &flag) == S_OK);
+    CHECK(factory.record.copies == 1);
+    CHECK_FALSE(factory.record.toFile);
+
+    // The layouts of the list in array order; a single string is no list.
+    factory.record.layouts.clear();
+    REQUIRE(plot->SetLayoutsToPlot(stringArray({"Layout1", "Model"}, 1)) == S_OK);
+    REQUIRE(plot->PlotToDevice(CComVariant("ignored"), &flag) == S_OK);
+    CHECK(factory.record.layouts == QStringList{"Layout1", "Model"});
+    CHECK(plot->SetLayoutsToPlot(CComVariant("Model")) == E_INVALIDARG);
+    CHECK(plot->PlotToDevice(CComVariant(LONG(1)), &flag) == E_INVALIDARG);
+
+    // A failing step: the engine is still destroyed, and the next plot
+    // starts from its own argument.
+    const int destroyed = factory.record.destroyed;
+    factory.failAt = "beginPage";
+    CHECK(plot->PlotToDevice(CComVariant("Layout1"), &flag) == E_FAIL);
+    CHECK(flag == VARIANT_FALSE);
+    CHECK(factory.record.destroyed == destroyed + 1);
+    factory.failAt.clear();
+    factory.record.layouts.clear();
+    REQUIRE(plot->PlotToDevice(CComVariant("Model"), &flag) == S_OK);
+    CHECK(factory.record.layouts == QStringList{"Model"});
+    CHECK(plot->PlotToDevice(CComVariant("No such layout"), &flag) == E_FAIL);
+
+    // A device the manager does not know: no engine is made.
+    devices.known = false;
+    factory.record.steps.clear();
+    CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
+    CHECK(factory.record.steps.empty());
+    devices.known = true;
+
+    // A busy library: the alert only when quiet mode is off.
+    factory.busy = true;
+    CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
+    CHECK(services.alerts.empty());
+    REQUIRE(plot->put_QuietErrorMode(VARIANT_FALSE) == S_OK);
+    CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
+    REQUIRE(services.alerts.size() == 1);
+    CHECK(std::get<0>(services.alerts[0]) == QStringLiteral("Print engine is busy. Only one print can be processed at time."));
+    CHECK(std::get<1>(services.alerts[0]) == QStringLiteral("Job Already In Progress"));
+    CHECK(std::get<2>(services.alerts[0]) == 64u);
+    CHECK(plot->StartBatchMode(12) == S_OK);
+}
+
+// A new object of the class.
+template <class T>
+CComPtr<CComObject<T>> made()
+{
+    CComPtr<CComObject<T>> object;
+    REQUIRE(KrComNewObject(object) == S_OK);
+    return object;
+}
+
+// --- layer states --------------------------------------------------------------------
+
+class DrawingsFolderFiles : public CKrSystemFilesStub
+{
+public:
+    QString folder;
+    KrPathList GetDrawingsPaths() const override { return {CKrString(folder)}; }
+};
+
+class DrawingsFolderProfile : public CKrProfileStub
+{
+public:
+    DrawingsFolderFiles files;
+    CKrSystemFiles* GetSystemFiles() override { return &files; }
+};
+
+class DrawingsFolderProfiles : public CKrProfileManagerStub
+{
+public:
+    DrawingsFolderProfile profile;
+    CKrProfile* GetActiveProfile() const override { return const_cast<DrawingsFolderProfile*>(&profile); }
+};
+
+void setLayerZeroOff(OdDbDatabase* db, bool off)
+{
+    const OdDbObjectPtr table = db->getLayerTableId().openObject();
+    const OdDbObjectId zero = OdDbSymbolTable::cast(table.get())->getAt(OdString("0"));
+    OdDbObjectPtr layer = zero.openObject(OdDb::kForWrite);
+    OdDbLayerTableRecord::cast(layer.get())->setIsOff(off);
+}
+
+bool layerZeroOff(OdDbDatabase* db)
+{
+    const OdDbObjectPtr table = db->getLayerTableId().openObject();
+    const OdDbObjectPtr layer = OdDbSymbolTable::cast(table.get())->getAt(OdString("0")).openObject();
+    return OdDbLayerTableRecord::cast(layer.get())->isOff();
+}
+
+TEST_CASE_FIXTURE(World, "the layer state manager saves, restores and moves states of its drawing until it closes" *
+                             KrRunnerOnly(kRunnerOnly))
+{
+    QTemporaryDir folder;
+    DrawingsFolderProfiles profiles;
+    profiles.profile.files.folder = folder.path() + QLatin1Char('/');
+    services.profiles = &profiles;
+    const auto manager = made<CKrAcadLayerStateManager>();
+    LONG mask = 0;
+    // Before SetDatabase every member fails.
+    CHECK(manager->Save(CComBSTR("S1"), 3) == E_FAIL);
+    CHECK(manager->get_Mask(CComBSTR("S1"), &mask) == E_FAIL);
+    CHECK(manager->Export(CComBSTR("S1"), CComBSTR("")) == E_FAIL);
+    CHECK(manager->SetDatabase(nullptr) == E_INVALIDARG);
+
+    Drawing* first = services.documents.Make();
+    Drawing* second = services.documents.Make();
+    const CComPtr<IAcadDocument> firstObject = item(CComVariant(LONG(0)));
+    REQUIRE(manager->SetDatabase(firstObject) == S_OK);
+    CHECK(manager->Restore(CComBSTR("missing")) == E_INVALIDARG);
+    CHECK(manager->Save(CComBSTR(""), 3) == E_INVALIDARG);
+
+    // Layer 0 on when saved, off afterwards: the restore turns it on.
+    REQUIRE(manager->Save(CComBSTR("S1"), 3) == S_OK);
+    REQUIRE(manager->get_Mask(CComBSTR("S1"), &mask) == S_OK);
+    CHECK(mask == 3);
+    setLayerZeroOff(first->db.get(), true);
+    REQUIRE(manager->Restore(CComBSTR("s1")) == S_OK);
+    CHECK_FALSE(layerZeroOff(first->db.get()));
+
+    // Bare names go to the first drawings folder, ".las" added once.
+    REQUIRE(manager->Export(CComBSTR("S1"), CComBSTR("a.las")) == S_OK);
+    CHECK(QFileInfo::exists(folder.filePath("a.las")));
+    REQUIRE(manager->Export(CComBSTR("S1"), CComBSTR("")) == S_OK);
+    CHECK(QFileInfo::exists(folder.filePath("S1.las")));
+    CHECK(manager->Export(CComBSTR("S1"), CComBSTR(folder.filePath("no/such/b.las"))) == E_INVALIDARG);
+
+    // Another drawing imports it with its mask.
+    const auto other = made<CKrAcadLayerStateManager>();
+    REQUIRE(other->SetDatabase(item(CComVariant(LONG(1)))) == S_OK);
+    CHECK(other->Import(CComBSTR(folder.filePath("missing.las"))) == E_INVALIDARG);
+    REQUIRE(other->Import(CComBSTR(folder.filePath("S1"))) == S_OK);
+    REQUIRE(other->get_Mask(CComBSTR("S1"), &mask) == S_OK);
+    CHECK(mask == 3);
+    REQUIRE(other->Rename(CComBSTR("S1"), CComBSTR("S2")) == S_OK);
+    CHECK(other->Delete(CComBSTR("S1")) == E_INVALIDARG);
+    CHECK(other->Delete(CComBSTR("S2")) == S_OK);
+    CHECK(second->db);
+
+    // The first drawing closes: its manager has no database any more.
+    services.documents.CloseDocument(first);
+    CHECK(manager->get_Mask(CComBSTR("S1"), &mask) == E_FAIL);
+    CHECK(manager->Restore(CComBSTR("S1")) == E_FAIL);
+    services.profiles = nullptr;
+}
+
+// --- files and security parameters -----------------------------------------------------
+
+// The $ACADVER that python3-ezdxf reads from a file and its entity count;
+// empty when ezdxf is missing (the caller skips).
+QString ezdxfRead(const QString& file)
+{
+    const QString python = QStringLiteral(KR_COM_PYTHON);
+    if (python.isEmpty() || QProcess::execute(python, {"-c", "import ezdxf"}) != 0)
+        return QString();
+    QProcess reader;
+    reader.start(python, {"-c",
+                          "import sys, ezdxf\n"
+                          "doc = ezdxf.readfile(sys.argv[1])\n"
+                          "print(doc.dxfversion, len(doc.modelspace()))\n",
+                          file});
+    REQUIRE(reader.waitForFinished(120000));
+    INFO(reader.readAllStandardError().toStdString());
+    return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+}
+
+TEST_CASE_FIXTURE(World, "SaveAs writes the format of its save-as type through the kit's writer, or answers its refusal" *
+                             KrRunnerOnly(kRunnerOnly))
+{
+    Drawing* drawing = services.documents.Make();
+    {
+        OdDbObjectPtr space;
+        REQUIRE(drawing->db->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setEndPoint(OdGePoint3d(1, 1, 0));
+        static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+    }
+    const CComPtr<IAcadDocument> document = item(CComVariant(LONG(0)));
+    QTemporaryDir folder;
+    const struct Row
+    {
+        const char* type; // "" omitted
+        const char* version; // as ezdxf reads it; "" refused
+    } rows[] = {{"13", "AC1015"}, {"25", "AC1018"}, {"37", "AC1021"}, {"12", ""}, {"", ""},
+                {"-1", ""},       {"-5", ""},       {"5", ""}};
+    for (const Row& row : rows) {
+        CAPTURE(row.type);
+        const QString file = folder.filePath(QStringLiteral("t%1.dxf").arg(QString::fromLatin1(row.type)));
+        const CComVariant type = *row.type ? CComVariant(LONG(QByteArray(row.type).toInt())) : CComVariant();
+        SetErrorInfo(0, nullptr);
+        const HRESULT hr = document->SaveAs(CComBSTR(file), type, omittedArgument());
+        if (*row.version) {
+            REQUIRE(hr == S_OK);
+            const QString read = ezdxfRead(file);
+            if (read.isEmpty())
+                MESSAGE("ezdxf part skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+            else
+                CHECK(read == QStringLiteral("%1 1").arg(QString::fromLatin1(row.version)));
+        } else {
+            CHECK(hr == E_FAIL);
+            CHECK_FALSE(QFileInfo::exists(file));
+            CComPtr<IErrorInfo> info;
+            REQUIRE(GetErrorInfo(0, &info) == S_OK);
+            BSTR text = nullptr;
+            info->GetDescription(&text);
+            CHECK_FALSE(KrQStringFromBstr(text).isEmpty());
+            SysFreeString(text);
+        }
+    }
+    // Security parameters of another type: refused before anything is written.
+    const QString refused = folder.filePath(QStringLiteral("refused.dxf"));
+    CHECK(document->SaveAs(CComBSTR(refused), CComVariant(LONG(13)), CComVariant(LONG(1))) == E_INVALIDARG);
+    CHECK_FALSE(QFileInfo::exists(refused));
+}
+
+TEST_CASE_FIXTURE(World, "security parameters are a view on the active drawing's set, which SaveAs stores" *
+                             KrRunnerOnly(kRunnerOnly))
+{
+    const auto a = made<CKrAcadSecurityParams>();
+    const auto b = made<CKrAcadSecurityParams>();
+    LONG number = 0;
+    CComBSTR text;
+    // No active drawing: every member fails.
+    CHECK(a->get_Action(&number) == E_FAIL);
+    CHECK(a->put_Comment(CComBSTR("c")) == E_FAIL);
+    CHECK(a->get_Password(&text) == E_FAIL);
+
+    Drawing* drawing = services.documents.Make();
+    const CComPtr<IAcadDocument> document = item(CComVariant(LONG(0)));
+    // A drawing without a set: a write fails, and so does the read after it.
+    CHECK(a->put_Comment(CComBSTR("c")) == E_FAIL);
+    CHECK(a->get_Comment(&text) == E_FAIL);
+
+    QTemporaryDir folder;
+    REQUIRE(document->SaveAs(CComBSTR(folder.filePath("s.dxf")), CComVariant(LONG(13)),
+                             CComVariant(static_cast<IDispatch*>(a))) == S_OK);
+    REQUIRE(a->get_Algorithm(&number) == S_OK);
+    CHECK(number == 26625);
+    REQUIRE(a->get_KeyLength(&number) == S_OK);
+    CHECK(number == 40);
+
+    REQUIRE(a->put_Action(17) == S_OK);
+    REQUIRE(a->put_Subject(CComBSTR("s")) == S_OK);
+    REQUIRE(a->put_Password(CComBSTR("secret")) == S_OK);
+    REQUIRE(a->put_Comment(CComBSTR("c")) == S_OK);
+    REQUIRE(b->get_Comment(&text) == S_OK);
+    CHECK(text.toQString() == QStringLiteral("c"));
+    text.Empty();
+    REQUIRE(b->get_Subject(&text) == S_OK);
+    CHECK(text.toQString() == QStringLiteral("s"));
+    text.Empty();
+    REQUIRE(b->get_Action(&number) == S_OK);
+    CHECK(number == 17);
+    REQUIRE(b->get_Algorithm(&number) == S_OK);
+    CHECK(number == 26625);
+    // The password is kept, never read back.
+    REQUIRE(b->get_Password(&text) == S_OK);
+    CHECK(text.toQString().isEmpty());
+    OdSecurityParams stored;
+    REQUIRE(drawing->db->securityParams(stored));
+    CHECK(stored.password == OdString("secret"));
+    CHECK(a->get_Comment(nullptr) == E_INVALIDARG);
+
+    // A second drawing becomes active: the view follows it.
+    services.documents.Make();
+    CHECK(b->get_Comment(&text) == E_FAIL);
+}
+
 // --- in the running program ---------------------------------------------------------------
 
 std::ptrdiff_t count(const std::vector<DISPID>& events, DISPID event)
@@ -1264,4 +2030,117 @@ TEST_CASE("fresh program: a running drawing's object reads the current layout, t
     CHECK(sink->events == std::vector<DISPID>{KrAcadDocumentEvent::kBeginDocClose, KrAcadDocumentEvent::kBeginClose});
     sink->cancelClose = false;
 }
+// Appends a line to the drawing's model space and marks it modified.
+void addLine(CKrDocument* document)
+{
+    const OdDbDatabasePtr database = document->GetDatabase();
+    {
+        OdDbObjectPtr space;
+        REQUIRE(database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setEndPoint(OdGePoint3d(2, 3, 0));
+        static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+    }
+    auto* drawing = dynamic_cast<CKrDatabase*>(database.get());
+    REQUIRE(drawing);
+    drawing->setDBMOD(1);
+}
+
+// The number of lines in a DXF file, read by the kit; -1 without a file.
+int linesInFile(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return -1;
+    OdStaticRxObject<OdDbHostAppServices> kit;
+    const OdDbDatabasePtr read = kit.readFile(OdString(file));
+    const OdDbObjectPtr space = read->getModelSpaceId().openObject();
+    int count = 0;
+    for (const OdDbObjectId& id : static_cast<const OdDbBlockTableRecord*>(space.get())->entityIds())
+        count += OdDbLine::cast(id.openObject().get()) ? 1 : 0;
+    return count;
+}
+
+VARIANT_BOOL savedFlag(IAcadDocument* document)
+{
+    VARIANT_BOOL saved = 7;
+    CHECK(document->get_Saved(&saved) == S_OK);
+    return saved;
+}
+
+TEST_CASE("fresh program: SaveAs and Close save through the drawing's own save, or stop where it refuses" *
+          KrProgramOnly("it saves and closes drawings of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.first);
+    REQUIRE(drawings.second);
+    QTemporaryDir folder;
+    const QString kept = folder.filePath(QStringLiteral("a.dxf"));
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    REQUIRE(active);
+    const auto sink = advise(active);
+
+    // The active drawing hears the save from the call and from the editor.
+    addLine(drawings.second);
+    REQUIRE(active->SaveAs(CComBSTR(kept), CComVariant(LONG(13)), omittedArgument()) == S_OK);
+    CHECK(count(sink->events, KrAcadDocumentEvent::kBeginSave) == 2);
+    CHECK(count(sink->events, KrAcadDocumentEvent::kEndSave) == 2);
+    CHECK(savedFlag(active) == VARIANT_TRUE);
+    CHECK(linesInFile(kept) == 1);
+
+    // A refused save: E_FAIL, no file, the drawing still modified.
+    addLine(drawings.second);
+    const QString dwg = folder.filePath(QStringLiteral("b.dwg"));
+    CHECK(active->SaveAs(CComBSTR(dwg), CComVariant(LONG(12)), omittedArgument()) == E_FAIL);
+    CHECK_FALSE(QFileInfo::exists(dwg));
+    CHECK(savedFlag(active) == VARIANT_FALSE);
+    // Close with a file name saves with type -1 (a drawing file): refused,
+    // and the drawing stays open with an object that still answers.
+    CHECK(active->Close(CComVariant(true), CComVariant(dwg)) == E_FAIL);
+    CHECK(drawings.manager.IsOpenDocument(drawings.second));
+    CComBSTR name;
+    CHECK(active->get_Name(&name) == S_OK);
+    CHECK_FALSE(QFileInfo::exists(dwg));
+
+    // Close(True) saves in place, then closes.
+    CHECK(active->Close(CComVariant(true), omittedArgument()) == S_OK);
+    CHECK_FALSE(drawings.manager.IsOpenDocument(drawings.second));
+    CHECK(linesInFile(kept) == 2);
+    CHECK(active->get_Name(&name) == E_FAIL);
+
+    // Close(False) discards the changes.
+    CComQIPtr<IAcadDocument> first = ProgramDrawings::objectOf(drawings.first);
+    REQUIRE(first);
+    const QString other = folder.filePath(QStringLiteral("c.dxf"));
+    REQUIRE(first->SaveAs(CComBSTR(other), CComVariant(LONG(13)), omittedArgument()) == S_OK);
+    addLine(drawings.first);
+    CHECK(first->Close(CComVariant(false), omittedArgument()) == S_OK);
+    CHECK_FALSE(drawings.manager.IsOpenDocument(drawings.first));
+    CHECK(linesInFile(other) == 0);
+}
+
+TEST_CASE("fresh program: PlotToFile writes the current layout of the active drawing as PDF" *
+          KrProgramOnly("it plots a drawing of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.second);
+    addLine(drawings.second);
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    REQUIRE(active);
+    CComPtr<IAcadPlot> plot;
+    REQUIRE(active->get_Plot(&plot) == S_OK);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("plot.pdf"));
+    VARIANT_BOOL success = VARIANT_FALSE;
+    REQUIRE(plot->PlotToFile(CComBSTR(file), omittedArgument(), &success) == S_OK);
+    CHECK(success == VARIANT_TRUE);
+    QFile written(file);
+    REQUIRE(written.open(QIODevice::ReadOnly));
+    CHECK(written.read(4) == QByteArray("%PDF"));
+    // No printer here: a plot to the device fails.
+    CHECK(plot->PlotToDevice(omittedArgument(), &success) == E_FAIL);
+    CHECK(success == VARIANT_FALSE);
+    // The drawing is closed unsaved by the fixture.
+    dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get())->setDBMOD(0);
+}
+
 } // namespace automation_documents_tests

@@ -17,6 +17,8 @@
 #include "OdDbHostAppServices2.h"
 #include "OdDbSymbolTables.h"
 #include "OdOxAutomation.h"
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <functional>
@@ -498,6 +500,95 @@ TEST_CASE("selection filters: codes and values, filter points and object ids")
     // Omitted: no filter.
     CHECK(ssBuild(omittedArgument(), omittedArgument(), chain) == S_OK);
     CHECK_FALSE(chain);
+}
+
+// The lines of a written drawing, read back by the kit.
+int linesIn(OdDbHostAppServices& kit, const QString& file)
+{
+    const OdDbDatabasePtr read = kit.readFile(OdString(file));
+    REQUIRE(read);
+    const OdDbObjectPtr space = read->getModelSpaceId().openObject();
+    int count = 0;
+    for (const OdDbObjectId& id : static_cast<const OdDbBlockTableRecord*>(space.get())->entityIds())
+        count += OdDbLine::cast(id.openObject().get()) ? 1 : 0;
+    return count;
+}
+
+TEST_CASE_FIXTURE(SsWorld, "Export's DXF route and Wblock write a set's entities through the kit's writer" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    const CComPtr<IAcadSelectionSet> set = add("OUT");
+    CComPtr<IAcadEntity> e0 = entity(0), e1 = entity(1);
+    REQUIRE(set->AddItems(objectArray({e0, e1})) == S_OK);
+    QTemporaryDir folder;
+    const QString dir = folder.path();
+
+    // The extension compared without case, the suffix with it.
+    CHECK(document->Export(CComBSTR(dir + "/x.DXF"), CComBSTR("DXF"), set) == S_OK);
+    CHECK(linesIn(kit, dir + "/x.DXF.dxf") == 2);
+    CHECK(document->Export(CComBSTR(dir + "/y"), CComBSTR("dxf"), set) == S_OK);
+    CHECK(linesIn(kit, dir + "/y.dxf") == 2);
+    CHECK(document->Export(CComBSTR(dir + "/z.dxf"), CComBSTR("dxf"), set) == S_OK);
+    CHECK(linesIn(kit, dir + "/z.dxf") == 2);
+    CHECK(document->Export(CComBSTR(dir + "/u"), CComBSTR("xyz"), set) == E_INVALIDARG);
+    CHECK(document->Export(CComBSTR(""), CComBSTR("dxf"), set) == E_INVALIDARG);
+    CHECK(document->Export(CComBSTR(dir + "/n"), CComBSTR("dxf"), nullptr) == E_INVALIDARG);
+    CHECK(QDir(dir).entryList(QDir::Files).size() == 3);
+
+    // Wblock: DXF by the name's last three letters; a drawing file is
+    // refused and a file of that name keeps its bytes.
+    CHECK(SUCCEEDED(document->Wblock(CComBSTR(dir + "/part.Dxf"), set)));
+    CHECK(linesIn(kit, dir + "/part.Dxf") == 2);
+    QFile existing(dir + "/part.dwg");
+    REQUIRE(existing.open(QIODevice::WriteOnly));
+    existing.write("previous");
+    existing.close();
+    CHECK(document->Wblock(CComBSTR(dir + "/part.dwg"), set) == E_FAIL);
+    REQUIRE(existing.open(QIODevice::ReadOnly));
+    CHECK(existing.readAll() == QByteArray("previous"));
+    CHECK(document->Wblock(CComBSTR(dir + "/none.dxf"), nullptr) == E_INVALIDARG);
+    CHECK(document->LoadShapeFile(CComBSTR("")) == E_INVALIDARG);
+
+    // Import copies a DXF drawing's model space in; other files are refused.
+    CComPtr<IDispatch> imported;
+    CHECK(document->Import(CComBSTR(dir + "/y.dxf"), point(0, 0), 1.0, &imported) == S_OK);
+    const OdDbObjectPtr model = drawing.db->getModelSpaceId().openObject();
+    CHECK(static_cast<const OdDbBlockTableRecord*>(model.get())->entityIds().size() == 5);
+    CHECK(document->Import(CComBSTR(dir + "/y.txt"), point(0, 0), 1.0, &imported) == E_INVALIDARG);
+    CHECK(document->Import(CComBSTR(dir + "/none.dxf"), point(0, 0), 1.0, &imported) == E_FAIL);
+}
+
+// The records of the five tables that a purge looks at.
+int recordCount(OdDbDatabase* db)
+{
+    int count = 0;
+    for (const OdDbObjectId& table : {db->getLayerTableId(), db->getLinetypeTableId(), db->getTextStyleTableId(),
+                                      db->getDimStyleTableId(), db->getBlockTableId()})
+        count += int(OdDbSymbolTable::cast(table.openObject().get())->recordIds().size());
+    return count;
+}
+
+TEST_CASE_FIXTURE(SsWorld, "PurgeAll erases the records nothing uses and nothing else" * KrRunnerOnly(kSsRunnerOnly))
+{
+    // What a new drawing has that nothing uses goes first.
+    REQUIRE(document->PurgeAll() == S_OK);
+    OdDbObjectId walls;
+    for (const char* name : {"UNUSED", "WALLS"}) {
+        OdDbObjectPtr table = drawing.db->getLayerTableId().openObject(OdDb::kForWrite);
+        auto layer = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        layer->setName(OdString(name));
+        walls = OdDbSymbolTable::cast(table.get())->add(layer.get());
+    }
+    OdDbObjectPtr line = lines[0].openObject(OdDb::kForWrite);
+    static_cast<OdDbEntity*>(line.get())->setLayer(walls);
+    line = OdDbObjectPtr();
+    const int before = recordCount(drawing.db.get());
+    REQUIRE(document->PurgeAll() == S_OK);
+    CHECK(recordCount(drawing.db.get()) == before - 1);
+    const OdDbObjectPtr layers = drawing.db->getLayerTableId().openObject();
+    CHECK(OdDbSymbolTable::cast(layers.get())->getAt("UNUSED").isNull());
+    CHECK_FALSE(OdDbSymbolTable::cast(layers.get())->getAt("WALLS").isNull());
+    CHECK_FALSE(OdDbSymbolTable::cast(layers.get())->getAt("0").isNull());
 }
 
 } // namespace acad_selection_sets_tests

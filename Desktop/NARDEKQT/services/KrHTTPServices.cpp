@@ -1,5 +1,6 @@
 #include "KrHTTPServices.h"
 #include "KrResources.h"
+#include "KrUtils.h"
 #include "KrServices.h"
 #include "KrMainFrame.h"
 #include "KrSystemServicesImpl.h"
@@ -31,12 +32,7 @@ HTTPServices::~HTTPServices()
 
 QByteArray HTTPServices::UserAgent()
 {
-    const CKrResources* resources = GetKrResources();
-    const QString product = resources ? QString(resources->appProgramName()) : QCoreApplication::applicationName();
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = QStringLiteral("1.0");
-    return QStringLiteral("%1/%2").arg(product, version).toLatin1();
+    return CKrUtils::GetUserAgent();
 }
 
 CKrNetworkAccessManager* HTTPServices::Manager() const

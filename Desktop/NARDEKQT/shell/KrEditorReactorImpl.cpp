@@ -1,4 +1,5 @@
 #include "KrEditorReactorImpl.h"
+#include "OdDbLayerStateManager.h"
 #include "KrMainFrame.h"
 #include "KrPropertiesWindow.h"
 #include "KrInferencePointManager.h"
@@ -179,11 +180,18 @@ void CKrEditorReactorImpl::dwgFileOpened(OdDbDatabase* db, const OdString& /*fil
         own->ApplyMeasurementDefaults();
 }
 
-void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)
+void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* db)
 {
-    // TODO(oda): remove the drawing's layer states named "NARDEK_LAYERP_..."
-    // through its layer-state manager, then fix its default visual styles;
-    // the kit's databases keep neither layer states nor visual styles yet.
+    // The layer states the program left in a drawing for itself go (the
+    // name must begin with the prefix, letter case counting).
+    if (db) {
+        OdDbLayerStateManager states(db);
+        for (const OdString& name : states.getLayerStateNames())
+            if (name.startsWith(QLatin1String("NARDEK_LAYERP_"), Qt::CaseSensitive))
+                states.deleteLayerState(name);
+    }
+    // TODO(oda): then fix the drawing's default visual styles; the kit's
+    // databases keep no visual styles yet.
 }
 
 void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* db)

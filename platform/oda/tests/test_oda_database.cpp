@@ -1,6 +1,7 @@
 #include "OdaKit.h"
 #include "OdDbHostAppServices2.h"
 #include "OdTestUndoMemory.h"
+#include "OdSecurityParams.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -396,4 +397,59 @@ TEST_CASE("object notices: appended at the add, modified once per written openin
     }
     CHECK(log.events == QStringList({"modified " + handle}));
     read->removeReactor(&log);
+}
+
+TEST_CASE("a database gives security parameters only after it was given a set, and keeps a copy")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db = services.createDatabase();
+    OdSecurityParams read;
+    read.sComment = "untouched";
+    CHECK_FALSE(db->securityParams(read));
+    CHECK(read.sComment == OdString("untouched"));
+    CHECK(OdSecurityParams().nAlgId == 26625);
+    CHECK(OdSecurityParams().nKeyLength == 40);
+
+    OdSecurityParams given;
+    given.nFlags = 3;
+    given.password = "secret";
+    given.sComment = "c";
+    db->setSecurityParams(given);
+    given.sComment = "changed after";
+    REQUIRE(db->securityParams(read));
+    CHECK(read.nFlags == 3);
+    CHECK(read.password == OdString("secret"));
+    CHECK(read.sComment == OdString("c"));
+    CHECK(read.nAlgId == 26625);
+}
+
+TEST_CASE("purge leaves the records that nothing uses and takes out the used ones")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db = services.createDatabase();
+    auto addLayer = [&](const char* name, const char* linetype) {
+        OdDbObjectPtr table = db->getLayerTableId().openObject(OdDb::kForWrite);
+        auto layer = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        layer->setName(OdString(name));
+        layer->setLinetypeName(OdString(linetype));
+        return OdDbSymbolTable::cast(table.get())->add(layer.get());
+    };
+    const OdDbObjectId unused = addLayer("UNUSED", "Continuous");
+    const OdDbObjectId walls = addLayer("WALLS", "Continuous");
+    {
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setLayer(walls);
+        static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+    }
+    const OdDbObjectId zero = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get())->getAt("0");
+    const OdDbObjectId continuous =
+        OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get())->getAt("Continuous");
+    const OdDbObjectId model = db->getModelSpaceId();
+    OdArray<OdDbObjectId> ids;
+    for (const OdDbObjectId& id : {unused, walls, zero, continuous, model})
+        ids.push_back(id);
+    db->purge(ids);
+    REQUIRE(ids.size() == 1);
+    CHECK(ids[0] == unused);
 }

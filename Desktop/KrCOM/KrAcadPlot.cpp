@@ -1,0 +1,257 @@
+#include "KrAcadPlot.h"
+#include "KrAcadApplication.h"
+#include "KrComApiFrame.h"
+#include "KrComVariant.h"
+#include "KrDocumentManager.h"
+#include "KrPlotConfigManager.h"
+#include "KrPlotEngine.h"
+#include "KrSystemServices.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbPlotSettingsValidator.h"
+#include <QCoreApplication>
+
+namespace acad_plot {
+
+// Ends and destroys the engine on every way out of a plot.
+class EngineGuard
+{
+public:
+    explicit EngineGuard(CKrPlPlotEngine* engine) : m_engine(engine) {}
+    ~EngineGuard()
+    {
+        if (m_engine)
+            m_engine->destroy();
+    }
+    EngineGuard(const EngineGuard&) = delete;
+    EngineGuard& operator=(const EngineGuard&) = delete;
+
+private:
+    CKrPlPlotEngine* m_engine;
+};
+
+bool omittedOrEmpty(const VARIANT& value)
+{
+    return value.vt == VT_EMPTY || value.vt == VT_NULL || value.vt == VT_ERROR;
+}
+} // namespace acad_plot
+
+using namespace acad_plot;
+
+HRESULT CKrAcadPlot::get_Application(IDispatch** application)
+{
+    return KR_COM_API_CALL("get_Application", [&]() -> HRESULT {
+        if (!application)
+            return E_INVALIDARG;
+        *application = nullptr;
+        CKrAcadApplication* shared = GetAcadApplicationObject();
+        if (!shared)
+            return E_FAIL;
+        return shared->GetUnknown()->QueryInterface(IAcadApplication::iid(), reinterpret_cast<void**>(application));
+    });
+}
+
+HRESULT CKrAcadPlot::get_QuietErrorMode(VARIANT_BOOL* quiet)
+{
+    return KR_COM_API_CALL("get_QuietErrorMode", [&]() -> HRESULT {
+        if (!quiet)
+            return E_INVALIDARG;
+        *quiet = m_quietErrorMode ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadPlot::put_QuietErrorMode(VARIANT_BOOL quiet)
+{
+    return KR_COM_API_CALL("put_QuietErrorMode", [&]() -> HRESULT {
+        m_quietErrorMode = quiet == VARIANT_TRUE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadPlot::get_NumberOfCopies(LONG* copies)
+{
+    return KR_COM_API_CALL("get_NumberOfCopies", [&]() -> HRESULT {
+        if (!copies)
+            return E_INVALIDARG;
+        *copies = m_copies;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadPlot::put_NumberOfCopies(LONG copies)
+{
+    return KR_COM_API_CALL("put_NumberOfCopies", [&]() -> HRESULT {
+        if (copies < 1)
+            return E_INVALIDARG;
+        m_copies = copies;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadPlot::get_BatchPlotProgress(VARIANT_BOOL* progress)
+{
+    return KR_COM_API_CALL("get_BatchPlotProgress", [&]() -> HRESULT {
+        if (!progress)
+            return E_INVALIDARG;
+        *progress = m_batchPlotProgress ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadPlot::put_BatchPlotProgress(VARIANT_BOOL progress)
+{
+    return KR_COM_API_CALL("put_BatchPlotProgress", [&]() -> HRESULT {
+        m_batchPlotProgress = progress == VARIANT_TRUE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadPlot::StartBatchMode(LONG)
+{
+    return KR_COM_API_CALL("StartBatchMode", []() -> HRESULT { return S_OK; });
+}
+
+HRESULT CKrAcadPlot::SetLayoutsToPlot(VARIANT layoutList)
+{
+    return KR_COM_API_CALL("SetLayoutsToPlot", [&]() -> HRESULT {
+        m_layouts.clear();
+        SAFEARRAY* names = nullptr;
+        if (layoutList.vt == (VT_ARRAY | VT_BSTR))
+            names = layoutList.parray;
+        else if (layoutList.vt == (VT_BYREF | VT_ARRAY | VT_BSTR) && layoutList.pparray)
+            names = *layoutList.pparray;
+        if (!names || SafeArrayGetDim(names) != 1)
+            return E_INVALIDARG;
+        LONG low = 0, high = -1;
+        HRESULT hr = SafeArrayGetLBound(names, 1, &low);
+        if (SUCCEEDED(hr))
+            hr = SafeArrayGetUBound(names, 1, &high);
+        if (FAILED(hr))
+            return hr;
+        QList<CKrString> layouts;
+        for (LONG i = low; i <= high; ++i) {
+            BSTR name = nullptr;
+            hr = SafeArrayGetElement(names, &i, &name);
+            if (FAILED(hr))
+                return hr;
+            layouts << CKrString(KrQStringFromBstr(name));
+            SysFreeString(name);
+        }
+        m_layouts = layouts;
+        return S_OK;
+    });
+}
+
+// TODO(KrCOM): the preview of the current layout comes with the plot
+// library's preview engine.
+HRESULT CKrAcadPlot::DisplayPlotPreview(LONG)
+{
+    return KR_COM_API_CALL("DisplayPlotPreview", [&]() -> HRESULT {
+        if (m_batchPlotProgress || !m_document)
+            return E_FAIL;
+        return E_NOTIMPL;
+    });
+}
+
+HRESULT CKrAcadPlot::PlotToFile(BSTR plotFile, VARIANT plotConfig, VARIANT_BOOL* success)
+{
+    return KR_COM_API_CALL("PlotToFile", [&]() -> HRESULT {
+        return plot(true, KrQStringFromBstr(plotFile), plotConfig, success);
+    });
+}
+
+HRESULT CKrAcadPlot::PlotToDevice(VARIANT plotConfig, VARIANT_BOOL* success)
+{
+    return KR_COM_API_CALL("PlotToDevice",
+                           [&]() -> HRESULT { return plot(false, CKrString(), plotConfig, success); });
+}
+
+HRESULT CKrAcadPlot::plot(bool toFile, const CKrString& plotFile, const VARIANT& plotConfig, VARIANT_BOOL* success)
+{
+    if (success)
+        *success = VARIANT_FALSE;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!m_document || !services || services->GetDocumentManager().GetActiveDocument() != m_document)
+        return E_FAIL;
+    const OdDbDatabasePtr database = m_document->GetDatabase();
+    if (!database)
+        return E_FAIL;
+    // The list for this call: the one set before, else the argument's
+    // layout. A failed plot leaves no list behind.
+    QList<CKrString> layouts = m_layouts;
+    m_layouts.clear();
+    if (layouts.isEmpty()) {
+        if (omittedOrEmpty(plotConfig)) {
+            const OdDbObjectPtr current = database->currentLayoutId().openObject();
+            const auto* layout = OdDbLayout::cast(current.get());
+            if (!layout)
+                return E_FAIL;
+            layouts << CKrString(layout->getLayoutName());
+        } else if (plotConfig.vt == VT_BSTR) {
+            layouts << CKrString(KrQStringFromBstr(plotConfig.bstrVal));
+        } else {
+            return E_INVALIDARG;
+        }
+    }
+    for (const CKrString& name : layouts) {
+        const OdDbObjectId layout = database->findLayoutNamed(OdString(name));
+        const HRESULT hr = plotLayout(layout, toFile, plotFile);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (success)
+        *success = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CKrAcadPlot::plotLayout(const OdDbObjectId& layoutId, bool toFile, const CKrString& plotFile)
+{
+    const OdDbDatabasePtr database = m_document->GetDatabase();
+    const OdDbObjectPtr opened = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
+    if (!OdDbLayout::cast(opened.get()))
+        return E_FAIL;
+    OdDbHostAppServices* host = database->appServices();
+    if (!host || !host->plotSettingsValidator())
+        return E_FAIL;
+    // This build's layouts name no configuration of their own: they plot to
+    // the one device the configuration manager knows.
+    CKrPlotConfigManager* manager = GetPlotConfigManager();
+    if (!manager || !manager->GetPlotDevice(CKrString(QLatin1String(kKrBuiltInPlotDevice))))
+        return E_FAIL;
+    CKrPlPlotFactory* factory = GetPlotFactory();
+    CKrPlPlotEngine* engine = nullptr;
+    if (!factory || factory->createPublishEngine(engine) != 0 || !engine) {
+        if (!m_quietErrorMode)
+            if (CKrSystemServices* services = GetKrSystemServices())
+                services->ShowAlert(
+                    QCoreApplication::translate("QCoreApplication",
+                                                "Print engine is busy. Only one print can be processed at time."),
+                    QCoreApplication::translate("QCoreApplication", "Job Already In Progress"), 64);
+        return E_FAIL;
+    }
+    const EngineGuard guard(engine);
+    if (engine->beginPlot() != 0)
+        return E_FAIL;
+    CKrPlPlotPageInfo page;
+    CKrPlPlotInfo info;
+    OdArray<OdDbObjectId> layouts;
+    layouts.push_back(layoutId);
+    info.setLayouts(layouts);
+    OdArray<OdDbPlotSettingsPtr> overrides;
+    overrides.push_back(OdRxObjectImpl<OdDbPlotSettings>::createObject());
+    info.setOverrideSettings(overrides);
+    CKrPlPlotInfoValidator validator;
+    validator.setMediaMatchingPolicy(2);
+    if (!validator.validate(info))
+        return E_FAIL;
+    if (engine->beginDocument(info, CKrString(database->getFilename()), toFile ? int(m_copies) : 1, toFile,
+                              toFile ? plotFile : CKrString(), true) != 0)
+        return E_FAIL;
+    if (engine->beginPage(page, info, true) != 0 || engine->beginGenerateGraphics() != 0 ||
+        engine->endGenerateGraphics() != 0 || engine->endPage(false) != 0 || engine->endDocument() != 0 ||
+        engine->endPlot() != 0)
+        return E_FAIL;
+    return S_OK;
+}
