@@ -271,6 +271,15 @@ Value fEntdel(Engine& engine, const Value* a, int, void*)
     return api->EntDel(name) == 5100 ? a[0] : Value();
 }
 
+// (entupd ename): the entity drawn anew on the screen; the name back.
+Value fEntupd(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "ENTUPD");
+    hvt_name name;
+    enameArg(a[0], name);
+    return api->EntRegen(name) == 5100 ? a[0] : Value();
+}
+
 Value fHandent(Engine& engine, const Value* a, int, void*)
 {
     CKrAPI2* api = apiOf(engine, "HANDENT");
@@ -413,6 +422,7 @@ void KrRegisterEntityBuiltins(krlisp::Engine& engine)
     engine.defineBuiltin(QStringLiteral("ENTNEXT"), fEntnext, 0, 1);
     engine.defineBuiltin(QStringLiteral("ENTLAST"), fEntlast, 0, 0);
     engine.defineBuiltin(QStringLiteral("ENTDEL"), fEntdel, 1, 1);
+    engine.defineBuiltin(QStringLiteral("ENTUPD"), fEntupd, 1, 1);
     engine.defineBuiltin(QStringLiteral("ENTMAKE"), fEntmake, 1, 1);
     engine.defineBuiltin(QStringLiteral("ENTMAKEX"), fEntmakex, 1, 1);
     engine.defineBuiltin(QStringLiteral("HANDENT"), fHandent, 1, 1);

@@ -7,3 +7,12 @@ void krSetHasClonedBlock(const OdDbTablePtr& table, bool cloned)
     if (table)
         table->m_hasClonedBlock = cloned;
 }
+
+OdResult OdDbTable::composeForLoad(OdDb::SaveType /*format*/, OdDb::DwgVersion /*version*/, OdDbAuditInfo* /*audit*/)
+{
+    if (database() && blockTableRecord().isNull())
+        return eKeyNotFound;
+    assertWriteEnabled(false, false);
+    m_hasClonedBlock = false;
+    return eOk;
+}

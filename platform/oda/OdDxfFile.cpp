@@ -1,6 +1,7 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
 #include "OdDbDxfTypes.h"
+#include "OdDbGroup.h"
 #include "OdDbUnderlay.h"
 #include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
@@ -91,6 +92,8 @@ OdDbObjectPtr dxfNewObject(const std::string_view type)
     if (type == "DICTIONARYVAR") return OdRxObjectImpl<OdDbDictionaryVar>::createObject();
     if (type == "SCALE") return OdRxObjectImpl<OdDbScale>::createObject();
     if (type == "ACAD_PROXY_OBJECT") return OdRxObjectImpl<OdDbProxyObject>::createObject();
+    if (type == "GROUP") return OdRxObjectImpl<OdDbGroup>::createObject();
+    if (type == "XRECORD") return OdRxObjectImpl<OdDbXrecord>::createObject();
     return OdRxObjectImpl<OdDbUnknownObject>::createObject(OdString(QString::fromUtf8(type.data(), int(type.size()))));
 }
 

@@ -10,6 +10,7 @@
 #include "OdDbPolylines.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbProxy.h"
+#include "OdDbGroup.h"
 #include "OdDxfGroups.h"
 #include "OdStreamBuf.h"
 #include <QHash>
@@ -69,27 +70,14 @@ OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& id
                 OdDbObjectPtr object;
                 if (entry.id.openObject(object, OdDb::kForWrite) != eOk)
                     continue;
-                auto* group = dynamic_cast<OdDbUnknownObject*>(object.get());
-                if (!group || group->dxfName().compare(QLatin1String("GROUP"), Qt::CaseInsensitive) != 0)
+                auto* group = dynamic_cast<OdDbGroup*>(object.get());
+                if (!group)
                     continue;
-                const OdDxfGroupList& old = group->dxfGroups();
-                OdDxfGroupList kept;
-                int members = 0;
-                for (int i = 0; i < old.size(); ++i) {
-                    if (old.code(i) == 340) {
-                        bool ok = false;
-                        const OdDbHandle handle = OdDbHandle::fromHex(old.string(i), &ok);
-                        if (!ok || !wanted.count(OdUInt64(handle)))
-                            continue;
-                        ++members;
-                    }
-                    kept.append(old.code(i), old.text(i));
-                }
+                const unsigned members =
+                    group->keepMembers([&](const OdDbHandle& handle) { return wanted.count(OdUInt64(handle)) != 0; });
                 if (members == 0) {
                     groups->remove(entry.name);
                     group->erase(true);
-                } else {
-                    group->setDxfGroups(kept);
                 }
             }
         }
@@ -215,6 +203,10 @@ OdDbObjectPtr blankOf(const OdDbObject* object, bool record)
         return OdDbObjectPtr();
     if (OdDb3dPolyline::cast(const_cast<OdDbObject*>(object)))
         return OdRxObjectImpl<OdDb3dPolyline>::createObject();
+    if (dynamic_cast<const OdDbGroup*>(object))
+        return OdRxObjectImpl<OdDbGroup>::createObject();
+    if (dynamic_cast<const OdDbXrecord*>(object))
+        return OdRxObjectImpl<OdDbXrecord>::createObject();
     if (dynamic_cast<const OdDbUnknownObject*>(object))
         return OdRxObjectImpl<OdDbUnknownObject>::createObject(type);
     const std::string name = type.toStdString();
@@ -600,8 +592,8 @@ private:
             const auto targetTable = openAs<OdDbSymbolTable>(targetTableId);
             return targetTable.isNull() ? "0" : hexOf(targetTable->getAt(record->getName()));
         }
-        if (auto* unknown = dynamic_cast<OdDbUnknownObject*>(object.get()))
-            return hexOf(needNamedObject(unknown));
+        if (dynamic_cast<OdDbUnknownObject*>(object.get()) || dynamic_cast<OdDbXrecord*>(object.get()))
+            return hexOf(needNamedObject(object.get()));
         return "0";
     }
 
@@ -625,7 +617,7 @@ private:
     // An object of a named dictionary under the drawing's root dictionary
     // (a multileader style in "ACAD_MLEADERSTYLE", …): the target's entry of
     // that name, the source's copied there when missing.
-    OdDbObjectId needNamedObject(OdDbUnknownObject* object)
+    OdDbObjectId needNamedObject(OdDbObject* object)
     {
         const auto dictionary = openAs<OdDbDictionary>(object->ownerId());
         const auto root = dictionary.isNull() ? OdDbDictionaryPtr() : openAs<OdDbDictionary>(dictionary->ownerId());

@@ -1,14 +1,16 @@
 // The C interface's questions about a curve entity: parameters, points,
 // lengths, derivatives, closest points, and whether it is closed, periodic
 // or planar. Lines are parametrised by their length from the start point,
-// circles and arcs by their angle in their own plane.
-// TODO(capi): ellipses, splines and both polylines answer -5001 (no
+// circles and arcs by their angle in their own plane, ellipses by the angle
+// of their parametric form, lightweight polylines by the vertex number.
+// TODO(capi): splines and the 2D and 3D polylines answer -5001 (no
 // parametrisation of theirs yet).
 #include "KrHvtWrapper.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdDbPolylines.h"
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace krCurveOps {
@@ -18,54 +20,131 @@ constexpr double kTwoPi = 6.283185307179586;
 
 OdGeVector3d add(const OdGeVector3d& a, const OdGeVector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-// One curve as the questions see it: a line or a circular arc (a circle
-// is the arc over the whole turn).
+// One piece of a curve as the questions see it: a line, a circular arc (a
+// circle is the arc over the whole turn) or an elliptical arc. Lines go by
+// their length from the start point, arcs and ellipses by their angle.
 struct Shape
 {
     bool line = false;
+    bool ellipse = false;
     OdGePoint3d start, end; // a line
-    OdGePoint3d center;     // an arc
+    OdGePoint3d center;     // an arc or an ellipse
     OdGeVector3d xAxis, yAxis, normal;
     double radius = 0.0;
+    OdGeVector3d major, minor; // an ellipse
     double startAngle = 0.0, endAngle = kTwoPi;
     bool fullCircle = false;
 
+    double length() const { return (end - start).length(); }
     double startParam() const { return line ? 0.0 : startAngle; }
-    double endParam() const { return line ? (end - start).length() : endAngle; }
+    double endParam() const { return line ? length() : endAngle; }
     bool inRange(double param) const
     {
         return param >= startParam() - kTolerance && param <= endParam() + kTolerance;
     }
     OdGePoint3d pointAt(double param) const
     {
-        if (line) {
-            const OdGeVector3d direction = (end - start).normal();
-            return start + direction * param;
-        }
+        if (line)
+            return length() > 0.0 ? start + (end - start).normal() * param : start;
+        if (ellipse)
+            return center + add(major * std::cos(param), minor * std::sin(param));
         return center + add(xAxis * (radius * std::cos(param)), yAxis * (radius * std::sin(param)));
     }
     OdGeVector3d firstDeriv(double param) const
     {
         if (line)
-            return (end - start).normal();
+            return length() > 0.0 ? (end - start).normal() : OdGeVector3d();
+        if (ellipse)
+            return add(major * -std::sin(param), minor * std::cos(param));
         return add(xAxis * (-radius * std::sin(param)), yAxis * (radius * std::cos(param)));
     }
     OdGeVector3d secondDeriv(double param) const
     {
         if (line)
             return OdGeVector3d();
+        if (ellipse)
+            return add(major * -std::cos(param), minor * -std::sin(param));
         return add(xAxis * (-radius * std::cos(param)), yAxis * (-radius * std::sin(param)));
     }
-    double distAt(double param) const { return line ? param : radius * (param - startAngle); }
-    double paramAtDist(double dist) const { return line ? dist : startAngle + dist / radius; }
+    // The length along an ellipse from its start (Simpson's rule, fine
+    // enough for the tolerance of the questions).
+    double ellipseLength(double from, double to) const
+    {
+        const int steps = std::max(2, int(std::ceil(std::fabs(to - from) / kTwoPi * 2048.0)) * 2);
+        const double h = (to - from) / steps;
+        double sum = 0.0;
+        for (int i = 0; i <= steps; ++i) {
+            const double w = (i == 0 || i == steps) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+            sum += w * firstDeriv(from + i * h).length();
+        }
+        return sum * h / 3.0;
+    }
+    double distAt(double param) const
+    {
+        if (line)
+            return param;
+        if (ellipse)
+            return ellipseLength(startAngle, param);
+        return radius * (param - startAngle);
+    }
+    // A distance beyond the curve gives a parameter outside its range.
+    double paramAtDist(double dist) const
+    {
+        if (line)
+            return dist;
+        if (!ellipse)
+            return startAngle + dist / radius;
+        if (dist < -kTolerance)
+            return startAngle - 1.0;
+        if (dist > ellipseLength(startAngle, endAngle) + 1e-9)
+            return endAngle + 1.0;
+        double low = startAngle, high = endAngle;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (low + high) / 2;
+            (ellipseLength(startAngle, mid) < dist ? low : high) = mid;
+        }
+        return (low + high) / 2;
+    }
     // The parameter of the curve's point nearest to the point (on the
     // extended curve when `extend`).
     double nearestParam(const OdGePoint3d& point, bool extend) const
     {
         if (line) {
-            const double length = (end - start).length();
+            const double length = this->length();
+            if (length <= 0.0)
+                return 0.0;
             const double t = (point - start).dotProduct((end - start).normal());
             return extend ? t : std::min(std::max(t, 0.0), length);
+        }
+        if (ellipse) {
+            // Sampled, then narrowed around the best sample.
+            const double from = startAngle;
+            const double to = extend || fullCircle ? startAngle + kTwoPi : endAngle;
+            const int samples = 720;
+            double best = from, bestDistance = pointAt(from).distanceTo(point);
+            for (int i = 1; i <= samples; ++i) {
+                const double t = from + (to - from) * i / samples;
+                const double d = pointAt(t).distanceTo(point);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = t;
+                }
+            }
+            double step = (to - from) / samples;
+            for (int i = 0; i < 60; ++i) {
+                const double low = std::max(from, best - step), high = std::min(to, best + step);
+                const double a = pointAt(low).distanceTo(point), b = pointAt(high).distanceTo(point);
+                if (a < bestDistance) {
+                    bestDistance = a;
+                    best = low;
+                } else if (b < bestDistance) {
+                    bestDistance = b;
+                    best = high;
+                } else {
+                    step /= 2;
+                }
+            }
+            return best;
         }
         const OdGeVector3d v = point - center;
         double angle = std::atan2(v.dotProduct(yAxis), v.dotProduct(xAxis));
@@ -125,6 +204,208 @@ int shapeOf(const OdDbCurve* curve, Shape& shape)
     return -5001;
 }
 
+// A curve of one or more pieces. A lightweight polyline's segments go by
+// the vertex number (the segment after vertex k from k to k + 1); a curve
+// of one piece by that piece's own parameter.
+struct Path
+{
+    std::vector<Shape> pieces;
+    bool polyline = false;
+    bool line = false;      // one line
+    OdGePoint3d start, end; // of that line
+    OdGePoint3d center;     // a point of the curve's plane
+    OdGeVector3d normal;
+
+    const Shape& only() const { return pieces.front(); }
+    double startParam() const { return polyline ? 0.0 : only().startParam(); }
+    double endParam() const { return polyline ? double(pieces.size()) : only().endParam(); }
+    bool inRange(double param) const
+    {
+        return param >= startParam() - kTolerance && param <= endParam() + kTolerance;
+    }
+    // The piece of a polyline's parameter, the piece's own parameter there
+    // and how far the piece's parameter runs.
+    const Shape& locate(double param, size_t& index, double& local, double& scale) const
+    {
+        const int k = std::min(std::max(int(std::floor(param)), 0), int(pieces.size()) - 1);
+        index = size_t(k);
+        const Shape& piece = pieces[index];
+        scale = piece.endParam() - piece.startParam();
+        local = piece.startParam() + (param - k) * scale;
+        return piece;
+    }
+    double pieceLength(size_t i) const { return pieces[i].distAt(pieces[i].endParam()); }
+    OdGePoint3d pointAt(double param) const
+    {
+        if (!polyline)
+            return only().pointAt(param);
+        size_t k;
+        double local, scale;
+        return locate(param, k, local, scale).pointAt(local);
+    }
+    OdGeVector3d firstDeriv(double param) const
+    {
+        if (!polyline)
+            return only().firstDeriv(param);
+        size_t k;
+        double local, scale;
+        const OdGeVector3d along = locate(param, k, local, scale).firstDeriv(local);
+        return along * scale;
+    }
+    OdGeVector3d secondDeriv(double param) const
+    {
+        if (!polyline)
+            return only().secondDeriv(param);
+        size_t k;
+        double local, scale;
+        const OdGeVector3d bend = locate(param, k, local, scale).secondDeriv(local);
+        return bend * (scale * scale);
+    }
+    double distAt(double param) const
+    {
+        if (!polyline)
+            return only().distAt(param);
+        size_t k;
+        double local, scale;
+        const Shape& piece = locate(param, k, local, scale);
+        double before = 0.0;
+        for (size_t i = 0; i < k; ++i)
+            before += pieceLength(i);
+        return before + piece.distAt(local);
+    }
+    double paramAtDist(double dist) const
+    {
+        if (!polyline)
+            return only().paramAtDist(dist);
+        if (dist < -kTolerance)
+            return -1.0;
+        double before = 0.0;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const double length = pieceLength(k);
+            if (dist <= before + length + kTolerance) {
+                const Shape& piece = pieces[k];
+                const double scale = piece.endParam() - piece.startParam();
+                const double local = piece.paramAtDist(std::min(dist - before, length));
+                return double(k) + (scale > 0.0 ? (local - piece.startParam()) / scale : 0.0);
+            }
+            before += length;
+        }
+        return endParam() + 1.0;
+    }
+    double nearestParam(const OdGePoint3d& point, bool extend) const
+    {
+        if (!polyline)
+            return only().nearestParam(point, extend);
+        double best = 0.0, bestDistance = -1.0;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const Shape& piece = pieces[k];
+            const double scale = piece.endParam() - piece.startParam();
+            const double local = piece.nearestParam(point, false);
+            const double d = piece.pointAt(local).distanceTo(point);
+            if (bestDistance < 0.0 || d < bestDistance - kTolerance) {
+                bestDistance = d;
+                best = double(k) + (scale > 0.0 ? (local - piece.startParam()) / scale : 0.0);
+            }
+        }
+        return best;
+    }
+    bool paramAtPoint(const OdGePoint3d& point, double& param) const
+    {
+        if (!polyline)
+            return only().paramAtPoint(point, param);
+        param = nearestParam(point, false);
+        return pointAt(param).distanceTo(point) <= 1e-6 * std::max(1.0, distAt(endParam()));
+    }
+};
+
+// The pieces of a lightweight polyline in world coordinates: a line, or an
+// arc for a segment with a bulge; the closing segment of a closed one.
+int polylinePath(const OdDbPolyline* polyline, Path& path)
+{
+    const unsigned count = polyline->numVerts();
+    const unsigned segments = polyline->isClosed() ? count : (count ? count - 1 : 0);
+    if (count < 2 || segments == 0)
+        return -5001;
+    const OdGeVector3d normal = polyline->normal().normal();
+    OdGeVector3d ox, oy;
+    planeAxes(normal, ox, oy);
+    const double elevation = polyline->elevation();
+    const auto world = [&](unsigned i) {
+        OdGePoint2d p;
+        polyline->getPointAt(i % count, p);
+        return OdGePoint3d() + add(add(ox * p.x, oy * p.y), normal * elevation);
+    };
+    path.polyline = true;
+    path.normal = normal;
+    path.center = world(0);
+    for (unsigned i = 0; i < segments; ++i) {
+        const OdGePoint3d a = world(i), b = world(i + 1);
+        const double bulge = polyline->getBulgeAt(i);
+        Shape piece;
+        const double chord = (b - a).length();
+        if (std::fabs(bulge) <= kTolerance || chord <= 0.0) {
+            piece.line = true;
+            piece.start = a;
+            piece.end = b;
+        } else {
+            // The arc's centre lies off the chord's middle, to the left for
+            // a counter-clockwise (positive) bulge.
+            const double sweep = 4.0 * std::atan(std::fabs(bulge));
+            const OdGeVector3d along = (b - a).normal();
+            const OdGeVector3d left = normal.crossProduct(along);
+            const double offset = chord * (1.0 - bulge * bulge) / (4.0 * bulge);
+            const OdGePoint3d middle = a + (b - a) * 0.5;
+            piece.center = middle + left * offset;
+            piece.radius = (a - piece.center).length();
+            piece.normal = bulge > 0.0 ? normal : normal * -1.0;
+            piece.xAxis = (a - piece.center).normal();
+            piece.yAxis = piece.normal.crossProduct(piece.xAxis).normal();
+            piece.startAngle = 0.0;
+            piece.endAngle = sweep;
+        }
+        path.pieces.push_back(piece);
+    }
+    return 5100;
+}
+
+// 5100 and the path of a line, circle, arc, ellipse or lightweight
+// polyline; -5001 for another curve (splines and the older polylines have
+// no parametrisation here).
+int pathOf(const OdDbCurve* curve, Path& path)
+{
+    Shape shape;
+    if (shapeOf(curve, shape) == 5100) {
+        path.pieces.push_back(shape);
+        path.line = shape.line;
+        path.start = shape.start;
+        path.end = shape.end;
+        path.center = shape.center;
+        path.normal = shape.normal;
+        return 5100;
+    }
+    if (const auto* ellipse = dynamic_cast<const OdDbEllipse*>(curve)) {
+        shape.ellipse = true;
+        shape.center = ellipse->center();
+        shape.normal = ellipse->normal().normal();
+        shape.major = ellipse->majorAxis();
+        shape.minor = shape.normal.crossProduct(shape.major) * ellipse->radiusRatio();
+        shape.startAngle = ellipse->startParam();
+        shape.endAngle = ellipse->endParam();
+        while (shape.endAngle <= shape.startAngle + kTolerance)
+            shape.endAngle += kTwoPi;
+        shape.fullCircle = std::fabs(shape.endAngle - shape.startAngle - kTwoPi) <= 1e-9;
+        if (shape.major.length() <= 0.0 || ellipse->radiusRatio() <= 0.0)
+            return -5001;
+        path.pieces.push_back(shape);
+        path.center = shape.center;
+        path.normal = shape.normal;
+        return 5100;
+    }
+    if (const auto* polyline = dynamic_cast<const OdDbPolyline*>(curve))
+        return polylinePath(polyline, path);
+    return -5001;
+}
+
 // Every question: ERRNO cleared, the drawing, the name, the object; an
 // object that is no curve (or a curve without a parametrisation here) is
 // -5001 with the caller's output untouched.
@@ -143,14 +424,14 @@ template <class Question> int askCurve(CHvtWrapper& api, const hvt_name entity, 
     return question(*curve);
 }
 
-// The same with the shape.
+// The same with the curve's path.
 template <class Question> int askShape(CHvtWrapper& api, const hvt_name entity, Question question)
 {
     return askCurve(api, entity, [&](const OdDbCurve& curve) {
-        Shape shape;
-        if (shapeOf(&curve, shape) != 5100)
+        Path path;
+        if (pathOf(&curve, path) != 5100)
             return -5001;
-        return question(shape);
+        return question(path);
     });
 }
 } // namespace krCurveOps
@@ -175,7 +456,7 @@ int CHvtWrapper::GetCurveClosestPoint(const hvt_name entity, const double point[
     if (!point || !result)
         return -5001;
     const OdGePoint3d from = GetPoint3D(point);
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         GetPointHvt(result, shape.pointAt(shape.nearestParam(from, extend != 0)));
         return 5100;
     });
@@ -191,7 +472,7 @@ int CHvtWrapper::GetCurveClosestPointProjected(const hvt_name entity, const doub
     const OdGeVector3d along = GetPoint3D(direction).asVector();
     if (along.length() <= 0.0)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         const OdGeVector3d d = along.normal();
         if (shape.line) {
             // The point of the line nearest to the line through the point
@@ -223,7 +504,7 @@ int CHvtWrapper::GetCurveDistAtParam(const hvt_name entity, double param, double
     ResetErrno();
     if (!distance)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         if (!shape.inRange(param))
             return -5001;
         *distance = shape.distAt(param);
@@ -237,7 +518,7 @@ int CHvtWrapper::GetCurveDistAtPoint(const hvt_name entity, const double point[3
     if (!distance || !point)
         return -5001;
     const OdGePoint3d at = GetPoint3D(point);
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         double param = 0.0;
         if (!shape.paramAtPoint(at, param))
             return -5001;
@@ -251,7 +532,7 @@ int CHvtWrapper::GetCurveEndParam(const hvt_name entity, double* param)
     ResetErrno();
     if (!param)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         *param = shape.endParam();
         return 5100;
     });
@@ -276,7 +557,7 @@ int CHvtWrapper::GetCurveStartParam(const hvt_name entity, double* param)
     ResetErrno();
     if (!param)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         *param = shape.startParam();
         return 5100;
     });
@@ -301,7 +582,7 @@ int CHvtWrapper::GetCurveParamAtDist(const hvt_name entity, double distance, dou
     ResetErrno();
     if (!param)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         const double at = shape.paramAtDist(distance);
         if (!shape.inRange(at))
             return -5001;
@@ -315,7 +596,7 @@ int CHvtWrapper::GetCurvePointAtDist(const hvt_name entity, double distance, dou
     ResetErrno();
     if (!point)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         const double at = shape.paramAtDist(distance);
         if (!shape.inRange(at))
             return -5001;
@@ -329,7 +610,7 @@ int CHvtWrapper::GetCurvePointAtParam(const hvt_name entity, double param, doubl
     ResetErrno();
     if (!point)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         if (!shape.inRange(param))
             return -5001;
         GetPointHvt(point, shape.pointAt(param));
@@ -343,7 +624,7 @@ int CHvtWrapper::GetCurveParamAtPoint(const hvt_name entity, const double point[
     if (!param || !point)
         return -5001;
     const OdGePoint3d at = GetPoint3D(point);
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         double value = 0.0;
         if (!shape.paramAtPoint(at, value))
             return -5001;
@@ -357,7 +638,7 @@ int CHvtWrapper::GetCurveFirstDeriv(const hvt_name entity, double param, double 
     ResetErrno();
     if (!vector)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         if (!shape.inRange(param))
             return -5001;
         GetPointHvt(vector, OdGePoint3d() + shape.firstDeriv(param));
@@ -370,7 +651,7 @@ int CHvtWrapper::GetCurveSecondDeriv(const hvt_name entity, double param, double
     ResetErrno();
     if (!vector)
         return -5001;
-    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Shape& shape) {
+    return krCurveOps::askShape(*this, entity, [&](const krCurveOps::Path& shape) {
         if (!shape.inRange(param))
             return -5001;
         GetPointHvt(vector, OdGePoint3d() + shape.secondDeriv(param));
@@ -395,8 +676,14 @@ int CHvtWrapper::IsCurvePeriodic(const hvt_name entity, int* periodic)
     if (!periodic)
         return -5001;
     return krCurveOps::askCurve(*this, entity, [&](const OdDbCurve& curve) {
-        // A whole circle comes back to its start; nothing else here does.
-        *periodic = dynamic_cast<const OdDbCircle*>(&curve) && !dynamic_cast<const OdDbArc*>(&curve) ? 1 : 0;
+        // A whole circle or ellipse comes back to its start; nothing else
+        // here does.
+        krCurveOps::Path path;
+        const bool wholeEllipse = dynamic_cast<const OdDbEllipse*>(&curve) && krCurveOps::pathOf(&curve, path) == 5100
+                                  && path.only().fullCircle;
+        *periodic = (dynamic_cast<const OdDbCircle*>(&curve) && !dynamic_cast<const OdDbArc*>(&curve)) || wholeEllipse
+                        ? 1
+                        : 0;
         return 5100;
     });
 }

@@ -1,9 +1,13 @@
 // The C interface's operations on entities: walking, reading, changing, making.
-// TODO(capi): the display of an entity and the nested pick still clear
-// ERRNO and answer -5001; entities are made in KrEntityMaker.cpp.
+// TODO(capi): the nested pick still clears ERRNO and answers -5001;
+// entities are made in KrEntityMaker.cpp.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
+#include "KrDisplayDevice.h"
+#include "KrDocumentManager.h"
+#include "KrGsModel.h"
+#include "KrGsModelSource.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -383,7 +387,29 @@ int CKrAPIImpl::EntMod(const hvt_resbufW* data)
     KrAPIReleaseW(work);
     return status;
 }
-int CKrAPIImpl::EntRegen(const hvt_name) { return NotBuilt(-5001); }
+int CKrAPIImpl::EntRegen(const hvt_name entity)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database)
+        return -5001;
+    OdDbObjectId id;
+    if (krEntityOps::idOf(entity, database, id) != 5100)
+        return -5001;
+    OdDbObjectPtr object;
+    if (id.openObject(object, OdDb::kForRead) != eOk)
+        return -5001;
+    object.release();
+    // The drawing's graphics model notes the entity as out of date and the
+    // document's display regenerates it.
+    if (const auto* source = dynamic_cast<const CKrGsModelSource*>(database))
+        if (CKrGsModel* model = source->GetGsModel())
+            model->Invalidate(id);
+    if (CKrDocument* document = GetDocument())
+        if (CKrDisplayDeviceBase* device = document->GetDevice())
+            device->Regenerate(id);
+    return 5100;
+}
 int CKrAPIImpl::NEntSelA(const char*, hvt_name, double[3], double[4][4], hvt_resbufA**) { return NotBuilt(-5001); }
 int CKrAPIImpl::NEntSel(const wchar_t*, hvt_name, double[3], double[4][4], hvt_resbufW**) { return NotBuilt(-5001); }
 

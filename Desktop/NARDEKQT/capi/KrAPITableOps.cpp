@@ -1,7 +1,6 @@
 // The C interface's operations on symbol tables and dictionaries: walking
 // and searching a table gives each record's data in its table's own layout.
-// TODO(capi): making and deleting entries, the reference test, the name
-// check and making a UCS current still clear ERRNO and answer -5001.
+// TODO(capi): making a UCS current still clears ERRNO and answers -5001.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
@@ -11,6 +10,8 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
+#include "OdDbPurge.h"
+#include "OdDbGroup.h"
 #include "OdError.h"
 
 namespace krTableOps {
@@ -178,6 +179,26 @@ hvt_resbufW* appIdData(const OdDbSymbolTableRecord* application)
     return out.take();
 }
 
+// A group: its key in the group dictionary, its flags and description, and
+// one entity name per member in the group's order.
+hvt_resbufW* groupData(const OdDbDictionary* groups, const OdDbGroup* group)
+{
+    Records out;
+    out.text(0, OdString("GROUP"));
+    OdString key;
+    for (const OdDbDictionary::Entry& entry : groups->entries())
+        if (entry.id == group->objectId())
+            key = entry.name;
+    out.text(2, key);
+    out.integer(70, group->isAnonymous() ? 1 : 0);
+    out.text(3, group->description());
+    out.integer(71, group->isSelectable() ? 1 : 0);
+    out.text(300, group->description());
+    for (const OdDbObjectId& member : group->allEntityIds())
+        out.name(340, member);
+    return out.take();
+}
+
 // The record opened as its table's class; a record of another class is
 // the kit's class-mismatch error.
 template <class Record> const Record* as(const OdDbObjectPtr& object)
@@ -214,8 +235,14 @@ hvt_resbufW* recordData(CKrAPIImpl& api, const OdDbObjectId& table, const OdDbOb
             return ucsData(as<OdDbUCSTableRecord>(object));
         return appIdData(as<OdDbSymbolTableRecord>(object));
     }
-    // TODO(capi): the view, viewport, dimension style and group layouts;
-    // until then their records give their entity data.
+    if (table == database->getGroupDictionaryId()) {
+        OdDbObjectPtr dictionary;
+        if (table.openObject(dictionary) != eOk || record.openObject(object) != eOk)
+            return nullptr;
+        return groupData(as<OdDbDictionary>(dictionary), as<OdDbGroup>(object));
+    }
+    // TODO(capi): the view, viewport and dimension style layouts; until
+    // then their records give their entity data.
     hvt_name name;
     if (CKrAPI::GetADSName(name, record) != 5100)
         return nullptr;
@@ -305,14 +332,203 @@ int CKrAPIImpl::TblObjName(const wchar_t* table, const wchar_t* entry, hvt_name 
     return GetADSName(object, entryId);
 }
 
-int CKrAPIImpl::SnValidA(const char*, int) { return NotBuilt(-5001); }
-int CKrAPIImpl::SnValid(const wchar_t*, int) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblMakeA(const hvt_resbufA*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblMake(const hvt_resbufW*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblDeleteA(const char*, const char*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblDelete(const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblIsReferencedA(const char*, const char*) { return NotBuilt(-5001); }
-int CKrAPIImpl::TblIsReferenced(const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
+namespace krTableOps {
+
+// The symbol name rules: 1 to 255 characters, none of them a control
+// character or one of < > / \ " : ; ? * | , = `; a name of an external
+// reference (taken from a file name) neither begins nor ends with a space.
+bool validSymbolName(const QString& name, bool xref)
+{
+    if (name.isEmpty() || name.size() > 255)
+        return false;
+    static const QString refused = QStringLiteral("<>/\\\":;?*|,=`");
+    for (const QChar c : name)
+        if (c.unicode() < 32 || refused.contains(c))
+            return false;
+    return !xref || (!name.front().isSpace() && !name.back().isSpace());
+}
+
+} // namespace krTableOps
+
+int CKrAPIImpl::SnValidA(const char* name, int rules)
+{
+    const std::wstring wide = KrAPIText(name).toStdWString();
+    return SnValid(name ? wide.c_str() : nullptr, rules);
+}
+
+int CKrAPIImpl::SnValid(const wchar_t* name, int rules)
+{
+    ResetErrno();
+    if (!name || (rules != 0 && rules != 1))
+        return -5001;
+    return krTableOps::validSymbolName(KrAPIText(name), rules == 1) ? 5100 : -5001;
+}
+
+int CKrAPIImpl::TblMakeA(const hvt_resbufA* entry)
+{
+    hvt_resbufW* data = entry ? ConvertChainToW(entry, 0) : nullptr;
+    if (entry && !data) {
+        ResetErrno();
+        return -5001;
+    }
+    const int status = TblMake(data);
+    KrAPIReleaseW(data);
+    return status;
+}
+
+namespace krTableOps {
+int groupText(const hvt_resbufW* chain, int code, QString& text);
+} // namespace krTableOps
+
+int CKrAPIImpl::TblMake(const hvt_resbufW* entry)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database || !entry)
+        return -5001;
+    QString table, name;
+    int status = krTableOps::groupText(entry, 0, table);
+    if (status != 5100)
+        return status;
+    table = table.toUpper();
+    // Blocks are made through EntMake.
+    if (table == QLatin1String("BLOCK"))
+        return -5001;
+    OdDbObjectId tableId;
+    status = GetTableUtils().GetTableId(table, tableId);
+    if (status != 5100)
+        return status;
+    status = krTableOps::groupText(entry, 2, name);
+    if (status != 5100)
+        return status;
+    if (!krTableOps::validSymbolName(name, false))
+        return 5019;
+    OdDbObjectId existing;
+    if (GetTableUtils().Search(tableId, name, existing, false) == 5100) {
+        SetErrno(126);
+        return -5001;
+    }
+    // An Xrecord's data: the list without its table and key, after the
+    // Xrecord's marker.
+    hvt_resbufW* copy = nullptr;
+    if (table == QLatin1String("APPDATA")) {
+        hvt_resbufW* data = nullptr;
+        hvt_resbufW** tail = &data;
+        bool keySkipped = false;
+        for (const hvt_resbufW* r = entry; r; r = r->rbnext) {
+            if (r->restype == 0 || (r->restype == 2 && !keySkipped)) {
+                keySkipped = keySkipped || r->restype == 2;
+                continue;
+            }
+            hvt_resbufW* one = nullptr;
+            hvt_resbufW single = *r;
+            single.rbnext = nullptr;
+            if (KrAPICopyChainW(&single, &one) != 5100) {
+                KrAPIReleaseW(data);
+                return -5000;
+            }
+            *tail = one;
+            tail = &one->rbnext;
+        }
+        copy = KrAPIBuildList(100, L"AcDbXrecord", 0);
+        if (!copy) {
+            KrAPIReleaseW(data);
+            return -5000;
+        }
+        copy->rbnext = data;
+    }
+    // One undo step takes the new entry back.
+    StartUndoRecord();
+    OdDbObjectId made;
+    status = GetTableUtils().CreateEntry(tableId, table, name, made);
+    if (status != 5100) {
+        KrAPIReleaseW(copy);
+        return status;
+    }
+    OdDbObjectPtr object;
+    if (made.openObject(object, OdDb::kForWrite) != eOk) {
+        KrAPIReleaseW(copy);
+        return -5001;
+    }
+    status = KrApplyResBufToObject(copy ? copy : entry, object, false);
+    KrAPIReleaseW(copy);
+    // A record that the list leaves faulty, or that could not take the
+    // list, goes again.
+    bool keep = status == 5100;
+    if (keep) {
+        OdDbObjectPtr check;
+        if (made.openObject(check, OdDb::kForRead) == eOk)
+            if (const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(check.get()))
+                keep = oddbAuditRecord(record) == 0;
+    }
+    if (!keep) {
+        OdDbObjectPtr gone;
+        if (made.openObject(gone, OdDb::kForWrite) == eOk)
+            gone->erase(true);
+        if (table == QLatin1String("APPDATA") || table == QLatin1String("GROUP") || table == QLatin1String("LAYOUT")) {
+            OdDbObjectId removed;
+            GetTableUtils().RemoveEntry(tableId, name, removed);
+        }
+        return -5001;
+    }
+    return 5100;
+}
+
+int CKrAPIImpl::TblIsReferencedA(const char* table, const char* entry)
+{
+    const std::wstring t = KrAPIText(table).toStdWString(), e = KrAPIText(entry).toStdWString();
+    return TblIsReferenced(table ? t.c_str() : nullptr, entry ? e.c_str() : nullptr);
+}
+
+int CKrAPIImpl::TblIsReferenced(const wchar_t* table, const wchar_t* entry)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database || !table || !entry)
+        return -5001;
+    const QString name = KrAPIText(table);
+    if (name == QLatin1String("VPORT") || name == QLatin1String("LAYOUT"))
+        return -5001;
+    OdDbObjectId tableId, entryId;
+    int status = GetTableUtils().GetTableId(name, tableId);
+    if (status != 5100)
+        return status;
+    status = GetTableUtils().Search(tableId, KrAPIText(entry), entryId, false);
+    if (status != 5100)
+        return status;
+    OdArray<OdDbObjectId> ids{entryId};
+    oddbPurge(database, ids);
+    return ids.empty() ? 5100 : 5000;
+}
+
+int CKrAPIImpl::TblDeleteA(const char* table, const char* entry)
+{
+    const std::wstring t = KrAPIText(table).toStdWString(), e = KrAPIText(entry).toStdWString();
+    return TblDelete(table ? t.c_str() : nullptr, entry ? e.c_str() : nullptr);
+}
+
+int CKrAPIImpl::TblDelete(const wchar_t* table, const wchar_t* entry)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database || !table || !entry)
+        return -5001;
+    const QString name = KrAPIText(table);
+    if (name == QLatin1String("VPORT") || name == QLatin1String("LAYOUT"))
+        return -5001;
+    OdDbObjectId tableId, entryId;
+    if (GetTableUtils().GetTableId(name, tableId) != 5100)
+        return -5001;
+    if (TblIsReferenced(table, entry) != 5000)
+        return -5001;
+    if (GetTableUtils().Search(tableId, KrAPIText(entry), entryId, false) != 5100)
+        return -5001;
+    StartUndoRecord();
+    OdDbObjectPtr object;
+    if (entryId.openObject(object, OdDb::kForWrite) != eOk)
+        return -5001;
+    return object->erase(true) == eOk ? 5100 : -5001;
+}
 
 namespace krTableOps {
 

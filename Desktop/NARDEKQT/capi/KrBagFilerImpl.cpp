@@ -5,6 +5,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
+#include "OdDbGroup.h"
 #include "OdDbSymbolTables.h"
 #include "OdDxfCodec.h"
 #include "OdDxfCode.h"
@@ -113,7 +114,7 @@ const char* leadingMarker(const OdDbObject* object)
 {
     if (object->isKindOf(OdDbMText::desc()))
         return "AcDbMText";
-    if (object->dxfName() == QLatin1String("XRECORD"))
+    if (object->isKindOf(OdDbXrecord::desc()))
         return "AcDbXrecord";
     return nullptr;
 }

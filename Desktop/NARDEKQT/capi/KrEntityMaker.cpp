@@ -2,15 +2,16 @@
 // groups are applied to the new entity, which goes into the layout that the
 // first group 410 names (the current layout without one).
 // TODO(capi): the sequences over several calls (POLYLINE with its VERTEX
-// lists and SEQEND, INSERT with its ATTRIB lists, BLOCK to ENDBLK), the
-// DIMENSION kinds, making table records (TblMake) and the action
-// recorder's note of a repaired empty layout still answer -5001 or are
-// left out.
+// lists and SEQEND, INSERT with its ATTRIB lists, BLOCK to ENDBLK) and the
+// DIMENSION kinds still answer -5001.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
 #include "KrHvtTableUtils.h"
 #include "KrLayoutControl.h"
+#include "KrActionRecorder.h"
+#include "KrActiveDocument.h"
+#include "KrDocumentManager.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -89,8 +90,38 @@ int prepareLayout(OdDbDatabase* database, const OdDbObjectId& layoutId, OdDbObje
         return -5001;
     const bool empty = OdDbBlockTableRecord::cast(record.get())->entityCount() == 0;
     record.release();
-    if (empty)
-        CKrLayoutControl::FixEmptyLayout(layout->getLayoutName(), database, false, nullptr);
+    if (!empty)
+        return 5100;
+    // The repair is the maker's, not the user's: the active document's
+    // recorder does not record its steps, but notes the repaired layout
+    // (custom action 13) when it records changes.
+    const OdString name = layout->getLayoutName();
+    CKrDocument* document = ACTIVE_DOCUMENT();
+    CKrActionRecorder* recorder = document ? document->GetActionRecorder() : nullptr;
+    const auto records = [recorder] {
+        const bool* changes = recorder ? recorder->GetRecordChangesFlag() : nullptr;
+        return recorder && recorder->IsRecording() && changes && *changes;
+    };
+    const bool noted = records();
+    {
+        struct Interrupted
+        {
+            CKrActionRecorder* recorder;
+            explicit Interrupted(CKrActionRecorder* r) : recorder(r)
+            {
+                if (recorder)
+                    recorder->PauseRecording();
+            }
+            ~Interrupted()
+            {
+                if (recorder)
+                    recorder->ResumeRecording();
+            }
+        } interrupted(recorder);
+        CKrLayoutControl::FixEmptyLayout(name, database, false, nullptr);
+    }
+    if (noted && records())
+        recorder->AddCustomAction(13, {CKrCustomActionData(CKrString(QString(name)))});
     return 5100;
 }
 

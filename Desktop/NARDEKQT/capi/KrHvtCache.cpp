@@ -4,6 +4,7 @@
 #include "KrDatabase.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
+#include "OdDbTable.h"
 #include "OdDxfCode.h"
 #include "OdError.h"
 #include <map>
@@ -310,6 +311,9 @@ int KrApplyResBufToObject(const hvt_resbufW* list, OdDbObjectPtr& object, bool m
         const bool resident = object->isDBRO();
         const OdDbObjectId owner = resident ? object->ownerId() : OdDbObjectId();
         KrSetEntityData(object.get(), list, modify);
+        // A table takes the block its groups now name as its own.
+        if (auto* table = dynamic_cast<OdDbTable*>(object.get()))
+            table->composeForLoad(OdDb::kDxf, OdDb::DwgVersion(33), nullptr);
         if (resident)
             object->setOwnerId(owner);
         if (inTransaction) {

@@ -3,6 +3,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
+#include "OdDbGroup.h"
 #include "OdDbSymbolTables.h"
 #include "OdError.h"
 #include <algorithm>
@@ -268,8 +269,10 @@ int CHvtTableUtils::CreateEntry(const OdDbObjectId& container, const QString& ty
         entry = OdRxObjectImpl<OdDbDimStyleTableRecord>::createObject();
     else if (type == QLatin1String("LAYOUT"))
         entry = OdRxObjectImpl<OdDbLayout>::createObject();
-    // TODO(capi): groups and Xrecords ("GROUP", "APPDATA") once the kit has
-    // typed classes for them.
+    else if (type == QLatin1String("GROUP"))
+        entry = OdRxObjectImpl<OdDbGroup>::createObject();
+    else if (type == QLatin1String("APPDATA"))
+        entry = OdRxObjectImpl<OdDbXrecord>::createObject();
     if (entry.isNull())
         return -5001;
     const OdDbObjectPtr object = krTableUtils::open(container, OdDb::kForWrite);

@@ -1,4 +1,5 @@
 // Reading and writing drawings as ASCII DXF.
+#include "OdDbGroup.h"
 #include "OdDbDictionary.h"
 #include "OdDxfCodec.h"
 #include "OdDbHostAppServices2.h"
@@ -132,7 +133,8 @@ TEST_CASE("types, extended data and extension dictionaries the kit has no class 
     CHECK(layer->colorIndex() == 3);
     CHECK(layer->lineWeight() == 25);
     CHECK(layer->extensionDictionary() == db->getOdDbObjectId(OdDbHandle(0x50)));
-    CHECK(dxfAt<OdDbUnknownObject>(db.get(), 0x51)->dxfName() == "XRECORD");
+    REQUIRE(dxfAt<OdDbXrecord>(db.get(), 0x51));
+    CHECK(dxfAt<OdDbXrecord>(db.get(), 0x51)->dxfName() == "XRECORD");
     CHECK(db->headerVar(OdString("KRTESTVAR"))->getString() == "kept as it is");
     CHECK(db->dxfClassDefinitions().toDxfText().contains("KrDbShape"));
 

@@ -4,6 +4,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbPolylines.h"
 #include <doctest/doctest.h>
 #include <cmath>
 
@@ -158,4 +159,65 @@ TEST_CASE("what is no curve, null outputs and bad names: -5001, the caller's out
     CHECK(api.IsCurvePlanar(bad.id, nullptr) == -5001);
     CHECK(api.GetCurveEndParam(bad.id, &value) == -5001);
     CHECK(drawing.Errno() == 0);
+}
+
+TEST_CASE("lightweight polylines go by vertex number, across lines and bulged arcs; ellipses by their angle")
+{
+    using namespace krCurveOpsCases;
+    ApiDrawing drawing;
+    CHvtWrapper& api = drawing.api;
+    // (0,0) to (10,0), then a half circle (bulge 1) to (10,10), then back to (0,10).
+    OdSmartPtr<OdDbPolyline> polyline = OdRxObjectImpl<OdDbPolyline>::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0));
+    polyline->addVertexAt(1, OdGePoint2d(10, 0), 1.0);
+    polyline->addVertexAt(2, OdGePoint2d(10, 10));
+    polyline->addVertexAt(3, OdGePoint2d(0, 10));
+    const Name p = append(drawing.database.get(), polyline.get());
+    const double pi = 3.141592653589793;
+    double value = -1, point[3] = {0, 0, 0};
+    CHECK(api.GetCurveStartParam(p.id, &value) == 5100);
+    CHECK(value == 0.0);
+    CHECK(api.GetCurveEndParam(p.id, &value) == 5100);
+    CHECK(value == 3.0);
+    // The half circle bulges to the right of the way (counter-clockwise
+    // around the centre (10,5)): its middle is (15,5).
+    CHECK(api.GetCurvePointAtParam(p.id, 1.5, point) == 5100);
+    CHECK(near(point, 15, 5, 0));
+    CHECK(api.GetCurveDistAtParam(p.id, 2.0, &value) == 5100);
+    CHECK(value == doctest::Approx(10 + 5 * pi));
+    CHECK(api.GetCurveDistAtParam(p.id, 3.0, &value) == 5100);
+    CHECK(value == doctest::Approx(20 + 5 * pi));
+    CHECK(api.GetCurvePointAtDist(p.id, 10 + 5 * pi + 4, point) == 5100);
+    CHECK(near(point, 6, 10, 0));
+    const double onTop[3] = {6, 10, 0}, off[3] = {6, 11, 0};
+    CHECK(api.GetCurveParamAtPoint(p.id, onTop, &value) == 5100);
+    CHECK(value == doctest::Approx(2.4));
+    CHECK(api.GetCurveParamAtPoint(p.id, off, &value) == -5001);
+    CHECK(api.GetCurveClosestPoint(p.id, off, 0, point) == 5100);
+    CHECK(near(point, 6, 10, 0));
+    CHECK(api.GetCurveFirstDeriv(p.id, 0.5, point) == 5100);
+    CHECK(near(point, 10, 0, 0)); // the segment's length per unit of parameter
+    CHECK(api.GetCurvePointAtDist(p.id, 100.0, point) == -5001);
+    CHECK(api.GetCurveParamAtDist(p.id, -1.0, &value) == -5001);
+
+    // An ellipse: major axis 4 along x, minor 2, the upper half.
+    OdSmartPtr<OdDbEllipse> ellipse = OdRxObjectImpl<OdDbEllipse>::createObject();
+    ellipse->set(OdGePoint3d(1, 1, 0), OdGeVector3d(0, 0, 1), OdGeVector3d(4, 0, 0), 0.5, 0.0, pi);
+    const Name e = append(drawing.database.get(), ellipse.get());
+    CHECK(api.GetCurveEndParam(e.id, &value) == 5100);
+    CHECK(value == doctest::Approx(pi));
+    CHECK(api.GetCurvePointAtParam(e.id, pi / 2, point) == 5100);
+    CHECK(near(point, 1, 3, 0));
+    // Half the perimeter of the 4 by 2 ellipse (Ramanujan: 19.3768…).
+    CHECK(api.GetCurveDistAtParam(e.id, pi, &value) == 5100);
+    CHECK(value == doctest::Approx(9.6884482205).epsilon(1e-7));
+    const double top[3] = {1, 3, 0};
+    CHECK(api.GetCurveDistAtPoint(e.id, top, &value) == 5100);
+    CHECK(value == doctest::Approx(9.6884482205 / 2).epsilon(1e-7));
+    CHECK(api.GetCurvePointAtDist(e.id, 9.6884482205 / 2, point) == 5100);
+    CHECK(point[0] == doctest::Approx(1.0).epsilon(1e-6));
+    CHECK(point[1] == doctest::Approx(3.0).epsilon(1e-6));
+    int flag = -1;
+    CHECK(api.IsCurvePeriodic(e.id, &flag) == 5100);
+    CHECK(flag == 0);
 }

@@ -2,6 +2,7 @@
 // group 410, nothing left behind when the list cannot be applied.
 #include "KrCApiTestSupport.h"
 #include "KrAPIRecords.h"
+#include "KrActionRecorderStub.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -179,5 +180,85 @@ TEST_CASE("the first group 410 names the layout the entity goes to")
         REQUIRE(drawing.api.EntMake(list.head, name) == 5100);
         OdDbObjectPtr object = idOf(name, db).openObject();
         CHECK(object->ownerId() == (c.onSheet ? sheetBlock : db->getModelSpaceId()));
+    }
+}
+
+namespace krEntityMakerCases {
+
+// A recorder that records changes and keeps the custom actions it gets.
+struct NotingRecorder : CKrActionRecorderStub
+{
+    bool IsRecording() const override { return true; }
+    const bool* GetRecordChangesFlag() const override { return &changes; }
+    void PauseRecording() override { ++pauses; }
+    void ResumeRecording() override { ++resumes; }
+    void AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data) override
+    {
+        actions.push_back({kind, data.empty() ? QString() : QString(data[0].value)});
+    }
+    bool changes = true;
+    int pauses = 0, resumes = 0;
+    std::vector<std::pair<int, QString>> actions;
+};
+
+struct RecordedDocument : ApiDocument
+{
+    CKrActionRecorder* GetActionRecorder() const override { return recorder; }
+    CKrActionRecorder* recorder = nullptr;
+};
+
+} // namespace krEntityMakerCases
+
+TEST_CASE("an empty sheet gets its viewport before the first entity; a recorder that records changes notes the layout")
+{
+    using namespace krEntityMakerCases;
+    for (const bool recordsChanges : {true, false}) {
+        CAPTURE(recordsChanges);
+        ApiDrawing drawing;
+        OdDbDatabase* db = drawing.database.get();
+        NotingRecorder recorder;
+        recorder.changes = recordsChanges;
+        auto document = std::make_shared<RecordedDocument>();
+        document->database = drawing.database;
+        document->api = &drawing.api;
+        document->recorder = &recorder;
+        drawing.api.SetDocument(document.get());
+        ActiveDocument active(document);
+        OdString sheet;
+        OdDbObjectId sheetBlock;
+        {
+            OdDbObjectPtr object = db->getLayoutDictionaryId().openObject();
+            for (const auto& entry : OdDbDictionary::cast(object.get())->entries())
+                if (auto* layout = OdDbLayout::cast(entry.id.openObject().get()); layout && !layout->isModelLayout()) {
+                    sheet = layout->getLayoutName();
+                    sheetBlock = layout->getBlockTableRecordId();
+                    break;
+                }
+        }
+        REQUIRE(!sheetBlock.isNull());
+        {
+            OdDbObjectPtr block = sheetBlock.openObject();
+            REQUIRE(OdDbBlockTableRecord::cast(block.get())->entityCount() == 0);
+        }
+        const std::wstring sheetName = QString(sheet).toStdWString();
+        List list;
+        list.text(0, L"LINE").point(10, 0, 0, 0).point(11, 1, 1, 0).text(410, sheetName.c_str());
+        hvt_name name{0, 0};
+        REQUIRE(drawing.api.EntMake(list.head, name) == 5100);
+        {
+            // The sheet's viewport came first, then the line.
+            OdDbObjectPtr block = sheetBlock.openObject();
+            CHECK(OdDbBlockTableRecord::cast(block.get())->entityCount() == 2);
+        }
+        CHECK(recorder.pauses == 1);
+        CHECK(recorder.resumes == 1);
+        if (recordsChanges)
+            CHECK(recorder.actions == std::vector<std::pair<int, QString>>{{13, QString(sheet)}});
+        else
+            CHECK(recorder.actions.empty());
+        // A second entity finds the sheet ready: nothing more is noted.
+        REQUIRE(drawing.api.EntMake(list.head, name) == 5100);
+        CHECK(recorder.pauses == 1);
+        drawing.api.SetDocument(nullptr);
     }
 }

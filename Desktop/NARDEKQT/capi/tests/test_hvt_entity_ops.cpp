@@ -1,6 +1,7 @@
 // The C interface's walk over entities, their erasing and restoring, and
 // the checks by name and handle.
 #include "KrCApiTestSupport.h"
+#include "KrDisplayDevice.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbEntityWalk.h"
@@ -160,4 +161,52 @@ TEST_CASE("the operations on entities answer -5001 without a drawing")
     CHECK(api.EntDel(name) == -5001);
     CHECK(api.CheckEntity(name) == -5001);
     CHECK(api.HandEnt(L"1", name) == -5001);
+}
+
+namespace krEntityOpsCases {
+
+// A display that records what it was asked to regenerate.
+struct RegenDevice : CKrDisplayDeviceBase
+{
+    bool isViewportNumberAdded(OdInt16) const override { return false; }
+    void Update() override {}
+    void Rebuild() override {}
+    void Regenerate(const OdDbObjectId& object) override { regenerated.push_back(object); }
+    void DropLayout(const OdDbObjectId&) override {}
+    void SetCurrentLayout(const OdDbObjectId&) override {}
+    OdDbObjectId GetCurrentLayout() const override { return OdDbObjectId(); }
+    void RenderToImage(QImage&) override {}
+    OdUInt32 GetBackgroundColor() const override { return 0; }
+    std::vector<OdDbObjectId> regenerated;
+};
+
+struct DisplayedDocument : ApiDocument
+{
+    CKrDisplayDeviceBase* GetDevice() const override { return device; }
+    CKrDisplayDeviceBase* device = nullptr;
+};
+
+} // namespace krEntityOpsCases
+
+TEST_CASE("EntRegen has the document's display regenerate the entity a name denotes, and nothing for a bad name")
+{
+    using namespace krEntityOpsCases;
+    ApiDrawing drawing;
+    RegenDevice device;
+    auto document = std::make_shared<DisplayedDocument>();
+    document->database = drawing.database;
+    document->api = &drawing.api;
+    document->device = &device;
+    drawing.api.SetDocument(document.get());
+    OdDbDatabase* db = drawing.database.get();
+    const OdDbObjectId line = appendLine(db, db->getModelSpaceId());
+    Name name = nameOf(line);
+    CHECK(drawing.api.EntRegen(name.id) == 5100);
+    CHECK(device.regenerated == std::vector<OdDbObjectId>{line});
+    Name unknown{{0, 0x7FFFFF}};
+    CHECK(drawing.api.EntRegen(unknown.id) == -5001);
+    CHECK(drawing.api.EntRegen(nullptr) == -5001);
+    CHECK(device.regenerated.size() == 1);
+    drawing.api.SetDocument(nullptr);
+    CHECK(drawing.api.EntRegen(name.id) == -5001);
 }

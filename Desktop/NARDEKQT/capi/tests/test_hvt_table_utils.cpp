@@ -4,6 +4,8 @@
 #include "KrHvtTableUtils.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
+#include "OdDbGroup.h"
+#include "KrHvtCache.h"
 #include "OdDbSymbolTables.h"
 #include <doctest/doctest.h>
 #include <vector>
@@ -128,4 +130,49 @@ TEST_CASE("dictionary entries: added once per key, renamed only onto a free key,
     OdDbObjectId named;
     CHECK(utils.GetNamedObjectsDictionaryId(named) == 5100);
     CHECK(named == db->getNamedObjectsDictionaryId());
+}
+
+TEST_CASE("GROUP and APPDATA entries are a group and an Xrecord; a list applied to the Xrecord is its data")
+{
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    CHvtTableUtils& utils = drawing.api.GetTableUtils();
+    OdDbObjectId groups, appdata, group, record;
+    REQUIRE(utils.GetTableId(QStringLiteral("GROUP"), groups) == 5100);
+    REQUIRE(utils.GetTableId(QStringLiteral("APPDATA"), appdata) == 5100);
+    REQUIRE(utils.CreateEntry(groups, QStringLiteral("GROUP"), QStringLiteral("DOORS"), group) == 5100);
+    REQUIRE(utils.CreateEntry(appdata, QStringLiteral("APPDATA"), QStringLiteral("SETTINGS"), record) == 5100);
+    // The type names go exactly, in upper case.
+    OdDbObjectId other;
+    CHECK(utils.CreateEntry(groups, QStringLiteral("group"), QStringLiteral("X"), other) == -5001);
+    {
+        OdDbObjectPtr made = group.openObject();
+        auto* g = dynamic_cast<OdDbGroup*>(made.get());
+        REQUIRE(g);
+        CHECK(g->numEntities() == 0);
+        CHECK(g->isSelectable());
+        CHECK(g->ownerId() == db->getGroupDictionaryId());
+    }
+    OdDbObjectId found;
+    CHECK(utils.Search(groups, QStringLiteral("DOORS"), found, false) == 5100);
+    CHECK(found == group);
+
+    // The list as a new APPDATA entry gets it: its marker in front.
+    hvt_resbufW* list = KrAPIBuildList(100, L"AcDbXrecord", 1, L"note", 40, 2.5, 70, 7, 0);
+    REQUIRE(list);
+    OdDbObjectPtr object = record.openObject(OdDb::kForWrite);
+    REQUIRE(KrApplyResBufToObject(list, object, false) == 5100);
+    KrAPIReleaseW(list);
+    OdDbObjectPtr read = record.openObject();
+    auto* xrecord = dynamic_cast<OdDbXrecord*>(read.get());
+    REQUIRE(xrecord);
+    CHECK(xrecord->ownerId() == appdata);
+    OdResBufPtr data = xrecord->rbChain();
+    std::vector<int> codes;
+    for (const OdResBuf* rb = data.get(); rb; rb = rb->next().get())
+        codes.push_back(rb->restype());
+    CHECK(codes == std::vector<int>{1, 40, 70});
+    CHECK(data->getString() == "note");
+    CHECK(data->next()->getDouble() == 2.5);
+    CHECK(data->next()->next()->getInt16() == 7);
 }

@@ -6,6 +6,8 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
+#include "OdDbDictionary.h"
+#include "OdDbGroup.h"
 #include <doctest/doctest.h>
 #include <vector>
 
@@ -291,4 +293,149 @@ TEST_CASE("dictionaries by entity name: the named objects, adding, walking in ke
     hvt_name layerZero{0, 0};
     REQUIRE(drawing.api.TblObjName(L"LAYER", L"0", layerZero) == 5100);
     CHECK(drawing.api.DictAdd(layerZero, L"X", first) == -5001);
+}
+
+TEST_CASE("table entries made from a list, deleted when nothing uses them; names checked by the symbol rules")
+{
+    using namespace krTableOpsCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    // A line on layer WALLS; the line type DASHED used by nothing.
+    OdSmartPtr<OdDbLayerTableRecord> walls = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+    walls->setName(OdString("WALLS"));
+    const OdDbObjectId wallsId = addRecord(db, db->getLayerTableId(), walls.get());
+    OdSmartPtr<OdDbLinetypeTableRecord> dashed = OdRxObjectImpl<OdDbLinetypeTableRecord>::createObject();
+    dashed->setName(OdString("DASHED"));
+    const OdDbObjectId dashedId = addRecord(db, db->getLinetypeTableId(), dashed.get());
+    {
+        OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setLayer(OdString("WALLS"));
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+    }
+
+    // Making: a new layer with its colour; a taken name, an over-long or
+    // refused one, a block, a list without a name.
+    hvt_resbufW* made = KrAPIBuildList(5020, L"LAYER", 2, L"DOORS", 70, 0, 62, 5, 6, L"Continuous", 0);
+    CHECK(drawing.api.TblMake(made) == 5100);
+    KrAPIReleaseW(made);
+    {
+        Data doors(drawing.api.TblSearch(L"LAYER", L"DOORS", 0));
+        REQUIRE(doors.chain);
+        CHECK(find(doors.chain, 62)->resval.rint == 5);
+    }
+    const std::wstring longName(256, L'N');
+    const struct
+    {
+        const wchar_t* table;
+        const wchar_t* name;
+        int result;
+        int errorNumber;
+    } makes[] = {
+        {L"LAYER", L"walls", -5001, 126}, {L"LAYER", longName.c_str(), 5019, 0}, {L"LAYER", L"A<B", 5019, 0},
+        {L"BLOCK", L"NEWBLOCK", -5001, 0}, {L"NOTABLE", L"X", -5001, 0},
+    };
+    for (const auto& m : makes) {
+        CAPTURE(QString::fromWCharArray(m.name).left(20));
+        hvt_resbufW* list = KrAPIBuildList(5020, m.table, 2, m.name, 0);
+        CHECK(drawing.api.TblMake(list) == m.result);
+        CHECK(drawing.Errno() == m.errorNumber);
+        KrAPIReleaseW(list);
+    }
+    hvt_resbufW* unnamed = KrAPIBuildList(5020, L"LAYER", 62, 1, 0);
+    CHECK(drawing.api.TblMake(unnamed) == -5001);
+    KrAPIReleaseW(unnamed);
+    // A layer whose line type the drawing lacks is made and taken back.
+    hvt_resbufW* faulty = KrAPIBuildList(5020, L"LAYER", 2, L"GHOST", 6, L"NOSUCHTYPE", 0);
+    CHECK(drawing.api.TblMake(faulty) == -5001);
+    KrAPIReleaseW(faulty);
+    CHECK(drawing.api.TblSearch(L"LAYER", L"GHOST", 0) == nullptr);
+    // An APPDATA entry is an Xrecord with the list's data.
+    hvt_resbufW* appdata = KrAPIBuildList(5020, L"APPDATA", 2, L"SETTINGS", 1, L"note", 40, 2.5, 0);
+    CHECK(drawing.api.TblMake(appdata) == 5100);
+    KrAPIReleaseW(appdata);
+    {
+        Data settings(drawing.api.TblSearch(L"APPDATA", L"SETTINGS", 0));
+        REQUIRE(settings.chain);
+        CHECK(textOf(settings.chain, 1) == QStringLiteral("note"));
+        CHECK(textOf(settings.chain, 100) == QStringLiteral("AcDbXrecord"));
+    }
+
+    // The reference test and deleting.
+    CHECK(drawing.api.TblIsReferenced(L"LAYER", L"WALLS") == 5100);
+    CHECK(drawing.api.TblIsReferenced(L"LAYER", L"DOORS") == 5000);
+    CHECK(drawing.api.TblIsReferenced(L"LAYER", L"0") == 5100);
+    CHECK(drawing.api.TblIsReferenced(L"LTYPE", L"DASHED") == 5000);
+    CHECK(drawing.api.TblIsReferenced(L"VPORT", L"*ACTIVE") == -5001);
+    CHECK(drawing.api.TblIsReferenced(L"LAYER", L"NOLAYER") == -5001);
+    CHECK(drawing.api.TblDelete(L"LAYER", L"WALLS") == -5001);
+    CHECK_FALSE(wallsId.isErased());
+    CHECK(drawing.api.TblDelete(L"LTYPE", L"DASHED") == 5100);
+    CHECK(dashedId.isErased());
+    // A layer that names a line type keeps it.
+    hvt_resbufW* dotted = KrAPIBuildList(5020, L"LTYPE", 2, L"DOTTED", 70, 0, 0);
+    REQUIRE(drawing.api.TblMake(dotted) == 5100);
+    KrAPIReleaseW(dotted);
+    {
+        OdDbObjectPtr object = wallsId.openObject(OdDb::kForWrite);
+        static_cast<OdDbLayerTableRecord*>(object.get())->setLinetypeName(OdString("DOTTED"));
+    }
+    CHECK(drawing.api.TblIsReferenced(L"ltype", L"DOTTED") == 5100);
+
+    // The symbol rules.
+    const struct
+    {
+        const wchar_t* name;
+        int rules;
+        int result;
+    } names[] = {
+        {L"DOOR-1", 0, 5100}, {L"", 0, -5001},     {L"A*B", 0, -5001},       {L"A|B", 0, -5001},
+        {L" X", 0, 5100},     {L" X", 1, -5001},   {L"PLAN", 1, 5100},       {L"PLAN", 2, -5001},
+        {longName.c_str(), 0, -5001},
+    };
+    for (const auto& n : names) {
+        CAPTURE(QString::fromWCharArray(n.name).left(20));
+        CAPTURE(n.rules);
+        CHECK(drawing.api.SnValid(n.name, n.rules) == n.result);
+    }
+    CHECK(drawing.api.SnValidA("DOOR", 0) == 5100);
+}
+
+TEST_CASE("a group's data lists its key, flags, description and one 340 per member in the group's order")
+{
+    using namespace krTableOpsCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    OdArray<OdDbObjectId> lines;
+    {
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        for (int i = 0; i < 2; ++i)
+            lines.append(static_cast<OdDbBlockTableRecord*>(space.get())
+                             ->appendEntity(OdRxObjectImpl<OdDbLine>::createObject().get()));
+    }
+    OdDbObjectId groupId;
+    {
+        OdSmartPtr<OdDbGroup> made = OdRxObjectImpl<OdDbGroup>::createObject();
+        OdDbObjectPtr groups = db->getGroupDictionaryId().openObject(OdDb::kForWrite);
+        groupId = static_cast<OdDbDictionary*>(groups.get())->setAt(OdString("PAIR"), made.get());
+    }
+    {
+        OdDbObjectPtr object = groupId.openObject(OdDb::kForWrite);
+        auto* group = static_cast<OdDbGroup*>(object.get());
+        group->append(lines[1]);
+        group->append(lines[0]);
+        group->setDescription(OdString("two lines"));
+    }
+    Data data(drawing.api.TblSearch(L"GROUP", L"PAIR", 0));
+    REQUIRE(data.chain);
+    CHECK(codesOf(data.chain) == std::vector<int>{0, 2, 70, 3, 71, 300, 340, 340});
+    CHECK(textOf(data.chain, 2) == QStringLiteral("PAIR"));
+    CHECK(textOf(data.chain, 3) == QStringLiteral("two lines"));
+    CHECK(find(data.chain, 71)->resval.rint == 1);
+    const hvt_resbufW* first = find(data.chain, 340);
+    OdDbObjectId id;
+    REQUIRE(CKrAPI::GetObjectId(id, first->resval.rlname, db) == 5100);
+    CHECK(id == lines[1]);
+    REQUIRE(CKrAPI::GetObjectId(id, first->rbnext->resval.rlname, db) == 5100);
+    CHECK(id == lines[0]);
 }

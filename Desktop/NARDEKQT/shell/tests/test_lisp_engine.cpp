@@ -339,6 +339,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP reads the data of the last line, writes 
     CHECK(evaluated(document, QStringLiteral("(entget krghost)")) == QStringLiteral("nil"));
     CHECK(evaluated(document, QStringLiteral("(entmod (list (cons -1 krghost) (cons 8 \"A\")))")) == QStringLiteral("nil"));
     CHECK(evaluated(document, QStringLiteral("(entdel krghost)")) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(entupd krghost)")) == QStringLiteral("nil"));
     CHECK(evaluated(document, QStringLiteral("(entnext krghost)")) == QStringLiteral("nil"));
     QStringList after;
     collect(database->getModelSpaceId(), after);
@@ -354,5 +355,6 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP reads the data of the last line, writes 
           QStringLiteral("4"));
     CHECK(evaluated(document, QStringLiteral("(itoa (fix (car (vlax-curve-getPointAtDist krl 4))))")) == QStringLiteral("4"));
     CHECK(evaluated(document, QStringLiteral("(vlax-curve-isClosed krl)")) == QStringLiteral("nil"));
+    CHECK(evaluated(document, QStringLiteral("(if (entupd krl) \"drawn\")")) == QStringLiteral("drawn"));
     CHECK(evaluated(document, QStringLiteral("(if (entdel krl) \"gone\")")) == QStringLiteral("gone"));
 }
