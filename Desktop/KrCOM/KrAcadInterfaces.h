@@ -142,11 +142,11 @@ struct IAcadUtility : public IDispatch
 // One open drawing: the drawing kit's database members first (IAcadDatabase),
 // then the document's own in DISPID order. Application is the
 // application's IAcadApplication (typed IDispatch here).
-// TODO(KrCOM): the file members (Save, SaveAs, Close, …), the plot object,
-// the coordinate system, the viewports and the model-space switch join the
-// table with the document's files, plot and viewports.
+// TODO(KrCOM): the file members (Save, SaveAs, Close, …) join the table
+// with the document's files.
 // clang-format off
 #define KR_IACADDOCUMENT_TABLE(X)                                                                                      \
+    X(Get, Plot, 0x17, KrRetVal<IAcadPlot*>)                                                                         \
     X(Get, ActiveLayer, 0x18, KrRetVal<IAcadLayer*>)                                                                 \
     X(Put, ActiveLayer, 0x18, KrIn<IAcadLayer*>)                                                                     \
     X(Get, ActiveLinetype, 0x19, KrRetVal<IAcadLineType*>)                                                           \
@@ -155,6 +155,12 @@ struct IAcadUtility : public IDispatch
     X(Put, ActiveDimStyle, 0x1a, KrIn<IAcadDimStyle*>)                                                               \
     X(Get, ActiveTextStyle, 0x1b, KrRetVal<IAcadTextStyle*>)                                                         \
     X(Put, ActiveTextStyle, 0x1b, KrIn<IAcadTextStyle*>)                                                             \
+    X(Get, ActiveUCS, 0x1c, KrRetVal<IAcadUCS*>)                                                                     \
+    X(Put, ActiveUCS, 0x1c, KrIn<IAcadUCS*>)                                                                         \
+    X(Get, ActiveViewport, 0x1d, KrRetVal<IAcadViewport*>)                                                           \
+    X(Put, ActiveViewport, 0x1d, KrIn<IAcadViewport*>)                                                               \
+    X(Get, ActivePViewport, 0x1e, KrRetVal<IAcadPViewport*>)                                                         \
+    X(Put, ActivePViewport, 0x1e, KrIn<IAcadPViewport*>)                                                             \
     X(Get, ActiveSpace, 0x1f, KrRetVal<LONG>)                                                                        \
     X(Put, ActiveSpace, 0x1f, KrIn<LONG>)                                                                            \
     X(Get, SelectionSets, 0x20, KrRetVal<IAcadSelectionSets*>)                                                       \
@@ -164,7 +170,10 @@ struct IAcadUtility : public IDispatch
     X(Get, Path, 0x24, KrRetVal<BSTR>)                                                                               \
     X(Get, ObjectSnapMode, 0x25, KrRetVal<KrBool>)                                                                   \
     X(Put, ObjectSnapMode, 0x25, KrIn<KrBool>)                                                                       \
+    X(Get, ReadOnly, 0x26, KrRetVal<KrBool>)                                                                         \
     X(Get, Saved, 0x27, KrRetVal<KrBool>)                                                                            \
+    X(Get, MSpace, 0x28, KrRetVal<KrBool>)                                                                           \
+    X(Put, MSpace, 0x28, KrIn<KrBool>)                                                                               \
     X(Get, Utility, 0x29, KrRetVal<IAcadUtility*>)                                                                   \
     X(Method, GetVariable, 0x33, KrIn<BSTR>, KrRetVal<VARIANT>)                                                      \
     X(Method, SetVariable, 0x34, KrIn<BSTR>, KrIn<VARIANT>)                                                          \
