@@ -299,6 +299,9 @@ HRESULT CKrAcadDocument::put_ActiveUCS(IAcadUCS* ucs)
         if (!record)
             return E_INVALIDARG;
         // The record's system becomes the one of the space worked in.
+        // TODO(database): one undo record and the UCSNAME events of the
+        // program database's own coordinate-system change, once the
+        // kernel's database face offers it.
         const bool paper = !KrIsModelSpaceActive(database);
         const OdGeVector3d x = record->xAxis();
         const OdGeVector3d y = record->yAxis();

@@ -8,6 +8,8 @@
 #include "KrComRuntime.h"
 #include "KrComVariant.h"
 #include "KrCustomEvent.h"
+#include "KrDatabase.h"
+#include "KrFileData.h"
 #include "KrDocumentStub.h"
 #include "KrKeywordArray.h"
 #include "KrPointUserIO.h"
@@ -1278,6 +1280,21 @@ QImage devicePicture(CKrDocument* document)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The view's picture once the events queued have been handled and two
+// pictures in a row agree (a repaint the changes asked for has happened).
+QImage settledPicture(CKrDocument* document)
+{
+    QImage last = devicePicture(document);
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents();
+        QImage next = devicePicture(document);
+        if (next == last)
+            break;
+        last = next;
+    }
+    return last;
+}
+
 // How many pixels two pictures of one size differ in.
 int differingPixels(const QImage& a, const QImage& b)
 {
@@ -1290,7 +1307,7 @@ int differingPixels(const QImage& a, const QImage& b)
 }
 
 TEST_CASE("fresh program: a selection set's highlight shows in the drawing's view and goes again; ObjectSnapMode "
-          "turns the status bar's running snaps off and on, keeping the snaps chosen" *
+          "turns the status bar's running snaps off and on, keeping the snaps chosen; ReadOnly follows the file" *
           KrProgramOnly("it draws in a drawing of the running program and reads its status bar"))
 {
     ProgramDrawings drawings;
@@ -1311,8 +1328,7 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     CKrAcadApplication* program = GetAcadApplicationObject();
     REQUIRE(program);
     REQUIRE(program->ZoomExtents() == S_OK);
-    QCoreApplication::processEvents();
-    const QImage plain = devicePicture(document);
+    const QImage plain = settledPicture(document);
 
     CComPtr<IAcadSelectionSets> sets;
     REQUIRE(active->get_SelectionSets(&sets) == S_OK);
@@ -1329,14 +1345,12 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     array.vt = VT_ARRAY | VT_DISPATCH;
     array.parray = items;
     REQUIRE(set->AddItems(array) == S_OK);
-    CHECK(differingPixels(plain, devicePicture(document)) == 0);
+    CHECK(differingPixels(plain, settledPicture(document)) == 0);
     REQUIRE(set->Highlight(VARIANT_TRUE) == S_OK);
-    QCoreApplication::processEvents();
-    // The line is drawn dashed: pixels along it change, nothing else.
-    CHECK(differingPixels(plain, devicePicture(document)) > 20);
+    // The line is drawn dashed: pixels along it change.
+    CHECK(differingPixels(plain, settledPicture(document)) > 20);
     REQUIRE(set->Highlight(VARIANT_FALSE) == S_OK);
-    QCoreApplication::processEvents();
-    CHECK(differingPixels(plain, devicePicture(document)) == 0);
+    CHECK(differingPixels(plain, settledPicture(document)) == 0);
     REQUIRE(set->Delete() == S_OK);
 
     // The status bar's running-snap toggle follows OSMODE's snaps-off bit.
@@ -1368,5 +1382,18 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     CHECK(osmode() == 37);
     CHECK(esnap->isChecked());
     active->SetVariable(KrBstrFromQString("OSMODE"), before);
+
+    // ReadOnly is the drawing file's read-only state.
+    auto* programDatabase = dynamic_cast<CKrDatabase*>(database.get());
+    REQUIRE(programDatabase);
+    CKrFileData* file = programDatabase->GetFileData();
+    REQUIRE(file);
+    VARIANT_BOOL readOnly = VARIANT_TRUE;
+    REQUIRE(active->get_ReadOnly(&readOnly) == S_OK);
+    CHECK(readOnly == VARIANT_FALSE);
+    file->SetReadOnly(true);
+    REQUIRE(active->get_ReadOnly(&readOnly) == S_OK);
+    CHECK(readOnly == VARIANT_TRUE);
+    file->SetReadOnly(false);
 }
 } // namespace automation_documents_tests
