@@ -16,6 +16,8 @@
 #include "KrView.h"
 #include "KrAutomationConversions.h"
 #include "KrKitExtensions.h"
+#include "KrInputPointManager.h"
+#include "KrRectTracker.h"
 #include "OdGsView.h"
 #include "OdRxProtocolExtension.h"
 #include "OdOxAutomation.h"
@@ -117,9 +119,6 @@ HRESULT notImplemented()
 }
 } // namespace
 
-// TODO(KrCOM): ZoomPickWindow, answered E_NOTIMPL in the frame ("not yet"),
-// gets its work with the rectangle tracker of the picked zoom window.
-#define KR_ACAD_NOT_YET(method) KR_COM_API_CALL(method, [] { return E_NOTIMPL; })
 
 CKrAcadApplication::CKrAcadApplication() : m_eventsPoint(DIID__DAcadApplicationEvents, this)
 {
@@ -506,12 +505,13 @@ HRESULT CKrAcadApplication::UnloadArx(BSTR name)
         CKrSystemServices* services = GetKrSystemServices();
         if (!services)
             return E_FAIL;
-        const CKrAppInfo* app = KrFindAddIn(services->GetApplications(), KrQStringFromBstr(name));
+        CKrApplications& applications = services->GetApplications();
+        const CKrAppInfo* app = KrFindAddIn(applications, KrQStringFromBstr(name));
         if (!app || !app->IsLoaded())
             return E_FAIL;
-        // TODO(addins): the add-in manager's kernel face unloads one add-in;
-        // until it does, a loaded add-in stays and the client hears so.
-        return E_FAIL;
+        // The add-in manager unloads it from the active drawing; an add-in
+        // that refuses stays loaded and the client hears so.
+        return applications.UnloadApplication(appActiveDocument(), app->GetModulePath()) ? S_OK : E_FAIL;
     });
 }
 
@@ -660,6 +660,37 @@ bool worldExtents(OdGsView* view, OdGePoint3d& minPoint, OdGePoint3d& maxPoint)
     maxPoint = toWorld * extents.maxPoint();
     return true;
 }
+
+bool isOpen(const CKrDocument* document)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && services->GetDocumentManager().IsOpenDocument(document);
+}
+
+// A tracker among the drawing's trackers for as long as the scope lives
+// (taken out again only while the drawing is still open).
+class TrackerScope
+{
+public:
+    TrackerScope(CKrDocument* document, CKrTracker* tracker)
+        : m_document(document), m_points(document->GetInputPointManager()), m_tracker(tracker)
+    {
+        if (m_points)
+            m_points->AddTracker(m_tracker, true);
+    }
+    ~TrackerScope()
+    {
+        if (m_points && isOpen(m_document))
+            m_points->RemoveTracker(m_tracker);
+    }
+    TrackerScope(const TrackerScope&) = delete;
+    TrackerScope& operator=(const TrackerScope&) = delete;
+
+private:
+    CKrDocument* m_document;
+    CKrInputPointManager* m_points;
+    CKrTracker* m_tracker;
+};
 } // namespace acad_application_zoom
 
 // Runs the zoom on the active view (S_FALSE and no zoom without one).
@@ -775,7 +806,45 @@ HRESULT CKrAcadApplication::ZoomWindow(VARIANT lowerLeft, VARIANT upperRight)
 
 HRESULT CKrAcadApplication::ZoomPickWindow()
 {
-    return KR_ACAD_NOT_YET("ZoomPickWindow");
+    return WithActiveView("ZoomPickWindow", [](CKrDocument* document, CKrView& view) -> HRESULT {
+        CKrUserIO* io = document->GetUserIO();
+        if (!io)
+            return E_FAIL;
+        // A point answer gives its point; a cancel ends the zoom quietly;
+        // any other answer (an error, no input) is a failure, never a point.
+        const auto corner = [&](const char* prompt, OdGePoint3d& point) -> HRESULT {
+            const OdResBufPtr answer =
+                io->GetPoint(CKrString(QCoreApplication::translate("CKrAcadApplication", prompt)));
+            if (answer && answer->restype() == kRt3dPoint) {
+                point = answer->getPoint3d();
+                return S_OK;
+            }
+            return answer && answer->restype() == -5002 ? S_FALSE : E_FAIL;
+        };
+        OdGePoint3d first, second;
+        HRESULT hr = corner("Specify first corner: ", first);
+        if (hr != S_OK)
+            return hr == S_FALSE ? S_OK : hr;
+        {
+            // The rectangle follows the cursor from the first corner while
+            // the opposite one is asked for.
+            CKrRectTracker rectangle(first);
+            const acad_application_zoom::TrackerScope shown(document, &rectangle);
+            hr = corner("Specify opposite corner: ", second);
+        }
+        if (hr != S_OK)
+            return hr == S_FALSE ? S_OK : hr;
+        // The drawing may have closed or changed its view meanwhile.
+        if (!acad_application_zoom::isOpen(document) || document->GetActiveView() != view.GetView())
+            return E_FAIL;
+        OdGePoint3d minPoint, maxPoint;
+        CKrRectTracker::BoxOf(first, second, minPoint, maxPoint);
+        view.BeginChange();
+        view.ZoomToBox(minPoint, maxPoint, 1.02);
+        view.EndChange(false);
+        document->RefreshDevice();
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadApplication::GetAcadState(IAcadState** state)

@@ -194,6 +194,16 @@ public:
     HRESULT put_ActiveTextStyle(IAcadTextStyle* style) override;
     HRESULT get_ActiveSpace(LONG* space) override;
     HRESULT put_ActiveSpace(LONG space) override;
+    HRESULT get_Plot(IAcadPlot** plot) override;
+    HRESULT get_ActiveUCS(IAcadUCS** ucs) override;
+    HRESULT put_ActiveUCS(IAcadUCS* ucs) override;
+    HRESULT get_ActiveViewport(IAcadViewport** viewport) override;
+    HRESULT put_ActiveViewport(IAcadViewport* viewport) override;
+    HRESULT get_ActivePViewport(IAcadPViewport** viewport) override;
+    HRESULT put_ActivePViewport(IAcadPViewport* viewport) override;
+    HRESULT get_ReadOnly(VARIANT_BOOL* readOnly) override;
+    HRESULT get_MSpace(VARIANT_BOOL* on) override;
+    HRESULT put_MSpace(VARIANT_BOOL on) override;
     HRESULT get_SelectionSets(IAcadSelectionSets** sets) override;
     HRESULT get_ActiveSelectionSet(IAcadSelectionSet** set) override;
     HRESULT get_FullName(BSTR* name) override;

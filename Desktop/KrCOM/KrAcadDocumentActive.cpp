@@ -1,18 +1,27 @@
 // The document object's current objects, files, window and children.
 #include "KrAcadApplication.h"
 #include "KrAcadDocument.h"
+#include "KrAcadPlot.h"
 #include "KrAcadSelectionSets.h"
 #include "KrAutomationWindows.h"
 #include "KrComApiFrame.h"
+#include "KrDatabase.h"
+#include "KrDrawingQueries.h"
+#include "KrFileData.h"
 #include "KrSelectionSet.h"
 #include "KrUserIO.h"
 #include "KrUtils.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbSymbolTables.h"
 #include "OdOxAutomation.h"
+#include "OdSysVarDict.h"
 #include <QFileInfo>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace acad_document_active {
 
@@ -65,6 +74,95 @@ int intVariable(OdDbDatabase* database, const char* name)
 {
     const OdResBufPtr value = database->getSysVar(OdString(name));
     return value ? int(value->getInt64()) : 0;
+}
+
+// The id of a viewport a client passes, through the kit's base-object
+// interface (E_POINTER for an object without it).
+HRESULT viewportId(IUnknown* object, OdDbObjectId& id)
+{
+    if (!object)
+        return E_INVALIDARG;
+    CComPtr<IAcadBaseObject> base;
+    if (FAILED(object->QueryInterface(IAcadBaseObject::iid(), reinterpret_cast<void**>(&base))) || !base)
+        return E_POINTER;
+    LONG_PTR key = 0;
+    const HRESULT hr = base->GetObjectId(&key);
+    if (FAILED(hr))
+        return hr;
+    id = OdOxObjectIdFromKey(key);
+    return id.isNull() ? E_INVALIDARG : S_OK;
+}
+
+template <class T>
+OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForRead)
+{
+    OdDbObjectPtr object;
+    if (id.isNull() || id.openObject(object, mode) != eOk)
+        return OdSmartPtr<T>();
+    return OdSmartPtr<T>(T::cast(object.get()));
+}
+
+const OdString kActiveConfiguration("*Active");
+
+void setViewportNumber(OdDbDatabase* database, OdInt16 number)
+{
+    odSysVarDictionary()->setValue(database, OdString("CVPORT"), OdResBuf::newRb(kRtShort, number).get());
+}
+
+// Makes a viewport of the current sheet the one worked in: the sheet's own
+// (number 1) works on paper, any other in model space through it.
+HRESULT activateSheetViewport(OdDbDatabase* database, const OdDbObjectId& id)
+{
+    const OdSmartPtr<OdDbLayout> layout = openAs<OdDbLayout>(database->currentLayoutId(), OdDb::kForWrite);
+    const OdSmartPtr<OdDbViewport> viewport = openAs<OdDbViewport>(id);
+    if (!layout || !viewport)
+        return E_INVALIDARG;
+    const OdArray<OdDbObjectId> own = layout->getViewportArray();
+    if (std::find(own.begin(), own.end(), id) == own.end() || viewport->number() < 1)
+        return E_INVALIDARG; // not a viewport shown on the current sheet
+    layout->setActiveViewportId(id);
+    setViewportNumber(database, viewport->number());
+    return S_OK;
+}
+
+// The viewport of the current sheet to work in model space through: its
+// last current one, else the first one that is on; null for none.
+OdDbObjectId sheetModelViewport(OdDbDatabase* database)
+{
+    const OdSmartPtr<OdDbLayout> sheet = openAs<OdDbLayout>(database->currentLayoutId());
+    if (!sheet)
+        return OdDbObjectId();
+    const auto usable = [](const OdDbObjectId& id) {
+        const OdSmartPtr<OdDbViewport> viewport = openAs<OdDbViewport>(id);
+        return viewport && viewport->number() > 1 && viewport->isOn() && viewport->status() >= 0;
+    };
+    if (usable(sheet->activeViewportId()))
+        return sheet->activeViewportId();
+    for (const OdDbObjectId& id : sheet->getViewportArray())
+        if (usable(id))
+            return id;
+    return OdDbObjectId();
+}
+
+// The records of the viewport table named so (letter case ignored), in
+// table order.
+std::vector<OdDbObjectId> configurationRecords(const OdDbSymbolTable& table, const OdString& name)
+{
+    std::vector<OdDbObjectId> ids;
+    for (const OdDbObjectId& id : table.recordIds()) {
+        const OdSmartPtr<OdDbViewportTableRecord> record = openAs<OdDbViewportTableRecord>(id);
+        if (record && odSymbolNamesEqual(record->getName(), name))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// Makes an "*Active" record the active viewport of the model layout.
+void activateConfigurationRecord(OdDbDatabase* database, OdDbSymbolTable& table, const OdDbObjectId& id)
+{
+    table.moveToFrontOfName(id);
+    if (KrIsModelLayoutActive(database))
+        setViewportNumber(database, 2);
 }
 } // namespace acad_document_active
 
@@ -159,6 +257,207 @@ HRESULT CKrAcadDocument::put_ActiveSpace(LONG space)
             return E_INVALIDARG;
         database->setSysVar(OdString("TILEMODE"), OdResBuf::newRb(kRtShort, OdInt16(space)));
         return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_Plot(IAcadPlot** plot)
+{
+    return KR_DOCUMENT_CALL("get_Plot", {
+        if (!plot)
+            return E_INVALIDARG;
+        *plot = nullptr;
+        if (!m_plot)
+            return E_FAIL;
+        return m_plot->QueryInterface(IAcadPlot::iid(), reinterpret_cast<void**>(plot));
+    });
+}
+
+HRESULT CKrAcadDocument::get_ActiveUCS(IAcadUCS** ucs)
+{
+    return KR_DOCUMENT_CALL("get_ActiveUCS", {
+        if (!ucs)
+            return E_INVALIDARG;
+        *ucs = nullptr;
+        // The named coordinate system of the space worked in; none: null.
+        const bool paper = !KrIsModelSpaceActive(database);
+        const OdResBufPtr name = database->getSysVar(OdString(paper ? "PUCSNAME" : "UCSNAME"));
+        const OdSmartPtr<OdDbSymbolTable> table = openAs<OdDbSymbolTable>(database->getUCSTableId());
+        if (!name || name->getString().isEmpty() || !table)
+            return S_OK;
+        return kitObject(table->getAt(name->getString()), ucs, true);
+    });
+}
+
+HRESULT CKrAcadDocument::put_ActiveUCS(IAcadUCS* ucs)
+{
+    return KR_DOCUMENT_CALL("put_ActiveUCS", {
+        OdDbObjectId id;
+        const HRESULT hr = kitObjectId(ucs, id);
+        if (FAILED(hr))
+            return hr;
+        const OdSmartPtr<OdDbUCSTableRecord> record = openAs<OdDbUCSTableRecord>(id);
+        if (!record)
+            return E_INVALIDARG;
+        // The record's system becomes the one of the space worked in.
+        // TODO(database): one undo record and the UCSNAME events of the
+        // program database's own coordinate-system change, once the
+        // kernel's database face offers it.
+        const bool paper = !KrIsModelSpaceActive(database);
+        const OdGeVector3d x = record->xAxis();
+        const OdGeVector3d y = record->yAxis();
+        database->setHeaderVar(OdString(paper ? "PUCSORG" : "UCSORG"), OdResBuf::newRb(10, record->origin()).get());
+        database->setHeaderVar(OdString(paper ? "PUCSXDIR" : "UCSXDIR"),
+                               OdResBuf::newRb(10, OdGePoint3d(x.x, x.y, x.z)).get());
+        database->setHeaderVar(OdString(paper ? "PUCSYDIR" : "UCSYDIR"),
+                               OdResBuf::newRb(10, OdGePoint3d(y.x, y.y, y.z)).get());
+        database->setHeaderVar(OdString(paper ? "PUCSNAME" : "UCSNAME"), OdResBuf::newRb(2, record->getName()).get());
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_ActiveViewport(IAcadViewport** viewport)
+{
+    return KR_DOCUMENT_CALL("get_ActiveViewport", {
+        if (!viewport)
+            return E_INVALIDARG;
+        *viewport = nullptr;
+        OdDbObjectId candidate = KrGetActiveViewportId(database);
+        // An active record copied from a named configuration stands for the
+        // named configuration's record.
+        if (openAs<OdDbViewportTableRecord>(candidate))
+            if (const OdSmartPtr<OdDbSymbolTable> table = openAs<OdDbSymbolTable>(database->getViewportTableId()))
+                for (const auto& [named, copy] : table->viewportCopies())
+                    if (copy == candidate && named.isValid() && !named.isErased())
+                        candidate = named;
+        const HRESULT hr = kitObject(candidate, viewport, true);
+        return FAILED(hr) ? S_OK : hr;
+    });
+}
+
+HRESULT CKrAcadDocument::put_ActiveViewport(IAcadViewport* viewport)
+{
+    return KR_DOCUMENT_CALL("put_ActiveViewport", {
+        OdDbObjectId id;
+        const HRESULT hr = viewportId(viewport, id);
+        if (FAILED(hr))
+            return hr;
+        const OdSmartPtr<OdDbViewportTableRecord> chosen = openAs<OdDbViewportTableRecord>(id);
+        if (!chosen)
+            return activateSheetViewport(database, id);
+        const OdSmartPtr<OdDbSymbolTable> table =
+            openAs<OdDbSymbolTable>(database->getViewportTableId(), OdDb::kForWrite);
+        if (!table || chosen->ownerId() != table->objectId())
+            return E_INVALIDARG;
+        if (odSymbolNamesEqual(chosen->getName(), kActiveConfiguration)) {
+            activateConfigurationRecord(database, *table, id);
+            return S_OK;
+        }
+        // A named configuration: its records' settings go to the active
+        // configuration, which gets as many records as it has.
+        const std::vector<OdDbObjectId> active = configurationRecords(*table, kActiveConfiguration);
+        const std::vector<OdDbObjectId> named = configurationRecords(*table, chosen->getName());
+        OdDbSymbolTable::ViewportCopies copies;
+        OdDbObjectId newActive = id;
+        for (std::size_t i = 0; i < std::max(active.size(), named.size()); ++i) {
+            if (i < active.size() && i < named.size()) {
+                const OdSmartPtr<OdDbViewportTableRecord> to = openAs<OdDbViewportTableRecord>(active[i], OdDb::kForWrite);
+                const OdSmartPtr<OdDbViewportTableRecord> from = openAs<OdDbViewportTableRecord>(named[i]);
+                if (!to || !from)
+                    return E_FAIL;
+                to->copySettingsFrom(*from);
+                if (named[i] == id)
+                    newActive = active[i];
+                copies.emplace_back(named[i], active[i]);
+            } else if (i < active.size()) {
+                const OdSmartPtr<OdDbViewportTableRecord> gone =
+                    openAs<OdDbViewportTableRecord>(active[i], OdDb::kForWrite);
+                if (gone)
+                    gone->erase(true);
+            } else {
+                const OdSmartPtr<OdDbViewportTableRecord> from = openAs<OdDbViewportTableRecord>(named[i]);
+                if (!from)
+                    return E_FAIL;
+                auto clone = OdRxObjectImpl<OdDbViewportTableRecord>::createObject();
+                clone->setName(kActiveConfiguration);
+                clone->copySettingsFrom(*from);
+                const OdDbObjectId cloneId = table->addSharingName(clone.get());
+                if (named[i] == id)
+                    newActive = cloneId;
+                copies.emplace_back(named[i], cloneId);
+            }
+        }
+        table->setViewportCopies(copies);
+        activateConfigurationRecord(database, *table, newActive);
+        m_document->Redraw();
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_ActivePViewport(IAcadPViewport** viewport)
+{
+    return KR_DOCUMENT_CALL("get_ActivePViewport", {
+        if (!viewport)
+            return E_INVALIDARG;
+        *viewport = nullptr;
+        // In the model layout the active viewport is a table record: null.
+        const HRESULT hr = kitObject(KrGetActiveViewportId(database), viewport, true);
+        return FAILED(hr) ? S_OK : hr;
+    });
+}
+
+HRESULT CKrAcadDocument::put_ActivePViewport(IAcadPViewport* viewport)
+{
+    return KR_DOCUMENT_CALL("put_ActivePViewport", {
+        OdDbObjectId id;
+        const HRESULT hr = viewportId(viewport, id);
+        if (FAILED(hr))
+            return hr;
+        return activateSheetViewport(database, id);
+    });
+}
+
+HRESULT CKrAcadDocument::get_ReadOnly(VARIANT_BOOL* readOnly)
+{
+    return KR_DOCUMENT_CALL("get_ReadOnly", {
+        if (!readOnly)
+            return E_INVALIDARG;
+        const auto* program = dynamic_cast<const CKrDatabase*>(database);
+        const CKrFileData* file = program ? program->GetFileData() : nullptr;
+        *readOnly = file && file->IsReadOnly() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::get_MSpace(VARIANT_BOOL* on)
+{
+    return KR_DOCUMENT_CALL("get_MSpace", {
+        if (!on)
+            return E_INVALIDARG;
+        *on = KrIsModelSpaceActive(database) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT CKrAcadDocument::put_MSpace(VARIANT_BOOL on)
+{
+    return KR_DOCUMENT_CALL("put_MSpace", {
+        const bool wanted = on == VARIANT_TRUE;
+        if (wanted == KrIsModelSpaceActive(database))
+            return S_OK;
+        // The model layout has no paper to work on.
+        if (KrIsModelLayoutActive(database))
+            return E_FAIL;
+        if (!wanted) {
+            setViewportNumber(database, 1);
+            m_document->Redraw();
+            return S_OK;
+        }
+        const OdDbObjectId through = sheetModelViewport(database);
+        if (through.isNull())
+            return E_FAIL;
+        const HRESULT hr = activateSheetViewport(database, through);
+        m_document->Redraw();
+        return hr;
     });
 }
 

@@ -210,8 +210,6 @@ struct IAcadUtility : public IDispatch
 // then the document's own in DISPID order. Application is the
 // application's IAcadApplication, Open and New hand out the new drawing's
 // IAcadDocument (each typed IDispatch here).
-// TODO(KrCOM): the coordinate system, the viewports and the model-space
-// switch join the table with the document's viewports.
 // clang-format off
 #define KR_IACADDOCUMENT_TABLE(X)                                                                                      \
     X(Get, Plot, 0x17, KrRetVal<IAcadPlot*>)                                                                         \
@@ -223,6 +221,12 @@ struct IAcadUtility : public IDispatch
     X(Put, ActiveDimStyle, 0x1a, KrIn<IAcadDimStyle*>)                                                               \
     X(Get, ActiveTextStyle, 0x1b, KrRetVal<IAcadTextStyle*>)                                                         \
     X(Put, ActiveTextStyle, 0x1b, KrIn<IAcadTextStyle*>)                                                             \
+    X(Get, ActiveUCS, 0x1c, KrRetVal<IAcadUCS*>)                                                                     \
+    X(Put, ActiveUCS, 0x1c, KrIn<IAcadUCS*>)                                                                         \
+    X(Get, ActiveViewport, 0x1d, KrRetVal<IAcadViewport*>)                                                           \
+    X(Put, ActiveViewport, 0x1d, KrIn<IAcadViewport*>)                                                               \
+    X(Get, ActivePViewport, 0x1e, KrRetVal<IAcadPViewport*>)                                                         \
+    X(Put, ActivePViewport, 0x1e, KrIn<IAcadPViewport*>)                                                             \
     X(Get, ActiveSpace, 0x1f, KrRetVal<LONG>)                                                                        \
     X(Put, ActiveSpace, 0x1f, KrIn<LONG>)                                                                            \
     X(Get, SelectionSets, 0x20, KrRetVal<IAcadSelectionSets*>)                                                       \
@@ -232,7 +236,10 @@ struct IAcadUtility : public IDispatch
     X(Get, Path, 0x24, KrRetVal<BSTR>)                                                                               \
     X(Get, ObjectSnapMode, 0x25, KrRetVal<KrBool>)                                                                   \
     X(Put, ObjectSnapMode, 0x25, KrIn<KrBool>)                                                                       \
+    X(Get, ReadOnly, 0x26, KrRetVal<KrBool>)                                                                         \
     X(Get, Saved, 0x27, KrRetVal<KrBool>)                                                                            \
+    X(Get, MSpace, 0x28, KrRetVal<KrBool>)                                                                           \
+    X(Put, MSpace, 0x28, KrIn<KrBool>)                                                                               \
     X(Get, Utility, 0x29, KrRetVal<IAcadUtility*>)                                                                   \
     X(Method, Open, 0x2a, KrIn<BSTR>, KrOpt<VARIANT>, KrRetVal<IDispatch*>)                                          \
     X(Method, AuditInfo, 0x2b, KrIn<KrBool>)                                                                         \

@@ -1,6 +1,7 @@
 #include "OdDbSymbolTables.h"
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
+#include "OdDxfGroups.h"
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -137,6 +138,8 @@ void OdDbSymbolTableRecord::dxfOutRecord(OdDbDxfOutFiler* filer, const char* mar
 struct OdDbSymbolTable::NameIndex
 {
     std::unordered_multimap<OdString, OdDbStub*, OdSymbolNameHash, OdSymbolNameEqual> records;
+    // The viewport table's copies of the last named configuration made active.
+    OdDbSymbolTable::ViewportCopies viewportCopies;
     // Told apart from every other index and from itself before each change
     // (for the last lookup a thread remembers).
     unsigned generation = nextGeneration();
@@ -207,6 +210,72 @@ void OdDbSymbolTable::recordRenamed(const OdDbObjectId& id, const OdString& befo
             return;
         }
     // Not listed under that name: no record of this table.
+}
+
+OdDbObjectId OdDbSymbolTable::addSharingName(OdDbSymbolTableRecord* record)
+{
+    if (!record)
+        throw OdError(eNullPtr, OdString("A table takes a record"));
+    OdDbDatabase* db = database();
+    if (!db || !isDBRO())
+        throw OdError(eNotInDatabase, OdString("Table %1 is in no database").arg(m_name));
+    if (record->getName().isEmpty())
+        throw OdError(eInvalidInput, OdString("A record of table %1 needs a name").arg(m_name));
+    assertWriteEnabled();
+    const OdDbObjectId id = db->addOdDbObject(record, objectId());
+    appendLoaded(id);
+    return id;
+}
+
+bool OdDbSymbolTable::moveToFrontOfName(const OdDbObjectId& id)
+{
+    int at = -1;
+    for (int i = 0; i < int(m_records.size()); ++i)
+        if (m_records[i] == id)
+            at = i;
+    if (at < 0)
+        return false;
+    OdDbObjectPtr object;
+    if (id.openObject(object) != eOk)
+        return false;
+    const auto* record = OdDbSymbolTableRecord::cast(object.get());
+    if (!record)
+        return false;
+    // The first record of the same name, erased ones included.
+    int first = at;
+    for (int i = 0; i < at; ++i) {
+        OdDbObjectPtr other;
+        if (m_records[i].openObject(other, OdDb::kForRead, true) != eOk)
+            continue;
+        const auto* named = OdDbSymbolTableRecord::cast(other.get());
+        if (named && odSymbolNamesEqual(named->getName(), record->getName())) {
+            first = i;
+            break;
+        }
+    }
+    if (first == at)
+        return true;
+    assertWriteEnabled();
+    OdArray<OdDbObjectId> reordered;
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        if (i == first)
+            reordered.append(id);
+        if (i != at)
+            reordered.append(m_records[i]);
+    }
+    m_records = reordered;
+    m_index->changed();
+    return true;
+}
+
+const OdDbSymbolTable::ViewportCopies& OdDbSymbolTable::viewportCopies() const
+{
+    return m_index->viewportCopies;
+}
+
+void OdDbSymbolTable::setViewportCopies(const ViewportCopies& copies)
+{
+    m_index->viewportCopies = copies;
 }
 
 OdArray<OdDbObjectId> OdDbSymbolTable::recordIds(bool includeErased) const
@@ -715,6 +784,37 @@ void OdDbViewportTableRecord::setDefaultIncrements(bool metric)
     if (!m_gridGiven)
         m_gridSpacing = OdGePoint2d(step, step);
     m_snapGiven = m_gridGiven = true;
+}
+
+void OdDbViewportTableRecord::copySettingsFrom(const OdDbViewportTableRecord& other)
+{
+    assertWriteEnabled();
+    if (&other == this)
+        return;
+    m_lowerLeft = other.m_lowerLeft;
+    m_upperRight = other.m_upperRight;
+    m_center = other.m_center;
+    m_snapBase = other.m_snapBase;
+    m_snapSpacing = other.m_snapSpacing;
+    m_gridSpacing = other.m_gridSpacing;
+    m_direction = other.m_direction;
+    m_target = other.m_target;
+    m_height = other.m_height;
+    m_aspect = other.m_aspect;
+    m_lens = other.m_lens;
+    m_front = other.m_front;
+    m_back = other.m_back;
+    m_snapAngle = other.m_snapAngle;
+    m_twist = other.m_twist;
+    m_renderMode = other.m_renderMode;
+    m_circleSides = other.m_circleSides;
+    m_circleSidesGiven = other.m_circleSidesGiven;
+    m_snapGiven = other.m_snapGiven;
+    m_gridGiven = other.m_gridGiven;
+    if (const OdDbDxfKept* kept = other.dxfKept())
+        dxfKeptForWrite() = *kept;
+    else
+        clearDxfKept();
 }
 
 void OdDbViewportTableRecord::dxfInFields(OdDbDxfInFiler* filer)

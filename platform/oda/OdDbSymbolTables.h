@@ -8,6 +8,8 @@
 #include "OdGi.h"
 #include "OdRxKitClass.h"
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The kit's rule for the names of table records and blocks: letter case is
 // ignored (each UTF-16 unit folded, as QString's case-insensitive compare
@@ -85,6 +87,21 @@ class OdDbSymbolTable : public OdDbObject
     void appendLoaded(const OdDbObjectId& id);
     // A record of the table was renamed (OdDbSymbolTableRecord calls it).
     void recordRenamed(const OdDbObjectId& id, const OdString& before, const OdString& after);
+    // Adds a record whose name other records share: the records of one
+    // viewport configuration all carry the configuration's name. Throws as
+    // add does, except for a name in use.
+    OdDbObjectId addSharingName(OdDbSymbolTableRecord* record);
+    // Moves a record before every other record of its name (of the
+    // "*Active" viewport records the first is the active viewport); false
+    // when the record is not the table's.
+    bool moveToFrontOfName(const OdDbObjectId& id);
+
+    // The viewport table's copies of the named configuration made active
+    // last: each record of the named configuration with the record of the
+    // active configuration that took its settings, in the order copied.
+    using ViewportCopies = std::vector<std::pair<OdDbObjectId, OdDbObjectId>>;
+    const ViewportCopies& viewportCopies() const;
+    void setViewportCopies(const ViewportCopies& copies);
 
     OdString dxfName() const override { return OdString("TABLE"); }
     const char* const* dxfClassMarkers() const override;
@@ -297,6 +314,9 @@ class OdDbViewportTableRecord : public OdDbSymbolTableRecord
     // 10 by 10 for metric ones. Spacings that were read or set stay.
     void setDefaultIncrements(bool metric);
     bool hasIncrements() const { return m_snapGiven && m_gridGiven; }
+    // Takes every setting of the other record (its view, corners, spacings,
+    // modes and the groups kept beside them), keeping its own name and flags.
+    void copySettingsFrom(const OdDbViewportTableRecord& other);
 
     OdString dxfName() const override { return OdString("VPORT"); }
     const char* const* dxfClassMarkers() const override;

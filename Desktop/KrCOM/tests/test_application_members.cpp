@@ -12,6 +12,8 @@
 #include "KrComVariant.h"
 #include "KrDocumentManagerStub.h"
 #include "KrDocumentStub.h"
+#include "KrInputPointManagerStub.h"
+#include "KrRectTracker.h"
 #include "KrKitExtensions.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
@@ -32,6 +34,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QWidget>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <memory>
@@ -39,16 +42,48 @@
 
 namespace acad_application_members_tests {
 
-// The scale texts the drawing's input service was asked to convert.
+// The drawing's trackers: each one added is kept while it is there.
+class AmPoints : public CKrInputPointManagerStub
+{
+public:
+    std::vector<CKrTracker*> trackers;
+    void AddTracker(CKrTracker* tracker, bool) override { trackers.push_back(tracker); }
+    void RemoveTracker(CKrTracker* tracker) override
+    {
+        trackers.erase(std::remove(trackers.begin(), trackers.end(), tracker), trackers.end());
+    }
+};
+
+// The scale texts the drawing's input service was asked to convert; its
+// point requests answer from a queue (a null buffer when it is empty),
+// keeping each prompt and what the drawing's trackers were meanwhile.
 class AmUserIO : public CKrUserIOStub
 {
 public:
     QStringList scales;
+    std::vector<OdResBufPtr> answers;
+    QStringList prompts;
+    AmPoints* points = nullptr;
+    std::vector<QStringList> trackersSeen; // their names
     int ParseScaleFactor(double* result, const CKrString& text, OdGsView*) override
     {
         scales << QString(text);
         *result = 0.5;
         return 5100;
+    }
+    OdResBufPtr GetPoint(const CKrString& prompt) override
+    {
+        prompts << QString(prompt);
+        QStringList names;
+        if (points)
+            for (const CKrTracker* tracker : points->trackers)
+                names << QString::fromLatin1(tracker->GetName());
+        trackersSeen.push_back(names);
+        if (answers.empty())
+            return OdResBufPtr();
+        OdResBufPtr answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
 };
 
@@ -60,7 +95,10 @@ public:
     OdSmartPtr<OdGsBitmapDevice> device;
     OdGsViewPtr view;
     AmUserIO io;
+    AmPoints points;
     bool commandActive = false;
+    AmDrawing() { io.points = &points; }
+    CKrInputPointManager* GetInputPointManager() const override { return const_cast<AmPoints*>(&points); }
     OdDbDatabasePtr GetDatabase() const override { return db; }
     OdGsView* GetActiveView() const override { return view.get(); }
     CKrUserIO* GetUserIO() const override { return const_cast<AmUserIO*>(&io); }
@@ -123,6 +161,19 @@ public:
     void LoadStartupApps() override {}
     void UnloadAll() override {}
     int GetLoadedCount() const override { return 0; }
+    // Unloads the entry of that module path, unless refusing; the names
+    // asked for are kept.
+    bool UnloadApplication(CKrDocument*, const CKrString& name) override
+    {
+        unloadAsked << QString(name);
+        for (auto& entry : entries)
+            if (QString(entry->GetModulePath()) == QString(name) && entry->loaded && !refuse) {
+                entry->loaded = false;
+                return true;
+            }
+        return false;
+    }
+    QStringList unloadAsked;
 };
 
 class AmServices : public CKrSystemServicesStub
@@ -304,6 +355,7 @@ TEST_CASE_FIXTURE(AmWorld, "zooming the active drawing's view, and every zoom wi
     CHECK(application->ZoomScaled(0.5, 1) == S_FALSE);
     CHECK(application->ZoomWindow(amPoint(0, 0), amPoint(1, 1)) == S_FALSE);
     CHECK(application->ZoomPrevious() == S_FALSE);
+    CHECK(application->ZoomPickWindow() == S_FALSE);
     CHECK(application->SetShadeMode(3) == S_FALSE);
 
     AmDrawing* drawing = open();
@@ -328,6 +380,34 @@ TEST_CASE_FIXTURE(AmWorld, "zooming the active drawing's view, and every zoom wi
     CHECK(application->ZoomScaled(2, 2) == S_OK);
     CHECK(drawing->io.scales.last() == "2XP");
     CHECK(application->ZoomScaled(0.5, 3) == E_INVALIDARG);
+
+    // The picked window: two point requests, the rectangle anchored at the
+    // first corner while the second is asked for; corners in any order.
+    const double before = view->fieldHeight();
+    drawing->io.answers = {OdResBuf::newRb(kRt3dPoint, OdGePoint3d(60, 40, 0)),
+                           OdResBuf::newRb(kRt3dPoint, OdGePoint3d(20, 20, 0))};
+    CHECK(application->ZoomPickWindow() == S_OK);
+    CHECK(drawing->io.prompts == QStringList({"Specify first corner: ", "Specify opposite corner: "}));
+    REQUIRE(drawing->io.trackersSeen.size() == 2u);
+    CHECK(drawing->io.trackersSeen[0].isEmpty());
+    CHECK(drawing->io.trackersSeen[1] == QStringList({"CKrRectTracker"}));
+    CHECK(drawing->points.trackers.empty());
+    CHECK(view->target().x == doctest::Approx(40));
+    CHECK(view->target().y == doctest::Approx(30));
+    CHECK(view->fieldHeight() == doctest::Approx(20 * 1.02).epsilon(0.05));
+    CHECK(view->fieldHeight() != doctest::Approx(before));
+    // A cancel at either corner changes nothing; a failed request fails.
+    const double picked = view->fieldHeight();
+    for (const auto& answers : std::vector<std::vector<OdResBufPtr>>{
+             {OdResBuf::newRb(-5002)}, {OdResBuf::newRb(kRt3dPoint, OdGePoint3d(0, 0, 0)), OdResBuf::newRb(-5002)}}) {
+        drawing->io.answers = answers;
+        CHECK(application->ZoomPickWindow() == S_OK);
+        CHECK(view->fieldHeight() == doctest::Approx(picked));
+    }
+    drawing->io.answers = {OdResBuf::newRb(-5001)};
+    CHECK(application->ZoomPickWindow() == E_FAIL);
+    CHECK(view->fieldHeight() == doctest::Approx(picked));
+    CHECK(drawing->points.trackers.empty());
 
     root.records.clear();
     CHECK(application->ZoomExtents() == S_OK);
@@ -427,6 +507,19 @@ TEST_CASE_FIXTURE(AmWorld, "add-ins and modules are listed, loaded by name, and 
     REQUIRE(services.addIns.entries.size() == 4u);
     CHECK(services.addIns.entries.back()->IsLoaded());
     CHECK(application->ListArx(nullptr) == E_INVALIDARG);
+
+    // Unloading goes to the add-in manager by the entry's file; a refusal,
+    // an add-in not loaded and an unknown name are failures.
+    services.addIns.refuse = true;
+    CHECK(application->UnloadArx(CComBSTR(QStringLiteral("extra.krx"))) == E_FAIL);
+    CHECK(services.addIns.entries.back()->IsLoaded());
+    services.addIns.refuse = false;
+    CHECK(application->UnloadArx(CComBSTR(QStringLiteral("extra.krx"))) == S_OK);
+    CHECK_FALSE(services.addIns.entries.back()->IsLoaded());
+    CHECK(services.addIns.unloadAsked == QStringList({folder.filePath("extra.krx"), folder.filePath("extra.krx")}));
+    CHECK(application->UnloadArx(CComBSTR(QStringLiteral("extra.krx"))) == E_FAIL);
+    CHECK(application->UnloadArx(CComBSTR(QStringLiteral("missing.krx"))) == E_FAIL);
+    CHECK(services.addIns.unloadAsked.size() == 2);
 
     // Only modules named ".tx" (any letter case) are listed by ListDrx.
     const char* const modules[] = {"AmFirst.tx", "AmSecond.TX", "AmThird.krx"};

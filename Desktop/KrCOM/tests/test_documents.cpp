@@ -25,6 +25,7 @@
 #include "OdDbHeaderSetters.h"
 #include "KrCustomEvent.h"
 #include "KrDatabase.h"
+#include "KrFileData.h"
 #include "KrDocumentStub.h"
 #include "KrKeywordArray.h"
 #include "KrPointUserIO.h"
@@ -43,7 +44,10 @@
 #include "OdDbHostAppServices.h"
 #include "OdOxAutomation.h"
 #include "OdSysVarDict.h"
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QImage>
+#include <QMainWindow>
 #include <QEventLoop>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -2143,4 +2147,131 @@ TEST_CASE("fresh program: PlotToFile writes the current layout of the active dra
     dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get())->setDBMOD(0);
 }
 
+
+// The drawing's view widget as it paints now.
+QImage devicePicture(CKrDocument* document)
+{
+    QWidget* view = document->FindViewWidget();
+    REQUIRE(view);
+    const QImage image = view->grab().toImage();
+    REQUIRE_FALSE(image.isNull());
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The view's picture once the events queued have been handled and two
+// pictures in a row agree (a repaint the changes asked for has happened).
+QImage settledPicture(CKrDocument* document)
+{
+    QImage last = devicePicture(document);
+    for (int round = 0; round < 20; ++round) {
+        QCoreApplication::processEvents();
+        QImage next = devicePicture(document);
+        if (next == last)
+            break;
+        last = next;
+    }
+    return last;
+}
+
+// How many pixels two pictures of one size differ in.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    REQUIRE(a.size() == b.size());
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+TEST_CASE("fresh program: a selection set's highlight shows in the drawing's view and goes again; ObjectSnapMode "
+          "turns the status bar's running snaps off and on, keeping the snaps chosen; ReadOnly follows the file" *
+          KrProgramOnly("it draws in a drawing of the running program and reads its status bar"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.second);
+    CKrDocument* document = drawings.second;
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(document);
+    REQUIRE(active);
+    const OdDbDatabasePtr database = document->GetDatabase();
+    REQUIRE(database);
+    OdDbObjectId lineId;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(OdGePoint3d(0, 0, 0));
+        line->setEndPoint(OdGePoint3d(100, 60, 0));
+        lineId = OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+    }
+    CKrAcadApplication* program = GetAcadApplicationObject();
+    REQUIRE(program);
+    REQUIRE(program->ZoomExtents() == S_OK);
+    const QImage plain = settledPicture(document);
+
+    CComPtr<IAcadSelectionSets> sets;
+    REQUIRE(active->get_SelectionSets(&sets) == S_OK);
+    CComPtr<IAcadSelectionSet> set;
+    REQUIRE(sets->Add(KrBstrFromQString("SHOWN"), &set) == S_OK);
+    CComPtr<IUnknown> object;
+    object.Attach(OdOxGetIUnknownOfObject(lineId, nullptr));
+    CComQIPtr<IDispatch> line(object);
+    REQUIRE(line);
+    SAFEARRAY* items = SafeArrayCreateVector(VT_DISPATCH, 0, 1);
+    LONG at = 0;
+    SafeArrayPutElement(items, &at, line.p);
+    CComVariant array;
+    array.vt = VT_ARRAY | VT_DISPATCH;
+    array.parray = items;
+    REQUIRE(set->AddItems(array) == S_OK);
+    CHECK(differingPixels(plain, settledPicture(document)) == 0);
+    REQUIRE(set->Highlight(VARIANT_TRUE) == S_OK);
+    // The line is drawn dashed: pixels along it change.
+    CHECK(differingPixels(plain, settledPicture(document)) > 20);
+    REQUIRE(set->Highlight(VARIANT_FALSE) == S_OK);
+    CHECK(differingPixels(plain, settledPicture(document)) == 0);
+    REQUIRE(set->Delete() == S_OK);
+
+    // The status bar's running-snap toggle follows OSMODE's snaps-off bit.
+    const CKrApplication* application = GetKrApplication();
+    QWidget* window = application ? application->GetMainWindow() : nullptr;
+    REQUIRE(window);
+    auto* esnap = window->findChild<QAbstractButton*>(QStringLiteral("ESNAP"));
+    REQUIRE(esnap);
+    const auto osmode = [&] {
+        CComVariant value;
+        REQUIRE(active->GetVariable(KrBstrFromQString("OSMODE"), &value) == S_OK);
+        REQUIRE(SUCCEEDED(value.ChangeType(VT_I4)));
+        return int(value.lVal);
+    };
+    CComVariant before;
+    REQUIRE(active->GetVariable(KrBstrFromQString("OSMODE"), &before) == S_OK);
+    REQUIRE(active->SetVariable(KrBstrFromQString("OSMODE"), CComVariant(short(37))) == S_OK);
+    QCoreApplication::processEvents();
+    VARIANT_BOOL on = VARIANT_FALSE;
+    REQUIRE(active->get_ObjectSnapMode(&on) == S_OK);
+    CHECK(on == VARIANT_TRUE);
+    CHECK(esnap->isChecked());
+    REQUIRE(active->put_ObjectSnapMode(VARIANT_FALSE) == S_OK);
+    QCoreApplication::processEvents();
+    CHECK(osmode() == (37 | 0x4000));
+    CHECK_FALSE(esnap->isChecked());
+    REQUIRE(active->put_ObjectSnapMode(VARIANT_TRUE) == S_OK);
+    QCoreApplication::processEvents();
+    CHECK(osmode() == 37);
+    CHECK(esnap->isChecked());
+    active->SetVariable(KrBstrFromQString("OSMODE"), before);
+
+    // ReadOnly is the drawing file's read-only state.
+    auto* programDatabase = dynamic_cast<CKrDatabase*>(database.get());
+    REQUIRE(programDatabase);
+    CKrFileData* file = programDatabase->GetFileData();
+    REQUIRE(file);
+    VARIANT_BOOL readOnly = VARIANT_TRUE;
+    REQUIRE(active->get_ReadOnly(&readOnly) == S_OK);
+    CHECK(readOnly == VARIANT_FALSE);
+    file->SetReadOnly(true);
+    REQUIRE(active->get_ReadOnly(&readOnly) == S_OK);
+    CHECK(readOnly == VARIANT_TRUE);
+    file->SetReadOnly(false);
+}
 } // namespace automation_documents_tests

@@ -12,6 +12,7 @@
 #include "KrViSelectionSet.h"
 #include "KrWinRegistry.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices2.h"
@@ -436,6 +437,170 @@ TEST_CASE_FIXTURE(SsWorld, "the document's current text style, space, running sn
     CHECK(count == 0);
     CHECK(current->Delete() == S_OK);
     CHECK(current->get_Count(&count) == E_FAIL);
+}
+
+// The kit's automation object of a drawing object, queried for Itf.
+template <class Itf>
+CComPtr<Itf> ssKitObject(const OdDbObjectId& id)
+{
+    CComPtr<IUnknown> object;
+    object.Attach(OdOxGetIUnknownOfObject(id, nullptr));
+    CComPtr<Itf> result;
+    if (object)
+        object->QueryInterface(Itf::iid(), reinterpret_cast<void**>(&result));
+    return result;
+}
+
+OdDbObjectId ssIdOf(IAcadObject* object)
+{
+    LONG_PTR key = 0;
+    if (!object || FAILED(object->get_ObjectID(&key)))
+        return OdDbObjectId();
+    return OdOxObjectIdFromKey(key);
+}
+
+template <class T>
+OdSmartPtr<T> ssOpen(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForRead)
+{
+    OdDbObjectPtr object;
+    REQUIRE(id.openObject(object, mode) == eOk);
+    return OdSmartPtr<T>(T::cast(object.get()));
+}
+
+TEST_CASE_FIXTURE(SsWorld, "the document's active viewport takes a named configuration's records; model space "
+                           "through a sheet's viewport" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    OdDbDatabase* db = drawing.db.get();
+    const auto vports = [&](OdDb::OpenMode mode = OdDb::kForRead) {
+        return ssOpen<OdDbSymbolTable>(db->getViewportTableId(), mode);
+    };
+    const auto addRecord = [&](const char* name, double height) {
+        auto record = OdRxObjectImpl<OdDbViewportTableRecord>::createObject();
+        record->setName(OdString(name));
+        record->setHeight(height);
+        return vports(OdDb::kForWrite)->addSharingName(record.get());
+    };
+    // The active configuration's records' heights, in table order.
+    const auto activeHeights = [&] {
+        std::vector<double> heights;
+        for (const OdDbObjectId& id : vports()->recordIds()) {
+            const auto record = ssOpen<OdDbViewportTableRecord>(id);
+            if (record && odSymbolNamesEqual(record->getName(), OdString("*ACTIVE")))
+                heights.push_back(record->height());
+        }
+        return heights;
+    };
+    const auto activeViewport = [&] {
+        CComPtr<IAcadViewport> viewport;
+        REQUIRE(document->get_ActiveViewport(&viewport) == S_OK);
+        return ssIdOf(viewport);
+    };
+    const OdDbObjectId first = vports()->getAt(OdString("*Active"));
+    REQUIRE_FALSE(first.isNull());
+    REQUIRE(activeHeights().size() == 1u);
+    CHECK(activeViewport() == first);
+
+    const OdDbObjectId three[] = {addRecord("Three", 4), addRecord("Three", 5), addRecord("THREE", 6)};
+    const OdDbObjectId two[] = {addRecord("Two", 2), addRecord("two", 3)};
+
+    // One active record and three named ones: one overwritten, two clones.
+    REQUIRE(document->put_ActiveViewport(ssKitObject<IAcadViewport>(three[0])) == S_OK);
+    CHECK(activeHeights() == std::vector<double>{4, 5, 6});
+    CHECK(vports()->getAt(OdString("*Active")) == first);
+    CHECK(activeViewport() == three[0]);
+    const OdDbSymbolTable::ViewportCopies threeCopies = vports()->viewportCopies();
+    REQUIRE(threeCopies.size() == 3u);
+    CHECK(threeCopies[0] == std::make_pair(three[0], first));
+
+    // Three active and two named: two take the named settings, the third
+    // goes; the one chosen is active and is read back as itself.
+    REQUIRE(document->put_ActiveViewport(ssKitObject<IAcadViewport>(two[1])) == S_OK);
+    CHECK(activeHeights() == std::vector<double>{3, 2});
+    CHECK(threeCopies[2].second.isErased());
+    CHECK(ssOpen<OdDbViewportTableRecord>(vports()->getAt(OdString("*Active")))->height() == 3);
+    CHECK(activeViewport() == two[1]);
+    CHECK(ssOpen<OdDbViewportTableRecord>(two[1])->getName() == OdString("two"));
+
+    // A record of the active configuration becomes active without copying.
+    const OdDbObjectId other = vports()->viewportCopies()[0].second;
+    REQUIRE(document->put_ActiveViewport(ssKitObject<IAcadViewport>(other)) == S_OK);
+    CHECK(vports()->getAt(OdString("*Active")) == other);
+    CHECK(activeHeights() == std::vector<double>{2, 3});
+    CHECK(activeViewport() == two[0]);
+
+    CHECK(document->put_ActiveViewport(nullptr) == E_INVALIDARG);
+    CComPtr<IAcadSelectionSet> notAnObject = add("NOTANOBJECT");
+    CHECK(document->put_ActiveViewport(reinterpret_cast<IAcadViewport*>(notAnObject.p)) == E_POINTER);
+    CHECK(document->put_ActivePViewport(reinterpret_cast<IAcadPViewport*>(notAnObject.p)) == E_POINTER);
+
+    // The model layout: no paper viewport; model space, no paper to go to.
+    CComPtr<IAcadPViewport> paperViewport;
+    CHECK(document->get_ActivePViewport(&paperViewport) == S_OK);
+    CHECK_FALSE(paperViewport);
+    VARIANT_BOOL mspace = VARIANT_FALSE;
+    REQUIRE(document->get_MSpace(&mspace) == S_OK);
+    CHECK(mspace == VARIANT_TRUE);
+    CHECK(document->put_MSpace(VARIANT_TRUE) == S_OK);
+    CHECK(document->put_MSpace(VARIANT_FALSE) == E_FAIL);
+
+    // A sheet: without a viewport of its own to work through, E_FAIL.
+    db->setHeaderVar(OdString("CVPORT"), OdResBuf::newRb(kRtShort, OdInt16(1)).get());
+    REQUIRE(document->put_ActiveSpace(0) == S_OK);
+    REQUIRE(document->get_MSpace(&mspace) == S_OK);
+    CHECK(mspace == VARIANT_FALSE);
+    CHECK(document->put_MSpace(VARIANT_TRUE) == E_FAIL);
+    const auto sheet = ssOpen<OdDbLayout>(db->currentLayoutId());
+    REQUIRE(sheet);
+    OdDbObjectPtr paper = sheet->getBlockTableRecordId().openObject(OdDb::kForWrite);
+    auto viewport = OdRxObjectImpl<OdDbViewport>::createObject();
+    viewport->setNumber(2);
+    const OdDbObjectId viewportId = OdDbBlockTableRecord::cast(paper.get())->appendEntity(viewport.get());
+    paper.release();
+    REQUIRE(document->put_MSpace(VARIANT_TRUE) == S_OK);
+    REQUIRE(document->get_MSpace(&mspace) == S_OK);
+    CHECK(mspace == VARIANT_TRUE);
+    REQUIRE(document->get_ActivePViewport(&paperViewport) == S_OK);
+    CHECK(ssIdOf(paperViewport) == viewportId);
+    REQUIRE(document->put_MSpace(VARIANT_FALSE) == S_OK);
+    REQUIRE(document->get_MSpace(&mspace) == S_OK);
+    CHECK(mspace == VARIANT_FALSE);
+    REQUIRE(document->put_ActivePViewport(paperViewport) == S_OK);
+    REQUIRE(document->get_MSpace(&mspace) == S_OK);
+    CHECK(mspace == VARIANT_TRUE);
+    // A record is no viewport of the sheet.
+    CHECK(document->put_ActivePViewport(reinterpret_cast<IAcadPViewport*>(ssKitObject<IAcadViewport>(first).p)) ==
+          E_INVALIDARG);
+    REQUIRE(document->put_ActiveSpace(1) == S_OK);
+
+    // The plot child, and a drawing of the kit alone is not read-only.
+    CComPtr<IAcadPlot> plot;
+    CHECK(document->get_Plot(&plot) == S_OK);
+    CHECK(plot);
+    VARIANT_BOOL readOnly = VARIANT_TRUE;
+    REQUIRE(document->get_ReadOnly(&readOnly) == S_OK);
+    CHECK(readOnly == VARIANT_FALSE);
+    CHECK(document->get_ReadOnly(nullptr) == E_INVALIDARG);
+}
+
+TEST_CASE_FIXTURE(SsWorld, "the document's coordinate system: a named one is made current and read back" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    OdDbDatabase* db = drawing.db.get();
+    CComPtr<IAcadUCS> ucs;
+    REQUIRE(document->get_ActiveUCS(&ucs) == S_OK);
+    CHECK_FALSE(ucs); // none named
+    auto record = OdRxObjectImpl<OdDbUCSTableRecord>::createObject();
+    record->setName(OdString("Tilted"));
+    record->setUcs(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0));
+    const OdDbObjectId id = ssOpen<OdDbSymbolTable>(db->getUCSTableId(), OdDb::kForWrite)->add(record.get());
+    REQUIRE(document->put_ActiveUCS(ssKitObject<IAcadUCS>(id)) == S_OK);
+    CHECK(db->headerVar(OdString("UCSORG"))->getPoint3d() == OdGePoint3d(1, 2, 3));
+    CHECK(db->headerVar(OdString("UCSXDIR"))->getPoint3d() == OdGePoint3d(0, 1, 0));
+    CHECK(db->headerVar(OdString("UCSYDIR"))->getPoint3d() == OdGePoint3d(-1, 0, 0));
+    REQUIRE(document->get_ActiveUCS(&ucs) == S_OK);
+    CHECK(ssIdOf(ucs) == id);
+    CHECK(document->put_ActiveUCS(nullptr) == E_INVALIDARG);
 }
 
 // The filter's HRESULT, or S_OK and the chain.

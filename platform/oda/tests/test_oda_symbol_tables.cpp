@@ -3,6 +3,7 @@
 #include "OdTestUndoMemory.h"
 #include "OdaKit.h"
 #include <QTemporaryDir>
+#include <algorithm>
 #include <doctest/doctest.h>
 
 namespace {
@@ -181,4 +182,61 @@ TEST_CASE("names are equal as QString's case-insensitive compare says, and equal
         const OdDbObjectId found = symOpen<OdDbSymbolTable>(db->getLayerTableId(), OdDb::kForRead)->getAt(OdString(c.b));
         CHECK((found == id) == equal);
     }
+}
+
+TEST_CASE("viewport configurations: records sharing a name, the active one first, settings copied and kept in a file")
+{
+    SymDrawing drawing;
+    OdDbDatabase* db = drawing.db.get();
+    const auto vports = [&](OdDb::OpenMode mode = OdDb::kForWrite) {
+        return symOpen<OdDbSymbolTable>(db->getViewportTableId(), mode);
+    };
+    const OdDbObjectId first = vports(OdDb::kForRead)->getAt(OdString("*Active"));
+    REQUIRE_FALSE(first.isNull());
+    const auto makeRecord = [](const char* name, double height) {
+        auto record = OdRxObjectImpl<OdDbViewportTableRecord>::createObject();
+        record->setName(OdString(name));
+        record->setHeight(height);
+        record->setCenterPoint(OdGePoint2d(height, -height));
+        record->setLowerLeftCorner(OdGePoint2d(0.5, 0));
+        record->setRenderMode(3);
+        record->setCircleSides(500);
+        return record;
+    };
+    // A configuration's records share its name; add keeps refusing it.
+    CHECK_THROWS_AS(vports()->add(makeRecord("*ACTIVE", 1.0).get()), OdError);
+    const OdDbObjectId second = vports()->addSharingName(makeRecord("*Active", 7.0).get());
+    CHECK(vports(OdDb::kForRead)->getAt(OdString("*active")) == first);
+    CHECK_THROWS_AS(vports()->addSharingName(makeRecord("", 1.0).get()), OdError);
+
+    // The record moved to the front of its name is the one found by it.
+    const OdDbObjectId named = vports()->add(makeRecord("Two", 9.0).get());
+    CHECK(vports()->moveToFrontOfName(second));
+    CHECK(vports(OdDb::kForRead)->getAt(OdString("*Active")) == second);
+    CHECK(vports()->moveToFrontOfName(named)); // alone under its name
+    CHECK_FALSE(vports()->moveToFrontOfName(db->getLayerTableId()));
+    const OdArray<OdDbObjectId> order = vports(OdDb::kForRead)->recordIds();
+    CHECK(std::find(order.begin(), order.end(), second) < std::find(order.begin(), order.end(), first));
+
+    // Settings copied; name and flags stay.
+    auto target = symOpen<OdDbViewportTableRecord>(first);
+    target->copySettingsFrom(*symOpen<OdDbViewportTableRecord>(named, OdDb::kForRead));
+    CHECK(target->getName() == OdString("*Active"));
+    CHECK(target->height() == 9.0);
+    CHECK(target->centerPoint() == OdGePoint2d(9.0, -9.0));
+    CHECK(target->lowerLeftCorner() == OdGePoint2d(0.5, 0));
+    CHECK(target->renderMode() == 3);
+    CHECK(target->circleSides() == 500);
+    target.release();
+
+    vports()->setViewportCopies({{named, first}});
+    CHECK(vports(OdDb::kForRead)->viewportCopies() == OdDbSymbolTable::ViewportCopies{{named, first}});
+
+    // Written and read back, the active record is still the first of its name.
+    const QString path = drawing.dir.filePath(QStringLiteral("configured.dxf"));
+    db->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    const OdDbDatabasePtr again = drawing.services.readFile(OdString(path));
+    const OdDbObjectId active = symOpen<OdDbSymbolTable>(again->getViewportTableId(), OdDb::kForRead)
+                                    ->getAt(OdString("*Active"));
+    CHECK(symOpen<OdDbViewportTableRecord>(active, OdDb::kForRead)->height() == 7.0);
 }
