@@ -194,7 +194,6 @@ public:
     HRESULT put_ActiveTextStyle(IAcadTextStyle* style) override;
     HRESULT get_ActiveSpace(LONG* space) override;
     HRESULT put_ActiveSpace(LONG space) override;
-    HRESULT get_Plot(IAcadPlot** plot) override;
     HRESULT get_ActiveUCS(IAcadUCS** ucs) override;
     HRESULT put_ActiveUCS(IAcadUCS* ucs) override;
     HRESULT get_ActiveViewport(IAcadViewport** viewport) override;

@@ -260,18 +260,6 @@ HRESULT CKrAcadDocument::put_ActiveSpace(LONG space)
     });
 }
 
-HRESULT CKrAcadDocument::get_Plot(IAcadPlot** plot)
-{
-    return KR_DOCUMENT_CALL("get_Plot", {
-        if (!plot)
-            return E_INVALIDARG;
-        *plot = nullptr;
-        if (!m_plot)
-            return E_FAIL;
-        return m_plot->QueryInterface(IAcadPlot::iid(), reinterpret_cast<void**>(plot));
-    });
-}
-
 HRESULT CKrAcadDocument::get_ActiveUCS(IAcadUCS** ucs)
 {
     return KR_DOCUMENT_CALL("get_ActiveUCS", {
