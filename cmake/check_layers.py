@@ -9,7 +9,7 @@ their own. The layers, lowest first:
                platform/RIDodovezuRova, platform/VIReveroVaro,
                platform/commands, platform/modeler, platform/zip,
                platform/qtnribbon, platform/KrDLG, platform/KrImages,
-               platform/KrLISP, platform/KrLISP/core
+               platform/KrLISP, platform/KrLISP/core, platform/KrARX
   1 model      database, sysvars, hostapp, preferences,
                preferences/profilepaths, kithooks, capi, actions, uimodel,
                shell/settings, services/paths, services/versions,
@@ -53,6 +53,7 @@ FOLDER_LAYERS = {
     "platform/commands": 0, "platform/zip": 0, "platform/qtnribbon": 0,
     "platform/JqKernel/sdk": 0, "platform/JqKernel/sdk/sample": 0, "platform/KrDLG": 0,
     "platform/KrImages": 0, "platform/KrLISP": 0, "platform/KrLISP/core": 0,
+    "platform/KrARX": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
     "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/preferences/profilepaths": 1,
     "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1, "Desktop/NARDEKQT/actions": 1,

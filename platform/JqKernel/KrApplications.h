@@ -6,6 +6,8 @@
 #include <functional>
 
 class CKrDocument;
+class CKrDocumentManagerReactor;
+class CKrProfileManagerReactor;
 
 // One add-in: its module and what its installer announced about it.
 class CKrAppInfo
@@ -85,4 +87,15 @@ public:
     virtual bool UnloadApplication(CKrDocument* /*document*/, const CKrString& /*name*/) { return false; }
     // The record of that name or path, or null.
     virtual CKrAppInfo* FindApplication(const CKrString& /*name*/) const { return nullptr; }
+
+    // Start-up: loading opens and the start-up TX modules load for the
+    // application; shut-down: everything unloads from the active document
+    // and loading closes.
+    virtual void LoadStartupModules() { LoadStartupApps(); }
+    virtual void UnloadAllModules() { UnloadAll(); }
+    // What the manager wants to hear of profiles (their add-in lists, a
+    // reset) and of documents (one going away); the services register
+    // them. Null: nothing.
+    virtual CKrProfileManagerReactor* GetProfileReactor() { return nullptr; }
+    virtual CKrDocumentManagerReactor* GetDocumentReactor() { return nullptr; }
 };

@@ -282,10 +282,22 @@ public:
     virtual void dropEvent(QDropEvent* event) = 0;
 };
 
+// Loads managed-code add-ins (assemblies). This program has no managed
+// runtime: its helper offers no loader, and such add-ins do not load.
+class CKrManagedLoader
+{
+public:
+    virtual ~CKrManagedLoader() = default;
+    // Loads the assembly at the path; true when it is loaded.
+    virtual bool LoadAssembly(const CKrString& path, bool flag) = 0;
+};
+
 class CKrAPIHelper
 {
 public:
     virtual ~CKrAPIHelper() = default;
+    // The managed-code loader; null without a managed runtime.
+    virtual CKrManagedLoader* GetManagedLoader() const { return nullptr; }
     virtual CKrNativeEventHook* GetNativeEventHook() const = 0;
     virtual CKrIdleHook* GetIdleHook() const = 0;
     // The drag-and-drop handler; null while none is registered.

@@ -15,6 +15,7 @@
 class CKrActionMacroManager;
 class CKrApplication;
 class CKrApplications;
+class CKrARX;
 class CKrBagFiler;
 class CKrCommonFileItem;
 class CKrDialogFolderContext;
@@ -109,6 +110,13 @@ public:
     virtual void OnMainWindowClosing() = 0;
     virtual void LoadStartupModules() = 0;
     virtual void UnloadAllModules() = 0;
+    // The plug-in host: the extended API library's object, the library
+    // loaded on first use; null without one.
+    virtual CKrARX* LoadExtendedApi() { return nullptr; }
+    // The KRX API version of the plug-in modules loaded so far; empty until
+    // the first one loads (and always, for services that host none).
+    virtual CKrString GetKrxApiVersion() const { return CKrString(); }
+    virtual void SetKrxApiVersion(const CKrString& /*version*/) {}
     virtual bool IsModuleLoaded(const CKrString& name) const = 0;
     // The host variable AUTONEW; false while no host services exist.
     virtual bool IsAutoNew() const = 0;

@@ -2,8 +2,11 @@
 // search of add-ins, the file dialog's filter and the profile's add-in list.
 #include "KrAddinsImpl.h"
 #include "KrAPI.h"
+#include "KrARX.h"
 #include "KrDocumentManager.h"
+#include "KrInterfaces.h"
 #include "KrLISPKernel.h"
+#include "KrModuleEvents.h"
 #include "KrHostAppServices.h"
 #include "KrProfileManager.h"
 #include "KrResources.h"
@@ -110,11 +113,7 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
 {
     bool loaded = false;
     switch (m_type) {
-    case kKrx:
-        // TODO(addins): plug-in modules load through the plug-in host with
-        // their KRX API version; until it is there they do not load.
-        loaded = false;
-        break;
+    case kKrx: return LoadKrx();
     case kLisp:
         // The document's engine loads the file (its load check decides);
         // without a document nothing is loaded, and that is no failure.
@@ -127,8 +126,13 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
         break;
     case kDll:
         if (m_managed) {
-            // No managed runtime here: a managed add-in does not load.
-            loaded = m_state == kLoaded;
+            if (m_state == kLoaded)
+                return true;
+            // The API helper's managed-code loader, into a document only;
+            // without a managed runtime there is none and nothing loads.
+            CKrAPIHelper* helper = document ? GetKrAPIHelper() : nullptr;
+            CKrManagedLoader* loader = helper ? helper->GetManagedLoader() : nullptr;
+            loaded = loader && loader->LoadAssembly(m_modulePath, true);
             break;
         }
         if (LoadDll(document))
@@ -139,8 +143,13 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
     case kTx:
         if (m_state == kLoaded)
             return true;
-        loaded = bool(odrxDynamicLinker()->loadModule(OdString(QString(m_modulePath)), true));
+    {
+        const OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(QString(m_modulePath)), true);
+        CKrModuleEvents::Get().Fire_Event(CKrModuleEvents::kModuleLoaded, module.get());
+        CKrModuleEvents::Get().Fire_Event(CKrModuleEvents::kModuleLoadComplete, module.get());
+        loaded = bool(module);
         break;
+    }
     default: loaded = false;
     }
     if (loaded) {
@@ -152,6 +161,55 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
         m_loadIndex = -1;
     }
     return loaded;
+}
+
+bool CKrAppInfoImpl::LoadKrx()
+{
+    if (m_state == kLoaded)
+        return true;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrARX* host = nullptr;
+    if (services && !m_modulePath.isEmpty()) {
+        QString version = ReadKrxApiVersion(m_modulePath);
+        if (version.isEmpty())
+            version = QStringLiteral("2025_20");
+        const QString current = services->GetKrxApiVersion();
+        if (current.isEmpty() || current == version) {
+            host = services->LoadExtendedApi();
+            if (host) {
+                m_loadControls |= 0x40;
+                m_loadIndex = g_loadCounter++;
+                const QByteArray file = QString(m_modulePath).toUtf8();
+                if (host->LoadModule(file.constData())) {
+                    // The version is the loaded modules': one that failed
+                    // to load fixes none.
+                    services->SetKrxApiVersion(CKrString(version));
+                    m_state = kLoaded;
+                    return true;
+                }
+                --g_loadCounter;
+                m_loadIndex = -1;
+                const QString why = QString::fromUtf8(host->GetLastError());
+                if (!why.isEmpty())
+                    services->WriteToCommandLine(CKrString(why));
+            }
+        } else {
+            services->WriteToCommandLine(CKrString(QCoreApplication::translate(
+                "CKrAppInfo", "Already loaded another plugin with different KRX API version.")));
+        }
+    }
+    m_state = kLoadFailed;
+    m_loadIndex = -1;
+    return false;
+}
+
+void CKrAppInfoImpl::NotifyUnloading()
+{
+    if (m_type != kKrx || m_state != kLoaded)
+        return;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (CKrARX* host = services ? services->LoadExtendedApi() : nullptr)
+        host->NotifyUnloading(QString(m_modulePath).toUtf8().constData());
 }
 
 bool CKrAppInfoImpl::LoadDll(CKrDocument* document)
@@ -190,7 +248,12 @@ bool CKrAppInfoImpl::Unload(CKrDocument* document)
         return true;
     bool unloaded = false;
     switch (m_type) {
-    case kKrx: unloaded = false; break;
+    case kKrx: {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrARX* host = services ? services->LoadExtendedApi() : nullptr;
+        unloaded = host && host->UnloadModule(QString(m_modulePath).toUtf8().constData());
+        break;
+    }
     case kLisp: unloaded = true; break;
     case kDll:
         // A managed add-in cannot be unloaded: it stays loaded, and says so.
@@ -198,7 +261,13 @@ bool CKrAppInfoImpl::Unload(CKrDocument* document)
             return false;
         unloaded = UnloadDll(document);
         break;
-    case kTx: unloaded = odrxDynamicLinker()->unloadModule(OdString(QString(m_modulePath))); break;
+    case kTx: {
+        const OdString file{QString(m_modulePath)};
+        const OdRxModulePtr module = odrxDynamicLinker()->getModule(file);
+        CKrModuleEvents::Get().Fire_Event(CKrModuleEvents::kModuleUnloading, module.get());
+        unloaded = odrxDynamicLinker()->unloadModule(file);
+        break;
+    }
     default: unloaded = false;
     }
     if (unloaded) {
@@ -475,9 +544,16 @@ void CKrApplicationsImpl::UnloadApplicationsByMask(CKrDocument* document, int ty
         order.push_back(app.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const CKrAppInfoImpl* a, const CKrAppInfoImpl* b) { return a->GetLoadIndex() < b->GetLoadIndex(); });
+    const auto selected = [types, reasons](const CKrAppInfoImpl* record) {
+        return (record->GetAppType() & types) && (record->GetLoadControls() & reasons);
+    };
+    // Every plug-in module is warned before the first one goes.
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (selected(*it))
+            (*it)->NotifyUnloading();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         CKrAppInfoImpl* record = *it;
-        if (!(record->GetAppType() & types) || !(record->GetLoadControls() & reasons))
+        if (!selected(record))
             continue;
         record->Unload(document);
         RemovePair(document, record);

@@ -160,7 +160,7 @@ void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
     CKrApplication* application = GetKrApplication();
     const bool headless = application && application->GetStartupSwitches().IsHeadless();
     if (!headless)
-        RunLispStartup(document);
+        LoadDocumentStartupAddins(document);
     if (!application)
         return;
     // Headless too: the start-up script runs in the first document only.
@@ -196,7 +196,7 @@ void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
     services->SendStringToExecute(document, &data, chain);
 }
 
-void CKrApplicationsImpl::RunLispStartup(CKrDocument* document)
+void CKrApplicationsImpl::LoadDocumentStartupAddins(CKrDocument* document)
 {
     CKrLISPKernel* kernel = document->GetLISPKernel();
     const bool engine = kernel && kernel->GetLISPEngine();
@@ -216,9 +216,20 @@ void CKrApplicationsImpl::RunLispStartup(CKrDocument* document)
         } pop{context};
         kernel->RunDocumentStartup();
     }
-    // TODO(addins): the menu LISP files beside the customization groups and
-    // the start-up add-ins by kind ("acad.rx", "startup.rx", the "ld"
-    // switch) come with the add-in manager's records.
+    LoadMenuLispFiles(document);
+    LoadApplicationsByMask(document, CKrAppInfoImpl::kLisp, 2);
+    ReadKrxStartupList();
+    LoadApplicationsByMask(document, CKrAppInfoImpl::kKrx, 2);
+    ReadTxStartupList();
+    LoadApplicationsByMask(document, CKrAppInfoImpl::kTx, 8);
+    LoadApplicationsByMask(document, CKrAppInfoImpl::kDll, 2);
+    // The add-ins named on the command line ("ld"), into the first
+    // document only.
+    CKrApplication* application = GetKrApplication();
+    if (application && document->GetDocumentId() == 0)
+        for (const QString& entry : application->GetStartupSwitches().GetLoadModules())
+            for (const QString& piece : entry.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                LoadApplication(document, CKrString(piece));
     // The drawing names a LISP file to load: it stays one string of the
     // load (whatever it holds), and the engine's load check decides.
     auto* drawing = dynamic_cast<CKrDatabase*>(document->GetDatabase().get());

@@ -3,6 +3,8 @@
 // library.
 #include "KrAddinsModule.h"
 #include "KrApplications.h"
+#include "KrDocumentManager.h"
+#include "KrProfileManager.h"
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -10,6 +12,10 @@
 #include <vector>
 
 class CKrSettings;
+
+// The KRX API version a plug-in module file was built for (its ELF section
+// ".krx_api_version"); empty when it has none or is no 64-bit ELF file.
+QString ReadKrxApiVersion(const QString& path);
 
 // One add-in: its file, kind, name, why it loads, what its installer
 // announced, and whether it is loaded. Made from a path or a name: the
@@ -68,6 +74,9 @@ public:
     // through its load gate first.
     bool Load(CKrDocument* document);
     bool Unload(CKrDocument* document);
+    // A loaded plug-in module hears that it will be unloaded soon; nothing
+    // for other records.
+    void NotifyUnloading();
 
     // The record in a group of the profile's settings, and back; KRX and
     // managed records write nothing.
@@ -80,6 +89,7 @@ public:
 
 private:
     friend class CKrApplicationsImpl;
+    bool LoadKrx();
     bool LoadDll(CKrDocument* document);
     bool UnloadDll(CKrDocument* document);
 
@@ -102,7 +112,7 @@ private:
 class CKrApplicationsImpl : public CKrApplications
 {
 public:
-    CKrApplicationsImpl() = default;
+    CKrApplicationsImpl();
     ~CKrApplicationsImpl() override;
     CKrApplicationsImpl(const CKrApplicationsImpl&) = delete;
     CKrApplicationsImpl& operator=(const CKrApplicationsImpl&) = delete;
@@ -139,6 +149,36 @@ public:
     void LoadApplicationsByMask(CKrDocument* document, int types, int reasons);
     void UnloadApplicationsByMask(CKrDocument* document, int types, int reasons);
     void SetLoadingEnabled(bool on) { m_loadingEnabled = on; }
+    bool IsLoadingEnabled() const { return m_loadingEnabled; }
+
+    // Loading opens; the TX modules of the start-up reasons (2, then 8)
+    // load for the application.
+    void LoadStartupModules() override;
+    // Everything unloads from the active document; loading closes.
+    void UnloadAllModules() override;
+    CKrProfileManagerReactor* GetProfileReactor() override { return &m_profileReactor; }
+    CKrDocumentManagerReactor* GetDocumentReactor() override { return &m_documentReactor; }
+
+    // Each child group of the path names a record (found, or made from
+    // that name) that reads itself from the group and is paired with the
+    // active document (none: null); then the two start-up lists.
+    bool ReadApplicationsFromProfile(CKrSettings& settings, const CKrString& path);
+    void ProfileLoaded(CKrSettings& settings);
+    // "acad.rx" (plug-in modules) and, unless the program runs headless,
+    // "startup.rx" (TX modules).
+    void ReadKrxStartupList();
+    void ReadTxStartupList();
+    // The ".mnl" file beside each loaded customization group's file (its
+    // base name up to the first dot) loads into the document.
+    void LoadMenuLispFiles(CKrDocument* document);
+    // Around a profile reset and a change of profile: the start-up add-ins
+    // of every open document (plug-in modules stay loaded).
+    void LoadStartupApplicationsInAllDocuments();
+    void UnloadStartupApplicationsFromAllDocuments();
+    // A document closing: its LISP files and libraries unload; once gone,
+    // none of its pairs remains.
+    void DocumentToBeDestroyed(CKrDocument* document);
+    void DocumentDestroyed(CKrDocument* document);
     // The path a name stands for: "arx" and "dbx" become "krx"; a relative
     // name of a known kind is looked for in the support folders, a name of
     // no known kind as the file itself or with ".tx", ".krx", ".lsp",
@@ -175,16 +215,54 @@ private:
     void AddPair(CKrDocument* document, CKrAppInfoImpl* record);
     void RemovePair(CKrDocument* document, CKrAppInfoImpl* record);
 
-    // The document's LISP start-up: the engine's own, the file its drawing
-    // names (LSPALOAD), and the engine's start-up end.
-    static void RunLispStartup(CKrDocument* document);
     // Whether the security settings let the start-up script at path run
     // (the user may be asked); a refusal is reported on standard error, in
     // the system log, in the command window and in an alert.
     static bool StartupScriptTrusted(const QString& path);
 
+    // The start-up loads of a document that its start-up command began:
+    // the engine's own start-up, the menu LISP files, the start-up add-ins
+    // by kind, the "ld" switch's add-ins (first document only), the file
+    // its drawing names (LSPALOAD), and the engine's start-up end.
+    void LoadDocumentStartupAddins(CKrDocument* document);
+
+    class ProfileReactor : public CKrProfileManagerReactor
+    {
+    public:
+        explicit ProfileReactor(CKrApplicationsImpl& owner) : m_owner(owner) {}
+        void ProfileDeactivated(const CKrString&) override { m_owner.UnloadStartupApplicationsFromAllDocuments(); }
+        void ProfileActivated(const CKrString&) override { m_owner.LoadStartupApplicationsInAllDocuments(); }
+        void ActiveProfileResetting(const CKrString&) override { m_owner.UnloadStartupApplicationsFromAllDocuments(); }
+        void ActiveProfileReset(const CKrString&) override { m_owner.LoadStartupApplicationsInAllDocuments(); }
+        void ActiveProfileSaving(const CKrString&, CKrSettings* store) override
+        {
+            if (store)
+                m_owner.WriteApplicationsToProfile(*store);
+        }
+        void ActiveProfileLoading(const CKrString&, CKrSettings* store) override
+        {
+            if (store)
+                m_owner.ProfileLoaded(*store);
+        }
+
+    private:
+        CKrApplicationsImpl& m_owner;
+    };
+    class DocumentReactor : public CKrDocumentManagerReactor
+    {
+    public:
+        explicit DocumentReactor(CKrApplicationsImpl& owner) : m_owner(owner) {}
+        void DocumentToBeDestroyed(CKrDocument* document) override { m_owner.DocumentToBeDestroyed(document); }
+        void DocumentDestroyed(CKrDocument* document, const CKrString&) override { m_owner.DocumentDestroyed(document); }
+
+    private:
+        CKrApplicationsImpl& m_owner;
+    };
+
     std::vector<std::unique_ptr<CKrAppInfoImpl>> m_apps;
     std::vector<std::pair<CKrDocument*, CKrAppInfoImpl*>> m_pairs;
     LoadGate m_gate;
     bool m_loadingEnabled = false;
+    ProfileReactor m_profileReactor{*this};
+    DocumentReactor m_documentReactor{*this};
 };

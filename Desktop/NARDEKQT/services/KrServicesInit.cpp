@@ -564,6 +564,12 @@ void CKrSystemServicesImpl::ReadDemandLoadEntries()
 {
     LoadDemandLoadEntries(CKrString("HKEY_LOCAL_MACHINE"), *m_applications);
     LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), *m_applications);
+    // The manager reads its list from each profile that loads, writes it
+    // back when one is saved, and lets go of the documents that close.
+    if (CKrProfileManagerReactor* reactor = m_applications->GetProfileReactor())
+        m_profiles->AddReactor(reactor);
+    if (CKrDocumentManagerReactor* reactor = m_applications->GetDocumentReactor())
+        m_documents->AddReactor(reactor);
 }
 
 void CKrSystemServicesImpl::StartWvAPI(const CKrStartRun& run)

@@ -316,6 +316,8 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
         {"service modules", [&run] { unloadServiceModules(run.gui); }},
         {"networking", [this] { ShutDownNetworking(); }},
         {"profiles", [this] { ShutDownProfiles(); }},
+        // The profiles' last save wrote the add-in list: the manager stops listening.
+        {"add-in manager", [this] { m_profiles->RemoveReactor(m_applications->GetProfileReactor()); }},
         {"unreferenced modules", [] { odrxDynamicLinker()->unloadUnreferenced(); }},
         {"document classes", [] { unregisterDocumentClasses(); }},
         {"view extensions", [] { KrRemoveViewExtensions(); }},
@@ -408,6 +410,8 @@ void CKrSystemServicesImpl::RemoveDocumentReactors()
 {
     m_documents->RemoveReactor(m_parts->xrefReactor.get());
     m_documents->RemoveReactor(m_parts->documentReactor.get());
+    if (CKrDocumentManagerReactor* addins = m_applications->GetDocumentReactor())
+        m_documents->RemoveReactor(addins);
 }
 
 void CKrSystemServicesImpl::RemoveGripUpdateReactor()

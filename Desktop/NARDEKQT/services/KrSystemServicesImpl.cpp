@@ -174,12 +174,12 @@ void CKrSystemServicesImpl::ReleaseATFBomb()
 
 void CKrSystemServicesImpl::LoadStartupModules()
 {
-    m_applications->LoadStartupApps();
+    m_applications->LoadStartupModules();
 }
 
 void CKrSystemServicesImpl::UnloadAllModules()
 {
-    m_applications->UnloadAll();
+    m_applications->UnloadAllModules();
 }
 
 CKrEditorPtr CKrSystemServicesImpl::GetEditor() const

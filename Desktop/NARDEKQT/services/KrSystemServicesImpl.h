@@ -90,7 +90,9 @@ public:
     void ShowMainFrame(bool show);
     // Loads the extended API module on first use, with the name part of
     // SetExtendedApiPath, and answers its API object (null without one).
-    CKrARX* LoadExtendedApi();
+    CKrARX* LoadExtendedApi() override;
+    CKrString GetKrxApiVersion() const override { return m_krxApiVersion; }
+    void SetKrxApiVersion(const CKrString& version) override { m_krxApiVersion = version; }
     void SetExtendedApiPath(const CKrString& path) { m_extendedApiPath = path; }
     void ForEachDocument() { m_documents->UpdateAllDocuments(); }
     void OnDWGDirectInitialized() override;
@@ -326,6 +328,7 @@ private:
     CKrString m_hostString;
     int m_colorTheme = 0;
     CKrString m_extendedApiPath;
+    CKrString m_krxApiVersion;
     std::unique_ptr<OdEditorReactor> m_editorReactor;
     std::unique_ptr<OdEditorReactor> m_gripReactor;
     std::unique_ptr<CKrSecurity> m_security;

@@ -9,8 +9,11 @@
 #include "KrLISPModuleShim.h"
 #include "KrTestSupport.h"
 #include "KrServices.h"
+#include "KrSettings.h"
 #include "KrSystemServicesStub.h"
 #include <QDir>
+#include <QMap>
+#include <QVariant>
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
@@ -113,6 +116,86 @@ struct SupportFolders
 
 private:
     CKrApplicationsImpl& m_apps;
+};
+// A settings store in memory: values under "group/key", group paths
+// compared ignoring letter case, as the profile's store does.
+class MemorySettings : public CKrSettings
+{
+public:
+    QMap<QString, QVariant> values;
+
+    static QString Path(const CKrString& group, const CKrString& key) { return (QString(group) + '/' + QString(key)).toLower(); }
+    static QString Prefix(const CKrString& group) { return QString(group).toLower() + '/'; }
+    bool ContainsGroup(const CKrString& path) override
+    {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            if (it.key().startsWith(Prefix(path)))
+                return true;
+        return false;
+    }
+    bool ContainsKey(const CKrString& group, const CKrString& key) override { return values.contains(Path(group, key)); }
+    std::vector<CKrString> GetChildGroups(const CKrString& group) override
+    {
+        QStringList names;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (!it.key().startsWith(Prefix(group)))
+                continue;
+            const QString rest = it.key().mid(Prefix(group).size());
+            if (rest.contains('/') && !names.contains(rest.section('/', 0, 0)))
+                names << rest.section('/', 0, 0);
+        }
+        return std::vector<CKrString>(names.begin(), names.end());
+    }
+    std::vector<CKrString> GetChildKeys(const CKrString& group) override
+    {
+        std::vector<CKrString> keys;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            if (it.key().startsWith(Prefix(group)))
+                keys.push_back(CKrString(it.key().mid(Prefix(group).size())));
+        return keys;
+    }
+    int GetValueType(const CKrString& group, const CKrString& key) override { return ContainsKey(group, key) ? 4 : 0; }
+    OdResBufPtr GetValueAsResBuf(const CKrString&, const CKrString&, int) override { return OdResBufPtr(); }
+    void SetValueFromResBuf(const CKrString&, const CKrString&, OdResBufPtr) override {}
+    void Remove(const CKrString& group, const CKrString& key) override { values.remove(Path(group, key)); }
+    bool RemoveGroup(const CKrString& path) override
+    {
+        bool removed = false;
+        for (auto it = values.begin(); it != values.end();) {
+            if (it.key().startsWith(Prefix(path))) {
+                it = values.erase(it);
+                removed = true;
+            } else {
+                ++it;
+            }
+        }
+        return removed;
+    }
+    bool IsEmpty() override { return values.isEmpty(); }
+    bool ContainsGroupIn(const CKrString&, const CKrString&) override { return false; }
+    bool Load() override { return true; }
+    bool Save() override { return true; }
+    int GetKind() const override { return 0; }
+    int GetScope() const override { return 0; }
+    CKrString GetPath() const override { return CKrString(); }
+    QString GetFileName() const override { return QString(); }
+    QVariant GetVariant(const CKrString& group, const CKrString& key) override { return values.value(Path(group, key)); }
+    void SetVariant(const CKrString& group, const CKrString& key, const QVariant& value) override
+    {
+        values.insert(Path(group, key), value);
+    }
+    void SetIntValue(const CKrString& g, const CKrString& k, int v) override { SetVariant(g, k, v); }
+    void SetBoolValue(const CKrString& g, const CKrString& k, bool v) override { SetVariant(g, k, v); }
+    void SetCharValue(const CKrString& g, const CKrString& k, char v) override { SetVariant(g, k, int(v)); }
+    void SetLongValue(const CKrString& g, const CKrString& k, OdInt32 v) override { SetVariant(g, k, int(v)); }
+    QString GetStringValue(const CKrString& g, const CKrString& k) override { return GetVariant(g, k).toString(); }
+    OdString GetOdStringValue(const CKrString& g, const CKrString& k) override { return OdString(GetStringValue(g, k)); }
+    void SetStringValue(const CKrString& g, const CKrString& k, const QString& v) override { SetVariant(g, k, v); }
+    void SetOdStringValue(const CKrString& g, const CKrString& k, const OdString& v) override
+    {
+        SetVariant(g, k, QString(v));
+    }
+    OdGePoint2d GetPoint2dValue(const CKrString&, const CKrString&) override { return OdGePoint2d(); }
 };
 } // namespace kraddinmanager_tests
 
@@ -356,4 +439,116 @@ TEST_CASE("without KRLISP.so beside the program the LISP module loads nothing an
     CHECK_FALSE(module.IsLoaded());
     CHECK(module.CreateLISP() == nullptr);
     module.DeleteLISP(nullptr);
+}
+
+TEST_CASE("the profile's add-in list: written with numbers kept by plug-in and managed records, read back once")
+{
+    ScriptedServices services;
+    MemorySettings store;
+    store.SetStringValue(CKrString("/Applications/Item9"), CKrString("Name"), QStringLiteral("stale")); // goes
+    {
+        CKrApplicationsImpl apps;
+        CKrAppInfoImpl* lisp = apps.CreateApplication(CKrString("/opt/tools/a.lsp"));
+        lisp->SetLoadControls(2);
+        lisp->SetGroups({QStringLiteral("AGROUP")});
+        lisp->SetCommandNames({QStringLiteral("ACMD")});
+        apps.CreateApplication(CKrString("/opt/b.krx"));
+        apps.CreateApplication(CKrString("/opt/asked.dll"))->SetLoadControls(4); // on request only: dropped
+        CKrAppInfoImpl* managed = apps.CreateApplication(CKrString("/opt/m.dll"));
+        managed->SetManaged(true);
+        managed->SetLoadControls(2);
+        apps.CreateApplication(CKrString("/opt/e.tx"));
+        apps.WriteApplicationsToProfile(store);
+    }
+    struct Row
+    {
+        const char* group;
+        const char* key;
+        QVariant value; // invalid: absent
+    };
+    const Row rows[] = {
+        {"/Applications/Item1", "Name", QStringLiteral("A.LSP")},
+        {"/Applications/Item1", "File", QStringLiteral("/opt/tools/a.lsp")},
+        {"/Applications/Item1", "Type", QStringLiteral("LISP")},
+        {"/Applications/Item1", "Reasons", 2},
+        {"/Applications/Item1", "Managed", false},
+        {"/Applications/Item1/Group", "AGROUP", QStringLiteral("AGROUP")},
+        {"/Applications/Item1/Commands", "ACMD", QVariant()}, // names without values
+        {"/Applications/Item2", "Name", QVariant()},          // KRX: number used, nothing written
+        {"/Applications/Item3", "Name", QVariant()},          // managed
+        {"/Applications/Item4", "Name", QStringLiteral("E.TX")},
+        {"/Applications/Item4", "Type", QStringLiteral("TX")},
+        {"/Applications/Item5", "Name", QVariant()},
+        {"/Applications/Item9", "Name", QVariant()},
+    };
+    for (const Row& row : rows) {
+        INFO(row.group << " " << row.key);
+        CHECK(store.GetVariant(CKrString(row.group), CKrString(row.key)) == row.value);
+    }
+
+    // A record of the list without reasons reads as 0.
+    store.SetStringValue(CKrString("/Applications/Item7"), CKrString("Name"), QStringLiteral("LATE.LSP"));
+    store.SetStringValue(CKrString("/Applications/Item7"), CKrString("File"), QStringLiteral("/opt/late.lsp"));
+    CKrApplicationsImpl apps;
+    apps.ProfileLoaded(store);
+    apps.ProfileLoaded(store); // a second load refreshes, adds nothing
+    REQUIRE(apps.GetCount() == 3);
+    CHECK(QString(apps.GetAt(0)->GetName()) == QStringLiteral("A.LSP"));
+    CHECK(apps.GetAt(0)->GetAppType() == 2);
+    CHECK(apps.GetAt(0)->GetLoadControls() == 2);
+    CHECK(apps.GetAt(0)->GetGroups() == QStringList{QStringLiteral("AGROUP")});
+    CHECK(QString(apps.GetAt(1)->GetModulePath()) == QStringLiteral("/opt/e.tx"));
+    CHECK(apps.GetAt(2)->GetLoadControls() == 0);
+    // No document is active: every record is paired with none.
+    CHECK(apps.GetDocumentApplications(nullptr).size() == 3);
+}
+
+TEST_CASE("loading opens at start-up and closes at shut-down; a closing document's LISP files and libraries unload")
+{
+    ScriptedServices services;
+    ScriptedDocument document;
+    services.api.document = &document;
+    CKrApplicationsImpl apps;
+    apps.SetLoadGate([](const CKrString&) { return true; });
+    CKrAppInfoImpl* startupTx = apps.CreateApplication(CKrString("/nonexistent/s.tx"));
+    startupTx->SetLoadControls(2);
+    CKrAppInfoImpl* listedTx = apps.CreateApplication(CKrString("/nonexistent/l.tx")); // reasons 8
+    CKrAppInfoImpl* askedTx = apps.CreateApplication(CKrString("/nonexistent/r.tx"));
+    askedTx->SetLoadControls(4);
+    CKrAppInfoImpl* dll = apps.CreateApplication(CKrString("/opt/d.dll"));
+    dll->SetLoadControls(2);
+
+    // Closed: a mask load does nothing.
+    apps.LoadApplicationsByMask(&document, 15, 63);
+    CHECK(services.api.calls.isEmpty());
+    CHECK(dll->GetState() == 1);
+
+    apps.LoadStartupModules();
+    CHECK(apps.IsLoadingEnabled());
+    // The start-up TX modules were tried for the application (their files
+    // are missing); others were not.
+    CHECK(startupTx->GetState() == 4);
+    CHECK(listedTx->GetState() == 4);
+    CHECK(askedTx->GetState() == 1);
+    CHECK(dll->GetState() == 1);
+    CHECK(services.api.calls.isEmpty());
+
+    apps.LoadApplicationsByMask(&document, CKrAppInfoImpl::kDll, 2);
+    CHECK(dll->GetState() == 2);
+    CHECK(apps.GetDocumentApplications(&document) == std::vector<CKrAppInfoImpl*>{dll});
+
+    services.api.calls.clear();
+    apps.GetDocumentReactor()->DocumentToBeDestroyed(&document);
+    CHECK(services.api.calls == QStringList({QStringLiteral("unload /opt/d.dll")}));
+    CHECK(dll->GetState() == 1);
+    apps.LoadApplicationsByMask(&document, CKrAppInfoImpl::kDll, 2);
+    apps.GetDocumentReactor()->DocumentDestroyed(&document, CKrString());
+    CHECK(apps.GetDocumentApplications(&document).empty());
+    CHECK(apps.GetCount() == 4); // the records stay
+
+    apps.UnloadAllModules();
+    CHECK_FALSE(apps.IsLoadingEnabled());
+    services.api.calls.clear();
+    apps.LoadApplicationsByMask(&document, 15, 63);
+    CHECK(services.api.calls.isEmpty());
 }

@@ -75,8 +75,10 @@ QString buildExtensionLibrary(const QTemporaryDir& dir)
     source.close();
     const QString output = dir.filePath(QStringLiteral("arx.so"));
     QProcess cc;
-    // The API's header is in the folder above this file's.
-    const QString headers = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral(".."));
+    // The API's header is the kernel's (platform/JqKernel).
+    const QString headers = QFileInfo(QStringLiteral(__FILE__))
+                                .absoluteDir()
+                                .absoluteFilePath(QStringLiteral("../../../../platform/JqKernel"));
     cc.start(compiler, {QStringLiteral("-shared"), QStringLiteral("-fPIC"), QStringLiteral("-I") + headers,
                         QStringLiteral("-o"), output, source.fileName()});
     if (!cc.waitForFinished(120000) || cc.exitCode() != 0)
@@ -103,8 +105,15 @@ TEST_CASE("an empty holder does nothing and answers null")
     CHECK(holder.GetARX() == nullptr);
     CHECK(CKrExtendedApiModule::LoadOnDemand(nullptr, CKrString()) == nullptr);
 
-    // No candidate loads: the holder stays empty and is tried again later.
     const CKrString absent(QStringLiteral("NoSuch%1").arg(QCoreApplication::applicationPid()));
+    if (QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/libKrARX.so"))) {
+        // Beside velmc the plug-in host is the last candidate, and it loads.
+        CHECK(CKrExtendedApiModule::LoadOnDemand(&holder, absent) != nullptr);
+        CHECK(holder.IsLoaded());
+        holder.Unload();
+        return;
+    }
+    // No candidate loads: the holder stays empty and is tried again later.
     CHECK(CKrExtendedApiModule::LoadOnDemand(&holder, absent) == nullptr);
     CHECK_FALSE(holder.IsLoaded());
     CHECK(holder.GetStateFlags() == 0);

@@ -9,6 +9,8 @@
 #include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
 #include "KrTestSupport.h"
+#include "KrUI.h"
+#include "KrUIItems.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
 #include "OdEditor.h"
@@ -191,6 +193,73 @@ TEST_CASE_FIXTURE(RoutingFixture, "the sample add-in, loaded through the C inter
     CHECK(output.text.contains(QLatin1String("SAMPLEHELLO")));
     CHECK_FALSE(output.text.contains(QLatin1String("Hello from the sample add-in")));
     services().RemoveOutputListener(&output);
+}
+
+TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file beside a loaded customization group, "
+          "and the function of the command it defines runs" *
+          KrProgramOnly("it loads a customization group and opens a drawing in the running program"))
+{
+    using namespace krlisp_program_tests;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    REQUIRE(KrLISPModuleHandle());
+    LispOutput output;
+    services->AddOutputListener(&output);
+
+    // The group and its menu LISP file lie in a folder the user trusts.
+    QTemporaryDir dir;
+    const QString group = dir.filePath(QStringLiteral("krmnlcase.xml"));
+    const QString mnl = dir.filePath(QStringLiteral("krmnlcase.mnl"));
+    for (const auto& [file, text] :
+         {std::pair{group, QByteArray("<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRMNLCASE' "
+                                      "id='GKRMNLCASE'></group></ui>")},
+          std::pair{mnl, QByteArray("(setq krmnl-loads (1+ (if krmnl-loads krmnl-loads 0)))\n"
+                                    "(defun c:mnlcmd () (princ \"mnlcmd ran\") (princ))\n")}}) {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
+    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    host->setTRUSTEDPATHS(OdString(dir.path()));
+    REQUIRE(ui->LoadResourceFile(CKrString(group)));
+
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* document = documents.NewDocument(CKrString());
+    REQUIRE(document);
+    for (int i = 0; i < 50 && !services->GetApplications().FindApplication(CKrString(mnl)); ++i)
+        QCoreApplication::processEvents();
+    const CKrAppInfo* record = services->GetApplications().FindApplication(CKrString(mnl));
+    REQUIRE(record);
+    CHECK(record->GetState() == 2);
+    CHECK(record->GetAppType() == 2);
+
+    CKrExpressionParserData data;
+    data.SetCommandLineText(true);
+    services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString("(c:mnlcmd)\n")));
+    // TODO(addins): MNLCMD typed as a command in the drawing whose start-up
+    // loaded the file is not always found ("Unrecognized command" when this
+    // case runs alone); its function is defined either way, and is called.
+    for (int i = 0; i < 500 && !output.text.contains(QLatin1String("mnlcmd ran")); ++i)
+        QCoreApplication::processEvents();
+    INFO(output.text.toStdString());
+    CHECK(output.text.contains(QLatin1String("mnlcmd ran")));
+    hvt_resbufW* loads = nullptr;
+    REQUIRE(services->GetKrAPI(document)->GetLispNameValueW(L"KRMNL-LOADS", &loads) == 5100);
+    REQUIRE(loads);
+    // Once, by the drawing's start-up (a short or a long, as the engine keeps it).
+    REQUIRE((loads->restype == 5003 || loads->restype == 5010));
+    CHECK((loads->restype == 5003 ? int(loads->resval.rint) : int(loads->resval.rlong)) == 1);
+    services->GetKrAPI(document)->ReleaseResBufChainW(loads);
+
+    documents.CloseDocument(document);
+    ui->RemoveGroup(CKrString("KRMNLCASE"));
+    host->setTRUSTEDPATHS(trustedBefore);
+    services->RemoveOutputListener(&output);
 }
 
 namespace krlisp_entity_tests {

@@ -31,7 +31,23 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
     }
 }
 
+#ifdef KR_SAMPLE_MISSING_SYMBOL
+// A build that needs a function nobody offers: it cannot be loaded.
+extern "C" int kr_sample_missing_function();
+#endif
+
+// The plug-in messages it was handed, one digit each, latest last.
+static int g_krxMessages = 0;
+KR_ADDIN_EXPORT int KrSampleKrxMessages() { return g_krxMessages; }
+
 KR_ADDIN_EXPORT int KrxEntryPoint(int message, void*)
 {
-    return message >= kKrxInitialize && message <= kKrxUnload ? 5100 : -5001;
+#ifdef KR_SAMPLE_MISSING_SYMBOL
+    if (message == kKrxInitialize)
+        return kr_sample_missing_function();
+#endif
+    if (message < kKrxInitialize || message > kKrxUnload)
+        return -5001;
+    g_krxMessages = g_krxMessages * 10 + message;
+    return 5100;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The object of an extended-API library: its factory "GetKrARX" answers one.
+// Self-contained, so that such a library can be built against it alone.
+// The library is also the plug-in host: it loads, warns and unloads the KRX
+// plug-in modules (paths in UTF-8). A library that hosts no plug-ins keeps
+// the defaults, which load nothing.
+
+class CKrARX
+{
+public:
+    // Starts the API.
+    virtual void Start() = 0;
+    // Stops the API.
+    virtual void Stop() = 0;
+    // Loads the plug-in module at the path; true when it is loaded (also
+    // when it was already).
+    virtual bool LoadModule(const char* /*path*/) { return false; }
+    // Unloads it; true when it was loaded and is gone now.
+    virtual bool UnloadModule(const char* /*path*/) { return false; }
+    // Tells a loaded module that it will be unloaded soon.
+    virtual void NotifyUnloading(const char* /*path*/) {}
+    // Why the last load failed (empty when it did not, or nobody knows).
+    virtual const char* GetLastError() const { return ""; }
+
+protected:
+    ~CKrARX() = default;
+};
