@@ -1,4 +1,5 @@
 #include "OdDbTable.h"
+#include "OdError.h"
 
 ODKIT_DEFINE_MEMBERS(OdDbTable, OdDbBlockReference, nullptr)
 
@@ -6,4 +7,64 @@ void krSetHasClonedBlock(const OdDbTablePtr& table, bool cloned)
 {
     if (table)
         table->m_hasClonedBlock = cloned;
+}
+
+int OdDbTable::numRows() const
+{
+    assertReadEnabled();
+    return m_rows;
+}
+
+int OdDbTable::numColumns() const
+{
+    assertReadEnabled();
+    return m_columns;
+}
+
+void OdDbTable::setSize(int rows, int columns)
+{
+    if (rows < 0 || columns < 0)
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    std::vector<Cell> cells(size_t(rows) * size_t(columns));
+    for (int row = 0; row < rows && row < m_rows; ++row)
+        for (int column = 0; column < columns && column < m_columns; ++column)
+            cells[size_t(row) * columns + column] = m_cells[size_t(row) * m_columns + column];
+    m_cells.swap(cells);
+    m_rows = rows;
+    m_columns = columns;
+}
+
+bool OdDbTable::isCell(int row, int column) const
+{
+    assertReadEnabled();
+    return row >= 0 && column >= 0 && row < m_rows && column < m_columns;
+}
+
+int OdDbTable::cellDataType(int row, int column) const
+{
+    return isCell(row, column) ? m_cells[size_t(row) * m_columns + column].dataType : -1;
+}
+
+int OdDbTable::cellState(int row, int column) const
+{
+    return isCell(row, column) ? m_cells[size_t(row) * m_columns + column].state : 0;
+}
+
+OdDbTable::Cell& OdDbTable::cellForWrite(int row, int column)
+{
+    if (!isCell(row, column))
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    return m_cells[size_t(row) * m_columns + column];
+}
+
+void OdDbTable::setCellDataType(int row, int column, int type)
+{
+    cellForWrite(row, column).dataType = type;
+}
+
+void OdDbTable::setCellState(int row, int column, int state)
+{
+    cellForWrite(row, column).state = state & (kContentLocked | kFormatLocked);
 }
