@@ -1,4 +1,5 @@
 #include "OdDbTable.h"
+#include "OdDbFiler.h"
 #include "OdError.h"
 
 ODKIT_DEFINE_MEMBERS(OdDbTable, OdDbBlockReference, nullptr)
@@ -67,4 +68,36 @@ void OdDbTable::setCellDataType(int row, int column, int type)
 void OdDbTable::setCellState(int row, int column, int state)
 {
     cellForWrite(row, column).state = state & (kContentLocked | kFormatLocked);
+}
+
+void OdDbTable::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbBlockReference::dwgOutFields(filer);
+    filer->wrInt32(OdInt32(m_rows));
+    filer->wrInt32(OdInt32(m_columns));
+    for (const Cell& cell : m_cells) {
+        filer->wrInt32(OdInt32(cell.dataType));
+        filer->wrInt16(OdInt16(cell.state));
+    }
+}
+
+OdResult OdDbTable::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult result = OdDbBlockReference::dwgInFields(filer);
+    if (result != eOk)
+        return result;
+    const OdInt32 rows = filer->rdInt32();
+    const OdInt32 columns = filer->rdInt32();
+    // A grid of more than a million cells is not a table's.
+    if (rows < 0 || columns < 0 || (columns > 0 && rows > 1000000 / columns))
+        return eInvalidInput;
+    std::vector<Cell> cells(size_t(rows) * size_t(columns));
+    for (Cell& cell : cells) {
+        cell.dataType = filer->rdInt32();
+        cell.state = filer->rdInt16() & (kContentLocked | kFormatLocked);
+    }
+    m_rows = rows;
+    m_columns = columns;
+    m_cells.swap(cells);
+    return eOk;
 }

@@ -29,6 +29,10 @@ class OdDbTable : public OdDbBlockReference
     void setCellDataType(int row, int column, int type);
     void setCellState(int row, int column, int state);
 
+    // The grid goes with the object's fields (undo, copies).
+    void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dwgInFields(OdDbDwgFiler* filer) override;
+
 private:
     struct Cell
     {

@@ -122,7 +122,7 @@ const QStringList kLockEntries = {"Unlocked", "Content Locked", "Format Locked",
 const QStringList kTypeEntries = {"General", "Number", "Text", "Date"};
 } // namespace KrRibbonTableSplitTest
 
-TEST_CASE("the table keeps its cells' data type and lock state; growing keeps them, cells outside are refused")
+TEST_CASE("the table keeps its cells' data type and lock state; growing keeps them, outside is refused, undo restores")
 {
     using namespace KrRibbonTableSplitTest;
     TableScope scope;
@@ -143,6 +143,15 @@ TEST_CASE("the table keeps its cells' data type and lock state; growing keeps th
         CHECK(table->cellDataType(1, 1) == 0);
         CHECK(table->cellDataType(1, 2) == -1);
     }
+    // One undo step takes a change of the cells back.
+    scope.db()->startUndoRecord();
+    scope.SetState(1, 1, OdDbTable::kFormatLocked);
+    scope.SetType(0, 1, 4);
+    REQUIRE(scope.db()->undo());
+    const OdDbTablePtr table = scope.Table();
+    CHECK(table->numColumns() == 2);
+    CHECK(table->cellState(1, 1) == 0);
+    CHECK(table->cellDataType(0, 1) == 0);
 }
 
 TEST_CASE("the merge button and its entries follow the editing cells")
