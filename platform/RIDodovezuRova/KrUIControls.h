@@ -8,6 +8,9 @@
 // to, disables itself while a command runs.
 #include "KrDocumentManager.h"
 #include "OdDbObject.h"
+
+class OdDbTable;
+struct KrCellRange;
 #include <QWidgetAction>
 #include <memory>
 
@@ -242,6 +245,12 @@ public:
                                             int lastColumn);
     static bool HasDataLink(const OdDbObjectId& table, int firstRow, int firstColumn, int lastRow, int lastColumn);
     static void Register(CKrTableUtils* utils);
+    // The data type of the table's cells in the block: type and varies are
+    // left as they are when no cell is inside the table, else type is the
+    // first cell's type and varies tells whether another cell differs.
+    static void GetTableCellDatatype(const OdDbTable* table, const KrCellRange& cells, int& type, bool& varies);
+    // The lock state of the cells (OdDbTable::CellState bits) the same way.
+    static int GetCellState(const OdDbTable* table, const KrCellRange& cells, bool& varies);
     // Whether tables offer their data and formula tools (the ribbon's
     // panels "ID_PanelTableData" and "ID_PanelTableFormula"): off.
     // TODO(ribbon): the table controls switch the feature on.

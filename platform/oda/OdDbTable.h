@@ -3,6 +3,7 @@
 // The entity library notes when the table's block was cloned with it.
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
+#include <vector>
 
 class OdDbTable : public OdDbBlockReference
 {
@@ -16,7 +17,40 @@ class OdDbTable : public OdDbBlockReference
     // drawing names a block the drawing does not have.
     OdResult composeForLoad(OdDb::SaveType format, OdDb::DwgVersion version, OdDbAuditInfo* audit);
 
+    // The grid of cells. Each cell keeps its data type (0 general) and its
+    // lock state (kContentLocked, kFormatLocked, or both). Growing the grid
+    // keeps the cells that stay; new cells are general and unlocked.
+    enum CellState
+    {
+        kContentLocked = 0x01,
+        kFormatLocked = 0x10
+    };
+    int numRows() const;
+    int numColumns() const;
+    void setSize(int rows, int columns);
+    bool isCell(int row, int column) const;
+    // -1 for a cell outside the grid.
+    int cellDataType(int row, int column) const;
+    int cellState(int row, int column) const;
+    // A cell outside the grid throws eInvalidInput.
+    void setCellDataType(int row, int column, int type);
+    void setCellState(int row, int column, int state);
+
+    // The grid goes with the object's fields (undo, copies).
+    void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dwgInFields(OdDbDwgFiler* filer) override;
+
 private:
+    struct Cell
+    {
+        int dataType = 0;
+        int state = 0;
+    };
+    Cell& cellForWrite(int row, int column);
+    int m_rows = 0;
+    int m_columns = 0;
+    std::vector<Cell> m_cells;
+
     friend void krSetHasClonedBlock(const OdSmartPtr<OdDbTable>& table, bool cloned);
     bool m_hasClonedBlock = false;
 };

@@ -2,6 +2,7 @@
 // class that stands for it, chosen by fixed tables of ids.
 #include "KrRibbonComboBoxes.h"
 #include "KrRibbonLayoutSplitButtons.h"
+#include "KrRibbonTableSplitButtons.h"
 #include "KrRibbonModule.h"
 #include "KrRibbonRowImpl.h"
 #include "KrRibbonRowItems.h"
@@ -48,6 +49,9 @@ std::map<QString, KrRibbonClassMaker> factoryOwnClasses()
     };
     makers[QStringLiteral("CKrRibbonViewportTypesSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
         return new CKrRibbonViewportTypesSplitButtonImpl(args.parent);
+    };
+    makers[QStringLiteral("CKrRibbonMergeTableCellsSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
+        return new CKrRibbonMergeTableCellsSplitButtonImpl(args.parent, args.argument);
     };
     makers[QStringLiteral("CKrRibbonFrameModeSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
         return new CKrRibbonFrameModeSplitButtonImpl(args.parent);

@@ -38,10 +38,10 @@ void KrRegisterRibbonRowItemMaker(uint32_t kind, KrRibbonRowItemMaker maker);
 // constructor of a class, the factory makes the plain class of the item's
 // kind in its place (or, for the contextual tab, nothing).
 // The sliders, the text size list and the underlay frame, transparency,
-// sheet, viewport and open drawings split buttons are registered from the
-// start.
-// TODO(ribbon): the command-button controls, the table split buttons, the
-// toggles and contextual tabs register their classes.
+// sheet, viewport, table and open drawings split buttons are registered
+// from the start.
+// TODO(ribbon): the command-button controls, the toggles and contextual
+// tabs register their classes.
 struct KrRibbonClassArgs
 {
     QWidget* parent = nullptr;

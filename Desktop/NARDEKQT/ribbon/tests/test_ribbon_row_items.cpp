@@ -8,6 +8,7 @@
 #include "KrRibbonRowItems.h"
 #include "KrRibbonSliders.h"
 #include "KrRibbonSplitButtonImpl.h"
+#include "KrRibbonTableSplitButtons.h"
 #include "KrRibbonTestSupport.h"
 #include "KrRibbonToggleButtonImpl.h"
 #include "KrTestSupport.h"
@@ -466,6 +467,29 @@ TEST_CASE("split buttons: new ones start with list style 2; type 1 keeps its own
     QApplication::processEvents();
     CHECK(other.text() == QStringLiteral("Arc"));
     CHECK(scope.runServices.ran.isEmpty());
+}
+
+TEST_CASE("split buttons: the table buttons by their UID, with their entries and kind")
+{
+    FactoryScope scope;
+    CKrRibbonRowImpl row;
+    Definition merge(QStringLiteral("ID_MERGEALL"), QStringLiteral("Merge All"), QStringLiteral("^C^C_MERGEALL"));
+    const std::pair<const char*, int> cases[] = {{"RSB_66", 0},          {"rsb_tabledata", 1},
+                                                 {"RSB_TABLEFORMULA", 2}, {"RSB_TABLECELLLOCKING", 3},
+                                                 {"RSB_TABLEAUTOFORMULA", 4}};
+    for (const auto& c : cases) {
+        CAPTURE(c.first);
+        SplitItem item(QStringLiteral("Table"));
+        item.SetUID(CKrString(c.first));
+        CommandButton entry(QStringLiteral("B_Merge"), &merge);
+        item.entries.Add(&entry);
+        std::unique_ptr<QWidget> made(row.CreateSplitButton(&item));
+        auto* table = qobject_cast<CKrRibbonMergeTableCellsSplitButtonImpl*>(made.get());
+        REQUIRE(table);
+        CHECK(table->GetTableKind() == c.second);
+        REQUIRE(table->GetActionList().size() == 1);
+        CHECK(table->GetActionList()[0]->text() == QStringLiteral("Merge All"));
+    }
 }
 
 TEST_CASE("split buttons: the current entry's large icon when it has one; its text unless the type is 3")
