@@ -4,6 +4,7 @@
 // asks it the questions and gives it the orders below; how it draws is the
 // render base's business.
 #include "OdDbObject.h"
+#include "OdGi.h"
 
 class QImage;
 
@@ -28,4 +29,11 @@ public:
     virtual void RenderToImage(QImage& image) = 0;
     // The background colour as 0xAARRGGBB.
     virtual OdUInt32 GetBackgroundColor() const = 0;
+    // The 256 colours of the index palette that the device draws with (red
+    // in the low byte): the kit's palette for its background.
+    virtual const ODCOLORREF* GetPalette() const
+    {
+        const OdUInt32 argb = GetBackgroundColor();
+        return odcmAcadPalette(ODRGB(OdUInt8(argb >> 16), OdUInt8(argb >> 8), OdUInt8(argb)));
+    }
 };

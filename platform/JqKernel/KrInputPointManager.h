@@ -359,6 +359,28 @@ public:
     // nothing of it does nothing.
     virtual void UpdateOnMainSelectionChanged() {}
 
+    // --- Temporary vectors of the C interface -------------------------------
+    // Line segments (world points) drawn over the view in a palette colour
+    // until they are cleared; a highlighted one is drawn dashed. The
+    // manager that shows them repaints its view when they change.
+    struct TemporaryVector
+    {
+        OdGsView* view;
+        int color;
+        OdGePoint3d from;
+        OdGePoint3d to;
+        int highlight;
+    };
+    virtual void AddGrVecsVector(OdGsView* view, int color, const OdGePoint3d& from, const OdGePoint3d& to,
+                                 int highlight)
+    {
+        m_vectors.push_back({view, color, from, to, highlight});
+    }
+    virtual void ClearGrVecsVector() { m_vectors.clear(); }
+    const std::vector<TemporaryVector>& GetGrVecsVectors() const { return m_vectors; }
+    // Whether the trackers are being updated now (a redraw then waits).
+    virtual bool IsUpdateTrackersActive() const { return false; }
+
 private:
     // Snaps are computed and OSMODE (not off) asks for extension or
     // parallel snaps.
@@ -371,6 +393,7 @@ private:
     }
 
     std::vector<KrCurvesHelper::AcquiredCurve> m_otrackCurves;
+    std::vector<TemporaryVector> m_vectors;
     OdGePoint3d m_basePoint;
     OdGePoint3d m_snapPoint;
     OdGePoint3d m_primary;

@@ -159,6 +159,8 @@ public:
     // Windows-style flags (low four bits buttons, next four icon, 0x100 the
     // second button the default) and answers.
     virtual int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) = 0;
+    // The warning sound of an alert (may be silent).
+    virtual void Beep() {}
     // A warning over the parent (null: the main window) with the text and
     // one button for each of the names, stacked; the index of the button
     // chosen, -1 when the box was closed otherwise or cannot be shown.

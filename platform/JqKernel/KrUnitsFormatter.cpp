@@ -120,6 +120,24 @@ int CKrUnitsFormatter::StringToReal(const OdString& text, double& value, bool un
     return 5100;
 }
 
+int CKrUnitsFormatter::ReadDouble(const OdString& text, double& value, OdString* rest) const
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"));
+    const QString typed(text);
+    const QRegularExpressionMatch match = number.match(typed);
+    if (!match.hasMatch())
+        return -5001;
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(match.captured(0).trimmed(), &ok);
+    if (!ok || !std::isfinite(parsed))
+        return -5001;
+    value = parsed;
+    if (rest)
+        *rest = OdString(typed.mid(match.capturedLength(0)));
+    return 5100;
+}
+
 namespace {
 // Digits of a magnitude with the sign only where something is left after
 // rounding (no "-0.00").

@@ -24,6 +24,10 @@ public:
     // "6\"", "6-1/2\"") and fractions ("3/4", "1-3/4", "1 3/4"), an
     // optional sign before all.
     int StringToReal(const OdString& text, double& value, bool unitsAllowed, bool expressionsAllowed) const;
+    // Reads the decimal or scientific number at the front of the text
+    // (blanks before it allowed): 5100 and the value, the text after the
+    // number in `rest` when given; else -5001, value unchanged.
+    int ReadDouble(const OdString& text, double& value, OdString* rest) const;
     // A distance in the units (-1 the drawing's LUNITS; 1 scientific
     // "1.5000E+01", 2 decimal "15.0000", 3 engineering "1'-3.0000\"", 4
     // architectural "1'-3 1/2\"", 5 fractional "15 1/2") with the precision

@@ -111,6 +111,10 @@ void KrRegisterEntityBuiltins(krlisp::Engine& engine);
 // The selection and input family: selection sets, picks, keyword set-up
 // and prompts.
 void KrRegisterSelectionBuiltins(krlisp::Engine& engine);
+// The geometry, units, screen and file family: point geometry, transforms
+// and snaps, unit conversion and number text, temporary vectors, status
+// texts, screens, the file dialog, the file search and alerts.
+void KrRegisterGeometryBuiltins(krlisp::Engine& engine);
 // Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
 // groups...) ...)), points as lists of reals, binary data as hexadecimal
 // text; and back (an ill-formed list raises the LISP error, nothing kept).

@@ -20,6 +20,14 @@ public:
     virtual bool GetColorText(CKrDialog* dialog, QString& text) const = 0;
     // Shows the colour in the picker; false for a dialog that is no picker.
     virtual bool SetColor(CKrDialog* dialog, const OdCmEntityColor& color) const = 0;
+    // Runs a new picker modally, starting at the colour: true with the
+    // chosen colour as text when it was accepted; false when it was
+    // cancelled or no picker can be made (an access that runs none).
+    virtual bool RunPicker(QWidget* /*parent*/, bool /*firstOption*/, bool /*secondOption*/,
+                           const OdCmEntityColor& /*color*/, QString& /*text*/)
+    {
+        return false;
+    }
 
     static CKrColorPickerAccess* Get();
     // Registers the access (null: none); answers the one it replaces.

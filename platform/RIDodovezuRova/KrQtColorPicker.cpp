@@ -3,6 +3,7 @@
 #include "KrColorText.h"
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <memory>
 #include <new>
 
 namespace {
@@ -28,6 +29,17 @@ public:
             return false;
         picker->setColor(color);
         return true;
+    }
+    bool RunPicker(QWidget* parent, bool firstOption, bool secondOption, const OdCmEntityColor& color,
+                   QString& text) override
+    {
+        std::unique_ptr<CKrDialog> picker(CreatePicker(parent, firstOption, secondOption));
+        if (!picker)
+            return false;
+        SetColor(picker.get(), color);
+        if (picker->exec() != QDialog::Accepted)
+            return false;
+        return GetColorText(picker.get(), text);
     }
 };
 } // namespace

@@ -6,6 +6,7 @@
 namespace OdGe {
 enum EntityId : int
 {
+    kLine3d = 22,
     kLineSeg3d = 23,
     kCircArc3d = 31,
     kEllipArc3d = 32,

@@ -76,6 +76,25 @@ OdCmEntityColor OdCmEntityColor::byACI(OdInt16 index)
     return c;
 }
 
+ODCOLORREF OdCmEntityColor::lookUpRGB(OdUInt8 index) { return odcmAcadPalette(ODRGB(0, 0, 0))[index]; }
+
+OdUInt8 OdCmEntityColor::lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
+{
+    const ODCOLORREF* palette = odcmAcadPalette(ODRGB(0, 0, 0));
+    int best = 1;
+    long bestDistance = -1;
+    for (int i = 1; i < 256; ++i) {
+        const long dr = long(ODGETRED(palette[i])) - red, dg = long(ODGETGREEN(palette[i])) - green,
+                   db = long(ODGETBLUE(palette[i])) - blue;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return OdUInt8(best);
+}
+
 OdCmEntityColor OdCmEntityColor::byMethod(ColorMethod method)
 {
     OdCmEntityColor c;

@@ -43,6 +43,11 @@ public:
         : m_value((OdUInt32(kByColor) << 24) | (OdUInt32(red) << 16) | (OdUInt32(green) << 8) | blue) {}
     static OdCmEntityColor byACI(OdInt16 index);
     static OdCmEntityColor byMethod(ColorMethod method);
+    // The colour of a palette index on a black background (red in the low
+    // byte, as ODRGB), and the index 1-255 of the palette colour nearest
+    // to red, green and blue (the first of equally near ones).
+    static ODCOLORREF lookUpRGB(OdUInt8 index);
+    static OdUInt8 lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue);
 
     ColorMethod colorMethod() const { return ColorMethod(m_value >> 24); }
     bool isByColor() const { return colorMethod() == kByColor; }

@@ -14,8 +14,23 @@
 #include "KrString.h"
 #include "OdDbObject.h"
 #include <memory>
+#include <vector>
 
 class CHvtTableUtils;
+class CKrInputPointManager;
+
+// One unit of the units file: its names (upper case, spaced: " INCH IN "),
+// for a formula record ('F') the unit it is defined in (spaced) and the
+// relation value in that unit = value * factor + offset; a synonym record
+// ('V') has names only.
+struct CKrUnitRecord
+{
+    QString names;
+    QString relation;
+    double factor = 0.0;
+    double offset = 0.0;
+    char kind = ' ';
+};
 
 class CKrAPIImpl : public CKrAPI2
 {
@@ -33,6 +48,10 @@ public:
     // symbol tables and dictionaries.
     CHvtTableUtils& GetTableUtils() { return *m_tableUtils; }
     void SetLastEntity(const OdDbObjectId& id) { m_lastEntity = id; }
+    // The filter text of the file dialog for an extension list (pairs of
+    // "*.ext&" twice, ended by "&"; "*.*&*.*&&" for none): 5100, or -5001
+    // for an extension of 256 characters or more.
+    static int BuildFileDialogFilter(const QString& extensions, QString& filter);
 
     // the object: its document, drawing, user input, view, reactors and registry
     OdGsView* GetActiveView() override;
@@ -494,6 +513,26 @@ protected:
     static double ElevationOf(OdDbDatabase* database);
     static double ActiveElevation();
 
+    // Coordinates: the normal of an entity's own coordinate system (left
+    // as it is for lines, points and faces; ERRNO 2 and -5001 for an object
+    // that is no entity), of a descriptor (5006 an entity, 5009 a vector,
+    // -5001 for a zero one), a point or displacement between the codes 0-3,
+    // and the snap point (world) of the modes nearest the world point
+    // within the aperture: 5100, 5000 nothing to snap at, -5001.
+    int GetEntityNormal(const hvt_name entity, OdGeVector3d& normal);
+    int GetDescriptorNormal(const hvt_resbufW* descriptor, OdGeVector3d& normal);
+    int TransformByCodes(int from, int to, bool displacement, OdGePoint3d& point);
+    int FindSnapPoint(const OdGePoint3d& world, int modes, OdGePoint3d& snapped);
+    // Reads the units file into the unit list (records read before a fault
+    // stay): 5100, or -5001 when it is missing, unreadable or faulty.
+    int LoadUnitsFile();
+    void ClearUnits();
+    // The support search for a name (the find-file caches off meanwhile):
+    // 5100 and the full path, or -5001.
+    int FindSupportFile(const QString& name, QString& path);
+    // The input point manager of the object's document, or null.
+    CKrInputPointManager* GetInputPoints();
+
 private:
     // TODO(capi): the unit list and the entity maker join as members with
     // their operations (and their steps of attaching and detaching).
@@ -501,4 +540,7 @@ private:
     std::unique_ptr<CHvtTableUtils> m_tableUtils;
     std::unique_ptr<CHvtDatabaseReactor> m_databaseReactor;
     std::unique_ptr<CHvtSelectReactor> m_selectReactor;
+    // The units of the units file, in file order; read by the first
+    // conversion that finds it empty.
+    std::vector<CKrUnitRecord> m_units;
 };

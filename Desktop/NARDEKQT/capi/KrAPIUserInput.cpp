@@ -1,31 +1,39 @@
 #include "KrAPIUserInput.h"
 #include "KrDocumentManager.h"
+#include "KrHvtWrapper.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUserIO.h"
+#include <string>
 
 namespace {
-CKrUserIO* krActiveUserIO()
+CKrDocument* krActiveDocument()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    CKrDocument* document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+}
+CKrUserIO* krActiveUserIO()
+{
+    CKrDocument* document = krActiveDocument();
     return document ? document->GetUserIO() : nullptr;
 }
 } // namespace
 
 int KrAPIGrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking)
 {
-    CKrUserIO* io = krActiveUserIO();
-    return io ? io->GrRead(trackFlags, type, result, tracking) : -5001;
+    CKrDocument* document = krActiveDocument();
+    CHvtWrapper* api = document ? document->GetHvtWrapper() : nullptr;
+    return api ? api->GrReadW(trackFlags, type, result, tracking) : -5001;
 }
 
 hvt_resbufW* KrAPIGetTrackedInput(const char16_t* prompt, int trackerFlags)
 {
-    CKrUserIO* io = krActiveUserIO();
-    if (!io)
+    CKrDocument* document = krActiveDocument();
+    CHvtWrapper* api = document ? document->GetHvtWrapper() : nullptr;
+    if (!api)
         return nullptr;
-    const QString text = prompt ? QString::fromUtf16(prompt) : QString();
-    return io->GetTrackedInput(CKrString(text), trackerFlags);
+    const std::wstring text = (prompt ? QString::fromUtf16(prompt) : QString()).toStdWString();
+    return api->TrackedInputW(text.c_str(), trackerFlags);
 }
 
 CKrUserImageTracker* KrAPISetUserImage(const double first[2], const double second[2], KrUserImageCallback callback,

@@ -5,10 +5,47 @@
 #include "KrSystemServices.h"
 #include "OdGsEntityDraw.h"
 #include "OdGsView.h"
+#include "OdDbDxfTypes.h"
+#include "OdDbEntities.h"
+#include "OdDbFiler.h"
+#include "OdError.h"
 #include "OdResBuf.h"
+#include "OdStreamBuf.h"
 #include <QPainter>
 #include <QPaintDevice>
 #include <cmath>
+
+namespace krHvtDragGenTracker {
+// A copy of the object outside the drawing (its fields filed out and in);
+// null for a class that makes no objects.
+OdDbObjectPtr copyOf(const OdDbObject* object)
+{
+    // A class of its own makes the copy; the kit's entities are made by
+    // their DXF type.
+    OdRxClass* cls = object->isA();
+    OdDbObjectPtr copy;
+    if (cls && cls->constructor()) {
+        const OdRxObjectPtr made = cls->create();
+        copy = OdDbObject::cast(made.get());
+    } else if (const auto* entity = dynamic_cast<const OdDbEntity*>(object)) {
+        copy = oddbNewEntityOfDxfType(entity->dxfName());
+        if (!copy.isNull() && copy->isA() != cls)
+            copy.release();
+    }
+    if (copy.isNull())
+        return copy;
+    const OdSmartPtr<OdFlatMemStream> stream = OdFlatMemStream::createNew();
+    {
+        OdDbStreamFiler out(stream.get(), object->database(), OdDbDwgFiler::kCopyFiler);
+        object->dwgOutFields(&out);
+    }
+    stream->seek(0, OdDb::kSeekFromStart);
+    OdDbStreamFiler in(stream.get(), object->database(), OdDbDwgFiler::kCopyFiler);
+    if (copy->dwgInFields(&in) != eOk)
+        return OdDbObjectPtr();
+    return copy;
+}
+} // namespace krHvtDragGenTracker
 
 CKrHvtDragGenTracker::CKrHvtDragGenTracker(const CKrSelectionSet* set, KrDragGenCallback callback)
     : m_callback(callback)
@@ -16,8 +53,17 @@ CKrHvtDragGenTracker::CKrHvtDragGenTracker(const CKrSelectionSet* set, KrDragGen
     for (int i = 0; set && i < set->GetCount(); ++i) {
         const OdDbObjectId id = set->GetAt(i);
         OdDbObjectPtr object;
-        if (!id.isNull() && id.openObject(object, OdDb::kForRead) == eOk && !object.isNull())
-            m_ids.push_back(id);
+        if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk || object.isNull())
+            continue;
+        try {
+            OdDbObjectPtr copy = krHvtDragGenTracker::copyOf(object.get());
+            if (!copy.isNull()) {
+                m_copies.push_back(copy);
+                m_database = id.database();
+            }
+        } catch (const OdError&) {
+            // A member that cannot be copied is not previewed.
+        }
     }
 }
 
@@ -53,5 +99,9 @@ void CKrHvtDragGenTracker::DrawTracker(const CKrTrackerContext& context, QPainte
             if (!std::isfinite(m_matrix(r, c)))
                 return;
     const QSize size = painter.device() ? QSize(painter.device()->width(), painter.device()->height()) : QSize();
-    odgsDrawEntities(painter, *context.view, size, m_ids, m_matrix);
+    std::vector<const OdGiDrawable*> drawables;
+    for (const OdDbObjectPtr& copy : m_copies)
+        if (const auto* entity = OdDbEntity::cast(copy.get()))
+            drawables.push_back(entity);
+    odgsDrawDrawables(painter, *context.view, size, m_database, drawables, m_matrix);
 }

@@ -12,8 +12,9 @@ class CKrSelectionSet;
 class CKrHvtDragGenTracker : public CKrEdInputTracker
 {
 public:
-    // The set's members are taken now: members that change afterwards are
-    // drawn as the drawing has them.
+    // Copies of the set's members are taken now (outside the drawing):
+    // members that change afterwards are drawn as they were. A member that
+    // cannot be opened is left out.
     CKrHvtDragGenTracker(const CKrSelectionSet* set, KrDragGenCallback callback);
     const char* GetName() const override { return "CKrHvtDragGenTracker"; }
 
@@ -23,7 +24,7 @@ public:
     void setValue(const OdGePoint3d& point) override;
     // The answered point: the callback sees it as a last move.
     void setValueFinal(const OdGePoint3d& point) override;
-    // The entities through the kept matrix, while the last result is 5100.
+    // The copies through the kept matrix, while the last result is 5100.
     void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
 
     // 5000 before the first call.
@@ -32,10 +33,12 @@ public:
     bool HasFailed() const { return m_failed; }
     const OdGePoint3d& GetPoint() const { return m_point; }
     const OdGeMatrix3d& GetMatrix() const { return m_matrix; }
-    const std::vector<OdDbObjectId>& GetIds() const { return m_ids; }
+    // The copies, in the order of the set.
+    const std::vector<OdDbObjectPtr>& GetCopies() const { return m_copies; }
 
 private:
-    std::vector<OdDbObjectId> m_ids;
+    std::vector<OdDbObjectPtr> m_copies;
+    OdDbDatabase* m_database = nullptr;
     KrDragGenCallback m_callback;
     OdGePoint3d m_point;
     OdGeMatrix3d m_matrix;

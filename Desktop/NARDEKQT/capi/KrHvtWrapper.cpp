@@ -57,44 +57,6 @@ int CHvtWrapper::NotifyShortEvent(int code, int value)
     return kRtNorm;
 }
 
-namespace {
-int hvtFormatted(double value, int precision, const char* format, const char* suffix, CKrString& text)
-{
-    if (!std::isfinite(value))
-        return -5001;
-    precision = qBound(0, precision, 8);
-    char buffer[100];
-    const int length = std::snprintf(buffer, sizeof buffer, format, precision, value);
-    if (length < 0 || length + int(std::strlen(suffix)) >= int(sizeof buffer))
-        return -5001;
-    // The decimal separator of the C library's locale is not the drawing's.
-    QString result = QString::fromLatin1(buffer, length).replace(QLatin1Char(','), QLatin1Char('.'));
-    text = CKrString(result + QLatin1String(suffix));
-    return 5100;
-}
-} // namespace
-
-int CHvtWrapper::RealToText(double value, int mode, int precision, CKrString& text) const
-{
-    if (mode == 1)
-        return hvtFormatted(value, precision, "%.*E", "", text);
-    if (mode == 2)
-        return hvtFormatted(value, precision, "%.*f", "", text);
-    return -5001;
-}
-
-int CHvtWrapper::AngleToText(double angle, int mode, int precision, CKrString& text) const
-{
-    constexpr double kPi = 3.14159265358979323846;
-    if (mode == 0)
-        return hvtFormatted(angle * 180.0 / kPi, precision, "%.*f", "", text);
-    if (mode == 2)
-        return hvtFormatted(angle * 200.0 / kPi, precision, "%.*f", "g", text);
-    if (mode == 3)
-        return hvtFormatted(angle, precision, "%.*f", "r", text);
-    return -5001;
-}
-
 int CHvtWrapper::SetMouseHook(hvt_mouse_callback callback, int mode)
 {
     // The hook is process-wide: it needs no drawing.

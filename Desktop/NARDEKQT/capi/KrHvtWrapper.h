@@ -334,17 +334,6 @@ public:
     // The same with a 16-bit integer buffer (5003) of the value.
     int NotifyShortEvent(int code, int value);
 
-    // A real as text in a unit mode (1 scientific, 2 decimal) with a
-    // precision of 0 to 8 digits, and an angle in radians as text in an
-    // angle mode (0 degrees, 2 grads, 3 radians). 5100 with the text, or
-    // -5001 for a mode that is not served, a value that is not finite or a
-    // text longer than 99 characters.
-    // TODO(capi): the engineering, architectural and fractional modes, the
-    // degrees-minutes-seconds and surveyor's angles, and the drawing's
-    // unit settings (LUNITS, LUPREC, AUNITS, AUPREC, DIMZIN) of the C
-    // interface's conversions.
-    int RealToText(double value, int mode, int precision, CKrString& text) const;
-    int AngleToText(double angle, int mode, int precision, CKrString& text) const;
 
     // The selection sets handed out to clients, by name.
     const CHvtSelectionSets& GetSelectionSetRegistry() const { return m_selectionSets; }

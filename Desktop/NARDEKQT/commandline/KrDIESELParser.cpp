@@ -563,11 +563,11 @@ int dieselConvert(DieselContext& ctx, const QStringList& args, QString& result, 
     CHvtWrapper* api = active ? active->GetHvtWrapper() : nullptr;
     if (!api)
         return 1;
-    CKrString text;
-    const int status = angle ? api->AngleToText(values[0], int(values[1]), int(values[2]), text)
-                             : api->RealToText(values[0], int(values[1]), int(values[2]), text);
+    wchar_t text[256] = {};
+    const int status = angle ? api->AngleToStringW(values[0], int(values[1]), int(values[2]), text, 256)
+                             : api->RealToStringW(values[0], int(values[1]), int(values[2]), text, 256);
     if (status == 5100)
-        result = text;
+        result = QString::fromWCharArray(text);
     return 1;
 }
 

@@ -24,6 +24,8 @@
 #include "OdGsPainter.h"
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdlib>
+#include <gsl/gsl>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -342,6 +344,8 @@ void CKrInputPointManagerImpl::UpdateTrackerPass(CKrHitTestInfo& info)
     if (info.moveEvent)
         MoveCrossHairs(info.cursor);
     const CKrTrackerContext context = GetTrackerContext();
+    ++m_updatingTrackers;
+    const auto updated = gsl::finally([this] { --m_updatingTrackers; });
     // A tracker may go while another one updates.
     const QList<CKrTracker*> trackers = m_trackers;
     for (CKrTracker* tracker : trackers)
@@ -362,8 +366,54 @@ void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
     if (m_defaultTracker)
         m_defaultTracker->DrawTracker(context, painter);
     DrawDragPreview(painter);
+    DrawGrVecs(painter);
     DrawGrips(painter);
     DrawCrossHairs(painter);
+}
+
+void CKrInputPointManagerImpl::AddGrVecsVector(OdGsView* view, int color, const OdGePoint3d& from,
+                                               const OdGePoint3d& to, int highlight)
+{
+    CKrInputPointManager::AddGrVecsVector(view, color, from, to, highlight);
+    if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+        widget->update();
+}
+
+void CKrInputPointManagerImpl::ClearGrVecsVector()
+{
+    const bool had = !GetGrVecsVectors().empty();
+    CKrInputPointManager::ClearGrVecsVector();
+    if (QWidget* widget = had && m_document ? m_document->FindViewWidget() : nullptr)
+        widget->update();
+}
+
+void CKrInputPointManagerImpl::DrawGrVecs(QPainter& painter) const
+{
+    OdGsView* active = m_document ? m_document->GetActiveView() : nullptr;
+    if (GetGrVecsVectors().empty() || !active)
+        return;
+    const ODCOLORREF* palette = odcmAcadPalette(ODRGB(0, 0, 0));
+    if (const CKrDisplayDeviceBase* device = m_document->GetDevice())
+        palette = device->GetPalette();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const TemporaryVector& vector : GetGrVecsVectors()) {
+        if (vector.view && vector.view != active)
+            continue;
+        // A negative colour draws in the complement of what is below.
+        const int index = std::abs(vector.color) % 256;
+        const ODCOLORREF rgb = palette[index];
+        QPen pen(QColor(ODGETRED(rgb), ODGETGREEN(rgb), ODGETBLUE(rgb)), 1);
+        if (vector.highlight != 0)
+            pen.setStyle(Qt::DashLine);
+        painter.setCompositionMode(vector.color < 0 ? QPainter::RasterOp_SourceXorDestination
+                                                    : QPainter::CompositionMode_SourceOver);
+        painter.setPen(pen);
+        const OdGeMatrix3d toDevice = active->worldToDeviceMatrix();
+        const OdGePoint3d a = toDevice * vector.from, b = toDevice * vector.to;
+        painter.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+    }
+    painter.restore();
 }
 
 namespace {

@@ -179,6 +179,15 @@ public:
     void ReleaseDragPreview() override { HideDragPreview(); }
     bool HasDragPreview() const { return !m_dragIds.empty(); }
     void DrawDragPreview(QPainter& painter) const;
+
+    // The temporary vectors of the C interface: kept by the base, drawn in
+    // the draw pass over the view they were drawn for; the view is painted
+    // again when they change.
+    void AddGrVecsVector(OdGsView* view, int color, const OdGePoint3d& from, const OdGePoint3d& to,
+                         int highlight) override;
+    void ClearGrVecsVector() override;
+    bool IsUpdateTrackersActive() const override { return m_updatingTrackers > 0; }
+    void DrawGrVecs(QPainter& painter) const;
     // Whether the view leaves the dragged originals out now.
     bool HidesDraggedOriginals() const { return m_hidingOriginals; }
 
@@ -218,6 +227,7 @@ private:
     bool m_tracking = true;
     std::unique_ptr<CKrViewInputEvents> m_viewEvents;
     std::vector<OdDbObjectId> m_dragIds;
+    int m_updatingTrackers = 0;
     OdGePoint3d m_dragBase;
     OdDbDatabasePtr m_dragDatabase; // another run's drawing; null: this document's
     bool m_hidingOriginals = false;

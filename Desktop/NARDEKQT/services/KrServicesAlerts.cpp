@@ -6,6 +6,7 @@
 #include "KrProductStyle.h"
 #include "KrSystemServicesImpl.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPointer>
@@ -60,6 +61,13 @@ int answerCode(QMessageBox::StandardButton button)
     }
 }
 } // namespace
+
+void CKrSystemServicesImpl::Beep()
+{
+    // Only a program with a screen has a bell to ring.
+    if (IsGuiApplication())
+        QApplication::beep();
+}
 
 int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& titleIn, unsigned flags)
 {

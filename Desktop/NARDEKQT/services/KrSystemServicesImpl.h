@@ -41,6 +41,7 @@ public:
     CKrMainFrame* GetMainFrame() const override;
     QWidget* GetMainWidget() override;
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override;
+    void Beep() override;
     // The stacked buttons stretch to the box's width.
     int AskQuestion(const CKrString& text, const CKrString& title, const QStringList& buttons,
                     QWidget* parent) override;

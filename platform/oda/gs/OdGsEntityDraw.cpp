@@ -37,3 +37,28 @@ void odgsDrawEntities(QPainter& painter, const OdGsView& view, const QSize& size
     }
     painter.restore();
 }
+
+void odgsDrawDrawables(QPainter& painter, const OdGsView& view, const QSize& size, OdDbDatabase* database,
+                       const std::vector<const OdGiDrawable*>& drawables, const OdGeMatrix3d& model)
+{
+    if (drawables.empty() || size.isEmpty() || !database)
+        return;
+    OdGsWalkSettings settings;
+    settings.database = database;
+    settings.worldToDevice = view.worldToDeviceMatrix() * model;
+    settings.deviceMax = OdGePoint2d(std::max(size.width(), 1), std::max(size.height(), 1));
+    int colours = 0;
+    settings.palette = view.device() ? view.device()->getLogicalPalette(colours) : nullptr;
+    if (!settings.palette || colours < 256)
+        settings.palette = odcmAcadPalette(ODRGB(0, 0, 0));
+    painter.save();
+    {
+        OdGsCacheModel cache;
+        OdGsPainterSink sink(painter, QRectF(0, 0, settings.deviceMax.x, settings.deviceMax.y));
+        OdGsWalker walker(cache, settings);
+        for (const OdGiDrawable* drawable : drawables)
+            walker.walkDrawable(drawable, sink);
+        sink.flush();
+    }
+    painter.restore();
+}

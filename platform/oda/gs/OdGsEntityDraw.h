@@ -6,6 +6,8 @@
 #include <QSize>
 #include <vector>
 
+class OdDbDatabase;
+class OdGiDrawable;
 class OdGsView;
 class QPainter;
 
@@ -14,3 +16,8 @@ class QPainter;
 // pixels. Nothing for no ids, an empty area or a view without drawing.
 void odgsDrawEntities(QPainter& painter, const OdGsView& view, const QSize& size,
                       const std::vector<OdDbObjectId>& ids, const OdGeMatrix3d& model);
+
+// The same for drawables outside the drawing (copies without ids), whose
+// layers, linetypes and blocks are those of `database`.
+void odgsDrawDrawables(QPainter& painter, const OdGsView& view, const QSize& size, OdDbDatabase* database,
+                       const std::vector<const OdGiDrawable*>& drawables, const OdGeMatrix3d& model);

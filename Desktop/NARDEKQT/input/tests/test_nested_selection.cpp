@@ -328,6 +328,29 @@ TEST_CASE("drag with a client's transform: moves reach the callback, the preview
         CHECK(w.document->Database()->getLASTPOINT() == OdGePoint3d(40, 10, 0));
         CHECK(drag.points.trackers.empty());
     }
+    SUBCASE("an entity changed while the prompt waits is previewed as it was when the drag began")
+    {
+        SelWorld w;
+        DragView drag(w);
+        DragClient::reset(5100);
+        w.set->Append(w.a);
+        drag.during = [&] {
+            // Line A moves 20 units down in the drawing meanwhile.
+            OdDbObjectPtr line;
+            REQUIRE(w.a.openObject(line, OdDb::kForWrite) == eOk);
+            static_cast<OdDbLine*>(line.get())->setStartPoint(OdGePoint3d(0, -20, 0));
+            static_cast<OdDbLine*>(line.get())->setEndPoint(OdGePoint3d(10, -20, 0));
+            line.release();
+            drag.moveAndDraw(250, 50);
+        };
+        drag.answers << selPoint(40, 10);
+        OdGePoint3d point;
+        CHECK(w.io->DragGen("Where", w.set.get(), &DragClient::callback, 0, point, nullptr) == 5100);
+        // The copy (0,0)-(10,0) moved 10 up: row 50; the changed line moved
+        // up would be at row 150 (y -10).
+        CHECK(drag.drawnNear(75, 50));
+        CHECK_FALSE(drag.drawnNear(75, 150));
+    }
     SUBCASE("an answer other than 5100 draws nothing and cancels nothing")
     {
         SelWorld w;

@@ -7,6 +7,7 @@
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
 #include "KrAPIUserInput.h"
+#include "KrHvtWrapper.h"
 #include "KrUserImageTracker.h"
 #include <doctest/doctest.h>
 #include <QCoreApplication>
@@ -194,7 +195,9 @@ public:
     QWidget inside; // a widget inside the view (keys reach it when it has the focus)
     QWidget outside;
     CKrInputPointManager* GetInputPointManager() const override { return &capiPoints; }
+    CHvtWrapper* GetHvtWrapper() const override { return api; }
     CKrUserIO* io = nullptr;
+    CHvtWrapper* api = nullptr;
     mutable CapiPoints capiPoints;
 };
 
@@ -235,15 +238,19 @@ struct CapiWorld
     CapiServices services;
     std::shared_ptr<CapiDocument> document = std::make_shared<CapiDocument>();
     std::unique_ptr<CKrUserIOImpl> io = std::make_unique<CKrUserIOImpl>(document.get());
+    CHvtWrapper api;
     CapiWorld()
     {
         services.host = &input.host;
         services.capiManager.document = document;
         document->io = io.get();
+        document->api = &api;
         SetKrSystemServices(&services);
+        api.SetDocument(document.get());
     }
     ~CapiWorld()
     {
+        api.SetDocument(nullptr);
         io.reset();
         SetKrSystemServices(&input.services);
     }
