@@ -111,6 +111,10 @@ void KrRegisterEntityBuiltins(krlisp::Engine& engine);
 // The selection and input family: selection sets, picks, keyword set-up
 // and prompts.
 void KrRegisterSelectionBuiltins(krlisp::Engine& engine);
+// The command and variable family: command lists, command names, system
+// variables, registered applications, the document list, zooming and the
+// support folders.
+void KrRegisterCommandBuiltins(krlisp::Engine& engine);
 // Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
 // groups...) ...)), points as lists of reals, binary data as hexadecimal
 // text; and back (an ill-formed list raises the LISP error, nothing kept).
