@@ -91,9 +91,15 @@ class CKrCommandContext : public OdEdCommandContext
     }
     const OdRxObjectPtr& GetHeldObject() const { return m_heldObject; }
 
+    // The value that the C interface's clients store for the command they
+    // run (0 until one is stored); the ribbon's contextual tabs read it.
+    void SetApiCommandFlag(int value) { m_apiCommandFlag = value; }
+    int GetApiCommandFlag() const { return m_apiCommandFlag; }
+
 private:
     OdRxObjectPtr m_heldObject;
     bool m_heldObjectFlag = false;
+    int m_apiCommandFlag = 0;
 };
 
 // One token of entered text as the command processor sees it: a command

@@ -17,6 +17,10 @@ public:
     // The plotter of the device of that name; none here by default (no
     // plot device library is installed).
     virtual CKrPlotterBase* GetPlotDevice(const CKrString& /*deviceName*/) const { return nullptr; }
+    // Re-reads the device lists that the flags name (1 devices, 2 plot
+    // styles, 4 media, 8 plot style tables); a manager without device
+    // files has nothing to re-read.
+    virtual void Refresh(int /*flags*/) {}
 };
 
 // The process-wide manager (it starts with no current device).

@@ -33,4 +33,5 @@ void KrRegisterHostBuiltins(CKrLISPImpl& lisp)
     KrRegisterCurveBuiltins(lisp.engine());
     KrRegisterSelectionBuiltins(lisp.engine());
     KrRegisterGeometryBuiltins(lisp.engine());
+    KrRegisterCommandBuiltins(lisp.engine());
 }

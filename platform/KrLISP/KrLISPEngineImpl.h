@@ -115,6 +115,10 @@ void KrRegisterSelectionBuiltins(krlisp::Engine& engine);
 // and snaps, unit conversion and number text, temporary vectors, status
 // texts, screens, the file dialog, the file search and alerts.
 void KrRegisterGeometryBuiltins(krlisp::Engine& engine);
+// The command and variable family: command lists, command names, system
+// variables, registered applications, the document list, zooming and the
+// support folders.
+void KrRegisterCommandBuiltins(krlisp::Engine& engine);
 // Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
 // groups...) ...)), points as lists of reals, binary data as hexadecimal
 // text; and back (an ill-formed list raises the LISP error, nothing kept).

@@ -116,3 +116,71 @@ OdResult OdDbPlotSettingsValidator2::setPlotPaperUnits(OdDbPlotSettings* setting
     settings->m_paperUnits = units;
     return eOk;
 }
+
+// --- devices and media ---------------------------------------------------------
+
+namespace {
+const char16_t* const kNoDevice = u"None";
+const char16_t* const kNoDeviceMedia = u"none_user_media";
+} // namespace
+
+OdArray<OdString> OdDbPlotSettingsValidator2::plotDeviceList()
+{
+    OdArray<OdString> devices;
+    devices.push_back(OdString(kNoDevice));
+    return devices;
+}
+
+OdResult OdDbPlotSettingsValidator2::setPlotCfgName(OdDbPlotSettings* settings, const OdString& device,
+                                                    const OdString& media)
+{
+    if (!settings)
+        return eNullPtr;
+    bool known = false;
+    for (const OdString& name : plotDeviceList())
+        known = known || name == device;
+    if (!known)
+        return eInvalidInput;
+    const OdString before = settings->m_plotCfgName;
+    settings->m_plotCfgName = device;
+    OdArray<OdString> media2;
+    if (canonicalMediaNameList(settings, media2) != eOk || (media2.empty() && !media.isEmpty())) {
+        settings->m_plotCfgName = before;
+        return eInvalidInput;
+    }
+    if (media.isEmpty()) {
+        settings->m_mediaName = media2.empty() ? OdString() : media2[0];
+        return eOk;
+    }
+    for (const OdString& name : media2) {
+        if (name == media) {
+            settings->m_mediaName = media;
+            return eOk;
+        }
+    }
+    settings->m_plotCfgName = before;
+    return eInvalidInput;
+}
+
+OdResult OdDbPlotSettingsValidator2::canonicalMediaNameList(OdDbPlotSettings* settings, OdArray<OdString>& names)
+{
+    if (!settings)
+        return eNullPtr;
+    names.clear();
+    if (settings->m_plotCfgName != OdString(kNoDevice))
+        return eInvalidInput;
+    names.push_back(OdString(kNoDeviceMedia));
+    return eOk;
+}
+
+OdString OdDbPlotSettingsValidator2::getLocaleMediaName(OdDbPlotSettings* settings, const OdString& canonical)
+{
+    OdArray<OdString> names;
+    if (canonicalMediaNameList(settings, names) != eOk)
+        return OdString();
+    for (const OdString& name : names) {
+        if (name == canonical)
+            return canonical == OdString(kNoDeviceMedia) ? OdString(u"None") : canonical;
+    }
+    return OdString();
+}

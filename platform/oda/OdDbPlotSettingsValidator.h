@@ -8,6 +8,8 @@
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
+#include "OdArray.h"
+#include "OdString.h"
 #include "OdGe.h"
 
 class OdDbPlotSettings : public OdRxObject
@@ -49,6 +51,10 @@ class OdDbPlotSettings : public OdRxObject
     void getPlotWindowArea(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const;
     OdUInt32 layoutFlags() const { return m_layoutFlags; }
     OdInt16 shadePlotCustomDpi() const { return m_shadeDpi; }
+    // The plot device and its paper by canonical name; empty until a
+    // validator assigns them.
+    const OdString& getPlotCfgName() const { return m_plotCfgName; }
+    const OdString& getCanonicalMediaName() const { return m_mediaName; }
 
 private:
     friend class OdDbPlotSettingsValidator;
@@ -62,6 +68,8 @@ private:
     OdGePoint2d m_windowMax;
     OdUInt32 m_layoutFlags = 0;
     OdInt16 m_shadeDpi = 300;
+    OdString m_plotCfgName;
+    OdString m_mediaName;
 };
 
 using OdDbPlotSettingsPtr = OdSmartPtr<OdDbPlotSettings>;
@@ -99,6 +107,21 @@ class OdDbPlotSettingsValidator2 : public OdDbPlotSettingsValidator
     virtual OdResult setPlotPaperUnits(OdDbPlotSettings* settings, OdDbPlotSettings::PlotPaperUnits units);
     // Resolution of shaded plots: 100 to 32767 dpi.
     virtual OdResult setShadePlotCustomDpi(OdDbPlotSettings* settings, OdUInt64 dpi);
+
+    // The plot devices that plot settings may name, in the order users see
+    // them. The kit knows one, "None" (no plotting), with the one medium
+    // "none_user_media"; a build with plot devices lists its own.
+    virtual OdArray<OdString> plotDeviceList();
+    // Assigns a device of plotDeviceList (exact name) and a medium of it
+    // (empty: the device's first); eInvalidInput for another device or a
+    // medium the device does not have.
+    virtual OdResult setPlotCfgName(OdDbPlotSettings* settings, const OdString& device, const OdString& media);
+    // The canonical media names of the settings' device; eInvalidInput
+    // while no device is assigned.
+    virtual OdResult canonicalMediaNameList(OdDbPlotSettings* settings, OdArray<OdString>& names);
+    // The name users see for a canonical medium of the settings' device;
+    // empty for a name the device does not have.
+    virtual OdString getLocaleMediaName(OdDbPlotSettings* settings, const OdString& canonical);
 };
 
 using OdDbPlotSettingsValidator2Ptr = OdSmartPtr<OdDbPlotSettingsValidator2>;

@@ -1,10 +1,25 @@
 // The C interface's operations on toolbars and the tool matrix.
-// TODO(capi): until they are built, each clears ERRNO and answers -5001
-// (null for a list, nothing for no result).
+// TODO(capi): the toolbar listing, showing, docking, the tool matrix and
+// the customization groups; until they are built, each clears ERRNO and
+// answers -5001 (null for a list, nothing for no result).
+#include "KrAPIRecords.h"
 #include "KrHvtWrapper.h"
 
-int CKrAPIImpl::GetUnavailableTextA(char*, int) { return NotBuilt(-5001); }
-int CKrAPIImpl::GetUnavailableTextW(wchar_t*, int) { return NotBuilt(-5001); }
+// No text is provided: the narrow form leaves an empty text, the wide form
+// the buffer as it was.
+int CKrAPIImpl::GetUnavailableTextA(char* buffer, int size)
+{
+    ResetErrno();
+    if (buffer && size > 0)
+        buffer[0] = '\0';
+    return -5001;
+}
+
+int CKrAPIImpl::GetUnavailableTextW(wchar_t*, int)
+{
+    ResetErrno();
+    return -5001;
+}
 int CKrAPIImpl::ListToolBarsA(hvt_resbufA**) { return NotBuilt(-5001); }
 int CKrAPIImpl::ListToolBarsW(hvt_resbufW**) { return NotBuilt(-5001); }
 int CKrAPIImpl::LoadUIGroupA(const char*) { return NotBuilt(-5001); }
@@ -15,7 +30,16 @@ int CKrAPIImpl::ShowToolBarA(const char*) { return NotBuilt(-5001); }
 int CKrAPIImpl::ShowToolBarW(const wchar_t*) { return NotBuilt(-5001); }
 int CKrAPIImpl::HideToolBarA(const char*) { return NotBuilt(-5001); }
 int CKrAPIImpl::HideToolBarW(const wchar_t*) { return NotBuilt(-5001); }
-int CKrAPIImpl::ConfigureToolBars() { return NotBuilt(-5001); }
+int CKrAPIImpl::ConfigureToolBars()
+{
+    ResetErrno();
+    hvt_resbufW* command = KrAPIBuildList(5005, L"_TBCONFIG", 0);
+    if (!command)
+        return -5001;
+    const int result = RunCommandListW(command);
+    KrAPIReleaseW(command);
+    return result;
+}
 int CKrAPIImpl::ListMatrixToolBarsA(hvt_resbufA**) { return NotBuilt(-5001); }
 int CKrAPIImpl::ListMatrixToolBarsW(hvt_resbufW**) { return NotBuilt(-5001); }
 int CKrAPIImpl::AddToolBarToMatrixA(const char*, int) { return NotBuilt(-5001); }

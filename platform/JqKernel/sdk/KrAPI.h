@@ -908,7 +908,7 @@ public:
     virtual int GetPlotDevicesW(hvt_resbufW** devices) = 0;
     virtual int GetMediaNamesA(const char* device, hvt_resbufA** media) = 0;
     virtual int GetMediaNamesW(const wchar_t* device, hvt_resbufW** media) = 0;
-    virtual int LoadBitmapA(const char* file, std::int64_t* bitmap) = 0;
+    virtual int LoadBitmapA(const char* file, std::int64_t* bitmap) = 0; // *bitmap: a key of the program's image table (premultiplied ARGB), not an address; KrAPIReleaseBitmap gives it back
     virtual int LoadBitmapW(const wchar_t* file, std::int64_t* bitmap) = 0;
     virtual int GetProfileValueA(const char* group, const char* key, hvt_resbufA** value) = 0;
     virtual int GetProfileValueW(const wchar_t* group, const wchar_t* key, hvt_resbufW** value) = 0;

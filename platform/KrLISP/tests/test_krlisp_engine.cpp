@@ -116,6 +116,53 @@ public:
             *result = nullptr;
         return onEvaluateText ? onEvaluateText(text) : -5001;
     }
+    int MakePointResBuf(int type, double x, double y, double z, hvt_resbufW** chain) override
+    {
+        *chain = make(type);
+        (*chain)->resval.rpoint[0] = x;
+        (*chain)->resval.rpoint[1] = y;
+        (*chain)->resval.rpoint[2] = z;
+        return 0;
+    }
+    // The command lists run, as "type:value" words; the answer of a run.
+    QStringList runs;
+    int runAnswer = 5100;
+    int RunCommandListW(const hvt_resbufW* list) override
+    {
+        QStringList words;
+        for (const hvt_resbufW* r = list; r; r = r->rbnext) {
+            QString value;
+            switch (r->restype) {
+            case 5005: value = QString::fromWCharArray(r->resval.rstring); break;
+            case 5003: value = QString::number(r->resval.rint); break;
+            case 5001: value = QString::number(r->resval.rreal); break;
+            case 5002:
+            case 5009: value = QStringLiteral("%1,%2").arg(r->resval.rpoint[0]).arg(r->resval.rpoint[1]); break;
+            default: break;
+            }
+            words << QStringLiteral("%1:%2").arg(r->restype).arg(value);
+        }
+        runs << words.join(QLatin1Char(' '));
+        return runAnswer;
+    }
+    // One variable, OSMODE, a 16-bit integer.
+    int osmode = 0;
+    int GetVarW(const wchar_t* name, hvt_resbufW* value) override
+    {
+        if (std::wcscmp(name, L"OSMODE") != 0 && std::wcscmp(name, L"osmode") != 0)
+            return -5001;
+        value->restype = 5003;
+        value->resval.rint = std::int16_t(osmode);
+        value->rbnext = nullptr;
+        return 5100;
+    }
+    int SetVarW(const wchar_t* name, const hvt_resbufW* value) override
+    {
+        if (std::wcscmp(name, L"OSMODE") != 0 || value->restype != 5003)
+            return -5001;
+        osmode = value->resval.rint;
+        return 5100;
+    }
 };
 
 class RecordingKernel : public CKrLISPKernel
@@ -390,5 +437,26 @@ TEST_CASE("the dialog stack")
     CHECK(f.lisp.GetActiveDialog() == nullptr);
     f.lisp.DialogEnded();
     CHECK(f.lisp.GetDialogHostValue() == &f.lisp);
+}
+
+TEST_CASE("command lists and variables from LISP")
+{
+    Fixture f;
+    CHECK(f.text(QStringLiteral("(command \"_CIRCLE\" '(1 2) 2.5 \"\" 7)")) == QStringLiteral("nil"));
+    CHECK(f.api.runs == QStringList{QStringLiteral("5005:_CIRCLE 5002:1,2 5001:2.5 5005: 5003:7")});
+    CHECK(f.api.liveRecords == 0);
+    // A value a command list cannot hold runs nothing.
+    CHECK(f.text(QStringLiteral("(command \"_LINE\" '(1 \"a\"))")) != QStringLiteral("nil"));
+    CHECK(f.api.runs.size() == 1);
+    CHECK(f.api.liveRecords == 0);
+    f.api.runAnswer = -5002;
+    CHECK(f.text(QStringLiteral("(command \"_LINE\")")) != QStringLiteral("nil"));
+
+    CHECK(f.text(QStringLiteral("(setvar \"OSMODE\" 3)")) == QStringLiteral("3"));
+    CHECK(f.api.osmode == 3);
+    CHECK(f.text(QStringLiteral("(getvar \"osmode\")")) == QStringLiteral("3"));
+    CHECK(f.text(QStringLiteral("(getvar \"NOSUCH\")")) == QStringLiteral("nil"));
+    CHECK(f.text(QStringLiteral("(setvar \"NOSUCH\" 1)")) != QStringLiteral("1"));
+    CHECK(f.api.liveRecords == 0);
 }
 } // namespace krlisp_engine_tests

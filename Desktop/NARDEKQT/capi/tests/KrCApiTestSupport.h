@@ -28,7 +28,14 @@ public:
         errorNumber = value;
         return true;
     }
+    OdInt16 getCVPORT() const override { return viewport; }
+    bool setCVPORT(OdInt16 value) override
+    {
+        viewport = value;
+        return true;
+    }
     OdInt16 errorNumber = 0;
+    OdInt16 viewport = 2;
 };
 
 struct ApiDocument : CKrDocumentStub
