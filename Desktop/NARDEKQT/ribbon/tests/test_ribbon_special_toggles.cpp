@@ -177,4 +177,11 @@ TEST_CASE("special toggles: 3D mouse modes, the reference manager and the block 
     CHECK(hostValue(world, "BVMODE") == 0);
     CHECK_FALSE(visibility.isChecked());
     world.scope.editor->removeReactor(&watch);
+
+    // Without the kit's editor the click stops before the change, and the
+    // error stays inside the slot.
+    OdEditorPtr kept = odedSetEditor(OdEditorPtr());
+    visibility.OnClick();
+    CHECK(hostValue(world, "BVMODE") == 0);
+    odedSetEditor(kept);
 }
