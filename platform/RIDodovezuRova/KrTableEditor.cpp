@@ -120,3 +120,9 @@ int CKrTableUtils::GetCellState(const OdDbTable* table, const KrCellRange& cells
         }
     return state;
 }
+
+bool CKrTableUtils::IsSingleCell(const OdDbTable* table, const KrCellRange& cells)
+{
+    return table && cells.IsValid() && cells.bottomRow == cells.topRow && cells.rightColumn == cells.leftColumn &&
+           cells.topRow < table->numRows() && cells.leftColumn < table->numColumns();
+}

@@ -62,6 +62,23 @@ public:
     virtual bool CanSetFormula(const KrCellRange& range, bool checkLocked) const;
     virtual bool CanSetAutoFormula(const KrCellRange& range) const;
 
+    // The ribbon's table tools over the cells (all four -1: the editing
+    // cells). The editor answers; a manager without an editor offers none.
+    virtual bool CanInsertLeft(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanInsertRight(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanInsertAbove(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanInsertBelow(const KrCellRange& /*range*/) const { return false; }
+    // 2: every row (column) of the range can go.
+    virtual int CanDeleteRows(const KrCellRange& /*range*/) const { return 0; }
+    virtual int CanDeleteColumns(const KrCellRange& /*range*/) const { return 0; }
+    virtual bool CanRowSizeEqually(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanColumnSizeEqually(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanUnMerge(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanEditFormat(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanInsertDataLink(const KrCellRange& /*range*/) const { return false; }
+    virtual bool HasDataLink(const KrCellRange& /*range*/) const { return false; }
+    virtual bool CanManageCellContent(const KrCellRange& /*range*/) const { return false; }
+
 private:
     // The table opened for read and the cells inside it, or false.
     bool Resolve(const OdDbObjectId& tableId, const KrCellRange& range, OdSmartPtr<OdDbTable>& table,
@@ -80,6 +97,10 @@ public:
     // The editor's interface object: slot UpdateToolBarAndMenu() and
     // signal UpdateRibbon() (null: the ribbon does not follow the editor).
     virtual QObject* GetInterface() const { return nullptr; }
+    // The editor's cell-format and custom-list dialogs (the UI manager's);
+    // false when the editor offers none.
+    virtual bool InvokeCellFormatDlg() { return false; }
+    virtual bool InvokeCustomListDlg() { return false; }
 };
 
 class CKrTableEditorManager

@@ -9,6 +9,8 @@
 #include "OdSmartPtr.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -84,6 +86,14 @@ public:
     void docFrameMovedOrResized(OdUInt64 windowId, bool moved) override
     {
         m_control->docFrameMovedOrResized(windowId, moved);
+    }
+    void sysVarChanged(OdDbDatabase* database, const OdString& name) override
+    {
+        m_control->sysVarChanged(database, name);
+    }
+    void modelessOperationEnded(const OdString& contextText) override
+    {
+        m_control->modelessOperationEnded(contextText);
     }
     void pickfirstModified() override { m_control->OnSelectionEnded(); }
     void beginQuiescentState(CKrDocument* document) override { m_control->BeginQuiescentState(document); }
@@ -409,4 +419,28 @@ bool CKrTableUtils::HasDataLink(const OdDbObjectId& table, int firstRow, int fir
 void CKrTableUtils::Register(CKrTableUtils* utils)
 {
     g_tableUtils = utils;
+}
+
+namespace {
+std::function<CKrString()>& macroNameAsker()
+{
+    static std::function<CKrString()> asker;
+    return asker;
+}
+} // namespace
+
+CKrString CKrComponentMacroControl::GetMacroName()
+{
+    if (macroNameAsker())
+        return macroNameAsker()();
+    bool accepted = false;
+    const QString name = QInputDialog::getText(nullptr, QCoreApplication::translate("CKrComponentMacroControl", "Record Macro"),
+                                               QCoreApplication::translate("CKrComponentMacroControl", "Macro name:"),
+                                               QLineEdit::Normal, QString(), &accepted);
+    return accepted ? CKrString(name.trimmed()) : CKrString();
+}
+
+void CKrComponentMacroControl::SetMacroNameAsker(std::function<CKrString()> asker)
+{
+    macroNameAsker() = std::move(asker);
 }

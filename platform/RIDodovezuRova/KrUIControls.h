@@ -12,6 +12,7 @@
 class OdDbTable;
 struct KrCellRange;
 #include <QWidgetAction>
+#include <functional>
 #include <memory>
 
 class CKrDocument;
@@ -59,6 +60,10 @@ public:
     virtual void commandFailed(OdEdCommand* command, OdEdCommandContext* context);
     // --- editor and selection -----------------------------------------------------
     virtual void docFrameMovedOrResized(OdUInt64 windowId, bool moved);
+    // A system variable changed (the editor's event; the base does nothing).
+    virtual void sysVarChanged(OdDbDatabase* /*database*/, const OdString& /*name*/) {}
+    // A modeless operation ended (the editor's event; the base does nothing).
+    virtual void modelessOperationEnded(const OdString& /*contextText*/) {}
     virtual void OnSelectionEnded();
 
     // The ids of the selection the control works on (the active document's
@@ -196,6 +201,11 @@ public:
         : CKrControlAction(parent, definition, action)
     {
     }
+    // Asks the user for the name of the macro to record; empty when the
+    // user cancels. Tests set their own asker (an empty one restores the
+    // dialog).
+    static CKrString GetMacroName();
+    static void SetMacroNameAsker(std::function<CKrString()> asker);
 };
 
 class CKrQdDimensionFeaturesControl : public CKrControlAction
@@ -251,6 +261,9 @@ public:
     static void GetTableCellDatatype(const OdDbTable* table, const KrCellRange& cells, int& type, bool& varies);
     // The lock state of the cells (OdDbTable::CellState bits) the same way.
     static int GetCellState(const OdDbTable* table, const KrCellRange& cells, bool& varies);
+    // Whether the cells are one cell of the table (the stand-in's tables
+    // merge no cells): a valid range inside the table, one row by one column.
+    static bool IsSingleCell(const OdDbTable* table, const KrCellRange& cells);
     // Whether tables offer their data and formula tools (the ribbon's
     // panels "ID_PanelTableData" and "ID_PanelTableFormula"): off.
     // TODO(ribbon): the table controls switch the feature on.

@@ -1,6 +1,8 @@
 // The row-item factory: for every item of a row definition, the widget
 // class that stands for it, chosen by fixed tables of ids.
 #include "KrRibbonComboBoxes.h"
+#include "KrRibbonCommandControls.h"
+#include "KrRibbonSpecialToggles.h"
 #include "KrRibbonLayoutSplitButtons.h"
 #include "KrRibbonTableSplitButtons.h"
 #include "KrRibbonModule.h"
@@ -62,6 +64,8 @@ std::map<QString, KrRibbonClassMaker> factoryOwnClasses()
     makers[QStringLiteral("CKrRibbonSwitchDocumentSplitButtonImpl")] = [](const KrRibbonClassArgs& args) -> QWidget* {
         return new CKrRibbonSwitchDocumentSplitButtonImpl(args.parent);
     };
+    KrAddCommandControlClasses(makers);
+    KrAddSpecialToggleClasses(makers);
     return makers;
 }
 

@@ -40,8 +40,9 @@ void KrRegisterRibbonRowItemMaker(uint32_t kind, KrRibbonRowItemMaker maker);
 // The sliders, the text size list and the underlay frame, transparency,
 // sheet, viewport, table and open drawings split buttons are registered
 // from the start.
-// TODO(ribbon): the command-button controls, the toggles and contextual
-// tabs register their classes.
+// The command-button controls and the special toggles are registered from
+// the start as well.
+// TODO(ribbon): the contextual tab registers its factories.
 struct KrRibbonClassArgs
 {
     QWidget* parent = nullptr;

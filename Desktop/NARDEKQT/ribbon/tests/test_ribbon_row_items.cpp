@@ -5,6 +5,7 @@
 #include "KrDocumentStub.h"
 #include "KrMainFrameStub.h"
 #include "KrRibbonRowImpl.h"
+#include "KrRibbonSpecialToggles.h"
 #include "KrRibbonRowItems.h"
 #include "KrRibbonSliders.h"
 #include "KrRibbonSplitButtonImpl.h"
@@ -266,6 +267,11 @@ TEST_CASE("row-item factory: control definitions, toggle classes by table, label
     REQUIRE(plain);
     CHECK(QString::fromLatin1(plain->metaObject()->className()) == QLatin1String("CKrRibbonToggleButtonImpl"));
     CHECK(plain->objectName() == QStringLiteral("KrLayerCommandToggleButton"));
+    // The program's own toggles back for the cases that follow.
+    std::map<QString, KrRibbonClassMaker> own;
+    KrAddSpecialToggleClasses(own);
+    for (auto& entry : own)
+        KrRegisterRibbonClass(entry.first, entry.second);
 
     // A button without a definition of its control id gives no widget.
     ButtonItem orphan(QStringLiteral("NoSuchControl"));
