@@ -32,4 +32,5 @@ void KrRegisterHostBuiltins(CKrLISPImpl& lisp)
     KrRegisterEntityBuiltins(lisp.engine());
     KrRegisterCurveBuiltins(lisp.engine());
     KrRegisterSelectionBuiltins(lisp.engine());
+    KrRegisterSystemBuiltins(lisp.engine());
 }
