@@ -1,6 +1,8 @@
 // The C interface's registry and file operations.
 #include "KrAPIRecords.h"
 #include "KrCApiSystemWorld.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrTestSupport.h"
 #include "KrUserFolders.h"
 #include "KrWinRegistry.h"
 #include <QDateTime>
@@ -263,4 +265,25 @@ TEST_CASE("files: path parts, listings and temporary names")
     CHECK(api.MakeTempFileNameW(L"p.dwg", nullptr, nullptr, buffer, 300) == 5100);
     CHECK(Text(buffer).startsWith(QString(KrPrivateTempFolder()) + "/p"));
     CHECK_FALSE(QFile::exists(Text(buffer)));
+}
+
+TEST_CASE("files: a relative target goes into LASTOPENFOLDER before the drawings folder" *
+          KrRunnerOnly("host application services of its own would notify the running program's documents"))
+{
+    World world;
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    world.host = &host;
+    CHvtWrapper api;
+    const QString dir = world.dir.path();
+    REQUIRE(QDir().mkpath(dir + "/data/plans"));
+    REQUIRE(QDir().mkpath(dir + "/drawings"));
+    world.profile.files.drawings = {CKrString(dir + "/drawings")};
+    host.setLASTOPENFOLDER(OdString(dir + "/data/plans"));
+    writeFile(dir + "/source.dwg", "dwg");
+
+    int size = 0;
+    CHECK(api.CopyOrAppendFileW(W(dir + "/source.dwg").c_str(), L"x.dwg", 0, &size) == 5100);
+    CHECK(fileBytes(dir + "/data/plans/x.dwg") == "dwg");
+    CHECK_FALSE(QFile::exists(dir + "/drawings/x.dwg"));
+    CHECK_FALSE(QFile::exists(dir + "/data/plansx.dwg"));
 }
