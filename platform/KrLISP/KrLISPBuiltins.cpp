@@ -34,4 +34,5 @@ void KrRegisterHostBuiltins(CKrLISPImpl& lisp)
     KrRegisterSelectionBuiltins(lisp.engine());
     KrRegisterGeometryBuiltins(lisp.engine());
     KrRegisterCommandBuiltins(lisp.engine());
+    KrRegisterSystemBuiltins(lisp.engine());
 }

@@ -119,6 +119,9 @@ void KrRegisterGeometryBuiltins(krlisp::Engine& engine);
 // variables, registered applications, the document list, zooming and the
 // support folders.
 void KrRegisterCommandBuiltins(krlisp::Engine& engine);
+// The system family: environment names, configuration values, the
+// registry, files and folders, extended-data sizes.
+void KrRegisterSystemBuiltins(krlisp::Engine& engine);
 // Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
 // groups...) ...)), points as lists of reals, binary data as hexadecimal
 // text; and back (an ill-formed list raises the LISP error, nothing kept).

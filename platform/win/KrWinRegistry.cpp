@@ -23,6 +23,14 @@ QStringList splitPath(const QString& path)
 // a key without values.
 const QString kDefaultValueName = QStringLiteral("@");
 const QString kKeyMarker = QStringLiteral("@@");
+// The hidden entry that keeps a value's Windows type: this prefix and the
+// value's stored name. Every hidden entry begins with the key marker.
+const QString kTypePrefix = QStringLiteral("@@type_");
+
+bool isHidden(const QString& storedKey)
+{
+    return storedKey.startsWith(kKeyMarker);
+}
 
 QString storedName(const QString& valueName)
 {
@@ -88,7 +96,11 @@ QString RegistryFile(RegistryRoot root)
            QStringLiteral("/velmc/registry.ini");
 }
 
-RegistryKey::RegistryKey(RegistryRoot root, const QString& path) : m_root(root), m_parts(splitPath(path)) {}
+RegistryKey::RegistryKey(RegistryRoot root, const QString& path)
+    : m_valid(root == RegistryRoot::LocalMachine || root == RegistryRoot::CurrentUser), m_root(root),
+      m_parts(splitPath(path))
+{
+}
 
 RegistryKey::RegistryKey(const QString& nativePath)
 {
@@ -98,8 +110,16 @@ RegistryKey::RegistryKey(const QString& nativePath)
         m_root = RegistryRoot::LocalMachine;
     else if (root.compare(QLatin1String("HKEY_CURRENT_USER"), Qt::CaseInsensitive) == 0)
         m_root = RegistryRoot::CurrentUser;
-    else
+    else {
+        // The roots without a store: known, empty, never written.
         m_valid = false;
+        if (root.compare(QLatin1String("HKEY_CLASSES_ROOT"), Qt::CaseInsensitive) == 0)
+            m_root = RegistryRoot::ClassesRoot;
+        else if (root.compare(QLatin1String("HKEY_USERS"), Qt::CaseInsensitive) == 0)
+            m_root = RegistryRoot::Users;
+        else if (root.compare(QLatin1String("HKEY_CURRENT_CONFIG"), Qt::CaseInsensitive) == 0)
+            m_root = RegistryRoot::CurrentConfig;
+    }
     m_parts = parts;
 }
 
@@ -128,7 +148,7 @@ QVariant RegistryKey::value(const QString& name) const
     enter(s, m_parts, found);
     if (!found)
         return QVariant();
-    if (name == kKeyMarker)
+    if (isHidden(name))
         return QVariant();
     const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
     return actual.isEmpty() ? QVariant() : s.value(actual);
@@ -145,10 +165,87 @@ bool RegistryKey::setValue(const QString& name, const QVariant& value) const
     QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
+    if (isHidden(name))
+        return false;
     const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
-    s.setValue(actual.isEmpty() ? storedName(name) : actual, value);
+    const QString stored = actual.isEmpty() ? storedName(name) : actual;
+    s.setValue(stored, value);
+    s.remove(kTypePrefix + stored);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool RegistryKey::setTypedValue(const QString& name, RegistryType type, const QVariant& value) const
+{
+    QVariant stored;
+    switch (type) {
+    case RegString:
+    case RegExpandString: stored = value.toString(); break;
+    case RegDword:
+    case RegDwordBigEndian: stored = qint64(value.toUInt()); break;
+    case RegQword: stored = value.toLongLong(); break;
+    case RegMultiString: stored = value.toStringList(); break;
+    case RegNone:
+    case RegBinary: stored = value.toByteArray(); break;
+    default: return false;
+    }
+    if (!m_valid || isHidden(name))
+        return false;
+    QDir().mkpath(QFileInfo(RegistryFile(m_root)).absolutePath());
+    const auto file = openRoot(m_root);
+    if (!file)
+        return false;
+    QSettings& s = *file;
+    bool found = false;
+    enter(s, m_parts, found);
+    const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
+    const QString key = actual.isEmpty() ? storedName(name) : actual;
+    s.setValue(key, stored);
+    s.setValue(kTypePrefix + key, int(type));
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+QVariant RegistryKey::typedValue(const QString& name, int* type) const
+{
+    if (type)
+        *type = -1;
+    if (!m_valid || isHidden(name))
+        return QVariant();
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
+    bool found = false;
+    enter(s, m_parts, found);
+    if (!found)
+        return QVariant();
+    const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
+    if (actual.isEmpty())
+        return QVariant();
+    const QVariant raw = s.value(actual);
+    bool typed = false;
+    const int kind = s.value(kTypePrefix + actual).toInt(&typed);
+    int result = RegString;
+    QVariant value;
+    if (!typed) {
+        result = raw.type() == QVariant::ByteArray ? RegBinary : RegString;
+        value = result == RegBinary ? raw : QVariant(raw.toString());
+    } else {
+        result = kind;
+        switch (kind) {
+        case RegDword:
+        case RegDwordBigEndian: value = raw.toUInt(); break;
+        case RegQword: value = raw.toLongLong(); break;
+        case RegMultiString: value = raw.toStringList(); break;
+        case RegNone:
+        case RegBinary: value = raw.toByteArray(); break;
+        default: value = raw.toString(); break;
+        }
+    }
+    if (type)
+        *type = result;
+    return value;
 }
 
 bool RegistryKey::removeValue(const QString& name) const
@@ -162,9 +259,10 @@ bool RegistryKey::removeValue(const QString& name) const
     bool found = false;
     enter(s, m_parts, found);
     const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
-    if (!found || actual.isEmpty() || name == kKeyMarker)
+    if (!found || actual.isEmpty() || isHidden(name))
         return false;
     s.remove(actual);
+    s.remove(kTypePrefix + actual);
     // The key above stays, even when nothing else is left in it.
     if (m_parts.size() > 1 && s.childKeys().isEmpty() && s.childGroups().isEmpty())
         s.setValue(kKeyMarker, QString());
@@ -185,7 +283,7 @@ QStringList RegistryKey::valueNames() const
     QStringList names;
     if (found)
         for (const QString& name : s.childKeys())
-            if (name != kKeyMarker)
+            if (!isHidden(name))
                 names << (name == kDefaultValueName ? QString() : name);
     return names;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Linux form of the Windows registry: two INI files, one for the machine
 // root (HKEY_LOCAL_MACHINE) and one for the user root (HKEY_CURRENT_USER).
+// The other roots (HKEY_CLASSES_ROOT, HKEY_USERS, HKEY_CURRENT_CONFIG) are
+// known by name but hold nothing and take no writes.
 // Key and value names are found ignoring case, as the registry does, and
 // keep the case they were written with. The default value of a key is the
 // value of the empty name (kept as "@" in the file, as .reg files write
@@ -14,7 +16,20 @@
 
 namespace KrWin {
 
-enum class RegistryRoot { LocalMachine, CurrentUser };
+enum class RegistryRoot { LocalMachine, CurrentUser, ClassesRoot, Users, CurrentConfig };
+
+// The Windows value types that a value keeps with it.
+enum RegistryType
+{
+    RegNone = 0,
+    RegString = 1,
+    RegExpandString = 2,
+    RegBinary = 3,
+    RegDword = 4,
+    RegDwordBigEndian = 5,
+    RegMultiString = 7,
+    RegQword = 11,
+};
 
 // Files behind the roots. Defaults: $KR_REGISTRY_MACHINE or
 // /etc/xdg/velmc/registry.ini, and $KR_REGISTRY_USER or
@@ -28,8 +43,11 @@ class RegistryKey
 public:
     RegistryKey(RegistryRoot root, const QString& path);
     // A full native path: "HKEY_LOCAL_MACHINE\\SOFTWARE\\…" or
-    // "HKEY_CURRENT_USER\\…"; any other root gives a key that never exists.
+    // "HKEY_CURRENT_USER\\…" (the other roots' names give keys that never
+    // exist); any other root gives a key that never exists.
     explicit RegistryKey(const QString& nativePath);
+
+    RegistryRoot root() const { return m_root; }
 
     bool exists() const;
     // The value, or an invalid QVariant when absent.
@@ -38,6 +56,14 @@ public:
     // Writes a value, creating the key; false when the file cannot be written.
     bool setValue(const QString& name, const QVariant& value) const;
     bool removeValue(const QString& name) const;
+    // The same with the value's Windows type: a string (1, 2), a 32-bit
+    // integer (4, 5, read back as its number), a 64-bit integer (11), a
+    // string list (7) or bytes (0, 3); other types are refused. A value
+    // written without a type reads as 1 (text) or 3 (bytes).
+    bool setTypedValue(const QString& name, RegistryType type, const QVariant& value) const;
+    // The value in the form above and its type; an invalid QVariant (type
+    // -1) when absent.
+    QVariant typedValue(const QString& name, int* type) const;
     // Makes the key (and the keys above it) exist, with no value of its
     // own; false when the file cannot be written.
     bool create() const;

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CHvtDialogs;
+class CKrLISP;
 class QString;
 
 // A client's notice callback of the C interface: an event code (10 a
@@ -409,6 +410,10 @@ public:
 private:
     // The drawing with its ERRNO cleared, or null.
     OdDbDatabase* ClearedDatabase();
+    // The document's LISP engine, told about DCL dialogs (null without one);
+    // TellCreated hands it a dialog made with the result 5100.
+    CKrLISP* DialogEngine() const;
+    int TellCreated(int result, hvt_dialog* dialog);
     OdDbObjectId ObjectIdOf(const OdAdsName& entity) const;
     static OdAdsName EntityName(const OdDbObjectId& id);
     void Notify(int code, const OdResBuf& value);

@@ -64,3 +64,59 @@ TEST_CASE_FIXTURE(RegistryFiles, "a key goes with its values and subkeys, its pa
     CHECK_FALSE(clsid.exists());
     CHECK(classes.exists());
 }
+
+TEST_CASE_FIXTURE(RegistryFiles, "values keep their Windows type; the other roots are empty and refuse writes")
+{
+    const KrWin::RegistryKey key(QStringLiteral("HKEY_CURRENT_USER\\Software\\Typed"));
+    REQUIRE(key.setTypedValue(QStringLiteral("d"), KrWin::RegDword, 42));
+    REQUIRE(key.setTypedValue(QStringLiteral("be"), KrWin::RegDwordBigEndian, 0x01020304));
+    REQUIRE(key.setTypedValue(QStringLiteral("q"), KrWin::RegQword, qlonglong(-1)));
+    REQUIRE(key.setTypedValue(QStringLiteral("m"), KrWin::RegMultiString, QStringList{"a", "b"}));
+    REQUIRE(key.setTypedValue(QStringLiteral("b"), KrWin::RegBinary, QByteArray("\x00\x01\xff", 3)));
+    REQUIRE(key.setTypedValue(QString(), KrWin::RegExpandString, QStringLiteral("%HOME%")));
+    CHECK_FALSE(key.setTypedValue(QStringLiteral("x"), KrWin::RegistryType(6), QStringLiteral("link")));
+    REQUIRE(key.setValue(QStringLiteral("plain"), QStringLiteral("text")));
+
+    struct Row
+    {
+        const char* name;
+        int type;
+        QVariant value;
+    };
+    const Row rows[] = {
+        {"D", KrWin::RegDword, 42u},
+        {"be", KrWin::RegDwordBigEndian, 0x01020304u},
+        {"q", KrWin::RegQword, qlonglong(-1)},
+        {"m", KrWin::RegMultiString, QStringList{"a", "b"}},
+        {"b", KrWin::RegBinary, QByteArray("\x00\x01\xff", 3)},
+        {"", KrWin::RegExpandString, QStringLiteral("%HOME%")},
+        {"plain", KrWin::RegString, QStringLiteral("text")},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        int type = -1;
+        const QVariant value = key.typedValue(QString::fromLatin1(row.name), &type);
+        CHECK(type == row.type);
+        CHECK(value == row.value);
+    }
+    int type = 0;
+    CHECK_FALSE(key.typedValue(QStringLiteral("absent"), &type).isValid());
+    CHECK(type == -1);
+    // The type entries are hidden; an untyped write forgets the type.
+    CHECK(key.valueNames().size() == 7);
+    REQUIRE(key.setValue(QStringLiteral("d"), QStringLiteral("now text")));
+    key.typedValue(QStringLiteral("d"), &type);
+    CHECK(type == KrWin::RegString);
+    REQUIRE(key.removeValue(QStringLiteral("q")));
+    CHECK(key.valueNames().size() == 6);
+
+    for (const char* root : {"HKEY_CLASSES_ROOT", "hkey_users", "HKEY_CURRENT_CONFIG"}) {
+        CAPTURE(root);
+        const KrWin::RegistryKey other(QString::fromLatin1(root) + QStringLiteral("\\Software"));
+        CHECK(other.root() != KrWin::RegistryRoot::LocalMachine);
+        CHECK(other.root() != KrWin::RegistryRoot::CurrentUser);
+        CHECK_FALSE(other.setTypedValue(QStringLiteral("a"), KrWin::RegString, QStringLiteral("b")));
+        CHECK_FALSE(other.create());
+        CHECK(other.valueNames().isEmpty());
+    }
+}

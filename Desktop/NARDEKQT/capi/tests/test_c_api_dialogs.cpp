@@ -1,0 +1,338 @@
+// The C interface's DCL dialogs, the dialog host's operations, image
+// libraries, extended-data sizes and loaded applications.
+#include "KrApplications.h"
+#include "KrCApiTestSupport.h"
+#include "KrDCL.h"
+#include "KrHvtDialogs.h"
+#include "KrLISPKernel.h"
+#include "KrLISPObject.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+
+using namespace KrCApiTest;
+
+namespace capidialogstest {
+
+// An engine that records what it is told about dialogs; the active dialog
+// is what the case sets.
+class DialogEngine : public CKrLISP
+{
+public:
+    QStringList calls;
+    void* active = nullptr;
+    std::vector<std::wstring> loaded;
+
+    int ForwardCode(int) noexcept override { return 5100; }
+    int GetApplications(hvt_resbufW** chain) noexcept override
+    {
+        *chain = nullptr;
+        return 5000;
+    }
+    hvt_resbufW* GetArguments() noexcept override { return nullptr; }
+    int GetSymbolValue(const wchar_t*, hvt_resbufW**) noexcept override { return -5001; }
+    int EvaluateList(const hvt_resbufW*, hvt_resbufW**) noexcept override { return -5001; }
+    int LoadLispFile(const wchar_t*) noexcept override { return -5001; }
+    int LoadApiLibrary(const wchar_t*) noexcept override { return -5001; }
+    int UnloadApiLibrary(const wchar_t*) noexcept override { return -5001; }
+    int SetResult(hvt_resbufW* value) noexcept override
+    {
+        KrAPIReleaseW(value);
+        return 5100;
+    }
+    hvt_resbufW* GetArguments2() noexcept override { return nullptr; }
+    int SetSymbolValue(const wchar_t*, const hvt_resbufW*) noexcept override { return -5001; }
+    int SetNamePair(const wchar_t*, const wchar_t*) noexcept override { return -5001; }
+    int SetNamePairAndCode(const wchar_t*, const wchar_t*, int) noexcept override { return -5001; }
+    int UndefineFunction(const wchar_t*) noexcept override { return -5001; }
+    int DefineFunction(const wchar_t*, int) noexcept override { return -5001; }
+    int EvaluateText(const wchar_t*, hvt_resbufW**) noexcept override { return -5001; }
+    void AttachKernel(CKrLISPKernel*) noexcept override {}
+    void* GetDialogHostValue() noexcept override { return nullptr; }
+    void* GetActiveDialog() noexcept override { return active; }
+    void DialogCreated(void*) noexcept override { calls << "created"; }
+    void DialogEnded() noexcept override { calls << "ended"; }
+    void DialogsTerminated() noexcept override { calls << "terminated"; }
+    int Evaluate(const OdResBuf*, OdResBufPtr&, bool) noexcept override { return 5100; }
+    void RunDocumentStartup() noexcept override {}
+    void DocumentClosing() noexcept override {}
+    void GetLoadedApplications(std::vector<std::wstring>& names) noexcept override { names = loaded; }
+    void Reserved27() noexcept override {}
+    void CompleteDocumentStartup() noexcept override {}
+};
+
+class DialogKernel : public CKrLISPKernel
+{
+public:
+    void AttachEngine(CHvtWrapper*) override {}
+    void ReleaseEngine() override {}
+    void* GetLISPEngine() const override { return engine; }
+    CKrLISP* GetEngine() override { return engine; }
+    CKrLISP* engine = nullptr;
+};
+
+struct DialogDocument : ApiDocument
+{
+    CKrLISPKernel* GetLISPKernel() const override { return &kernel; }
+    mutable DialogKernel kernel;
+};
+
+// A document with the recording engine and its attached interface object.
+struct DialogWorld
+{
+    DialogWorld()
+    {
+        database->initialize(OdDb::kEnglish);
+        document->database = database;
+        document->api = &api;
+        document->kernel.engine = &engine;
+        api.SetDocument(document.get());
+    }
+    ~DialogWorld() { api.SetDocument(nullptr); }
+    CHvtDialogsRecorder& host() { return *static_cast<CHvtDialogsRecorder*>(api.GetDialogHost()); }
+
+    std::shared_ptr<DialogDocument> document = std::make_shared<DialogDocument>();
+    OdSmartPtr<ApiDatabase> database = OdRxObjectImpl<ApiDatabase>::createObject();
+    CHvtWrapper api;
+    DialogEngine engine;
+};
+
+struct AppInfo : CKrAppInfo
+{
+    AppInfo(const char* path, int type, int state) : path(path), type(type), state(state) {}
+    const CKrString& GetModulePath() const override { return path; }
+    void SetName(const CKrString&) override {}
+    const CKrString& GetName() const override { return path; }
+    void SetLoadControls(int) override {}
+    int GetLoadControls() const override { return 0; }
+    void SetDescription(const CKrString&) override {}
+    const CKrString& GetDescription() const override { return path; }
+    void SetManaged(bool) override {}
+    bool IsManaged() const override { return false; }
+    void SetGroups(const QStringList&) override {}
+    const QStringList& GetGroups() const override { return none; }
+    void SetCommandValues(const QStringList&) override {}
+    const QStringList& GetCommandValues() const override { return none; }
+    void SetCommandNames(const QStringList&) override {}
+    const QStringList& GetCommandNames() const override { return none; }
+    bool IsLoaded() const override { return state == 2; }
+    int GetAppType() const override { return type; }
+    int GetState() const override { return state; }
+    CKrString path;
+    int type;
+    int state;
+    QStringList none;
+};
+
+struct Applications : CKrApplications
+{
+    std::vector<std::unique_ptr<AppInfo>> apps;
+    CKrAppInfo* CreateAppInfo(const CKrString&) override { return nullptr; }
+    int GetAppInfoCount() const override { return int(apps.size()); }
+    CKrAppInfo* GetAppInfo(int index) const override { return apps[std::size_t(index)].get(); }
+    void SetLoadGate(LoadGate) override {}
+    bool HasLoadGate() const override { return false; }
+    bool CanLoad(const CKrString&) const override { return false; }
+    bool LoadApp(CKrAppInfo&) override { return false; }
+    void LoadStartupApps() override {}
+    void UnloadAll() override {}
+    int GetLoadedCount() const override { return 0; }
+};
+
+struct AppServices : ActiveDocument
+{
+    using ActiveDocument::ActiveDocument;
+    CKrApplications& GetApplications() override { return applications; }
+    Applications applications;
+};
+
+QStringList Strings(hvt_resbufW* list)
+{
+    QStringList items;
+    for (const hvt_resbufW* r = list; r; r = r->rbnext)
+        items << KrAPIRecordText(r);
+    KrAPIReleaseW(list);
+    return items;
+}
+
+} // namespace capidialogstest
+
+using namespace capidialogstest;
+
+TEST_CASE("DCL operations reach the DCL library and tell the document's engine about dialogs")
+{
+    DialogWorld world;
+    Utf8Locale utf8;
+    CHvtWrapper& api = world.api;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.dcl"));
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("t : dialog { : edit_box { key = \"name\"; value = \"abcdef\"; } ok_only; }\n");
+    file.close();
+
+    int id = 0;
+    CHECK(api.LoadDialogA(nullptr, &id) == -5001);
+    REQUIRE(api.LoadDialogA(file.fileName().toUtf8().constData(), &id) == 5100);
+    hvt_dialog dialog = nullptr;
+    // A failing new-dialog call is not told to the engine.
+    CHECK(api.NewDialogA("none", id, nullptr, &dialog) == -5001);
+    CHECK(api.NewPositionedDialogW(L"none", id, nullptr, 1, 2, &dialog) == -5001);
+    CHECK(world.engine.calls.isEmpty());
+    REQUIRE(api.NewDialogA("t", id, nullptr, &dialog) == 5100);
+    CHECK(world.engine.calls == QStringList{"created"});
+
+    char narrow[4] = "xyz";
+    CHECK(api.GetTileA(dialog, "name", narrow, 4) == 5100);
+    CHECK(QByteArray(narrow) == "abc");
+    CHECK(api.GetTileA(dialog, "name", narrow, 0) == -5001);
+    CHECK(QByteArray(narrow) == "abc");
+    CHECK(api.SetTileA(dialog, "name", "gr\xC3\xBC\xC3\x9F") == 5100);
+    wchar_t wide[20] = {};
+    CHECK(api.GetTileW(dialog, L"name", wide, 20) == 5100);
+    CHECK(QString::fromWCharArray(wide) == QString::fromUtf8("grüß"));
+    // A two-byte character that does not fit is left out whole.
+    char cut[4] = {};
+    CHECK(api.GetTileA(dialog, "name", cut, 4) == 5100);
+    CHECK(QByteArray(cut) == "gr");
+
+    // Started and ended while the engine's active dialog stayed the same.
+    int status = -1;
+    CHECK(api.DoneDialog(dialog, 3) == 5100);
+    CHECK(api.StartDialog(dialog, &status) == 5100);
+    CHECK(status == 3);
+    CHECK(world.engine.calls == QStringList{"created", "ended"});
+    REQUIRE(api.NewDialogW(L"t", id, nullptr, &dialog) == 5100);
+    world.engine.calls.clear();
+    CHECK(api.TermDialog() == 5100);
+    CHECK(world.engine.calls == QStringList{"terminated"});
+    CHECK(api.UnloadDialog(id) == 5100);
+
+    // Without an engine nobody is told.
+    world.document->kernel.engine = nullptr;
+    REQUIRE(api.LoadDialogW(file.fileName().toStdWString().c_str(), &id) == 5100);
+    CHECK(api.NewDialogW(L"t", id, nullptr, &dialog) == 5100);
+    CHECK(api.StartDialog(dialog, &status) == 5100);
+    CHECK(world.engine.calls == QStringList{"terminated"});
+}
+
+TEST_CASE("the dialog host's operations forward to the host of the attachment, none without one")
+{
+    DialogWorld world;
+    Utf8Locale utf8;
+    CHvtWrapper& api = world.api;
+    REQUIRE(api.GetDialogHost());
+    CHvtDialogsRecorder& host = world.host();
+    host.calls.clear();
+    host.answer = 42;
+
+    int id = 0;
+    hvt_dialog dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(7));
+    short width = 0, height = 0;
+    CHECK(api.HostLoadDialogA(nullptr, &id) == 42);
+    CHECK(api.HostNewDialogA("d\xC3\xA4", 3, nullptr, &dialog) == 42);
+    dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(7));
+    CHECK(api.HostSetTileA(dialog, "k", "v") == 42);
+    CHECK(api.HostModeTileW(dialog, L"k", 2) == 42);
+    CHECK(api.HostDimensionsTileA(dialog, "k", &width, &height) == 42);
+    CHECK(api.HostStartListA(dialog, "k", 2, 5) == 42);
+    CHECK(api.HostOperation30W(dialog, L"k", 1, 2, 3, 4, 5) == 42);
+    CHECK(api.HostFillImage(1, 2, 3, 4, 5) == 42);
+    CHECK(api.HostOperation39A(1, 2, 3, 4, "a", nullptr) == 42);
+    CHECK(api.HostTermDialog() == 42);
+    CHECK(host.calls == std::vector<std::string>{"5 ", "7 d\xC3\xA4 3", "17 7 k v", "20 7 k 2", "21 7 k", "23 7 k 2 5",
+                                                 "30 7 k 1 2 3 4 5", "33 1 2 3 4 5", "39 1 2 3 4 a ", "14"});
+    CHECK((width == 100 && height == 50));
+
+    // The narrow get-tile form: cut to the buffer, written whatever the host says.
+    host.text = L"abcdef";
+    char narrow[4] = "xyz";
+    CHECK(api.HostGetTileA(dialog, "k", narrow, 4) == 42);
+    CHECK(QByteArray(narrow) == "abc");
+    char one[1] = {'x'};
+    CHECK(api.HostGetTileA(dialog, "k", one, 1) == 42);
+    CHECK(one[0] == 0);
+    CHECK(api.HostOperation25A(dialog, narrow, 4) == 42);
+    CHECK(QByteArray(narrow) == "abc");
+
+    // Detached: -5001 from every operation, nothing called; attached
+    // again: a new host.
+    const int serial = host.serial;
+    api.SetDocument(nullptr);
+    CHECK(api.GetDialogHost() == nullptr);
+    char buffer[8] = "xyz";
+    CHECK(api.HostLoadDialogW(L"x", &id) == -5001);
+    CHECK(api.HostNewDialogA("x", 1, nullptr, &dialog) == -5001);
+    CHECK(api.HostActionTileA(dialog, "k", nullptr) == -5001);
+    CHECK(api.HostGetTileA(dialog, "k", buffer, 8) == -5001);
+    CHECK(buffer[0] == 0);
+    CHECK(api.HostEndList() == -5001);
+    CHECK(api.HostOperation32(dialog) == -5001);
+    CHECK(api.HostSlideImageW(1, 2, 3, 4, L"s") == -5001);
+    api.SetDocument(world.document.get());
+    REQUIRE(api.GetDialogHost());
+    CHECK(world.host().serial != serial);
+}
+
+TEST_CASE("image libraries, extended-data sizes and loaded applications")
+{
+    DialogWorld world;
+    AppServices services(world.document);
+    CHvtWrapper& api = world.api;
+
+    CHECK(api.AddImageLibraryW(L"Lib", L"Img", L"/img/a.png", 3) == 5100);
+    CHECK(api.GetImageTypeA("LIB", "img") == 3);
+    CHECK(api.AddImageLibraryW(L"", L"Img", L"/img/a.png", 3) == -5001);
+    CHECK(api.DeleteImageLibraryW(L"lib", L"IMG") == 5100);
+    CHECK(api.GetImageTypeW(L"Lib", L"Img") == 0);
+    CHECK(api.DeleteImageLibraryW(L"lib", L"IMG") == -5001);
+
+    // (-3)(1001 "APP")(1000 "abc"): wide 12, narrow 9.
+    hvt_resbufW* wide = KrAPIBuildList(-3, 1001, L"APP", 1000, L"abc", 0);
+    REQUIRE(wide);
+    hvt_resbufA* narrow = api.ConvertChainToA(wide, 0);
+    int size = -1;
+    CHECK(api.GetXDataSizeW(wide, &size) == 5100);
+    CHECK(size == 12);
+    CHECK(api.GetXDataSizeA(narrow, &size) == 5100);
+    CHECK(size == 9);
+    api.ReleaseResBufChainA(narrow);
+    KrAPIReleaseW(wide);
+    const double point[3] = {1, 2, 3};
+    const struct
+    {
+        hvt_resbufW* list;
+        int size;
+    } rows[] = {
+        {KrAPIBuildList(1001, L"APP", 0), 0},
+        // a second name adds nothing, a third different one 3; the list's own name nothing
+        {KrAPIBuildList(1001, L"APP", 1070, 1, 1001, L"B", 1001, L"app", 1001, L"C", 1001, L"b", 0), 9},
+        {KrAPIBuildList(1001, L"APP", 1010, point, 1040, 1.0, 1071, 5, 1002, L"{", 0), 44},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.size);
+        CHECK(api.GetXDataSizeW(row.list, &size) == 5100);
+        CHECK(size == row.size);
+        KrAPIReleaseW(row.list);
+    }
+    CHECK(api.GetXDataSizeW(nullptr, &size) == -5001);
+
+    world.engine.loaded = {L"/lisp/a.lsp"};
+    services.applications.apps.push_back(std::make_unique<AppInfo>("/addins/one.krx", 1, 2));
+    services.applications.apps.push_back(std::make_unique<AppInfo>("/addins/two.krx", 1, 1));
+    services.applications.apps.push_back(std::make_unique<AppInfo>("/addins/three.dll", 4, 2));
+    hvt_resbufW* list = nullptr;
+    CHECK(api.GetLoadedApplicationsW(0x104, &list) == 5100);
+    CHECK(Strings(list) == QStringList{"ONE.KRX"});
+    CHECK(api.GetLoadedApplicationsW(0x100, &list) == 5100);
+    CHECK(list == nullptr);
+    CHECK(api.GetLoadedApplicationsW(0, &list) == 5100);
+    const QStringList all = Strings(list);
+    CHECK(all.first() == "/lisp/a.lsp");
+    CHECK(all.last() == "/ADDINS/ONE.KRX");
+    CHECK(api.GetLoadedApplicationsW(1, &list) == 5100);
+    CHECK(Strings(list) == QStringList{"/lisp/a.lsp"});
+    // Without a document the engine's source lists nothing.
+    CHvtWrapper detached;
+    CHECK(detached.GetLoadedApplicationsW(0x101, &list) == 5100);
+    CHECK(list == nullptr);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The DCL dialog functions of the C interface (stand-in, see README.md):
+// dialog files, dialogs, tiles, lists and images. Each answers 5100 on
+// success and -5001 otherwise; texts are wide (the interface's wchar_t).
+#include "KrAPITypes.h"
+#include <string>
+#include <vector>
+
+int dlg_load_dialog(const wchar_t* file, int* id);
+int dlg_unload_dialog(int id);
+int dlg_new_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, hvt_dialog* dialog);
+int dlg_new_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, hvt_dialog* dialog);
+int dlg_new_positioned_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, int x, int y,
+                               hvt_dialog* dialog);
+int dlg_new_positioned_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, int x, int y,
+                               hvt_dialog* dialog);
+// Not shown: answers at once with the status given by dlg_done_dialog
+// (0 without one), and the dialog is gone.
+int dlg_start_dialog(hvt_dialog dialog, int* status);
+int dlg_done_dialog(hvt_dialog dialog, int status);
+int dlg_done_positioned_dialog(hvt_dialog dialog, int status, int* x, int* y);
+// Ends every dialog.
+int dlg_term_dialog();
+// operation 1 changes the item at index, 2 appends, 3 (and others) starts
+// a new list.
+int dlg_start_list(hvt_dialog dialog, const wchar_t* key, short operation, short index);
+int dlg_add_list(const wchar_t* item);
+int dlg_get_list_string(hvt_dialog dialog, const wchar_t* key, wchar_t* buffer, int length, int index);
+int dlg_end_list();
+int dlg_get_attr(hvt_dialog dialog, const wchar_t* key, const wchar_t* attribute, wchar_t* buffer, int length);
+int dlg_get_attr_string(hvt_tile tile, const wchar_t* attribute, wchar_t* buffer, int length);
+int dlg_get_tile(hvt_dialog dialog, const wchar_t* key, wchar_t* buffer, int length);
+int dlg_set_tile(hvt_dialog dialog, const wchar_t* key, const wchar_t* value);
+int dlg_action_tileA(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackA callback);
+int dlg_action_tileW(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackW callback);
+int dlg_mode_tile(hvt_dialog dialog, const wchar_t* key, short mode);
+int dlg_dimensions_tile(hvt_dialog dialog, const wchar_t* key, short* width, short* height);
+int dlg_start_image(hvt_dialog dialog, const wchar_t* key);
+int dlg_fill_image(int x, int y, int width, short height, short color);
+int dlg_slide_image(short x, short y, short width, short height, const wchar_t* name);
+int dlg_vector_image(int x1, int y1, int x2, short y2, short color);
+int dlg_end_image();
+int dlg_client_data_tile(hvt_dialog dialog, const wchar_t* key, void* data);
+int dlg_get_tile_key(hvt_tile tile, wchar_t* buffer, int length);
+int dlg_client_data_tileS(hvt_dialog dialog, const wchar_t* key, const wchar_t* data);
+
+// For tests: the tile of a dialog by key (null when none), the drawing
+// operations recorded on a tile's image ("fill x y w h c", "vector …",
+// "slide x y w h name"), its mode and client data, and how many dialogs
+// are open.
+hvt_tile KrDCLFindTile(hvt_dialog dialog, const wchar_t* key);
+std::vector<std::string> KrDCLImageOperations(hvt_tile tile);
+int KrDCLTileMode(hvt_tile tile);
+void* KrDCLTileClientData(hvt_tile tile);
+int KrDCLOpenDialogs();
