@@ -1,6 +1,7 @@
 // The row-item factory: for every item of a row definition, the widget
 // class that stands for it, chosen by fixed tables of ids.
 #include "KrRibbonComboBoxes.h"
+#include "KrRibbonContextualTab.h"
 #include "KrRibbonLayoutSplitButtons.h"
 #include "KrRibbonTableSplitButtons.h"
 #include "KrRibbonModule.h"
@@ -69,12 +70,6 @@ std::map<QString, KrRibbonClassMaker>& factoryClassMakers()
 {
     static std::map<QString, KrRibbonClassMaker> makers = factoryOwnClasses();
     return makers;
-}
-
-std::function<CKrUIItemDefinition*(const CKrString&)>& factoryContextualLookup()
-{
-    static std::function<CKrUIItemDefinition*(const CKrString&)> lookup;
-    return lookup;
 }
 
 CKrUI* factoryFactoryUI()
@@ -340,11 +335,6 @@ QWidget* KrMakeRibbonClass(const QString& className, const KrRibbonClassArgs& ar
     return found != factoryClassMakers().end() ? found->second(args) : nullptr;
 }
 
-void KrSetRibbonContextualDefinitionLookup(std::function<CKrUIItemDefinition*(const CKrString&)> lookup)
-{
-    factoryContextualLookup() = std::move(lookup);
-}
-
 CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId)
 {
     CKrUIGroup* group = factoryMainGroup();
@@ -357,7 +347,7 @@ CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId)
         return definitions ? definitions->Find(CKrString(alias.value())) : nullptr;
     if (factoryDirectHatchIds().contains(id))
         return definitions ? definitions->Find(controlId) : nullptr;
-    return factoryContextualLookup() ? factoryContextualLookup()(controlId) : nullptr;
+    return CKrRibbonContextualTab::Get().FindDefinition(group, controlId);
 }
 
 // --- the live row's creators ----------------------------------------------------------------------
@@ -381,7 +371,7 @@ QWidget* CKrRibbonRowImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
             break;
         }
     if (!widget)
-        widget = KrMakeRibbonClass(QStringLiteral("CKrRibbonContextualTab.CommandButton"), args);
+        widget = CKrRibbonContextualTab::Get().CreateCommandButton(item);
     if (!widget)
         widget = new CKrRibbonCommandButtonImpl(nullptr, item);
     if (disabledOnCommand)
@@ -620,7 +610,7 @@ QWidget* CKrRibbonRowImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
                 widget = new CKrViewNavigatorRibbonToggleButton(this, CKrString("^C^C_VIEWNAVIGATOR _T"),
                                                                  CKrString("^C^C_VIEWNAVIGATOR _T"));
             if (!widget)
-                widget = KrMakeRibbonClass(QStringLiteral("CKrRibbonContextualTab.ToggleButton"), args);
+                widget = CKrRibbonContextualTab::Get().CreateToggleButton(item);
             if (!widget)
                 widget = new CKrRibbonToggleButtonImpl(this);
             if (auto* face = dynamic_cast<CKrRibbonItem*>(widget))

@@ -33,15 +33,15 @@ void KrRegisterRibbonRowItemMaker(uint32_t kind, KrRibbonRowItemMaker maker);
 // --- classes that further parts of the ribbon supply ---------------------------------------
 // The row-item factory names classes by their class name (the command-button
 // controls, the special split buttons and toggles, the combo boxes and
-// sliders, the contextual tab's factories "CKrRibbonContextualTab.CommandButton"
-// and "CKrRibbonContextualTab.ToggleButton"). Until a part registers the
-// constructor of a class, the factory makes the plain class of the item's
-// kind in its place (or, for the contextual tab, nothing).
+// sliders). Until a part registers the constructor of a class, the factory
+// makes the plain class of the item's kind in its place. What it does not
+// make itself it asks of the contextual tab's control families
+// (KrRibbonContextualTab.h).
 // The sliders, the text size list and the underlay frame, transparency,
 // sheet, viewport, table and open drawings split buttons are registered
 // from the start.
-// TODO(ribbon): the command-button controls, the toggles and contextual
-// tabs register their classes.
+// TODO(ribbon): the command-button controls and the toggles register their
+// classes.
 struct KrRibbonClassArgs
 {
     QWidget* parent = nullptr;
@@ -59,13 +59,9 @@ void KrRegisterRibbonClass(const QString& className, KrRibbonClassMaker maker);
 // The widget of the registered class, or null when none is registered (or
 // it made none).
 QWidget* KrMakeRibbonClass(const QString& className, const KrRibbonClassArgs& args);
-// The contextual tab's definition lookup by control id, asked when the
-// factory's own tables do not know the id; an empty function removes it.
-void KrSetRibbonContextualDefinitionLookup(std::function<CKrUIItemDefinition*(const CKrString& controlId)> lookup);
-
 // The command definition that stands for a control id: the aliases and the
 // hatch ids in the customization group "MAIN", else the contextual tab's
-// lookup; null when there is none.
+// definition lookup; null when there is none.
 CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId);
 
 // Asks for the name the quick access bar's "Save current workspace..."

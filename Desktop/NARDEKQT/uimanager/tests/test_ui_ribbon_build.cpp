@@ -8,6 +8,7 @@
 #include "KrLogger.h"
 #include "KrTestSupport.h"
 #include "KrMainFrameStub.h"
+#include "KrRibbonContextualTab.h"
 #include "KrRibbonModule.h"
 #include "KrUIImportTestWorld.h"
 #include "KrUIRibbonMenusImpl.h"
@@ -328,14 +329,18 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
         REQUIRE(world.group->GetItemDefinitions()->Add(definition));
         buttonDefinitions[QString::fromLatin1(id)] = definition;
     }
-    KrSetRibbonContextualDefinitionLookup([&buttonDefinitions](const CKrString& id) {
+    // The contextual tab's image family answers the definitions.
+    KrRibbonContextualFamily image = CKrRibbonContextualTab::Get().GetFamily(CKrRibbonContextualTab::kImage);
+    image.definitionLookup = [&buttonDefinitions](CKrUIGroup*, const CKrString& id) -> CKrUIItemDefinition* {
         const auto found = buttonDefinitions.find(QString(id));
         return found == buttonDefinitions.end() ? nullptr : found->second;
-    });
+    };
     struct LookupGone
     {
-        ~LookupGone() { KrSetRibbonContextualDefinitionLookup(nullptr); }
+        KrRibbonContextualFamily previous = CKrRibbonContextualTab::Get().GetFamily(CKrRibbonContextualTab::kImage);
+        ~LookupGone() { CKrRibbonContextualTab::Get().RegisterFamily(CKrRibbonContextualTab::kImage, previous); }
     } lookupGone;
+    CKrRibbonContextualTab::Get().RegisterFamily(CKrRibbonContextualTab::kImage, image);
     world.ui->AddUIReactor(&reactor);
     world.ui->UpdateRibbon();
     world.ui->RemoveUIReactor(&reactor);
