@@ -13,14 +13,8 @@
 
 std::unique_ptr<CKrRibbonUI> CreateKrRibbonUI();
 
-// The block editor's UI reactor: an editor reactor and a document-manager
-// reactor, registered with both while it exists.
-// TODO(ribbon): the block editor's tabs and toolbars follow the editor.
-class CKrBEditUIReactor : public OdEditorReactor, public CKrDocumentManagerReactor
-{
-};
-// The single block-editor UI reactor, or null.
-CKrBEditUIReactor* GetBEditUIReactor();
+// The block editor's UI reactor and its tab updates.
+#include "KrBEditUIReactor.h"
 
 // A new widget of a row-item kind without parent (its face), or null.
 using KrRibbonRowItemMaker = CKrRibbonItem* (*)();
