@@ -646,6 +646,18 @@ void CKrRibbonTracker::sysVarChanged(OdDbDatabase*, const OdString& name)
     }
 }
 
+void CKrRibbonTracker::pickfirstModified()
+{
+    CKrDocument* document = ACTIVE_DOCUMENT();
+    if (!document || document != m_document)
+        return;
+    CKrHitTestInfo info;
+    info.document = document;
+    CKrUserIO* io = document->GetUserIO();
+    info.commandInput = io && io->IsPending();
+    OnMainSelectionSetChanged(info);
+}
+
 void CKrRibbonTracker::mainFrameDestroyed(QWidget*)
 {
     // The hatch buttons' handler lets go of the ribbon's controls.

@@ -58,6 +58,10 @@ public:
     // --- the editor ---------------------------------------------------------------------
     void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
     void mainFrameDestroyed(QWidget* window) override;
+    // A change of the pickfirst set one by one (a member added or taken
+    // away, the set emptied): the tracker of the active document takes it
+    // as a selection change.
+    void pickfirstModified() override;
     // --- the command stack (a cancelled or failed command ends as well) ------------------
     void commandWillStart(OdEdCommand* command, OdEdCommandContext* context) override;
     void commandEnded(OdEdCommand* command, OdEdCommandContext* context) override;
