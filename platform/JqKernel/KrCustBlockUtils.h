@@ -34,6 +34,14 @@ public:
     // commands (the default: no).
     // Whether the document is in the block editor (the default: no).
     virtual bool IsInBlockEditor(CKrDocument* /*document*/) { return false; }
+    // Whether the document tests a block (the default: no).
+    virtual bool IsInTestBlock(CKrDocument* /*document*/) { return false; }
+    // The block editor's mode: true shows the full custom-block tools, false
+    // their base set (the default).
+    virtual bool IsCustomBlockMode() { return false; }
+    // A command of the document ended: the utilities bring their state of
+    // the document up to date (the default: nothing to do).
+    virtual void UpdateDocumentState(CKrDocument* /*document*/) {}
     virtual bool AcceptsBlock(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) { return false; }
     // Whether the block (a block record) is a custom block (the default:
     // no).
@@ -46,6 +54,26 @@ private:
     static CKrCustBlockUtils*& instance()
     {
         static CKrCustBlockUtils* utils = nullptr;
+        return utils;
+    }
+};
+
+// The converter of drawings to custom blocks, when a module provides it.
+class CKrCustBlockConverterUtils
+{
+public:
+    virtual ~CKrCustBlockConverterUtils() = default;
+    // The registered converter, or null while no module provides one.
+    static CKrCustBlockConverterUtils* Get() { return instance(); }
+    static void Set(CKrCustBlockConverterUtils* utils) { instance() = utils; }
+    // Whether the drawing's model space (a block record) is to be opened in
+    // the block editor as a custom block.
+    virtual bool AcceptsForConversion(CKrDocument* document, const OdDbObjectId& modelSpace) = 0;
+
+private:
+    static CKrCustBlockConverterUtils*& instance()
+    {
+        static CKrCustBlockConverterUtils* utils = nullptr;
         return utils;
     }
 };

@@ -20,6 +20,10 @@ struct CKrHitTestInfo
     bool rightPress = false, rightRelease = false, rightHeld = false;
     bool shift = false, ctrl = false;
     bool escape = false;
+    // A key press of the document (not a mouse or gesture event).
+    bool keyboardEvent = false;
+    // A command of the document waits for the user's input.
+    bool commandInput = false;
     // A tick of the continuous-event timer while a button stays down.
     bool holdEvent = false;
 

@@ -4,7 +4,18 @@
 
 namespace {
 std::atomic<CKrInPlaceEditView*> g_view{nullptr};
+std::atomic<CKrBlockEditorBars*> g_bars{nullptr};
 } // namespace
+
+void KrSetBlockEditorBars(CKrBlockEditorBars* bars)
+{
+    g_bars = bars;
+}
+
+CKrBlockEditorBars* KrGetBlockEditorBars()
+{
+    return g_bars.load();
+}
 
 CKrRefEditBlockState* KrRefEditBlockStateOf(void* element)
 {
@@ -23,12 +34,16 @@ CKrInPlaceEditView* KrGetInPlaceEditView()
 
 bool IsClassicToolbarMode()
 {
+    if (CKrBlockEditorBars* bars = g_bars.load())
+        return bars->IsClassicToolbarMode();
     CKrInPlaceEditView* view = g_view.load();
     return view && view->IsClassicToolbarMode();
 }
 
 void ShowBlockEditorToolBars(bool show)
 {
-    if (CKrInPlaceEditView* view = g_view.load())
+    if (CKrBlockEditorBars* bars = g_bars.load())
+        bars->ShowBlockEditorToolBars(show);
+    else if (CKrInPlaceEditView* view = g_view.load())
         view->ShowBlockEditorToolBars(show);
 }

@@ -58,11 +58,25 @@ public:
 };
 
 // The registered view (not owned), or null.
-// TODO(ribbon): the documents and the ribbon register the working set, the
-// background and the block-editor bars here.
+// TODO(documents): the documents register the working set and the
+// background here.
 void KrSetInPlaceEditView(CKrInPlaceEditView* view);
 CKrInPlaceEditView* KrGetInPlaceEditView();
 
-// The registered view's answers; without a view: false, and nothing shown.
+// The block editor's toolbars as the ribbon's block-editor reactor keeps
+// them (registered while the reactor exists).
+class CKrBlockEditorBars
+{
+public:
+    virtual ~CKrBlockEditorBars() = default;
+    virtual bool IsClassicToolbarMode() const = 0;
+    virtual void ShowBlockEditorToolBars(bool show) = 0;
+};
+// The registered bars (not owned), or null.
+void KrSetBlockEditorBars(CKrBlockEditorBars* bars);
+CKrBlockEditorBars* KrGetBlockEditorBars();
+
+// The registered bars' answers, else the view's; without either: false,
+// and nothing shown.
 bool IsClassicToolbarMode();
 void ShowBlockEditorToolBars(bool show);

@@ -6,6 +6,7 @@
 #include "KrOsnapPoints.h"
 #include "OdGe.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CKrDocument;
@@ -48,6 +49,21 @@ public:
     virtual void Update(const CKrTrackerContext& /*context*/, CKrHitTestInfo& /*info*/) {}
     // The manager's draw pass: the painter paints over the drawn view.
     virtual void DrawTracker(const CKrTrackerContext& /*context*/, QPainter& /*painter*/) {}
+    // The document's pickfirst set has changed; the information names the
+    // document and whether a command waits for input there.
+    virtual void OnMainSelectionSetChanged(CKrHitTestInfo& /*info*/) {}
+};
+
+// What the ribbon's contextual tabs stand for, as the input point manager
+// keeps it: kind 1 is the selection (its first object), which the ribbon's
+// tracker publishes; other kinds come from other modules.
+class CKrRibbonContextualState
+{
+public:
+    virtual ~CKrRibbonContextualState() = default;
+    virtual int GetKind() const = 0;
+    // The object the state is about.
+    virtual OdDbObjectId& ObjectId() = 0;
 };
 
 // A command's own tracker of a point or value request: it may draw a
@@ -381,6 +397,11 @@ public:
     // Whether the trackers are being updated now (a redraw then waits).
     virtual bool IsUpdateTrackersActive() const { return false; }
 
+    // The ribbon's contextual state: the manager owns the state it is
+    // given (null: none) and deletes the one it held before.
+    void SetRibbonContextualState(CKrRibbonContextualState* state) { m_ribbonState.reset(state); }
+    CKrRibbonContextualState* GetRibbonContextualState() const { return m_ribbonState.get(); }
+
 private:
     // Snaps are computed and OSMODE (not off) asks for extension or
     // parallel snaps.
@@ -408,4 +429,5 @@ private:
     OdDbObjectId m_gripEntity;
     OdGePoint3d m_gripPoint;
     bool m_hasGrip = false;
+    std::unique_ptr<CKrRibbonContextualState> m_ribbonState;
 };

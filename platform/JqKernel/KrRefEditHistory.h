@@ -16,6 +16,9 @@ class CKrRefEditSettings
 {
 public:
     virtual ~CKrRefEditSettings() = default;
+    // The block editor of this edit has started (marked once it runs).
+    bool IsBEditStarted() const { return m_beditStarted; }
+    void SetBEditStarted(bool started) { m_beditStarted = started; }
     // Locks (true) or unlocks (false) the external references of this edit;
     // an unlock without a lock does nothing.
     virtual void LockXRef(bool lock);
@@ -24,6 +27,7 @@ public:
 
 private:
     int m_lockCount = 0;
+    bool m_beditStarted = false;
 };
 
 // A drawing's history of in-place edits: the open edits (their settings),

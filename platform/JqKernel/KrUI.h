@@ -15,6 +15,7 @@
 #include <memory>
 
 class CKrSettings;
+class CKrTracker;
 class CKrUIRibbonLists;
 class QIcon;
 class QMainWindow;
@@ -1026,6 +1027,10 @@ public:
     // editor and the document manager; unregistered and deleted.
     virtual void CreateBEditUIReactor() = 0;
     virtual void DestroyBEditUIReactor() = 0;
+    // A new ribbon tracker of the document (the caller owns it): it keeps
+    // the contextual tabs in step with the document's selection, commands
+    // and editing modes; null where the ribbon makes none.
+    virtual CKrTracker* CreateRibbonTracker(CKrDocument* /*document*/) { return nullptr; }
     // The shared styles of the ribbon's buttons and of its split buttons'
     // large-icon menus: each made once per process with the ribbon theme of
     // the UI style of that moment (CKrRibbonStyle::ThemeForUIStyle); later

@@ -225,3 +225,24 @@ void CKrTemporarySet::AddEntity(const OdDbObjectId& id, const std::vector<OdInt6
             return;
     m_entries.push_back(Entry{id, markers, flags});
 }
+
+OdRxClass* CKrSelectionSetImplPrivate::GetCommonBaseClass() const
+{
+    OdRxClass* common = nullptr;
+    for (const OdDbObjectId& id : m_ids) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(id);
+        if (!object)
+            continue;
+        OdRxClass* cls = object->isA();
+        if (!common) {
+            common = cls;
+            continue;
+        }
+        // Up from the common class until this member's class derives from it.
+        while (common && !cls->isDerivedFrom(common))
+            common = common->myParent();
+        if (!common)
+            return nullptr;
+    }
+    return common;
+}

@@ -94,6 +94,9 @@ public:
     // (null and repeated ids are left out).
     std::vector<OdDbObjectId> GetIdArray() const { return m_ids; }
     void SetIdArray(const std::vector<OdDbObjectId>& ids);
+    // The nearest class that the class of every member that opens derives
+    // from; null when no member opens.
+    OdRxClass* GetCommonBaseClass() const;
     // A member has left the set one by one (Remove, or a selection in
     // remove or toggle mode; not Clear or SetIdArray); the base has nothing
     // more to do.

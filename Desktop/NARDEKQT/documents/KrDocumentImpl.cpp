@@ -1,4 +1,5 @@
 #include "KrDocumentImpl.h"
+#include "KrUI.h"
 #include "KrActionsModule.h"
 #include "KrCommandLineModule.h"
 #include "KrDisplayContext.h"
@@ -353,6 +354,12 @@ bool editNamed(const CKrDatabase* database, const char* history, bool blockEdito
 }
 } // namespace
 
+std::unique_ptr<CKrTracker> CKrDocumentImpl::CreateRibbonTracker()
+{
+    CKrRibbonUI* ribbon = GetKrRibbonUI();
+    return std::unique_ptr<CKrTracker>(ribbon ? ribbon->CreateRibbonTracker(this) : nullptr);
+}
+
 bool CKrDocumentImpl::IsInReferenceEditing() const
 {
     return editNamed(m_database.get(), "REFEDIT", false);
@@ -370,9 +377,9 @@ void CKrDocumentImpl::Activate()
     m_inputPoints->SetDefaultTracker(m_mainTracker.get());
     CKrHostAppServices* host = KrDocumentsHost();
     const bool ribbonKept = host && (OdUInt32(host->getDEBUGMODE()) & 0x40000000u) != 0;
-    if (KrResourcesOrDefault().featureRibbonUI() && !ribbonKept && !m_ribbonTracker.IsRegistered()) {
-        m_inputPoints->AddTracker(&m_ribbonTracker, true);
-        m_ribbonTracker.SetRegistered(true);
+    if (KrResourcesOrDefault().featureRibbonUI() && !ribbonKept && m_ribbonTracker && !m_ribbonTrackerRegistered) {
+        m_inputPoints->AddTracker(m_ribbonTracker.get(), true);
+        m_ribbonTrackerRegistered = true;
     }
     if (host && !m_layoutHost) {
         host->layoutManager()->addReactor(&m_layoutReactor);
@@ -393,9 +400,9 @@ void CKrDocumentImpl::ResetState()
     }
     if (m_database)
         SaveHistory(this, CKrString(QDir::toNativeSeparators(QString(m_database->getLOGFILENAME()))));
-    if (m_ribbonTracker.IsRegistered()) {
-        m_inputPoints->RemoveTracker(&m_ribbonTracker);
-        m_ribbonTracker.SetRegistered(false);
+    if (m_ribbonTrackerRegistered) {
+        m_inputPoints->RemoveTracker(m_ribbonTracker.get());
+        m_ribbonTrackerRegistered = false;
     }
     m_commandsHistory.Clear();
     try {

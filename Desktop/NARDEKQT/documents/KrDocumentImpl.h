@@ -157,7 +157,11 @@ public:
     CKrString* GetInputBuffer() override { return &m_inputBuffer; }
     CKrDisplayContext* GetDisplayContext() const { return m_displayContext; }
     CKrTracker& GetMainTracker() { return *m_mainTracker; }
-    CKrRibbonTracker& GetRibbonTracker() { return m_ribbonTracker; }
+    // The tracker of the contextual ribbon tabs (made by the ribbon; null
+    // without one), and whether it is registered with the input point
+    // manager.
+    CKrTracker* GetRibbonTracker() const { return m_ribbonTracker.get(); }
+    bool IsRibbonTrackerRegistered() const { return m_ribbonTrackerRegistered; }
     // Replaces the drawing without any attach step.
     void SetDatabase(const CKrDatabasePtr& database) { m_database = database; }
     // The manager that holds the document (it fires the attach events).
@@ -236,6 +240,9 @@ public:
     void RefreshStatusBar();
 
 private:
+    // The ribbon's tracker of this document, made through the kernel's
+    // ribbon builder (null without one).
+    std::unique_ptr<CKrTracker> CreateRibbonTracker();
     void SetDbmodBits(OdInt16 bits);
     // The value of a header or system variable of the drawing by name; 0
     // when it has none.
@@ -257,7 +264,8 @@ private:
     mutable CKrLISPKernelImpl m_lispKernel{this};
     bool m_closed = false;
     std::unique_ptr<CKrTracker> m_mainTracker = CreateKrMainTracker(this);
-    CKrRibbonTracker m_ribbonTracker;
+    std::unique_ptr<CKrTracker> m_ribbonTracker = CreateRibbonTracker();
+    bool m_ribbonTrackerRegistered = false;
     QList<CKrCommandExpressionPtr> m_runExpressions;
     QList<CKrCommandExpressionPtr> m_pausedExpressions;
     std::unique_ptr<QTextDocument> m_historyText;

@@ -1,9 +1,7 @@
 #pragma once
 // What a document holds once per drawing besides its command context, user
 // input and C API object: the trackers, the LISP kernel, the action
-// recorder and the pickfirst selection set. Each is an
-// interim of this folder until its own subsystem builds it, as the TODOs
-// below say.
+// recorder and the pickfirst selection set.
 #include "KrActionRecorder.h"
 #include "KrCommand.h"
 #include "KrInputPointManager.h"
@@ -12,20 +10,6 @@
 #include <memory>
 
 class CKrDocument;
-
-// The tracker of the contextual ribbon tabs; the document registers it
-// with its input point manager while the product shows the ribbon.
-// TODO(ribbon): the ribbon's CKrRibbonTracker replaces this.
-class CKrRibbonTracker : public CKrTracker
-{
-public:
-    // Whether the tracker is registered with the input point manager.
-    bool IsRegistered() const { return m_registered; }
-    void SetRegistered(bool registered) { m_registered = registered; }
-
-private:
-    bool m_registered = false;
-};
 
 // The document's LISP kernel: the engine object of the LISP module
 // (KRLISP.so), made when the document's first drawing is attached, and

@@ -323,6 +323,7 @@ void CKrInputPointManagerImpl::UpdateTrackers(QEvent* event)
     CKrHitTestInfo info;
     if (!event || event->type() != QEvent::KeyPress || !CKrViewInputEvents::Translate(event, info))
         return;
+    info.keyboardEvent = true;
     UpdateTrackerPass(info);
     OfferToTrackers(info);
 }
@@ -341,6 +342,8 @@ void CKrInputPointManagerImpl::UpdateTrackerPass(CKrHitTestInfo& info)
 {
     if (!info.document)
         info.document = m_document;
+    CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
+    info.commandInput = io && io->IsPending();
     if (info.moveEvent)
         MoveCrossHairs(info.cursor);
     const CKrTrackerContext context = GetTrackerContext();
@@ -788,6 +791,15 @@ void CKrInputPointManagerImpl::UpdateOnMainSelectionChanged()
         SetGripPoint(OdDbObjectId(), OdGePoint3d());
     if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
         widget->update();
+    // The trackers hear of the new selection (each while it is still
+    // registered).
+    CKrHitTestInfo info;
+    info.document = m_document;
+    info.commandInput = io && io->IsPending();
+    const QList<CKrTracker*> trackers = m_trackers;
+    for (CKrTracker* tracker : trackers)
+        if (m_trackers.contains(tracker))
+            tracker->OnMainSelectionSetChanged(info);
 }
 
 void CKrInputPointManagerImpl::DrawGrips(QPainter& painter) const

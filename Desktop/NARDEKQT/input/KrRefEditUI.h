@@ -1,9 +1,8 @@
 #pragma once
 // The ribbon's component-editing tabs while a reference is edited in place,
 // and the reference editor's UI reactor (one per process while the system
-// services run).
-// TODO(ribbon): the ribbon's tracker calls the show and hide operations on
-// its events and on changes of the system variables.
+// services run). The ribbon's trackers call the show and hide operations
+// when commands end, documents switch and the workspace changes.
 
 // Shows the main group's tabs "ID_TabEditComponent" (a contextual page of
 // kind 2) and "ID_TabEditComponentClose" (its panels on every page) while

@@ -114,6 +114,20 @@ public slots:
     // kept in the display preference "StyleMode" and in COLORTHEME; the
     // menu's entries then check the style in force.
     void switchStyle(QAction* action);
+    // Ctrl+F1: the ribbon minimised or full, the state kept in the display
+    // preference "RibbonMinimizedMode".
+    void maximizeToggle();
+    // The application menu opens: its entries show their written texts
+    // evaluated as DIESEL.
+    void OnSystemMenuShow();
+    // The recent-documents page of the application menu lists the current
+    // profile's recent files (10 at most) with their pins.
+    void updateRecentDocuments();
+    // An entry of the page opens its file (an exact match first, then one
+    // that differs in case only).
+    void OpenRecentDocument(const QString& fileName);
+    // The page's pins are kept.
+    void updatePinnedList();
 
 protected:
     // Alt passes unfiltered while the ribbon is off (RIBBONSTATE 0); a
@@ -131,6 +145,8 @@ protected:
 private:
     bool RelayKitEvent(QEvent* event);
     void PlaceSystemMenuBar();
+    // The minimise toggle's text, icon and check for the ribbon's state.
+    void ShowMinimizeStep();
     void RefreshWorkspaceCombo();
     // The combo box shows the workspace of the name (signals blocked).
     void ShowWorkspaceInCombo(const QString& name);

@@ -3,7 +3,15 @@
 // workspace combo box and the saving of the current workspace under a new
 // name, the help button, the minimise toggle and the "Menu" drop-down.
 #include "KrRibbonBarImpl.h"
+#include "KrActiveDocument.h"
+#include "KrCloudBrowser.h"
+#include "KrUIMenuActions.h"
+#include <QRegularExpression>
+#include "KrApplication.h"
+#include "KrVariableSources.h"
+#include "KrDIESELParser.h"
 #include "KrHostAppServices.h"
+#include "KrUtils.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrRibbonModule.h"
@@ -29,6 +37,9 @@
 #include <memory>
 
 namespace {
+// The property of an application-menu entry that keeps its text as written.
+const char* const kKrSourceTextProperty = "KrSourceText";
+
 CKrUI* ribbonUI()
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -52,6 +63,9 @@ void fillSystemMenu(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QA
             if (!action)
                 continue;
             action->setText(sub->GetName());
+            // The text as written: it may hold DIESEL, evaluated at every
+            // opening of the menu.
+            action->setProperty(kKrSourceTextProperty, QString(sub->GetName()));
             action->setStatusTip(definition->GetDescription());
             action->setObjectName(sub->GetUID());
             if (top && sub->IsAtBottom())
@@ -62,6 +76,7 @@ void fillSystemMenu(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QA
             menu->addSeparator();
         } else {
             QMenu* page = menu->addMenu(sub->GetName());
+            page->menuAction()->setProperty(kKrSourceTextProperty, QString(sub->GetName()));
             page->setObjectName(sub->GetUID());
             page->setMinimumWidth(296);
             std::vector<QAction*> none;
@@ -111,11 +126,124 @@ void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
             delete child;
     std::vector<QAction*> bottom;
     fillSystemMenu(GetApplicationMenu(), item, bottom, true);
+    connect(GetApplicationMenu(), &QMenu::aboutToShow, this, &CKrRibbonBarImpl::OnSystemMenuShow,
+            Qt::UniqueConnection);
+    // The page of recent documents beside the entries.
+    CKrUI* ui = ribbonUI();
+    if (popup && ui && ui->GetCurrentWorkspace()) {
+        Qtitan::RibbonPageSystemRecentFileList* recent = popup->recentFilePage();
+        if (!recent) {
+            recent = popup->addPageRecentFile(tr("Recent Local Documents"));
+            recent->setObjectName(QStringLiteral("RecentDocuments"));
+            connect(this, &CKrRibbonBarImpl::updateRecentFileActions, recent,
+                    &Qtitan::RibbonPageSystemRecentFileList::updateRecentFileActions);
+            connect(recent, &Qtitan::RibbonPageSystemRecentFileList::openRecentFile, this,
+                    &CKrRibbonBarImpl::OpenRecentDocument);
+            connect(recent, &Qtitan::RibbonPageSystemRecentFileList::updatePinnedList, this,
+                    &CKrRibbonBarImpl::updatePinnedList);
+        }
+        CKrSystemServices* services = GetKrSystemServices();
+        const bool dark = services && services->GetColorTheme() > 1;
+        recent->setDarkStyleEnable(dark);
+        recent->setPinIconPath(QStringLiteral(":/images/svg_icons/dark/AutohidePalettes/pin.svg"));
+        recent->setUnPinIconPath(QStringLiteral(":/images/svg_icons/dark/AutohidePalettes/un_pin.svg"));
+        const QString style = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        recent->setCloudFileIconPath(QStringLiteral(":/images/svg_icons/%1/cloudFile.svg").arg(style));
+        recent->setLocalFileIconPath(QStringLiteral(":/images/svg_icons/%1/localFile.svg").arg(style));
+        connect(GetApplicationMenu(), &QMenu::aboutToShow, this, &CKrRibbonBarImpl::updateRecentDocuments,
+                Qt::UniqueConnection);
+        updateRecentDocuments();
+    }
     if (!bottom.empty()) {
         GetApplicationMenu()->addSeparator()->setObjectName(QStringLiteral("BottomRow"));
         for (QAction* action : bottom)
             GetApplicationMenu()->addAction(action);
     }
+}
+
+void CKrRibbonBarImpl::OnSystemMenuShow()
+{
+    try {
+        // Every entry shows its written text evaluated now (the written text
+        // is kept, so each opening evaluates it afresh).
+        CKrDIESELParser parser(ACTIVE_DOCUMENT(), 1);
+        std::vector<QMenu*> menus{GetApplicationMenu()};
+        while (!menus.empty()) {
+            QMenu* menu = menus.back();
+            menus.pop_back();
+            for (QAction* action : menu->actions()) {
+                const QVariant source = action->property(kKrSourceTextProperty);
+                if (source.isValid())
+                    action->setText(parser.ParseString(CKrString(source.toString())));
+                if (action->menu())
+                    menus.push_back(action->menu());
+            }
+        }
+    } catch (...) {
+        CKrUtils::Lippincott();
+    }
+}
+
+namespace {
+// The current profile's recent files, newest first; null without them.
+CKrRecentFiles* ribbonRecentFiles()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    try {
+        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+        return profile ? profile->GetRecentFiles() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
+}
+} // namespace
+
+void CKrRibbonBarImpl::updateRecentDocuments()
+{
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(GetApplicationMenu());
+    Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr;
+    if (!recent)
+        return;
+    recent->setSize(10);
+    QStringList files;
+    if (CKrRecentFiles* list = ribbonRecentFiles())
+        for (const CKrString& file : list->GetFiles())
+            files << QString(file);
+    recent->SetPinnedLists(KrPinnedFiles::GetPinnedList());
+    emit updateRecentFileActions(files);
+}
+
+void CKrRibbonBarImpl::OpenRecentDocument(const QString& fileName)
+{
+    CKrRecentFiles* list = ribbonRecentFiles();
+    if (!list)
+        return;
+    const std::vector<CKrString> files = list->GetFiles();
+    // The entry of that spelling first; file names that differ only in case
+    // are different files here.
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (size_t i = 0; i < files.size(); ++i) {
+            QString entry = files[i];
+            const QString cloud = KrCommonFile::IItem::GetCloudIdPrefix();
+            if (!cloud.isEmpty() && entry.startsWith(cloud)) {
+                entry = entry.mid(cloud.size()).mid(1);
+                const int separator = entry.indexOf(QRegularExpression(QStringLiteral("[/\\\\]")));
+                entry = separator >= 0 ? entry.mid(separator + 1) : entry;
+            }
+            if (entry.compare(fileName, sensitivity) == 0) {
+                if (GetApplicationMenu())
+                    GetApplicationMenu()->hide();
+                OpenRecentFileByIndex(int(i));
+                return;
+            }
+        }
+}
+
+void CKrRibbonBarImpl::updatePinnedList()
+{
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(GetApplicationMenu());
+    if (Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr)
+        KrPinnedFiles::SetPinnedList(recent->GetPinnedLists());
 }
 
 namespace {
@@ -402,9 +530,38 @@ void CKrRibbonBarImpl::ChangeWorkspace(int index)
     blockSignals(blocked);
 }
 
+namespace {
+// Whether a quick-access entry gets its action: with the simplified user
+// interface only a few commands do (as automation server only undo and
+// redo).
+bool ribbonQuickAccessAllowed(CKrUIRibbonQuickAccessBarItem* entry)
+{
+    if (!KrIsSimplifiedUI())
+        return true;
+    CKrUIItemDefinition* definition = entry ? entry->GetDefinition() : nullptr;
+    const QString id = definition ? QString(definition->GetId()) : QString();
+    CKrApplication* application = GetKrApplication();
+    static const char* const server[] = {"ID_U", "ID_REDO"};
+    static const char* const simplified[] = {"ID_NEW",    "ID_OPEN",   "ID_SAVE",   "ID_PLOT",
+                                             "ID_U",      "ID_REDO",   "ID_DELETE", "ID_SELALL",
+                                             "ID_PROPERTIES_TOGGLE"};
+    const bool embedding = application && application->IsEmbedding();
+    for (const char* allowed : embedding ? std::vector<const char*>(std::begin(server), std::end(server))
+                                         : std::vector<const char*>(std::begin(simplified), std::end(simplified)))
+        if (id.compare(QLatin1String(allowed), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
 {
     RefreshWorkspaceCombo();
+    // The customise button goes with the document state.
+    if (QAction* customize = quickAccessBar()->actionCustomizeButton()) {
+        CKrUI* ui = ribbonUI();
+        customize->setVisible(ui && !ui->IsInNoDocumentState());
+    }
     CKrUIRibbonQuickAccessBarItemCollection* entries = bar ? bar->GetItems() : nullptr;
     for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
         CKrUIRibbonQuickAccessBarItem* entry = entries->GetAt(i);
@@ -416,9 +573,15 @@ void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
             button->setObjectName(entry->GetUID());
             button->setPopupMode(QToolButton::MenuButtonPopup);
             for (unsigned s = 0; s < subs->GetCount(); ++s)
-                if (auto* action = qobject_cast<QAction*>(subs->GetAt(s)->GetAction()))
+                if (!ribbonQuickAccessAllowed(subs->GetAt(s)))
+                    continue;
+                else if (auto* action = qobject_cast<QAction*>(subs->GetAt(s)->GetAction()))
                     button->addAction(action);
-            if (!button->actions().isEmpty()) {
+            if (button->actions().isEmpty()) {
+                delete button;
+                continue;
+            }
+            {
                 QAction* first = button->actions().first();
                 button->setIcon(first->icon());
                 button->setToolTip(first->toolTip());
@@ -427,7 +590,7 @@ void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
             m_quickAccessDropDowns.push_back(quickAccessBar()->addWidget(button));
             continue;
         }
-        auto* action = qobject_cast<QAction*>(entry->GetAction());
+        auto* action = ribbonQuickAccessAllowed(entry) ? qobject_cast<QAction*>(entry->GetAction()) : nullptr;
         if (!action)
             continue;
         quickAccessBar()->addAction(action);
@@ -494,20 +657,19 @@ void CKrRibbonBarImpl::CreateSystemMenu()
     }
 
     if (!m_minimizeAction) {
-        m_minimizeAction = new QAction(tr("Minimize the Ribbon"), this);
+        m_minimizeAction = new QAction(this);
         m_minimizeAction->setObjectName(QStringLiteral("MinimizeRibbon"));
         m_minimizeAction->setCheckable(true);
+        // A shortcut of the main window, never a global one.
         m_minimizeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
         m_minimizeAction->setShortcutContext(Qt::WindowShortcut);
-        connect(m_minimizeAction, &QAction::toggled, this, [this](bool on) {
-            if (on != isMinimized())
-                SetMinimized(on);
-        });
+        connect(m_minimizeAction, &QAction::triggered, this, &CKrRibbonBarImpl::maximizeToggle);
+        connect(this, &Qtitan::RibbonBar::minimizationChanged, this, [this](bool) { ShowMinimizeStep(); });
         // Its shortcut works in the window (the corner shows no actions).
         if (QWidget* corner = cornerWidget(Qt::TopLeftCorner))
             corner->addAction(m_minimizeAction);
     }
-    m_minimizeAction->setChecked(isMinimized());
+    ShowMinimizeStep();
 
     // "Menu": the classic menus as a drop-down of the quick access bar.
     if (!m_menuAction) {
@@ -516,17 +678,46 @@ void CKrRibbonBarImpl::CreateSystemMenu()
         m_menuActionMenu = new QMenu(this);
         m_menuAction->setMenu(m_menuActionMenu);
     }
-    if (!quickAccessBar()->actions().contains(m_menuAction))
-        quickAccessBar()->addAction(m_menuAction);
     m_menuActionMenu->clear();
+    CKrHostAppServices* host = GetKrSystemServices() ? GetKrSystemServices()->GetHostAppServices() : nullptr;
+    QWidget* classic = ui ? ui->GetClassicMenuBar() : nullptr;
+    const bool toClassic = classic && (ui->IsInNoDocumentState() || (host && host->getMENUBAR() != 0));
+    // The menus in the menu bar: the ribbon shows no "Menu" drop-down.
+    if (!ui || toClassic)
+        quickAccessBar()->removeAction(m_menuAction);
+    else if (!quickAccessBar()->actions().contains(m_menuAction))
+        quickAccessBar()->addAction(m_menuAction);
     if (!ui)
         return;
-    CKrHostAppServices* host = GetKrSystemServices() ? GetKrSystemServices()->GetHostAppServices() : nullptr;
-    QWidget* classic = ui->GetClassicMenuBar();
-    const bool toClassic = classic && (ui->IsInNoDocumentState() || (host && host->getMENUBAR() != 0));
     QWidget* target = toClassic ? classic : static_cast<QWidget*>(this);
     ui->CreateMenu(target);
+    if (toClassic)
+        return;
     for (QAction* action : target->actions())
         if (action->menu())
             m_menuActionMenu->addAction(action);
+}
+
+void CKrRibbonBarImpl::ShowMinimizeStep()
+{
+    if (!m_minimizeAction)
+        return;
+    // The toggle names the step it takes next.
+    const bool minimized = isMinimized();
+    m_minimizeAction->setChecked(minimized);
+    m_minimizeAction->setText(minimized ? tr("Maximize the Ribbon") : tr("Minimize the Ribbon"));
+    m_minimizeAction->setIcon(QIcon(minimized ? QStringLiteral(":/images/ribbonMaximize.png")
+                                              : QStringLiteral(":/images/ribbonMinimize.png")));
+}
+
+void CKrRibbonBarImpl::maximizeToggle()
+{
+    try {
+        SetMinimized(!isMinimized());
+        ShowMinimizeStep();
+        if (CKrPreferencesDisplay* display = ribbonDisplay())
+            display->SetRibbonMinimizedMode(isMinimized());
+    } catch (...) {
+        CKrUtils::Lippincott();
+    }
 }

@@ -3,6 +3,7 @@
 #include "KrRibbonComboBoxes.h"
 #include "KrRibbonCommandControls.h"
 #include "KrRibbonSpecialToggles.h"
+#include "KrRibbonContextualTab.h"
 #include "KrRibbonLayoutSplitButtons.h"
 #include "KrRibbonTableSplitButtons.h"
 #include "KrRibbonModule.h"
@@ -73,12 +74,6 @@ std::map<QString, KrRibbonClassMaker>& factoryClassMakers()
 {
     static std::map<QString, KrRibbonClassMaker> makers = factoryOwnClasses();
     return makers;
-}
-
-std::function<CKrUIItemDefinition*(const CKrString&)>& factoryContextualLookup()
-{
-    static std::function<CKrUIItemDefinition*(const CKrString&)> lookup;
-    return lookup;
 }
 
 CKrUI* factoryFactoryUI()
@@ -344,11 +339,6 @@ QWidget* KrMakeRibbonClass(const QString& className, const KrRibbonClassArgs& ar
     return found != factoryClassMakers().end() ? found->second(args) : nullptr;
 }
 
-void KrSetRibbonContextualDefinitionLookup(std::function<CKrUIItemDefinition*(const CKrString&)> lookup)
-{
-    factoryContextualLookup() = std::move(lookup);
-}
-
 CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId)
 {
     CKrUIGroup* group = factoryMainGroup();
@@ -361,7 +351,7 @@ CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId)
         return definitions ? definitions->Find(CKrString(alias.value())) : nullptr;
     if (factoryDirectHatchIds().contains(id))
         return definitions ? definitions->Find(controlId) : nullptr;
-    return factoryContextualLookup() ? factoryContextualLookup()(controlId) : nullptr;
+    return CKrRibbonContextualTab::Get().FindDefinition(group, controlId);
 }
 
 // --- the live row's creators ----------------------------------------------------------------------
@@ -385,7 +375,7 @@ QWidget* CKrRibbonRowImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
             break;
         }
     if (!widget)
-        widget = KrMakeRibbonClass(QStringLiteral("CKrRibbonContextualTab.CommandButton"), args);
+        widget = CKrRibbonContextualTab::Get().CreateCommandButton(item);
     if (!widget)
         widget = new CKrRibbonCommandButtonImpl(nullptr, item);
     if (disabledOnCommand)
@@ -624,7 +614,7 @@ QWidget* CKrRibbonRowImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
                 widget = new CKrViewNavigatorRibbonToggleButton(this, CKrString("^C^C_VIEWNAVIGATOR _T"),
                                                                  CKrString("^C^C_VIEWNAVIGATOR _T"));
             if (!widget)
-                widget = KrMakeRibbonClass(QStringLiteral("CKrRibbonContextualTab.ToggleButton"), args);
+                widget = CKrRibbonContextualTab::Get().CreateToggleButton(item);
             if (!widget)
                 widget = new CKrRibbonToggleButtonImpl(this);
             if (auto* face = dynamic_cast<CKrRibbonItem*>(widget))

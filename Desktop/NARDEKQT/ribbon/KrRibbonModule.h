@@ -13,14 +13,8 @@
 
 std::unique_ptr<CKrRibbonUI> CreateKrRibbonUI();
 
-// The block editor's UI reactor: an editor reactor and a document-manager
-// reactor, registered with both while it exists.
-// TODO(ribbon): the block editor's tabs and toolbars follow the editor.
-class CKrBEditUIReactor : public OdEditorReactor, public CKrDocumentManagerReactor
-{
-};
-// The single block-editor UI reactor, or null.
-CKrBEditUIReactor* GetBEditUIReactor();
+// The block editor's UI reactor and its tab updates.
+#include "KrBEditUIReactor.h"
 
 // A new widget of a row-item kind without parent (its face), or null.
 using KrRibbonRowItemMaker = CKrRibbonItem* (*)();
@@ -33,16 +27,15 @@ void KrRegisterRibbonRowItemMaker(uint32_t kind, KrRibbonRowItemMaker maker);
 // --- classes that further parts of the ribbon supply ---------------------------------------
 // The row-item factory names classes by their class name (the command-button
 // controls, the special split buttons and toggles, the combo boxes and
-// sliders, the contextual tab's factories "CKrRibbonContextualTab.CommandButton"
-// and "CKrRibbonContextualTab.ToggleButton"). Until a part registers the
-// constructor of a class, the factory makes the plain class of the item's
-// kind in its place (or, for the contextual tab, nothing).
+// sliders). Until a part registers the constructor of a class, the factory
+// makes the plain class of the item's kind in its place. What it does not
+// make itself it asks of the contextual tab's control families
+// (KrRibbonContextualTab.h).
 // The sliders, the text size list and the underlay frame, transparency,
 // sheet, viewport, table and open drawings split buttons are registered
 // from the start.
 // The command-button controls and the special toggles are registered from
 // the start as well.
-// TODO(ribbon): the contextual tab registers its factories.
 struct KrRibbonClassArgs
 {
     QWidget* parent = nullptr;
@@ -60,13 +53,9 @@ void KrRegisterRibbonClass(const QString& className, KrRibbonClassMaker maker);
 // The widget of the registered class, or null when none is registered (or
 // it made none).
 QWidget* KrMakeRibbonClass(const QString& className, const KrRibbonClassArgs& args);
-// The contextual tab's definition lookup by control id, asked when the
-// factory's own tables do not know the id; an empty function removes it.
-void KrSetRibbonContextualDefinitionLookup(std::function<CKrUIItemDefinition*(const CKrString& controlId)> lookup);
-
 // The command definition that stands for a control id: the aliases and the
 // hatch ids in the customization group "MAIN", else the contextual tab's
-// lookup; null when there is none.
+// definition lookup; null when there is none.
 CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId);
 
 // Asks for the name the quick access bar's "Save current workspace..."

@@ -1,6 +1,7 @@
 #include "KrRibbonRowImpl.h"
 #include "KrHatchCommandSettings.h"
 #include "KrRibbonButtonImpl.h"
+#include "KrRibbonContextualTab.h"
 #include "KrRibbonRowItems.h"
 #include "KrRibbonSplitButtonImpl.h"
 #include "KrRibbonToggleButtonImpl.h"
@@ -220,13 +221,21 @@ bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
         case CKrUIRibbonItem::kControl:
         case CKrUIRibbonItem::kGallery: {
             QWidget* widget = CreateControl(item->GetId(), item->GetText());
-            if (!widget)
-                widget = CreateLabel(item);
-            if (!widget)
-                widget = CreateHatchControl(item);
-            if (widget && widget->objectName().compare(QLatin1String("CKrHatchBoundaryPreserveCB"),
-                                                       Qt::CaseInsensitive) == 0)
-                item->SetEnabled(!HatchCommandSettings::getHCS()->IsEditMode());
+            if (item->GetType() == CKrUIRibbonItem::kGallery) {
+                // The contextual tab's gallery factory answers on every page.
+                if (!widget)
+                    widget = CKrRibbonContextualTab::Get().CreateGalleryItem(item->GetId(), item->GetText());
+            } else {
+                if (!widget)
+                    widget = CreateLabel(item);
+                if (!widget)
+                    widget = CreateHatchControl(item);
+                if (widget && widget->objectName().compare(QLatin1String("CKrHatchBoundaryPreserveCB"),
+                                                           Qt::CaseInsensitive) == 0)
+                    item->SetEnabled(!HatchCommandSettings::getHCS()->IsEditMode());
+                if (!widget)
+                    widget = CKrRibbonContextualTab::Get().CreatePropertyControl(item, this);
+            }
             if (!widget)
                 break;
             widget->setObjectName(KrUIRibbonItemName(item));

@@ -2,7 +2,8 @@
 #include "KrObjectAnnotationContext.h"
 #include "KrRibbonButtonLineEdit.h"
 #include "KrApplication.h"
-#include "KrEditorDocumentsReactor.h"
+#include "KrBEditUIReactor.h"
+#include "KrRibbonTracker.h"
 #include "KrRibbonBarImpl.h"
 #include "KrRibbonButtonImpl.h"
 #include "KrRibbonComboBoxes.h"
@@ -23,12 +24,6 @@
 #include <map>
 
 namespace {
-CKrEditorDocumentsReactor<CKrBEditUIReactor>& registration()
-{
-    static CKrEditorDocumentsReactor<CKrBEditUIReactor> r;
-    return r;
-}
-
 std::map<uint32_t, KrRibbonRowItemMaker>& rowItemMakers()
 {
     static std::map<uint32_t, KrRibbonRowItemMaker> makers;
@@ -97,11 +92,6 @@ std::unique_ptr<CKrRibbonUI> CreateKrRibbonUI()
     return std::make_unique<CKrRibbonUIImpl>();
 }
 
-CKrBEditUIReactor* GetBEditUIReactor()
-{
-    return registration().Get();
-}
-
 CKrRibbonBar* CKrRibbonUIImpl::CreateRibbonBar(QMainWindow* window)
 {
     return new CKrRibbonBarImpl(window);
@@ -114,12 +104,17 @@ CKrRibbonBar* CKrRibbonUIImpl::AsRibbonBar(QWidget* widget) const
 
 void CKrRibbonUIImpl::CreateBEditUIReactor()
 {
-    registration().Create();
+    ::CreateBEditUIReactor();
 }
 
 void CKrRibbonUIImpl::DestroyBEditUIReactor()
 {
-    registration().Destroy();
+    ::DestroyBEditUIReactor();
+}
+
+CKrTracker* CKrRibbonUIImpl::CreateRibbonTracker(CKrDocument* document)
+{
+    return new CKrRibbonTracker(document);
 }
 
 void CKrRibbonUIImpl::InitRibbonButtonStyle()

@@ -13,6 +13,7 @@ public:
     CKrRibbonBar* AsRibbonBar(QWidget* widget) const override;
     void CreateBEditUIReactor() override;
     void DestroyBEditUIReactor() override;
+    CKrTracker* CreateRibbonTracker(CKrDocument* document) override;
     void InitRibbonButtonStyle() override;
     void InitRibbonLargeIconMenuStyle() override;
 

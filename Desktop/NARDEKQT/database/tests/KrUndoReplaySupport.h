@@ -138,20 +138,24 @@ struct Services : CKrSystemServicesStub
 };
 
 // The view and the custom-block utilities log what they are told.
-struct View : CKrInPlaceEditView, CKrCustBlockUtils
+struct View : CKrInPlaceEditView, CKrBlockEditorBars, CKrCustBlockUtils
 {
     QStringList log;
     bool classic = true;
     std::vector<OdDbObjectId> workingSet;
     OdUInt32 background = 0;
+    // The block editor's bars of the running program give way meanwhile.
+    CKrBlockEditorBars* previousBars = KrGetBlockEditorBars();
     View()
     {
         KrSetInPlaceEditView(this);
+        KrSetBlockEditorBars(this);
         CKrCustBlockUtils::Set(this);
     }
     ~View() override
     {
         KrSetInPlaceEditView(nullptr);
+        KrSetBlockEditorBars(previousBars);
         CKrCustBlockUtils::Set(nullptr);
     }
     void SetWorkingSelection(CKrDocument*, const std::vector<OdDbObjectId>& ids) override

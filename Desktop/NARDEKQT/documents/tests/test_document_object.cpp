@@ -8,6 +8,7 @@
 #include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
 #include "KrServices.h"
+#include "KrUI.h"
 #include "KrSession.h"
 #include "KrWorkingSelectionSet.h"
 #include "KrXrefSymbolsReactor.h"
@@ -165,8 +166,28 @@ TEST_CASE("a top-level command record goes to the session history with the docum
     CHECK(history->GetRecords().size() == 2); // kept, only not written
 }
 
+namespace KrDocumentObjectTest {
+// A ribbon builder that gives each document a plain tracker.
+struct TrackerRibbon : CKrRibbonUI
+{
+    CKrRibbonBar* CreateRibbonBar(QMainWindow*) override { return nullptr; }
+    CKrRibbonBar* AsRibbonBar(QWidget*) const override { return nullptr; }
+    void CreateBEditUIReactor() override {}
+    void DestroyBEditUIReactor() override {}
+    CKrTracker* CreateRibbonTracker(CKrDocument*) override { return new CKrTracker; }
+};
+} // namespace KrDocumentObjectTest
+
 TEST_CASE("activation and reset register and remove the trackers and the layout face" * kKrRunnerOnly)
 {
+    KrDocumentObjectTest::TrackerRibbon ribbon;
+    CKrRibbonUI* previousRibbon = GetKrRibbonUI();
+    SetKrRibbonUI(&ribbon);
+    struct RibbonBack
+    {
+        CKrRibbonUI* previous;
+        ~RibbonBack() { SetKrRibbonUI(previous); }
+    } ribbonBack{previousRibbon};
     KrDocumentsWorld w;
     QTemporaryDir dir;
     auto* document = static_cast<CKrDocumentImpl*>(
@@ -174,8 +195,9 @@ TEST_CASE("activation and reset register and remove the trackers and the layout 
     REQUIRE(document);
     CKrInputPointManagerImpl* points = document->GetInputPointManagerImpl();
     CHECK(points->GetDefaultTracker() == &document->GetMainTracker());
-    CHECK(document->GetRibbonTracker().IsRegistered());
-    CHECK(points->HasTracker(&document->GetRibbonTracker()));
+    REQUIRE(document->GetRibbonTracker());
+    CHECK(document->IsRibbonTrackerRegistered());
+    CHECK(points->HasTracker(document->GetRibbonTracker()));
     CHECK(points->HasDeviceReactor());
     CHECK(points->GetHitTestDocument() == document);
     // The layout manager tells the document of layout switches.
@@ -189,7 +211,8 @@ TEST_CASE("activation and reset register and remove the trackers and the layout 
     std::shared_ptr<CKrDocument> hold = w.manager->GetDocumentRef(document);
     w.manager->CloseDocument(document);
     CHECK(points->GetDefaultTracker() == nullptr);
-    CHECK_FALSE(points->HasTracker(&document->GetRibbonTracker()));
+    CHECK_FALSE(points->HasTracker(document->GetRibbonTracker()));
+    CHECK_FALSE(document->IsRibbonTrackerRegistered());
     CHECK_FALSE(points->HasDeviceReactor());
     // let go with the document itself
     CHECK((document->GetLISPEngine() != nullptr) == (KrLISPModuleHandle() != nullptr));

@@ -25,7 +25,11 @@ public:
     CKrSelectionSet* GetSelectionSet() const override { return selection.get(); }
     QWidget* GetViewWidget() override { return &view; }
     QWidget* FindViewWidget() const override { return &view; }
+    CKrInputPointManager* GetInputPointManager() const override { return points; }
+    bool IsModelessOperation() const override { return modeless; }
     OdDbDatabasePtr db;
+    CKrInputPointManager* points = nullptr;
+    bool modeless = false;
     std::unique_ptr<CKrSelectionSetImplPrivate> selection;
     mutable QWidget view;
 };

@@ -4,6 +4,10 @@
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
+#include "KrHostAppServices.h"
+#include "KrSelectionSet.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
 #include "KrMainFrame.h"
 #include "KrRibbonModule.h"
 #include "KrRibbonRowItems.h"
@@ -138,6 +142,87 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     workspace->GetRibbonTabs()->Remove(tab);
     CHECK(ui->RemoveGroup(CKrString("KRZOOMCASE")));
     ui->UpdateRibbon();
+    if (made)
+        documents.CloseDocument(made);
+}
+
+namespace KrRibbonInProgramTest {
+// A partial customization file: a selector of the line selection and the
+// tab it names.
+const char kLineGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRLINECASE' id='GKRLINECASE'>"
+    "<ribbon_tab_selectors><ribbontabselector UID='KRL_SEL' rule='AcLineSelected' tabs='KRL_TAB'/>"
+    "</ribbon_tab_selectors>"
+    "<ribbon><ribbonpanel UID='KRL_PANEL' name='Line'><ribbonrow UID='KRL_ROW'>"
+    "<ribboncommandbutton UID='KRL_EXTENTS' definition_ref='ID_ZOOM_EXTENTS'/></ribbonrow></ribbonpanel>"
+    "<ribbontab UID='KRL_TAB' name='LineCase' text='Line case'><ribbonpanelref refId='KRL_PANEL'/></ribbontab>"
+    "</ribbon></group></ui>";
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: with the contextual tabs on, a selected line shows the tab its selector names; Escape "
+          "takes it away and the earlier page is current again" *
+          KrProgramOnly("it selects a line in the running program's drawing and reads its ribbon"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrDocument* document = documents.GetActiveDocument();
+    REQUIRE(document);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("krlinecase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kLineGroup);
+    }
+    CKrUIGroup* group = nullptr;
+    REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
+    const OdInt32 debugMode2 = host->getDEBUGMODE2();
+    host->setDEBUGMODE2(debugMode2 | 0x10000);
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    REQUIRE(bar->GetTabCount() > 0);
+    bar->SetCurrentTabIndex(0);
+    const QString before = bar->GetCurrentPageTitle();
+
+    // A line of the drawing, selected as a click selects it.
+    OdDbDatabasePtr database = document->GetDatabase();
+    REQUIRE(database.get());
+    OdDbObjectId line;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto made = OdRxObjectImpl<OdDbLine>::createObject();
+        made->setEndPoint(OdGePoint3d(10, 0, 0));
+        line = OdDbBlockTableRecord::cast(model.get())->appendEntity(made.get());
+    }
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    pickfirst->Append(line);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CHECK(bar->HasSelectionContextualTabs());
+    CHECK(bar->GetCurrentPageTitle() == QLatin1String("Line case"));
+
+    // Escape in the drawing view lets the line go: the tab goes with it.
+    QWidget* view = document->GetViewWidget();
+    REQUIRE(view);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &escape);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    CHECK(pickfirst->GetCount() == 0);
+    CHECK_FALSE(bar->HasSelectionContextualTabs());
+    CHECK(bar->GetCurrentTabIndex() == 0);
+    CHECK(bar->GetCurrentPageTitle() == before);
+
+    host->setDEBUGMODE2(debugMode2);
+    CHECK(ui->RemoveGroup(CKrString("KRLINECASE")));
     if (made)
         documents.CloseDocument(made);
 }

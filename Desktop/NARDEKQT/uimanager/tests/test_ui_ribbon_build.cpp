@@ -3,11 +3,14 @@
 // the live widgets enabled and shown, the menus in ribbon mode, and the
 // quick access bar and application menu.
 #include "KrApplicationPeers.h"
+#include "KrApplicationStub.h"
+#include "KrVariableSources.h"
 #include "KrConstraints.h"
 #include "KrDebugSettings.h"
 #include "KrLogger.h"
 #include "KrTestSupport.h"
 #include "KrMainFrameStub.h"
+#include "KrRibbonContextualTab.h"
 #include "KrRibbonModule.h"
 #include "KrUIImportTestWorld.h"
 #include "KrUIRibbonMenusImpl.h"
@@ -328,14 +331,18 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
         REQUIRE(world.group->GetItemDefinitions()->Add(definition));
         buttonDefinitions[QString::fromLatin1(id)] = definition;
     }
-    KrSetRibbonContextualDefinitionLookup([&buttonDefinitions](const CKrString& id) {
+    // The contextual tab's image family answers the definitions.
+    KrRibbonContextualFamily image = CKrRibbonContextualTab::Get().GetFamily(CKrRibbonContextualTab::kImage);
+    image.definitionLookup = [&buttonDefinitions](CKrUIGroup*, const CKrString& id) -> CKrUIItemDefinition* {
         const auto found = buttonDefinitions.find(QString(id));
         return found == buttonDefinitions.end() ? nullptr : found->second;
-    });
+    };
     struct LookupGone
     {
-        ~LookupGone() { KrSetRibbonContextualDefinitionLookup(nullptr); }
+        KrRibbonContextualFamily previous = CKrRibbonContextualTab::Get().GetFamily(CKrRibbonContextualTab::kImage);
+        ~LookupGone() { CKrRibbonContextualTab::Get().RegisterFamily(CKrRibbonContextualTab::kImage, previous); }
     } lookupGone;
+    CKrRibbonContextualTab::Get().RegisterFamily(CKrRibbonContextualTab::kImage, image);
     world.ui->AddUIReactor(&reactor);
     world.ui->UpdateRibbon();
     world.ui->RemoveUIReactor(&reactor);
@@ -883,4 +890,97 @@ TEST_CASE("the traces of a group's and a workspace's ribbon: tabs, panels, rows,
     const int from = added.indexOf(expected.first());
     REQUIRE(from >= 0);
     CHECK(added.mid(from) == expected);
+}
+
+TEST_CASE("ribbon chrome: the simplified quick access bar, Ctrl+F1, DIESEL entries and the menus with MENUBAR")
+{
+    RibbonBuildWorld world;
+    auto definition = [&](const char* id, const char* name) {
+        CKrUIItemDefinition* made = world.ui->CreateItemDefinition(CKrString(id));
+        made->SetName(CKrString(name));
+        REQUIRE(world.group->GetItemDefinitions()->Add(made));
+        return made;
+    };
+    CKrUIRibbonQuickAccessBar* bar = world.ui->CreateRibbonQuickAccessBar(CKrString("QAB"));
+    REQUIRE(world.group->GetRibbonQuickAccessBars()->Add(bar));
+    int entries = 0;
+    for (auto [id, name] : {std::pair{"ID_NEW", "New"}, std::pair{"ID_LINE", "Line"}, std::pair{"id_redo", "Redo"}}) {
+        CKrUIRibbonQuickAccessBarItem* entry =
+            world.ui->CreateRibbonQuickAccessBarItem(CKrString(QStringLiteral("Q%1").arg(++entries)));
+        REQUIRE(bar->GetItems()->Add(entry));
+        entry->SetDefinition(definition(id, name));
+    }
+    world.workspace->SetQuickAccessBar(bar, world.group->GetName());
+    CKrUIRibbonSystemMenuItem* root = world.ui->CreateRibbonSystemMenuItem(CKrString("rsm"));
+    REQUIRE(world.group->GetRibbonSystemMenuItems()->Add(root));
+    CKrUIRibbonSystemMenuItem* item = world.ui->CreateRibbonSystemMenuItem(CKrString("S1"));
+    item->SetName(CKrString("Drawing $(getenv,KR_T97_MENU_TEXT)"));
+    REQUIRE(root->GetItems()->Add(item));
+    item->SetDefinition(definition("ID_Open", "Open"));
+    world.workspace->SetSystemMenu(root, world.group->GetId());
+    world.addTab("T1", "Home");
+    world.ui->UpdateRibbon();
+
+    auto* toolbar = qobject_cast<Qtitan::RibbonQuickAccessBar*>(world.bar->GetQuickAccessBar());
+    REQUIRE(toolbar);
+    const auto commands = [&] {
+        QStringList texts;
+        for (QAction* action : toolbar->entries())
+            if (action->text() != QLatin1String("Workspace") && action->text() != QLatin1String("Show Menu Bar") &&
+                action->text() != QLatin1String("Menu"))
+                texts << action->text();
+        return texts;
+    };
+    // The simplified user interface: of the three only "ID_NEW" and the
+    // redo entry; as automation server only the redo entry.
+    CHECK(commands() == QStringList({"New", "Line", "Redo"}));
+    KrSetSimplifiedUI(true);
+    CKrApplicationStub application;
+    CKrApplication* previousApplication = GetKrApplication();
+    SetKrApplication(&application);
+    world.ui->RebuildRibbon();
+    CHECK(commands() == QStringList({"New", "Redo"}));
+    application.embedding = true;
+    world.ui->RebuildRibbon();
+    CHECK(commands() == QStringList({"Redo"}));
+    KrSetSimplifiedUI(false);
+    SetKrApplication(previousApplication);
+    world.ui->RebuildRibbon();
+
+    // The application menu: "rsm" gives its entries at the top; an entry's
+    // DIESEL is evaluated afresh at every opening.
+    QMenu* menu = world.bar->GetApplicationMenu();
+    REQUIRE(menu->actions().size() == 1);
+    qputenv("KR_T97_MENU_TEXT", "one");
+    emit menu->aboutToShow();
+    CHECK(menu->actions().first()->text() == QLatin1String("Drawing one"));
+    qputenv("KR_T97_MENU_TEXT", "two");
+    emit menu->aboutToShow();
+    CHECK(menu->actions().first()->text() == QLatin1String("Drawing two"));
+    qunsetenv("KR_T97_MENU_TEXT");
+
+    // MENUBAR on: the menus go to the menu bar, no "Menu" drop-down.
+    world.bar->CreateSystemMenu();
+    CHECK(toolbar->entries().contains(world.bar->GetMenuAction()));
+    world.host.setMENUBAR(1);
+    world.bar->CreateSystemMenu();
+    CHECK_FALSE(toolbar->entries().contains(world.bar->GetMenuAction()));
+    world.host.setMENUBAR(0);
+
+    // Ctrl+F1 toggles the ribbon, names the next step and keeps the state.
+    auto* ribbon = qobject_cast<Qtitan::RibbonBar*>(world.bar->GetWidget());
+    QAction* toggle = ribbon->findChild<QAction*>(QStringLiteral("MinimizeRibbon"));
+    REQUIRE(toggle);
+    CHECK(toggle->shortcut().toString(QKeySequence::NativeText) == QKeySequence(QStringLiteral("Ctrl+F1")).toString(QKeySequence::NativeText));
+    CHECK(toggle->shortcutContext() == Qt::WindowShortcut);
+    REQUIRE_FALSE(ribbon->isMinimized());
+    CHECK(toggle->text() == QLatin1String("Minimize the Ribbon"));
+    toggle->trigger();
+    CHECK(ribbon->isMinimized());
+    CHECK(toggle->text() == QLatin1String("Maximize the Ribbon"));
+    CHECK(world.profile.GetPreferences().GetDisplay()->GetRibbonMinimizedMode());
+    toggle->trigger();
+    CHECK_FALSE(ribbon->isMinimized());
+    CHECK(toggle->text() == QLatin1String("Minimize the Ribbon"));
+    CHECK_FALSE(world.profile.GetPreferences().GetDisplay()->GetRibbonMinimizedMode());
 }
