@@ -16,6 +16,7 @@
 #include <memory>
 
 class CHvtTableUtils;
+class CKrEntityMaker;
 
 class CKrAPIImpl : public CKrAPI2
 {
@@ -32,6 +33,8 @@ public:
     // The names, entries and walking positions of the attached drawing's
     // symbol tables and dictionaries.
     CHvtTableUtils& GetTableUtils() { return *m_tableUtils; }
+    // The maker of entities from lists, with its open sequences.
+    CKrEntityMaker& GetEntityMaker() { return *m_entityMaker; }
     void SetLastEntity(const OdDbObjectId& id) { m_lastEntity = id; }
 
     // the object: its document, drawing, user input, view, reactors and registry
@@ -495,10 +498,11 @@ protected:
     static double ActiveElevation();
 
 private:
-    // TODO(capi): the unit list and the entity maker join as members with
-    // their operations (and their steps of attaching and detaching).
+    // TODO(capi): the unit list joins as a member with its operations (and
+    // its steps of attaching and detaching).
     OdDbObjectId m_lastEntity;
     std::unique_ptr<CHvtTableUtils> m_tableUtils;
     std::unique_ptr<CHvtDatabaseReactor> m_databaseReactor;
     std::unique_ptr<CHvtSelectReactor> m_selectReactor;
+    std::unique_ptr<CKrEntityMaker> m_entityMaker;
 };
