@@ -1,6 +1,5 @@
 // The C interface's operations on symbol tables and dictionaries: walking
 // and searching a table gives each record's data in its table's own layout.
-// TODO(capi): making a UCS current still clears ERRNO and answers -5001.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
@@ -505,6 +504,24 @@ hvt_resbufW* recordData(CKrAPIImpl& api, const OdDbObjectId& table, const OdDbOb
     return api.EntGet(name, 0);
 }
 
+// The coordinate system of model space becomes the record's: its origin
+// and axes, and its name, each with the header's change events, in one
+// undo step.
+int makeUcsCurrent(CKrAPIImpl& api, OdDbDatabase* database, const OdDbObjectId& entry)
+{
+    OdDbObjectPtr object;
+    if (entry.openObject(object) != eOk)
+        return -5001;
+    const auto* ucs = as<OdDbUCSTableRecord>(object);
+    api.StartUndoRecord();
+    const OdGeVector3d x = ucs->xAxis(), y = ucs->yAxis();
+    database->setHeaderVar(OdString("UCSORG"), OdResBuf::newRb(10, ucs->origin()).get());
+    database->setHeaderVar(OdString("UCSXDIR"), OdResBuf::newRb(10, OdGePoint3d(x.x, x.y, x.z)).get());
+    database->setHeaderVar(OdString("UCSYDIR"), OdResBuf::newRb(10, OdGePoint3d(y.x, y.y, y.z)).get());
+    database->setHeaderVar(OdString("UCSNAME"), OdResBuf::newRb(2, ucs->getName()).get());
+    return 5100;
+}
+
 } // namespace krTableOps
 
 hvt_resbufA* CKrAPIImpl::TblNextA(const char* table, int rewind)
@@ -878,6 +895,8 @@ int CKrAPIImpl::TblSetCurrent(const wchar_t* table, const wchar_t* entry)
         database->setCELTYPE(entryId);
     else if (tableId == database->getTextStyleTableId())
         database->setTEXTSTYLE(entryId);
+    else if (tableId == database->getUCSTableId())
+        return krTableOps::makeUcsCurrent(*this, database, entryId);
     else
         return -5001;
     return 5100;

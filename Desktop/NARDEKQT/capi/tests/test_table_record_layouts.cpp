@@ -1,10 +1,13 @@
 // The record data of views, viewports and dimension styles: their groups
 // in the order of their tables' layouts, the values the kit keeps as
-// groups, and the drawing's values for what a style does not set.
+// groups, and the drawing's values for what a style does not set; a UCS
+// made current.
 #include "KrCApiTestSupport.h"
 #include "KrAPIRecords.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTables.h"
+#include "OdResBuf.h"
+#include "OdTestUndoMemory.h"
 #include <doctest/doctest.h>
 #include <vector>
 
@@ -106,4 +109,50 @@ TEST_CASE("views, viewports and dimension styles come in their tables' layouts")
         REQUIRE(name);
         CHECK(QString::fromWCharArray(name->resval.rstring).compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0);
     }
+}
+
+TEST_CASE("a UCS made current gives model space its origin, axes and name; one undo puts the previous one back")
+{
+    using namespace krRecordLayoutCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    const auto makeUcs = [&](const wchar_t* name, double x) {
+        hvt_resbufW* list = nullptr;
+        hvt_valueW v{};
+        v.rstring = const_cast<wchar_t*>(L"UCS");
+        REQUIRE(KrAPIAppendW(&list, 0, 5005, v) == 0);
+        v.rstring = const_cast<wchar_t*>(name);
+        REQUIRE(KrAPIAppendW(&list, 2, 5005, v) == 0);
+        const double points[3][3] = {{x, 2, 3}, {0, 1, 0}, {-1, 0, 0}};
+        for (int i = 0; i < 3; ++i) {
+            v = {};
+            for (int k = 0; k < 3; ++k)
+                v.rpoint[k] = points[i][k];
+            REQUIRE(KrAPIAppendW(&list, 10 + i, 5009, v) == 0);
+        }
+        CHECK(drawing.api.TblMake(list) == 5100);
+        KrAPIReleaseW(list);
+    };
+    makeUcs(L"U1", 1);
+    makeUcs(L"U2", 7);
+    const auto current = [&] {
+        return QStringLiteral("%1 %2 %3")
+            .arg(QString(db->findHeaderVar(OdString("UCSNAME"))->getString()))
+            .arg(db->findHeaderVar(OdString("UCSORG"))->getPoint3d().x)
+            .arg(db->findHeaderVar(OdString("UCSXDIR"))->getPoint3d().y);
+    };
+    REQUIRE(drawing.api.TblSetCurrent(L"ucs", L"u1") == 5100);
+    CHECK(current() == QStringLiteral("U1 1 1"));
+    CHECK(db->findHeaderVar(OdString("UCSYDIR"))->getPoint3d() == OdGePoint3d(-1, 0, 0));
+
+    OdSmartPtr<OdTestUndoMemory> controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    db->setUndoController(controller.get());
+    drawing.api.ResetUndoRecordFlag();
+    REQUIRE(drawing.api.TblSetCurrent(L"UCS", L"U2") == 5100);
+    CHECK(current() == QStringLiteral("U2 7 1"));
+    db->startUndoRecord();
+    REQUIRE(db->undo());
+    CHECK(current() == QStringLiteral("U1 1 1"));
+    db->setUndoController(nullptr);
+    CHECK(drawing.api.TblSetCurrent(L"UCS", L"NOUCS") == -5001);
 }
