@@ -394,8 +394,9 @@ TEST_CASE("block definitions that fail leave the drawing as it was")
     using namespace krEntitySequenceCases;
     ApiDrawing drawing;
     OdDbDatabase* db = drawing.database.get();
-    Rb blockX, line, endblk, unknown, unnamed, refusedEnd;
+    Rb blockX, line, endblk, unknown, unnamed, refusedEnd, model;
     blockX.text(0, L"BLOCK").text(2, L"X");
+    model.text(0, L"BLOCK").text(2, L"*Model_Space");
     line.text(0, L"LINE").point(10, 0, 0).point(11, 2, 0);
     endblk.text(0, L"ENDBLK");
     unknown.text(0, L"NOSUCHTYPE").point(10, 0, 0);
@@ -407,6 +408,8 @@ TEST_CASE("block definitions that fail leave the drawing as it was")
     REQUIRE(make(drawing, endblk).status == -5005);
     const OdDbObjectId x = blockNamed(db, L"X");
     const OdDbObjectId kept = openAs<OdDbBlockTableRecord>(x)->entityIds()[0];
+    REQUIRE(make(drawing, line).status == 5100);
+    const std::vector<OdDbObjectId> modelBefore = modelSpace(db);
 
     const struct
     {
@@ -416,8 +419,11 @@ TEST_CASE("block definitions that fail leave the drawing as it was")
         {"nested BLOCK abandons the definition", {&blockX, &line, &blockX, &endblk}},
         {"an item that cannot be made", {&blockX, &line, &unknown, &endblk}},
         {"an end the block refuses", {&blockX, &line, &refusedEnd}},
-        {"no name", {&unnamed, &line, &endblk}},
+        {"no name", {&unnamed, &endblk}},
         {"ENDBLK alone", {&endblk}},
+        // A layout's block is no block definition: model space keeps its
+        // entities.
+        {"model space", {&model, &line, &endblk}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.what);
@@ -430,6 +436,7 @@ TEST_CASE("block definitions that fail leave the drawing as it was")
         const OdArray<OdDbObjectId> ids = openAs<OdDbBlockTableRecord>(x)->entityIds();
         REQUIRE(ids.length() == 1);
         CHECK(ids[0] == kept);
+        CHECK(modelSpace(db) == modelBefore);
     }
     // The next BLOCK starts afresh.
     make(drawing, blockX);
