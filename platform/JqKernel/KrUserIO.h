@@ -251,6 +251,9 @@ public:
     virtual void SetPromptText(const CKrString& text, bool print) = 0;
     // The text of the last answer (a keyword answer: its global keyword).
     virtual const CKrString& GetLastKeyword() const = 0;
+    // Replaces that text: the C interface stores the name of a block it
+    // has just defined there.
+    virtual void SetLastKeyword(const CKrString& text) = 0;
 
     // Prompt texts for the next request: a line feed, a "Default:" line
     // when there is a default, an "Options:" line with the keywords set by

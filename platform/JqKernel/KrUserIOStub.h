@@ -20,6 +20,7 @@ public:
     CKrString GetPromptText() const override { return {}; }
     void SetPromptText(const CKrString&, bool) override {}
     const CKrString& GetLastKeyword() const override { return keyword; }
+    void SetLastKeyword(const CKrString& text) override { keyword = text; }
     CKrString FormatPrompt(const CKrString&) override { return {}; }
     CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
     CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }

@@ -141,6 +141,35 @@ Value fCurve(Engine& engine, const Value* a, int n, void* data)
     return Value();
 }
 
+// (curvefitpolyline ename density tension), (splinefitpolyline ename),
+// (decurvepolyline ename): T when the polyline was fitted or decurved, nil
+// when the C interface refused.
+Value fCurveFit(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, QStringLiteral("CURVEFITPOLYLINE"));
+    hvt_name name;
+    curveArg(a[0], name);
+    const int density = n > 1 ? int(realArg(a[1])) : 3;
+    const double tension = n > 2 ? realArg(a[2]) : 0.5;
+    return engine.boolean(api->CurveFitPolyline(name, density, tension) == 5100);
+}
+
+Value fSplineFit(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, QStringLiteral("SPLINEFITPOLYLINE"));
+    hvt_name name;
+    curveArg(a[0], name);
+    return engine.boolean(api->SplineFitPolyline(name) == 5100);
+}
+
+Value fDecurve(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, QStringLiteral("DECURVEPOLYLINE"));
+    hvt_name name;
+    curveArg(a[0], name);
+    return engine.boolean(api->DecurvePolylineChecked(name) == 5100);
+}
+
 } // namespace krlispcurve_detail
 
 void KrRegisterCurveBuiltins(krlisp::Engine& engine)
@@ -148,4 +177,7 @@ void KrRegisterCurveBuiltins(krlisp::Engine& engine)
     using namespace krlispcurve_detail;
     for (const Question& q : kQuestions)
         engine.defineBuiltin(QLatin1String(q.name), fCurve, 1, 4, const_cast<Question*>(&q));
+    engine.defineBuiltin(QStringLiteral("CURVEFITPOLYLINE"), fCurveFit, 1, 3);
+    engine.defineBuiltin(QStringLiteral("SPLINEFITPOLYLINE"), fSplineFit, 1, 1);
+    engine.defineBuiltin(QStringLiteral("DECURVEPOLYLINE"), fDecurve, 1, 1);
 }

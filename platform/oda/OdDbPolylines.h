@@ -111,6 +111,15 @@ class OdDbVertex : public OdDbEntity
     OdInt16 faceIndex(int i) const { return i >= 0 && i < 4 ? m_face[i] : 0; }
     const OdString& kindMarker() const { return m_kind; }
     void setVertexFlags(OdInt16 flags);
+    // The type of a 2D polyline's vertex, from its flags: 0 a plain vertex,
+    // 1 a spline control vertex (16), 2 a spline fit vertex (8), 3 a curve
+    // fit vertex (1).
+    int vertexType() const;
+    // Sets the flags of the type, the others kept; OdError(eInvalidInput)
+    // for a type outside 0 to 3.
+    void setVertexType(int type);
+    void setStartWidth(double width);
+    void setEndWidth(double width);
 
     OdString dxfName() const override { return OdString("VERTEX"); }
     const char* const* dxfClassMarkers() const override;
@@ -157,6 +166,25 @@ class OdDb2dPolyline : public OdDbCurve
     OdGeVector3d normal() const { return m_normal; }
 
     const OdArray<OdDbObjectId>& vertexIds() const { return m_vertices; }
+    // The vertices that are not erased, in order.
+    OdArray<OdDbObjectId> liveVertexIds() const;
+    // The poly type: 0 simple, 1 curve fit (flag 2), 2 quadratic spline
+    // (flag 4 with curve type 5), 3 cubic spline (flag 4 with curve type
+    // 6). setPolyType throws OdError(eInvalidInput) outside 0 to 3.
+    int polyType() const;
+    void setPolyType(int type);
+    void setClosed(bool closed);
+    // Makes the polyline (open for write, in a database) a spline of the
+    // poly type (2 quadratic, 3 cubic): the fit vertices of an earlier fit
+    // (types 2 and 3) are erased, the others become control vertices
+    // (type 1), and `segments` fit vertices (type 2) per span of the
+    // uniform B-spline of those control vertices are added after them (an
+    // open spline runs from the first control vertex to the last, a closed
+    // one is periodic). eInvalidInput, nothing changed, for another type,
+    // fewer than 1 segment, a mesh, or fewer control vertices than the
+    // spline's order (type + 1); eInvalidInput also when a vertex does not
+    // open.
+    OdResult splineFit(int type, int segments);
     // Adds the vertex to the polyline's database, owned by it.
     OdDbObjectId appendVertex(OdDbVertex* vertex);
     OdDbObjectId sequenceEndId() const { return m_seqEnd; }

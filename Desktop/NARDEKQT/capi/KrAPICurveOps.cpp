@@ -3,8 +3,8 @@
 // or planar. Lines are parametrised by their length from the start point,
 // circles and arcs by their angle in their own plane, ellipses by the angle
 // of their parametric form, lightweight polylines by the vertex number.
-// TODO(capi): splines and the 2D and 3D polylines answer -5001 (no
-// parametrisation of theirs yet).
+// 2D and 3D polylines by the number of the vertices they pass through.
+// TODO(capi): splines answer -5001 (no parametrisation of theirs yet).
 #include "KrHvtWrapper.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
@@ -318,29 +318,22 @@ struct Path
     }
 };
 
-// The pieces of a lightweight polyline in world coordinates: a line, or an
-// arc for a segment with a bulge; the closing segment of a closed one.
-int polylinePath(const OdDbPolyline* polyline, Path& path)
+// The pieces through vertices in world coordinates: a line, or an arc for
+// a segment with a bulge (in the plane of the normal); the closing segment
+// of a closed one.
+int vertexPath(const std::vector<OdGePoint3d>& points, const std::vector<double>& bulges, bool closed,
+               const OdGeVector3d& normal, Path& path)
 {
-    const unsigned count = polyline->numVerts();
-    const unsigned segments = polyline->isClosed() ? count : (count ? count - 1 : 0);
+    const size_t count = points.size();
+    const size_t segments = closed ? count : (count ? count - 1 : 0);
     if (count < 2 || segments == 0)
         return -5001;
-    const OdGeVector3d normal = polyline->normal().normal();
-    OdGeVector3d ox, oy;
-    planeAxes(normal, ox, oy);
-    const double elevation = polyline->elevation();
-    const auto world = [&](unsigned i) {
-        OdGePoint2d p;
-        polyline->getPointAt(i % count, p);
-        return OdGePoint3d() + add(add(ox * p.x, oy * p.y), normal * elevation);
-    };
     path.polyline = true;
     path.normal = normal;
-    path.center = world(0);
-    for (unsigned i = 0; i < segments; ++i) {
-        const OdGePoint3d a = world(i), b = world(i + 1);
-        const double bulge = polyline->getBulgeAt(i);
+    path.center = points[0];
+    for (size_t i = 0; i < segments; ++i) {
+        const OdGePoint3d a = points[i], b = points[(i + 1) % count];
+        const double bulge = i < bulges.size() ? bulges[i] : 0.0;
         Shape piece;
         const double chord = (b - a).length();
         if (std::fabs(bulge) <= kTolerance || chord <= 0.0) {
@@ -368,9 +361,58 @@ int polylinePath(const OdDbPolyline* polyline, Path& path)
     return 5100;
 }
 
-// 5100 and the path of a line, circle, arc, ellipse or lightweight
-// polyline; -5001 for another curve (splines and the older polylines have
-// no parametrisation here).
+// A lightweight polyline's pieces, its vertices in its plane.
+int polylinePath(const OdDbPolyline* polyline, Path& path)
+{
+    const unsigned count = polyline->numVerts();
+    const OdGeVector3d normal = polyline->normal().normal();
+    OdGeVector3d ox, oy;
+    planeAxes(normal, ox, oy);
+    const double elevation = polyline->elevation();
+    std::vector<OdGePoint3d> points;
+    std::vector<double> bulges;
+    for (unsigned i = 0; i < count; ++i) {
+        OdGePoint2d p;
+        polyline->getPointAt(i, p);
+        points.push_back(OdGePoint3d() + add(add(ox * p.x, oy * p.y), normal * elevation));
+        bulges.push_back(polyline->getBulgeAt(i));
+    }
+    return vertexPath(points, bulges, polyline->isClosed(), normal, path);
+}
+
+// A polyline of vertex entities goes by the number of the vertices it
+// passes through: a 2D polyline's in its plane with their bulges (a fitted
+// one through its fitted vertices, straight), a 3D polyline's in space.
+// Meshes have no parametrisation.
+int vertexPolylinePath(const OdDb2dPolyline* polyline, Path& path)
+{
+    if (polyline->isPolygonMesh() || polyline->isPolyFaceMesh())
+        return -5001;
+    const bool fitted = polyline->polyType() != 0;
+    const bool in3d = polyline->is3d();
+    const OdGeVector3d normal = in3d ? OdGeVector3d(0.0, 0.0, 1.0) : polyline->normal().normal();
+    OdGeVector3d ox, oy;
+    planeAxes(normal, ox, oy);
+    std::vector<OdGePoint3d> points;
+    std::vector<double> bulges;
+    for (const OdDbObjectId& id : polyline->liveVertexIds()) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk || !OdDbVertex::cast(object.get()))
+            return -5001;
+        const auto* vertex = OdDbVertex::cast(object.get());
+        // The frame of a fitted polyline is not on the curve.
+        if (fitted && vertex->vertexType() == 1)
+            continue;
+        const OdGePoint3d p = vertex->position();
+        points.push_back(in3d ? p : OdGePoint3d() + add(add(ox * p.x, oy * p.y), normal * polyline->elevation()));
+        bulges.push_back(fitted || in3d ? 0.0 : vertex->bulge());
+    }
+    return vertexPath(points, bulges, polyline->isClosed(), normal, path);
+}
+
+// 5100 and the path of a line, circle, arc, ellipse or polyline (a mesh
+// excepted); -5001 for another curve (splines have no parametrisation
+// here).
 int pathOf(const OdDbCurve* curve, Path& path)
 {
     Shape shape;
@@ -403,6 +445,8 @@ int pathOf(const OdDbCurve* curve, Path& path)
     }
     if (const auto* polyline = dynamic_cast<const OdDbPolyline*>(curve))
         return polylinePath(polyline, path);
+    if (const auto* polyline = dynamic_cast<const OdDb2dPolyline*>(curve))
+        return vertexPolylinePath(polyline, path);
     return -5001;
 }
 

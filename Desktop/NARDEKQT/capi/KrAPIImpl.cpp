@@ -4,6 +4,7 @@
 #include "KrAPIImpl.h"
 #include "KrHvtHookReactors.h"
 #include "KrHvtTableUtils.h"
+#include "KrEntityMaker.h"
 #include "KrActiveDocument.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
@@ -13,7 +14,7 @@
 
 CKrAPIImpl::CKrAPIImpl()
     : m_tableUtils(std::make_unique<CHvtTableUtils>(this)), m_databaseReactor(std::make_unique<CHvtDatabaseReactor>()),
-      m_selectReactor(std::make_unique<CHvtSelectReactor>())
+      m_selectReactor(std::make_unique<CHvtSelectReactor>()), m_entityMaker(std::make_unique<CKrEntityMaker>(this))
 {
 }
 CKrAPIImpl::~CKrAPIImpl() = default;

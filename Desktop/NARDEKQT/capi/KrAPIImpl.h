@@ -31,6 +31,7 @@ struct CKrUnitRecord
     double offset = 0.0;
     char kind = ' ';
 };
+class CKrEntityMaker;
 
 class CKrAPIImpl : public CKrAPI2
 {
@@ -47,6 +48,8 @@ public:
     // The names, entries and walking positions of the attached drawing's
     // symbol tables and dictionaries.
     CHvtTableUtils& GetTableUtils() { return *m_tableUtils; }
+    // The maker of entities from lists, with its open sequences.
+    CKrEntityMaker& GetEntityMaker() { return *m_entityMaker; }
     void SetLastEntity(const OdDbObjectId& id) { m_lastEntity = id; }
     // The filter text of the file dialog for an extension list (pairs of
     // "*.ext&" twice, ended by "&"; "*.*&*.*&&" for none): 5100, or -5001
@@ -534,8 +537,6 @@ protected:
     CKrInputPointManager* GetInputPoints();
 
 private:
-    // TODO(capi): the unit list and the entity maker join as members with
-    // their operations (and their steps of attaching and detaching).
     OdDbObjectId m_lastEntity;
     std::unique_ptr<CHvtTableUtils> m_tableUtils;
     std::unique_ptr<CHvtDatabaseReactor> m_databaseReactor;
@@ -543,4 +544,5 @@ private:
     // The units of the units file, in file order; read by the first
     // conversion that finds it empty.
     std::vector<CKrUnitRecord> m_units;
+    std::unique_ptr<CKrEntityMaker> m_entityMaker;
 };

@@ -1,6 +1,5 @@
 // The C interface's operations on symbol tables and dictionaries: walking
 // and searching a table gives each record's data in its table's own layout.
-// TODO(capi): making a UCS current still clears ERRNO and answers -5001.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
@@ -12,6 +11,9 @@
 #include "OdDbSymbolTables.h"
 #include "OdDbPurge.h"
 #include "OdDbGroup.h"
+#include "OdDbHeaderVariables.h"
+#include "OdDmUtil.h"
+#include "OdResBuf.h"
 #include "OdError.h"
 
 namespace krTableOps {
@@ -179,6 +181,250 @@ hvt_resbufW* appIdData(const OdDbSymbolTableRecord* application)
     return out.take();
 }
 
+// The groups a record files (its DXF groups after its name), for the
+// values the kit keeps as groups; each lookup takes the first group of the
+// code, else the default.
+class FiledGroups
+{
+public:
+    explicit FiledGroups(const OdDbObject* record) : m_chain(KrGetEntityData(record, false))
+    {
+        for (const hvt_resbufW* r = m_chain; r; r = r->rbnext)
+            if (r->restype == 2) {
+                m_fields = r->rbnext;
+                break;
+            }
+    }
+    ~FiledGroups() { KrAPIReleaseW(m_chain); }
+    FiledGroups(const FiledGroups&) = delete;
+    FiledGroups& operator=(const FiledGroups&) = delete;
+
+    const hvt_resbufW* find(int code) const
+    {
+        for (const hvt_resbufW* r = m_fields; r; r = r->rbnext)
+            if (r->restype == code)
+                return r;
+        return nullptr;
+    }
+    double real(int code, double fallback) const
+    {
+        const hvt_resbufW* r = find(code);
+        return r ? r->resval.rreal : fallback;
+    }
+    int integer(int code, int fallback) const
+    {
+        const hvt_resbufW* r = find(code);
+        if (!r)
+            return fallback;
+        return KrAPIResultType(code) == 5010 ? int(r->resval.rlong) : int(r->resval.rint);
+    }
+    OdGePoint3d point(int code, const OdGePoint3d& fallback) const
+    {
+        const hvt_resbufW* r = find(code);
+        return r ? OdGePoint3d(r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]) : fallback;
+    }
+    OdDbObjectId reference(int code, OdDbDatabase* database) const
+    {
+        const hvt_resbufW* r = find(code);
+        OdDbObjectId id;
+        if (r && r->restype != 0 && KrAPIResultType(code) == 5006)
+            CKrAPI::GetObjectId(id, r->resval.rlname, database);
+        return id;
+    }
+
+private:
+    hvt_resbufW* m_chain = nullptr;
+    const hvt_resbufW* m_fields = nullptr;
+};
+
+void pointRecord(Records& out, int code, const OdGePoint3d& p) { out.point(code, p.x, p.y, p.z); }
+
+// The UCS groups 110, 111 and 112: the record's own, or the world's.
+void ucsRecords(Records& out, const FiledGroups& groups, bool given)
+{
+    pointRecord(out, 110, given ? groups.point(110, OdGePoint3d()) : OdGePoint3d());
+    pointRecord(out, 111, given ? groups.point(111, OdGePoint3d(1, 0, 0)) : OdGePoint3d(1, 0, 0));
+    pointRecord(out, 112, given ? groups.point(112, OdGePoint3d(0, 1, 0)) : OdGePoint3d(0, 1, 0));
+}
+
+hvt_resbufW* viewData(const OdDbViewTableRecord* view)
+{
+    const FiledGroups groups(view);
+    Records out;
+    out.text(0, OdString("VIEW"));
+    out.text(2, view->getName());
+    out.integer(70, (view->flags() & 1) | xrefBits(view));
+    out.real(40, view->height());
+    out.point(10, view->centerPoint().x, view->centerPoint().y, 0.0);
+    out.real(41, view->width());
+    const OdGeVector3d direction = view->viewDirection();
+    out.point(11, direction.x, direction.y, direction.z);
+    pointRecord(out, 12, view->target());
+    out.real(42, groups.real(42, 50.0));
+    out.real(43, groups.real(43, 0.0));
+    out.real(44, groups.real(44, 0.0));
+    out.real(50, groups.real(50, 0.0));
+    out.integer(71, 0);
+    const bool ucs = groups.integer(72, 0) != 0;
+    out.integer(72, ucs ? 1 : 0);
+    ucsRecords(out, groups, ucs);
+    if (ucs) {
+        const OdDbObjectId named = groups.reference(345, view->database());
+        if (!named.isNull())
+            out.name(340, named);
+    }
+    out.integer(79, 0);
+    out.real(146, 0.0);
+    return out.take();
+}
+
+hvt_resbufW* viewportData(const OdDbViewportTableRecord* viewport)
+{
+    const FiledGroups groups(viewport);
+    Records out;
+    out.text(0, OdString("VPORT"));
+    out.text(2, viewport->getName());
+    out.integer(70, xrefBits(viewport));
+    const auto flat = [&out](int code, const OdGePoint2d& p) { out.point(code, p.x, p.y, 0.0); };
+    flat(10, viewport->lowerLeftCorner());
+    flat(11, viewport->upperRightCorner());
+    flat(12, viewport->centerPoint());
+    const OdGePoint3d snapBase = groups.point(13, OdGePoint3d());
+    out.point(13, snapBase.x, snapBase.y, 0.0);
+    flat(14, viewport->snapIncrements());
+    flat(15, viewport->gridIncrements());
+    const OdGeVector3d direction = viewport->viewDirection();
+    out.point(16, direction.x, direction.y, direction.z);
+    pointRecord(out, 17, viewport->target());
+    out.real(40, viewport->height());
+    out.real(41, viewport->height() * viewport->aspectRatio());
+    out.real(42, groups.real(42, 50.0));
+    out.real(43, groups.real(43, 0.0));
+    out.real(44, groups.real(44, 0.0));
+    out.real(50, groups.real(50, 0.0));
+    out.real(51, viewport->viewTwist());
+    // The view mode's bit 8 is the UCS-follow mode.
+    out.integer(71, (groups.integer(71, 0) & 8) ? 1 : 0);
+    out.integer(72, int(viewport->circleSides()));
+    out.integer(73, groups.integer(73, 1));
+    out.integer(74, groups.integer(74, 3));
+    out.integer(75, groups.integer(75, 0));
+    out.integer(76, groups.integer(76, 0));
+    out.integer(77, groups.integer(77, 0));
+    out.integer(78, groups.integer(78, 0));
+    out.integer(65, groups.integer(65, 1));
+    // The named UCS's values when the viewport names one, else its own
+    // (the world's when it has none).
+    OdDbObjectPtr ucsObject;
+    const OdDbObjectId named = groups.reference(345, viewport->database());
+    const auto* ucs = !named.isNull() && named.openObject(ucsObject) == eOk
+                          ? dynamic_cast<const OdDbUCSTableRecord*>(ucsObject.get())
+                          : nullptr;
+    if (ucs) {
+        pointRecord(out, 110, ucs->origin());
+        const OdGeVector3d x = ucs->xAxis(), y = ucs->yAxis();
+        out.point(111, x.x, x.y, x.z);
+        out.point(112, y.x, y.y, y.z);
+    } else {
+        ucsRecords(out, groups, groups.find(110) != nullptr);
+    }
+    out.integer(79, groups.integer(79, 0) != 0 ? 1 : 0);
+    out.real(146, groups.real(146, 0.0));
+    return out.take();
+}
+
+// A dimension style: its variables in the order of the style table's
+// groups; a variable the style does not set takes the drawing's value.
+hvt_resbufW* dimStyleData(const OdDbDimStyleTableRecord* style)
+{
+    struct Variable
+    {
+        int code;
+        const char* name;
+    };
+    static const Variable variables[] = {
+        {3, "DIMPOST"},    {4, "DIMAPOST"},  {5, "DIMBLK"},    {6, "DIMBLK1"},   {7, "DIMBLK2"},   {40, "DIMSCALE"},
+        {41, "DIMASZ"},    {42, "DIMEXO"},   {43, "DIMDLI"},   {44, "DIMEXE"},   {45, "DIMRND"},   {46, "DIMDLE"},
+        {47, "DIMTP"},     {48, "DIMTM"},    {140, "DIMTXT"},  {141, "DIMCEN"},  {142, "DIMTSZ"},  {143, "DIMALTF"},
+        {144, "DIMLFAC"},  {145, "DIMTVP"},  {146, "DIMTFAC"}, {147, "DIMGAP"},  {71, "DIMTOL"},   {72, "DIMLIM"},
+        {73, "DIMTIH"},    {74, "DIMTOH"},   {75, "DIMSE1"},   {76, "DIMSE2"},   {77, "DIMTAD"},   {78, "DIMZIN"},
+        {170, "DIMALT"},   {171, "DIMALTD"}, {172, "DIMTOFL"}, {173, "DIMSAH"},  {174, "DIMTIX"},  {175, "DIMSOXD"},
+        {176, "DIMCLRD"},  {177, "DIMCLRE"}, {178, "DIMCLRT"}, {270, "DIMUNIT"}, {271, "DIMDEC"},  {272, "DIMTDEC"},
+        {273, "DIMALTU"},  {274, "DIMALTTD"}, {340, "DIMTXSTY"}, {275, "DIMAUNIT"}, {280, "DIMJUST"}, {281, "DIMSD1"},
+        {282, "DIMSD2"},   {283, "DIMTOLJ"}, {284, "DIMTZIN"}, {285, "DIMALTZ"}, {286, "DIMALTTZ"}, {287, "DIMFIT"},
+        {288, "DIMUPT"},
+    };
+    OdDbDatabase* database = style->database();
+    // The value text of a variable: the style's, else the drawing's.
+    const auto valueOf = [&](int code, const char* name) {
+        const OdString own = style->dimVarText(code);
+        if (!own.isEmpty() || !database)
+            return QString(own);
+        const OdResBufPtr drawing = database->findHeaderVar(OdString(name));
+        if (drawing.isNull()) {
+            // A header that lacks it: the format's value for the drawing's
+            // measurement.
+            const OdDbHeaderVariable* row = odDbHeaderVariable(OdString(name));
+            if (!row)
+                return QString();
+            const OdResBufPtr measurement = database->findHeaderVar(OdString("MEASUREMENT"));
+            const bool metric = !measurement.isNull() && measurement->getInt16() == 1 && row->metric;
+            return QString::fromLatin1(metric ? row->metric : row->imperial);
+        }
+        const int kind = KrAPIResultType(code);
+        if (kind == 5001)
+            return QString::number(drawing->getDouble(), 'g', 17);
+        if (kind == 5003 || kind == 5010)
+            return QString::number(drawing->getInt32());
+        return QString(drawing->getString());
+    };
+    Records out;
+    out.text(0, OdString("DIMSTYLE"));
+    out.text(2, style->getName());
+    out.integer(70, xrefBits(style));
+    for (const Variable& v : variables) {
+        if (v.code == 340) {
+            OdDbObjectId textStyle = style->dimtxsty();
+            if (textStyle.isNull() && database)
+                if (OdDbObjectPtr styles = database->getTextStyleTableId().openObject(); !styles.isNull())
+                    if (auto* table = dynamic_cast<OdDbSymbolTable*>(styles.get()))
+                        textStyle = table->getAt(OdString(valueOf(340, "DIMTXSTY").isEmpty() ? QStringLiteral("Standard")
+                                                                                               : valueOf(340, "DIMTXSTY")));
+            if (textStyle.isNull())
+                return nullptr;
+            out.name(340, textStyle);
+            continue;
+        }
+        if (v.code >= 5 && v.code <= 7) {
+            // The arrow's name: the style's own text, else the name of the
+            // block its reference names.
+            QString arrow = QString(style->dimVarText(v.code));
+            if (arrow.isEmpty()) {
+                const FiledGroups groups(style);
+                arrow = QString(OdDmUtil::arrowName(groups.reference(337 + v.code, database)));
+            }
+            out.text(v.code, OdString(arrow));
+            continue;
+        }
+        if (v.code == 287 && style->dimVarText(287).isEmpty()) {
+            // The fit from the two variables that took its place: the text
+            // moves (4, 5) or what fits (0 to 3).
+            const int move = valueOf(279, "DIMTMOVE").toInt();
+            out.integer(287, move == 1 ? 4 : move == 2 ? 5 : valueOf(289, "DIMATFIT").toInt());
+            continue;
+        }
+        const QString text = valueOf(v.code, v.name);
+        const int kind = KrAPIResultType(v.code);
+        if (kind == 5001)
+            out.real(v.code, text.toDouble());
+        else if (kind == 5003 || kind == 5010)
+            out.integer(v.code, text.toInt());
+        else
+            out.text(v.code, OdString(text));
+    }
+    return out.take();
+}
+
 // A group: its key in the group dictionary, its flags and description, and
 // one entity name per member in the group's order.
 hvt_resbufW* groupData(const OdDbDictionary* groups, const OdDbGroup* group)
@@ -241,12 +487,39 @@ hvt_resbufW* recordData(CKrAPIImpl& api, const OdDbObjectId& table, const OdDbOb
             return nullptr;
         return groupData(as<OdDbDictionary>(dictionary), as<OdDbGroup>(object));
     }
-    // TODO(capi): the view, viewport and dimension style layouts; until
-    // then their records give their entity data.
+    if (table == database->getViewTableId() || table == database->getViewportTableId() ||
+        table == database->getDimStyleTableId()) {
+        if (record.openObject(object) != eOk)
+            return nullptr;
+        if (table == database->getViewTableId())
+            return viewData(as<OdDbViewTableRecord>(object));
+        if (table == database->getViewportTableId())
+            return viewportData(as<OdDbViewportTableRecord>(object));
+        return dimStyleData(as<OdDbDimStyleTableRecord>(object));
+    }
+    // Any other table or dictionary: the record's entity data.
     hvt_name name;
     if (CKrAPI::GetADSName(name, record) != 5100)
         return nullptr;
     return api.EntGet(name, 0);
+}
+
+// The coordinate system of model space becomes the record's: its origin
+// and axes, and its name, each with the header's change events, in one
+// undo step.
+int makeUcsCurrent(CKrAPIImpl& api, OdDbDatabase* database, const OdDbObjectId& entry)
+{
+    OdDbObjectPtr object;
+    if (entry.openObject(object) != eOk)
+        return -5001;
+    const auto* ucs = as<OdDbUCSTableRecord>(object);
+    api.StartUndoRecord();
+    const OdGeVector3d x = ucs->xAxis(), y = ucs->yAxis();
+    database->setHeaderVar(OdString("UCSORG"), OdResBuf::newRb(10, ucs->origin()).get());
+    database->setHeaderVar(OdString("UCSXDIR"), OdResBuf::newRb(10, OdGePoint3d(x.x, x.y, x.z)).get());
+    database->setHeaderVar(OdString("UCSYDIR"), OdResBuf::newRb(10, OdGePoint3d(y.x, y.y, y.z)).get());
+    database->setHeaderVar(OdString("UCSNAME"), OdResBuf::newRb(2, ucs->getName()).get());
+    return 5100;
 }
 
 } // namespace krTableOps
@@ -622,6 +895,8 @@ int CKrAPIImpl::TblSetCurrent(const wchar_t* table, const wchar_t* entry)
         database->setCELTYPE(entryId);
     else if (tableId == database->getTextStyleTableId())
         database->setTEXTSTYLE(entryId);
+    else if (tableId == database->getUCSTableId())
+        return krTableOps::makeUcsCurrent(*this, database, entryId);
     else
         return -5001;
     return 5100;

@@ -1,4 +1,5 @@
 #include "KrHvtWrapper.h"
+#include "KrEntityMaker.h"
 #include "KrHvtTableUtils.h"
 #include "KrHvtHookReactors.h"
 #include "KrAPIRecords.h"
@@ -223,6 +224,7 @@ void CHvtWrapper::SetDocument(CKrDocument* document)
         }
         SetLastEntity(OdDbObjectId());
         GetTableUtils().Clear();
+        GetEntityMaker().Reset();
         GetDatabaseReactor()->Reset();
         GetSelectReactor()->Reset();
         return;

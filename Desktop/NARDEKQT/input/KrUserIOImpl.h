@@ -111,6 +111,7 @@ public:
     CKrString GetPromptText() const override { return m_promptText; }
     void SetPromptText(const CKrString& text, bool print) override;
     const CKrString& GetLastKeyword() const override { return m_lastInput; }
+    void SetLastKeyword(const CKrString& text) override { m_lastInput = text; }
     CKrString GetRawInputText() const override { return m_rawInput; }
     bool IsLastAnswerSecret() const override { return m_secretAnswer; }
     void GetCurrentKeywordLists(std::vector<CKrString>& local, std::vector<CKrString>& global) const override;

@@ -427,3 +427,98 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP reads the data of the last line, writes 
     CHECK(evaluated(document, QStringLiteral("(if (entupd krl) \"drawn\")")) == QStringLiteral("drawn"));
     CHECK(evaluated(document, QStringLiteral("(if (entdel krl) \"gone\")")) == QStringLiteral("gone"));
 }
+
+TEST_CASE_FIXTURE(RoutingFixture, "a LISP file makes a polyline and a block from lists, walks the layers and curve-fits "
+                                  "the polyline" *
+                                      KrProgramOnly("the LISP module KRLISP.so lies beside velmc"))
+{
+    using namespace krlisp_program_tests;
+    using namespace krlisp_entity_tests;
+    REQUIRE(KrLISPModuleHandle());
+    REQUIRE(document->GetLISPKernel());
+    REQUIRE(document->GetLISPKernel()->GetLISPEngine());
+    OdDbDatabase* database = document->GetDatabase().get();
+    REQUIRE(database);
+    LispOutput output;
+    services().AddOutputListener(&output);
+    QTemporaryDir dir;
+    CKrHostAppServices* host = services().GetHostAppServices();
+    REQUIRE(host);
+    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
+    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    host->setTRUSTEDPATHS(OdString(dir.path()));
+
+    const QString file = dir.filePath(QStringLiteral("makes.lsp"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write("(entmake '((0 . \"POLYLINE\") (8 . \"0\") (70 . 0)))\n"
+                  "(entmake '((0 . \"VERTEX\") (10 0.0 0.0 0.0)))\n"
+                  "(entmake '((0 . \"VERTEX\") (10 10.0 0.0 0.0)))\n"
+                  "(entmake '((0 . \"VERTEX\") (10 10.0 10.0 0.0)))\n"
+                  "(setq krpl (entmakex '((0 . \"SEQEND\"))))\n"
+                  "(entmake '((0 . \"BLOCK\") (2 . \"X\") (10 0.0 0.0 0.0) (70 . 0)))\n"
+                  "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0)))\n"
+                  "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 1.0)))\n"
+                  "(setq krblock (entmake '((0 . \"ENDBLK\"))))\n"
+                  "(setq r (tblnext \"LAYER\" T))\n"
+                  "(while r (princ (strcat \"[layer \" (cdr (assoc 2 r)) \"]\")) (setq r (tblnext \"LAYER\")))\n"
+                  "(setq krfit (curvefitpolyline krpl 4 0.5))\n");
+    }
+    Type(document, QStringLiteral("(load \"%1\")\n").arg(file));
+    Drain();
+    REQUIRE_FALSE(output.text.contains(QLatin1String("LOAD refused")));
+    CHECK(evaluated(document, QStringLiteral("(if krblock \"made\")")) == QStringLiteral("made"));
+    CHECK(evaluated(document, QStringLiteral("(if krfit \"fitted\")")) == QStringLiteral("fitted"));
+
+    // The printed names are the drawing's layers, in the table's order.
+    QStringList layers, printed;
+    {
+        OdDbObjectPtr table = database->getLayerTableId().openObject();
+        for (const OdDbObjectId& id : static_cast<OdDbSymbolTable*>(table.get())->recordIds()) {
+            OdDbObjectPtr record = id.openObject();
+            layers << QString(static_cast<OdDbSymbolTableRecord*>(record.get())->getName());
+        }
+    }
+    for (QString rest = output.text; rest.contains(QLatin1String("[layer "));) {
+        rest = rest.mid(rest.indexOf(QLatin1String("[layer ")) + 7);
+        printed << rest.left(rest.indexOf(QLatin1Char(']')));
+    }
+    CHECK(!layers.isEmpty());
+    CHECK(printed == layers);
+
+    // The fitted 2D polyline: poly type 1, three control vertices, 11
+    // samples per segment between the doubled ends.
+    OdDbObjectId polylineId;
+    {
+        OdDbObjectPtr space = database->getModelSpaceId().openObject();
+        for (const OdDbObjectId& id : OdDbBlockTableRecord::cast(space.get())->entityIds()) {
+            OdDbObjectPtr entity = id.openObject();
+            if (OdDb2dPolyline::cast(entity.get()))
+                polylineId = id;
+        }
+    }
+    REQUIRE(!polylineId.isNull());
+    OdDbObjectPtr polylineObject = polylineId.openObject();
+    const auto* polyline = OdDb2dPolyline::cast(polylineObject.get());
+    CHECK(polyline->polyType() == 1);
+    int control = 0, fitted = 0;
+    for (const OdDbObjectId& id : polyline->liveVertexIds()) {
+        OdDbObjectPtr vertex = id.openObject();
+        const int type = OdDbVertex::cast(vertex.get())->vertexType();
+        control += type == 1 ? 1 : 0;
+        fitted += type == 2 ? 1 : 0;
+    }
+    CHECK(control == 3);
+    CHECK(fitted == 2 * 11 + 3);
+    // Block X with its line and circle.
+    {
+        OdDbObjectPtr table = database->getBlockTableId().openObject();
+        const OdDbObjectId x = static_cast<OdDbSymbolTable*>(table.get())->getAt(OdString("X"));
+        REQUIRE(!x.isNull());
+        OdDbObjectPtr block = x.openObject();
+        CHECK(OdDbBlockTableRecord::cast(block.get())->entityIds().length() == 2);
+    }
+    host->setTRUSTEDPATHS(trustedBefore);
+    services().RemoveOutputListener(&output);
+}
