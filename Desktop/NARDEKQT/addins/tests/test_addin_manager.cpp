@@ -306,6 +306,11 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     CHECK_FALSE(pending->Load(&document));
     CHECK(pending->GetState() == 5);
     CHECK(pending->GetLoadIndex() == -1);
+    // Loaded again, it fails plainly now: this load's outcome counts.
+    services.api.loadErrno = 0;
+    CHECK_FALSE(pending->Load(&document));
+    CHECK(pending->GetState() == 4);
+    services.api.loadErrno = 74;
 
     // A configured record whose file fails now stays (for the profile).
     services.api.loadErrno = 0;
