@@ -5,6 +5,23 @@
 // plug-in modules (paths in UTF-8). A library that hosts no plug-ins keeps
 // the defaults, which load nothing.
 
+// What the program registers a plug-in module's things with: the host
+// passes the module's load handle as the owner, and before it unloads the
+// module it has everything that owner registered removed.
+class CKrARXRegistrar
+{
+public:
+    // The command NAME of the group, run by the module's function.
+    virtual bool AddCommand(const void* owner, const char* group, const char* name, int (*function)()) = 0;
+    // The owner's command of that group and name; false when it has none.
+    virtual bool RemoveCommand(const void* owner, const char* group, const char* name) = 0;
+    // Everything the owner registered goes; none of it calls the module again.
+    virtual void RemoveOwned(const void* owner) = 0;
+
+protected:
+    ~CKrARXRegistrar() = default;
+};
+
 class CKrARX
 {
 public:
@@ -21,6 +38,9 @@ public:
     virtual void NotifyUnloading(const char* /*path*/) {}
     // Why the last load failed (empty when it did not, or nobody knows).
     virtual const char* GetLastError() const { return ""; }
+    // Where the modules register their commands (none: they register
+    // nothing). Not owned; it outlives the modules.
+    virtual void SetRegistrar(CKrARXRegistrar* /*registrar*/) {}
 
 protected:
     ~CKrARX() = default;

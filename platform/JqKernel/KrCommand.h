@@ -21,3 +21,9 @@ public:
 private:
     int m_lastResult = 0;
 };
+
+// A command that a loaded plug-in module registered: its body is the
+// module's code. Tokens of such commands are marked (CKrCommandToken::IsKrARX).
+class CKrAddinCommand : public CKrCommand
+{
+};

@@ -1,4 +1,5 @@
 #include "KrCommandToken.h"
+#include "KrCommand.h"
 #include "KrMachineSettings.h"
 #include "KrSystemServices.h"
 #include "OdDbDatabase.h"
@@ -242,6 +243,8 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
     const int lookup = untranslated ? OdEdCommandStack::kGlobalNames
                                     : OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames;
     m_command = odedRegCmds()->lookupCmd(OdString(name), lookup);
+    // A plug-in module's command runs the module's code.
+    m_krArx = dynamic_cast<const CKrAddinCommand*>(m_command.get()) != nullptr;
     if (!m_command) {
         // A variable's name, in whatever letter case it was typed, is found
         // as the dictionary finds names; the command carries its key.

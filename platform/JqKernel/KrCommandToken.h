@@ -129,8 +129,9 @@ public:
     // engine): its command runs LISP code, not a command of the program.
     bool IsLISPRegisteredCommand() const { return m_lispRegistered; }
     void SetLISPRegisteredCommand(bool registered) { m_lispRegistered = registered; }
-    // The command belongs to an add-in (a command of a loaded module, not of
-    // the program). TODO(addins): the add-in engine marks its commands' tokens.
+    // The command belongs to an add-in (a command that a loaded plug-in
+    // module registered, not one of the program): set when the token is
+    // built.
     bool IsKrARX() const { return m_krArx; }
     void SetKrARX(bool addIn) { m_krArx = addIn; }
     const CKrExpressionParser* GetParser() const { return m_parser; }

@@ -48,6 +48,8 @@ public:
     virtual void SetDeviceActive(bool /*live*/) {}
     // The device lets go of the window (the document is about to go).
     virtual void ReleaseDevice() {}
+    // The window shows the arrow cursor.
+    virtual void ShowArrowCursor() {}
     // The window's scroll bars; null for a window without them.
     virtual QWidget* GetHorizontalScrollBarWidget() const { return nullptr; }
     virtual QWidget* GetVerticalScrollBarWidget() const { return nullptr; }

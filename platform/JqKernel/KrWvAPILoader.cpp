@@ -3,6 +3,17 @@
 
 namespace {
 std::atomic<CKrWvAPIHelper*> g_wvApiHelper{nullptr};
+std::atomic<CKrWvAPIManager*> g_wvApiManager{nullptr};
+} // namespace
+
+CKrWvAPIManager* GetKrWvAPIManager()
+{
+    return g_wvApiManager.load();
+}
+
+void SetKrWvAPIManager(CKrWvAPIManager* manager)
+{
+    g_wvApiManager = manager;
 }
 
 void SetWvAPIHelper(CKrWvAPIHelper* helper)

@@ -316,6 +316,20 @@ public:
 void SetWvAPIHelper(CKrWvAPIHelper* helper);
 CKrWvAPIHelper* GetWvAPIHelper();
 
+// The Wv API's manager, made by the Wv API module once it is loaded: it
+// loads the add-ins written for the Wv API.
+class CKrWvAPIManager
+{
+public:
+    virtual ~CKrWvAPIManager() = default;
+    // Loads the add-in library at the path; true when it is loaded.
+    virtual bool LoadAddin(const CKrString& path) = 0;
+};
+
+// The registered manager (not owned), or null while there is none.
+CKrWvAPIManager* GetKrWvAPIManager();
+void SetKrWvAPIManager(CKrWvAPIManager* manager);
+
 class CKrWvAPILoader
 {
 public:

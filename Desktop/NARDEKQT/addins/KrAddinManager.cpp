@@ -15,6 +15,7 @@
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
+#include "KrWvAPILoader.h"
 #include "OdRxDynamicLinker.h"
 #include "OdaCommon.h"
 #include <QCoreApplication>
@@ -135,6 +136,8 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
             loaded = loader && loader->LoadAssembly(m_modulePath, true);
             break;
         }
+        if (m_state == kPendingError)
+            m_state = kNotLoaded; // this load's outcome counts
         if (LoadDll(document))
             loaded = true;
         else if (m_state == kPendingError)
@@ -177,6 +180,7 @@ bool CKrAppInfoImpl::LoadKrx()
         if (current.isEmpty() || current == version) {
             host = services->LoadExtendedApi();
             if (host) {
+                host->SetRegistrar(&KrKrxRegistrar());
                 m_loadControls |= 0x40;
                 m_loadIndex = g_loadCounter++;
                 const QByteArray file = QString(m_modulePath).toUtf8();
@@ -214,18 +218,26 @@ void CKrAppInfoImpl::NotifyUnloading()
 
 bool CKrAppInfoImpl::LoadDll(CKrDocument* document)
 {
-    CKrAPI2* api = apiOf(document);
-    if (!api)
-        return false;
-    const std::wstring file = QString(m_modulePath).toStdWString();
-    if (api->LoadApiLibraryW(file.c_str()) == 5100)
-        return true;
-    CKrLISPKernel* kernel = document->GetLISPKernel();
-    if (kernel && kernel->GetErrno() == 74) {
-        m_state = kPendingError;
-        m_loadIndex = -1;
+    if (CKrAPI2* api = apiOf(document)) {
+        const std::wstring file = QString(m_modulePath).toStdWString();
+        if (api->LoadApiLibraryW(file.c_str()) == 5100)
+            return true;
+        CKrLISPKernel* kernel = document->GetLISPKernel();
+        if (kernel && kernel->GetErrno() == 74) {
+            m_state = kPendingError;
+            m_loadIndex = -1;
+            return false;
+        }
     }
-    return false;
+    // Not a C-interface library: an add-in of the Wv API, where the program
+    // offers it (its module makes the manager when it loads).
+    CKrResources* resources = GetKrResources();
+    if (!resources || !resources->apiWvAPI())
+        return false;
+    if (!GetKrWvAPIManager())
+        CKrWvAPILoader::Get().LoadModule(true, false);
+    CKrWvAPIManager* manager = GetKrWvAPIManager();
+    return manager && manager->LoadAddin(m_modulePath);
 }
 
 bool CKrAppInfoImpl::UnloadDll(CKrDocument* document)

@@ -140,6 +140,12 @@ void CKrApplicationsImpl::UnloadStartupApplicationsFromAllDocuments()
         UnloadApplicationsByMask(document, CKrAppInfoImpl::kLisp | CKrAppInfoImpl::kDll | CKrAppInfoImpl::kTx, 2);
 }
 
+void CKrApplicationsImpl::DocumentCreated(CKrDocument* document)
+{
+    if (CKrDocumentWindow* window = document ? document->GetDocumentWindow() : nullptr)
+        window->ShowArrowCursor();
+}
+
 void CKrApplicationsImpl::DocumentToBeDestroyed(CKrDocument* document)
 {
     UnloadApplicationsByMask(document, CKrAppInfoImpl::kLisp | CKrAppInfoImpl::kDll, 63);

@@ -17,6 +17,12 @@ class CKrSettings;
 // ".krx_api_version"); empty when it has none or is no 64-bit ELF file.
 QString ReadKrxApiVersion(const QString& path);
 
+// Where the plug-in host registers the commands of KRX modules (in the kit's
+// command stack, each owned by its module, all removed before the module
+// is unloaded). Handed to the host before it loads a module.
+class CKrARXRegistrar;
+CKrARXRegistrar& KrKrxRegistrar();
+
 // One add-in: its file, kind, name, why it loads, what its installer
 // announced, and whether it is loaded. Made from a path or a name: the
 // file keeps native separators; the name is the file's name in upper case
@@ -175,6 +181,8 @@ public:
     // of every open document (plug-in modules stay loaded).
     void LoadStartupApplicationsInAllDocuments();
     void UnloadStartupApplicationsFromAllDocuments();
+    // A new document's window shows the arrow cursor.
+    void DocumentCreated(CKrDocument* document);
     // A document closing: its LISP files and libraries unload; once gone,
     // none of its pairs remains.
     void DocumentToBeDestroyed(CKrDocument* document);
@@ -252,6 +260,7 @@ private:
     {
     public:
         explicit DocumentReactor(CKrApplicationsImpl& owner) : m_owner(owner) {}
+        void DocumentCreated(CKrDocument* document) override { m_owner.DocumentCreated(document); }
         void DocumentToBeDestroyed(CKrDocument* document) override { m_owner.DocumentToBeDestroyed(document); }
         void DocumentDestroyed(CKrDocument* document, const CKrString&) override { m_owner.DocumentDestroyed(document); }
 

@@ -6,6 +6,8 @@
 #include "KrCommandToken.h"
 #include "KrDatabase.h"
 #include "KrHvtDialogs.h"
+#include "KrLISPKernel.h"
+#include "KrLISPObject.h"
 #include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
 #include "KrSelectionSet.h"
@@ -241,9 +243,11 @@ void CHvtWrapper::SetDocument(CKrDocument* document)
         m_dialogs = CreateHvtDialogs();
     if (m_dialogs) {
         m_dialogs->SetDocument(document);
-        // TODO(addins): the value that the document's LISP engine offers
-        // for dialogs, once documents have their engine.
-        m_dialogs->SetEngineValue(0);
+        // What the document's LISP engine offers its dialogs (0 without an
+        // engine).
+        CKrLISPKernel* kernel = document->GetLISPKernel();
+        CKrLISP* engine = kernel ? kernel->GetEngine() : nullptr;
+        m_dialogs->SetEngineValue(engine ? reinterpret_cast<std::intptr_t>(engine->GetDialogHostValue()) : 0);
         m_dialogs->SetImageLibraries(&m_images);
         m_dialogs->SetAPI(this);
     }

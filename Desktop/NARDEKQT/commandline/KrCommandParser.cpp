@@ -84,6 +84,25 @@ CHvtWrapper* parserApi(CKrDocument* document)
     return services && document ? services->GetHvtWrapper(document) : nullptr;
 }
 
+// The command a name stands for in the document: the first, group by group,
+// of the groups that are not another document's LISP group; null for none.
+OdEdCommandPtr parserVisibleCommand(const OdString& name, CKrDocument* document)
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    if (!stack || name.isEmpty())
+        return OdEdCommandPtr();
+    const QString own = CKrLISPKernel::GetLISPGroupName(document->GetDocumentId());
+    for (const OdString& group : stack->groupNames()) {
+        const QString text(group);
+        if (text.contains(QLatin1String("LISP")) && text != own)
+            continue;
+        if (OdEdCommandPtr command =
+                stack->lookupCmd(name, OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames, group))
+            return command;
+    }
+    return OdEdCommandPtr();
+}
+
 // A nested execution context that runs one evaluation: LISP (state 2) or a
 // command of an add-in. Input it asks for comes from the context it runs in.
 template <class F>
@@ -510,10 +529,13 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
     CKrDocument* document = Document();
     CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
     OdEdCommandPtr command = token.GetCommand();
-    // The commands of another document's LISP are not visible here.
+    // The commands of another document's LISP are not visible here: the
+    // name stands for this document's own command of that name, or for one
+    // that no document's LISP defined (each drawing that loads a file
+    // defines its commands in its own group).
     if (command && document && QString(command->groupName()).contains(QLatin1String("LISP")) &&
         QString(command->groupName()) != CKrLISPKernel::GetLISPGroupName(document->GetDocumentId()))
-        command = OdEdCommandPtr();
+        command = parserVisibleCommand(OdString(token.GetCommandName()), document);
 
     CHvtWrapper* api = parserApi(document);
     if (command && api)

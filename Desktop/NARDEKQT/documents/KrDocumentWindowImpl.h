@@ -41,6 +41,7 @@ public:
     void UpdateTitle() override;
     virtual void SetDeviceActive(bool live) override;
     virtual void ReleaseDevice() override;
+    void ShowArrowCursor() override { setCursor(Qt::ArrowCursor); }
 
     CKrDocument* GetDocument() const { return m_document; }
     // The document goes: the window forgets it.

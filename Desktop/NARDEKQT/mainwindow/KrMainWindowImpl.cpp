@@ -278,10 +278,10 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
                 CKrToolBarImpl* toolBar = item ? m_toolBars->FindByItem(item) : nullptr;
                 if (!toolBar || item->IsObsolete())
                     continue;
-                // TODO(addins): the host callback an add-in installs in the
-                // system services (its answer non-zero) joins the edition's
-                // flag for the macro toolbar.
-                if (QString(item->GetUID()) == QLatin1String("ID_TbVSTA") && !KrResourcesApiVsta())
+                // The macro toolbar: only where the edition has the macro
+                // host and the host callback answers one.
+                if (QString(item->GetUID()) == QLatin1String("ID_TbVSTA") &&
+                    !(KrResourcesApiVsta() && services && services->InvokeHostCallback()))
                     continue;
                 entries.insert(QString(item->GetName()), toolBar->GetToggleAction());
             }

@@ -45,3 +45,23 @@ enum KrxMessage
 };
 typedef int (*KrxEntryFunction)(int message, void* host);
 #define KRX_ENTRY_NAME "KrxEntryPoint"
+
+// The host a KRX module's entry is handed (its second argument, a CKrxHost*):
+// the module registers its commands with it. Whatever the module leaves
+// registered, the host takes away before the module is unloaded.
+// A command's function answers a result code (5100 done, -5001 error).
+typedef int (*KrxCommandFunction)();
+class CKrxHost
+{
+public:
+    // The command NAME in the group GROUP (both ASCII or UTF-8; letter case
+    // ignored): 5100; -5001 for an empty name, a name the group holds, or a
+    // host that registers nothing.
+    virtual int AddCommand(const char* group, const char* name, KrxCommandFunction function) = 0;
+    // 5100 when the module's command was there and is gone now; -5001
+    // otherwise.
+    virtual int RemoveCommand(const char* group, const char* name) = 0;
+
+protected:
+    ~CKrxHost() = default;
+};

@@ -2,11 +2,15 @@
 // the support-folder search, loads of C-interface libraries and their
 // states, mask unloads, the file dialog's texts and the profile's list.
 #include "KrAPIDoubleBase.h"
+#include "KrApplicationStub.h"
+#include "KrStartupSwitches.h"
 #include "KrAddinsImpl.h"
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
+#include "KrResources.h"
+#include "KrWvAPILoader.h"
 #include "KrTestSupport.h"
 #include "KrServices.h"
 #include "KrSettings.h"
@@ -302,6 +306,11 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     CHECK_FALSE(pending->Load(&document));
     CHECK(pending->GetState() == 5);
     CHECK(pending->GetLoadIndex() == -1);
+    // Loaded again, it fails plainly now: this load's outcome counts.
+    services.api.loadErrno = 0;
+    CHECK_FALSE(pending->Load(&document));
+    CHECK(pending->GetState() == 4);
+    services.api.loadErrno = 74;
 
     // A configured record whose file fails now stays (for the profile).
     services.api.loadErrno = 0;
@@ -325,6 +334,68 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     services.api.unloadErrno = 80;
     CHECK(apps.UnloadApplication(&document, CKrString("/opt/good.dll")));
     CHECK(apps.FindApplication(CKrString("/opt/good.dll")) == nullptr);
+}
+
+namespace kraddinmanager_tests {
+struct WvResources : CKrResourcesImpl
+{
+    WvResources() : CKrResourcesImpl(CKrString(), false) { SetKrResources(this); }
+    ~WvResources() override { SetKrResources(previous); }
+    bool apiWvAPI() const override { return offered; }
+    bool offered = false;
+    CKrResources* previous = GetKrResources();
+};
+
+struct RecordingWvManager : CKrWvAPIManager
+{
+    bool LoadAddin(const CKrString& path) override
+    {
+        asked << QString(path);
+        return answer;
+    }
+    bool answer = true;
+    QStringList asked;
+};
+} // namespace kraddinmanager_tests
+
+TEST_CASE("a library the C interface does not load goes to the Wv API's add-in manager, where the program offers one")
+{
+    ScriptedServices services;
+    ScriptedDocument document;
+    services.api.document = &document;
+    WvResources resources;
+    RecordingWvManager manager;
+    struct Row
+    {
+        const char* what;
+        int interfaceAnswer, errorNumber;
+        bool wvApi, managerExists, managerAnswer, withDocument;
+        int state;
+        bool managerAsked;
+    };
+    const Row rows[] = {
+        {"the C interface loads it", 5100, 0, true, true, true, true, 2, false},
+        {"no Wv API", -5001, 0, false, true, true, true, 4, false},
+        {"the manager loads it", -5001, 0, true, true, true, true, 2, true},
+        {"the manager refuses", -5001, 0, true, true, false, true, 4, true},
+        {"an error pending: not the manager's", -5001, 74, true, true, true, true, 5, false},
+        {"no manager (no Wv API module here)", -5001, 0, true, false, true, true, 4, false},
+        {"no document: the manager only", 5100, 0, true, true, true, false, 2, true},
+    };
+    for (const Row& row : rows) {
+        INFO(row.what);
+        services.api.loadAnswer = row.interfaceAnswer;
+        services.api.loadErrno = row.errorNumber;
+        resources.offered = row.wvApi;
+        manager.answer = row.managerAnswer;
+        manager.asked.clear();
+        SetKrWvAPIManager(row.managerExists ? &manager : nullptr);
+        CKrAppInfoImpl record{CKrString("/opt/wv.dll")};
+        CHECK(record.Load(row.withDocument ? &document : nullptr) == (row.state == 2));
+        CHECK(record.GetState() == row.state);
+        CHECK(manager.asked == (row.managerAsked ? QStringList{QStringLiteral("/opt/wv.dll")} : QStringList()));
+    }
+    SetKrWvAPIManager(nullptr);
 }
 
 TEST_CASE("mask unloads go in reverse load order, records never loaded last; a managed record stays loaded")
@@ -426,6 +497,136 @@ TEST_CASE("the file a drawing names for its start-up loads as one LISP string, w
         apps.LoadDocumentStartupApplications(&document);
         CHECK(services.api.calls ==
               (*row.evaluated ? QStringList({QString::fromLatin1(row.evaluated)}) : QStringList()));
+    }
+}
+
+namespace kraddinmanager_tests {
+// The start-up switches of a case: headless or not, a script, "ld" entries.
+class CaseSwitches : public CKrStartupSwitches
+{
+public:
+    CKrString& GetScriptFile() override { return script; }
+    const CKrString& GetTemplateFile() override { return none; }
+    const CKrString& GetSheetSetFile() override { return none; }
+    const CKrString& GetDrawingFile() override { return none; }
+    const QStringList& GetDrawingFiles() const override { return empty; }
+    const QStringList& GetDrawings() const override { return empty; }
+    const CKrString& GetWorkspace() const override { return none; }
+    const CKrString& GetUrl() const override { return none; }
+    const CKrString& GetBimUrl() const override { return none; }
+    const CKrString& GetDefaultFilesPath() const override { return none; }
+    const QStringList& GetSupportFolders() const override { return empty; }
+    const CKrString& GetProfileName() const override { return none; }
+    const QStringList& GetLoadModules() const override { return loadModules; }
+    const CKrString& GetGraphicsProfile() const override { return none; }
+    const CKrString& GetAnglePlatform() const override { return none; }
+    const CKrString& GetCValue() const override { return none; }
+    const CKrString& GetVValue() const override { return none; }
+    const CKrString& GetPlValue() const override { return none; }
+    const std::optional<KrDoctest::AssertLevel>& GetAssertLevel() const override { return assertLevel; }
+    std::uint32_t GetDebugPort() const override { return 0; }
+    const QStringList& GetErrors() const override { return empty; }
+    bool IsEmbedding() const override { return false; }
+    bool IsHeadless() const override { return headless; }
+    bool IsNoLogo() const override { return false; }
+    bool IsMinimized() const override { return false; }
+    bool IsNoSheetSetManager() const override { return false; }
+    bool IsIgnoreAll() const override { return false; }
+    bool IsIgnoreAllGiven() const override { return false; }
+    bool IsImportPrintConfig() const override { return false; }
+    bool IsPerformanceMonitor() const override { return false; }
+    bool IsPerformanceLog() const override { return false; }
+    bool IsSkipDriverWarnings() const override { return false; }
+    bool IsMigration() const override { return false; }
+    bool IsMigrationRequested() const override { return false; }
+    bool IsResetProfile() const override { return false; }
+    bool IsAtfBomb() const override { return false; }
+    bool IsCrashOnExit() const override { return false; }
+    bool IsUnitTesting() const override { return true; }
+    bool IsResetUi() const override { return false; }
+    bool IsRegenTtfCache() const override { return false; }
+    bool IsMemoryLeakDetection() const override { return false; }
+    bool IsRFlag() const override { return false; }
+    bool IsCrashPad() const override { return false; }
+    bool IsLog() const override { return false; }
+
+    bool headless = false;
+    CKrString script;
+    QStringList loadModules;
+
+private:
+    const CKrString none;
+    const QStringList empty;
+    const std::optional<KrDoctest::AssertLevel> assertLevel;
+};
+
+struct CaseApplication : CKrApplicationStub
+{
+    CaseApplication() { SetKrApplication(this); }
+    ~CaseApplication() override { SetKrApplication(previous); }
+    CKrStartupSwitches& GetStartupSwitches() override { return switches; }
+    CaseSwitches switches;
+    CKrApplication* previous = GetKrApplication();
+};
+
+// Services that keep the command texts they are handed to run.
+struct StartupServices : ScriptedServices
+{
+    OdResBufPtr SendStringToExecute(CKrDocument*, const CKrExpressionParserData*, const OdResBufPtr& chain) override
+    {
+        executed << (chain ? QString(chain->getString()) : QString());
+        return {};
+    }
+    QStringList executed;
+};
+
+struct NumberedStartupDocument : StartupDocument
+{
+    OdInt16 GetDocumentId() const override { return id; }
+    OdInt16 id = 0;
+};
+} // namespace kraddinmanager_tests
+
+TEST_CASE("a drawing's start-up: headless it loads no add-ins yet runs the script; the \"ld\" entries go to the "
+          "first drawing only, the script too" *
+          KrRunnerOnly("it replaces the application object and its start-up switches, which the running program uses"))
+{
+    struct Row
+    {
+        bool headless;
+        QStringList firstCalls, secondCalls;
+    };
+    const Row rows[] = {
+        {false,
+         {"lisp /opt/start.lsp", "lisp /opt/a.lsp", "load /opt/b.dll", "lisp /opt/c.lsp", "text (load \"x.lsp\")"},
+         {"lisp /opt/start.lsp", "text (load \"x.lsp\")"}},
+        {true, {}, {}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.headless);
+        StartupServices services;
+        CaseApplication application;
+        application.switches.headless = row.headless;
+        application.switches.script = CKrString("/tmp/krcase start.scr");
+        application.switches.loadModules = QStringList({QStringLiteral("/opt/a.lsp;/opt/b.dll"), QStringLiteral("/opt/c.lsp")});
+        CKrApplicationsImpl apps;
+        apps.SetLoadGate([](const CKrString&) { return true; });
+        apps.SetLoadingEnabled(true);
+        apps.CreateApplication(CKrString("/opt/start.lsp"))->SetLoadControls(2);
+        OdSmartPtr<StartupDatabase> database = OdRxObjectImpl<StartupDatabase>::createObject();
+        database->file = OdString("x.lsp");
+        NumberedStartupDocument first, second;
+        first.database = second.database = database;
+        second.id = 1;
+
+        apps.LoadDocumentStartupApplications(&first);
+        CHECK(services.api.calls == row.firstCalls);
+        CHECK(services.executed == QStringList{QStringLiteral("_LOADSCRIPT \"/tmp/krcase start.scr\"\n")});
+        services.api.calls.clear();
+        services.executed.clear();
+        apps.LoadDocumentStartupApplications(&second);
+        CHECK(services.api.calls == row.secondCalls);
+        CHECK(services.executed.isEmpty());
     }
 }
 

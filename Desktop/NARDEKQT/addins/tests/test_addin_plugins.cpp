@@ -2,6 +2,8 @@
 // through the plug-in host with one KRX API version per process, the
 // unload warning before any module goes, and the host library itself.
 #include "KrARX.h"
+#include "KrCommand.h"
+#include "KrCommandToken.h"
 #include "KrDocumentStub.h"
 #include "KrInterfaces.h"
 #include "KrAddinsImpl.h"
@@ -211,6 +213,95 @@ TEST_CASE("the plug-in host library loads a module, warns it and lets it go; a m
     CHECK_FALSE(host->UnloadModule(KR_SAMPLE_ADDIN));
     // Gone from the process: the host held the only reference.
     CHECK(::dlopen(KR_SAMPLE_ADDIN, RTLD_NOW | RTLD_NOLOAD) == nullptr);
+    host->Stop();
+    ::dlclose(library);
+}
+
+namespace kraddinplugin_tests {
+int g_ownRuns = 0;
+int ownCommand()
+{
+    ++g_ownRuns;
+    return 5100;
+}
+
+// A command of the program's own, for the token that is not an add-in's.
+struct ProgramCommand : CKrCommand
+{
+    const OdString globalName() const override { return OdString("KRPROGRAMCASE"); }
+    int Execute(OdEdCommandContext*) override { return 5100; }
+};
+} // namespace kraddinplugin_tests
+
+TEST_CASE("commands of plug-in modules: registered per owner, marked in their tokens, gone with their module")
+{
+    CKrARXRegistrar& registrar = KrKrxRegistrar();
+    int ownerA = 0, ownerB = 0;
+    REQUIRE(registrar.AddCommand(&ownerA, "KRCASE", "krcaseone", &ownCommand));
+    CHECK_FALSE(registrar.AddCommand(&ownerB, "KRCASE", "KRCASEONE", &ownCommand)); // the group holds it
+    CHECK_FALSE(registrar.AddCommand(&ownerA, "KRCASE", "", &ownCommand));
+    REQUIRE(registrar.AddCommand(&ownerA, "KRCASE", "KRCASETWO", &ownCommand));
+    OdEdCommandPtr one = odedRegCmds()->lookupCmd(OdString("KRCASEONE"));
+    REQUIRE(one);
+    CHECK(QString(one->groupName()) == QStringLiteral("KRCASE"));
+    one->execute(nullptr);
+    CHECK(g_ownRuns == 1);
+
+    // Tokens: an add-in's command is marked, the program's own is not.
+    const auto program = OdRxObjectImpl<ProgramCommand>::createObject();
+    odedRegCmds()->addCommand(program.get());
+    CHECK(CKrCommandToken(CKrString("KRCASEONE")).IsKrARX());
+    CHECK(CKrCommandToken(CKrString("_krcasetwo")).IsKrARX());
+    CHECK_FALSE(CKrCommandToken(CKrString("KRPROGRAMCASE")).IsKrARX());
+    odedRegCmds()->removeCmd(program.get());
+
+    // Only the owner removes its command.
+    CHECK_FALSE(registrar.RemoveCommand(&ownerB, "KRCASE", "KRCASETWO"));
+    CHECK(registrar.RemoveCommand(&ownerA, "KRCASE", "krcasetwo"));
+    CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("KRCASETWO")));
+    // The rest goes with the owner; a command object still held runs
+    // nothing of it any more.
+    registrar.RemoveOwned(&ownerA);
+    CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("KRCASEONE")));
+    one->execute(nullptr);
+    CHECK(g_ownRuns == 1);
+    CHECK(static_cast<CKrCommand*>(one.get())->GetLastResult() == -5001);
+}
+
+TEST_CASE("a plug-in module's command leaves before the module is unloaded, in every load and unload cycle" *
+          kKrRunnerOnly)
+{
+    void* library = ::dlopen(KR_ARX_HOST, RTLD_NOW | RTLD_LOCAL);
+    INFO(::dlerror());
+    REQUIRE(library);
+    auto factory = reinterpret_cast<CKrARX* (*)()>(::dlsym(library, "GetKrARX"));
+    REQUIRE(bool(factory));
+    CKrARX* host = factory();
+    host->SetRegistrar(&KrKrxRegistrar());
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        CAPTURE(cycle);
+        REQUIRE(host->LoadModule(KR_SAMPLE_ADDIN));
+        const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("KRSAMPLEKRX"));
+        REQUIRE(command);
+        CHECK(QString(command->groupName()) == QStringLiteral("KRSAMPLE"));
+        CHECK(CKrCommandToken(CKrString("KRSAMPLEKRX")).IsKrARX());
+        void* module = ::dlopen(KR_SAMPLE_ADDIN, RTLD_NOW | RTLD_NOLOAD);
+        REQUIRE(module);
+        auto runs = reinterpret_cast<int (*)()>(::dlsym(module, "KrSampleKrxCommandRuns"));
+        REQUIRE(bool(runs));
+        command->execute(nullptr);
+        CHECK(runs() == 1); // a fresh module each cycle
+        ::dlclose(module);
+
+        // The module leaves its command registered; the host takes it away.
+        CHECK(host->UnloadModule(KR_SAMPLE_ADDIN));
+        CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("KRSAMPLEKRX")));
+        CHECK(::dlopen(KR_SAMPLE_ADDIN, RTLD_NOW | RTLD_NOLOAD) == nullptr);
+        // Run after the unload, the command kept here calls nothing.
+        command->execute(nullptr);
+        CHECK(static_cast<CKrCommand*>(command.get())->GetLastResult() == -5001);
+    }
+    host->SetRegistrar(nullptr);
     host->Stop();
     ::dlclose(library);
 }

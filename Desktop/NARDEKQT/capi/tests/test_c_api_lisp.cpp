@@ -5,6 +5,7 @@
 #include "KrCApiTestSupport.h"
 #include "KrLISPKernel.h"
 #include "KrLISPObject.h"
+#include "KrHvtDialogs.h"
 #include <doctest/doctest.h>
 #include <cstddef>
 #include <cstring>
@@ -65,7 +66,7 @@ public:
         return textAnswer;
     }
     void AttachKernel(CKrLISPKernel*) noexcept override {}
-    void* GetDialogHostValue() noexcept override { return nullptr; }
+    void* GetDialogHostValue() noexcept override { return this; }
     void* GetActiveDialog() noexcept override { return nullptr; }
     void DialogCreated(void*) noexcept override {}
     void DialogEnded() noexcept override {}
@@ -313,6 +314,11 @@ TEST_CASE("the forwarding operations reach the document's engine, and answer -50
     REQUIRE(arguments);
     CHECK(arguments->restype == 5010);
     KrAPIReleaseW(arguments);
+
+    // The engine's value for dialogs reached the document's dialog host.
+    auto* dialogs = dynamic_cast<CHvtDialogsRecorder*>(world.api.GetDialogHost());
+    REQUIRE(dialogs);
+    CHECK(dialogs->engineValue == reinterpret_cast<std::intptr_t>(&world.engine));
 
     world.document->kernel.engine = nullptr;
     world.engine.calls.clear();

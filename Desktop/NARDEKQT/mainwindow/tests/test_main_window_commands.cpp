@@ -2,6 +2,8 @@
 // their command lists to the active document, and the style switch changes
 // COLORTHEME for the next start.
 #include "KrHostAppServicesImpl.h"
+#include "KrKernelFeatures.h"
+#include "KrResources.h"
 #include "KrMainWindowImpl.h"
 #include "KrServices.h"
 #include "KrDocumentManagerStub.h"
@@ -61,6 +63,8 @@ public:
         return {};
     }
     CKrDocumentManager& GetDocumentManager() override { return documents; }
+    void* InvokeHostCallback() override { return hostCallbackAnswer; }
+    void* hostCallbackAnswer = nullptr;
     CKrMainFrame* GetMainFrame() const override { return frame; }
     CKrProfileManager& GetProfileManager() override { return profiles; }
     CKrMainFrame* frame = nullptr;
@@ -268,6 +272,56 @@ TEST_CASE("main window context menu: docks, toolbar groups, locks and the dialog
         locks->actions()[1]->trigger();
         CHECK(world.services.sent ==
               QStringList({QStringLiteral("5005:'_LOCKUI 5010:%1 5000").arg(c.lockUI ^ 1)}));
+    }
+}
+
+namespace {
+// An edition with or without the macro host.
+struct MacroEdition : CKrResourcesImpl, CKrResourcesFeatures
+{
+    MacroEdition() : CKrResourcesImpl(CKrString(), false) { SetKrResources(this); }
+    ~MacroEdition() override { SetKrResources(previous); }
+    CKrString moduleFilename() const override { return CKrString(); }
+    bool apiVsta() const override { return vsta; }
+    bool featureElectrical() const override { return false; }
+    bool featureAcis() const override { return false; }
+    bool vsta = false;
+    CKrResources* previous = GetKrResources();
+};
+} // namespace
+
+TEST_CASE("main window context menu: the macro toolbar shows where the edition has the macro host and the host "
+          "callback answers" * kCommandsTestRunnerOnly)
+{
+    CommandsTestWorld world;
+    MacroEdition edition;
+    CKrMainWindowImpl window;
+    world.services.documents.document = std::make_shared<CKrDocumentStub>();
+    std::unique_ptr<CKrUIGroup> main(NewKrUIGroup(CKrString("Main"), CKrString()));
+    for (const char* uid : {"ID_TbVSTA", "TB_DRAW"}) {
+        CKrUIToolbarItem* item = NewKrUIToolbarItem(CKrUIToolbarItem::kButton, CKrString(uid));
+        item->SetName(CKrString(uid));
+        main->GetToolbars()->Add(item);
+        static_cast<CKrToolBarsImpl*>(window.GetToolBars())->SetToolBarVisible(item, false);
+    }
+    world.services.ui.groups = {{CKrString("1"), main.get()}};
+    int answer = 0;
+    struct Row
+    {
+        bool vsta, callbackAnswers, shown;
+    };
+    for (const Row& row : {Row{false, false, false}, Row{false, true, false}, Row{true, false, false},
+                           Row{true, true, true}}) {
+        CAPTURE(row.vsta);
+        CAPTURE(row.callbackAnswers);
+        edition.vsta = row.vsta;
+        world.services.hostCallbackAnswer = row.callbackAnswers ? &answer : nullptr;
+        std::unique_ptr<QMenu> menu(window.createPopupMenu());
+        REQUIRE(menu);
+        QMenu* group = commandsSubmenu(menu.get(), QStringLiteral("Main"));
+        REQUIRE(group);
+        CHECK(commandsMenuTexts(group) ==
+              (row.shown ? QStringList({"ID_TbVSTA", "TB_DRAW"}) : QStringList({"TB_DRAW"})));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <dlfcn.h>
 #include <string>
 
@@ -196,8 +197,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "the sample add-in, loaded through the C inter
 }
 
 TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file beside a loaded customization group, "
-          "and the function of the command it defines runs" *
-          KrProgramOnly("it loads a customization group and opens a drawing in the running program"))
+          "and the command it defines runs when typed, in each drawing that loaded it" *
+          KrProgramOnly("it loads a customization group and opens drawings in the running program"))
 {
     using namespace krlisp_program_tests;
     CKrSystemServices* services = GetKrSystemServices();
@@ -228,35 +229,56 @@ TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file besi
     host->setTRUSTEDPATHS(OdString(dir.path()));
     REQUIRE(ui->LoadResourceFile(CKrString(group)));
 
+    // How often the file loaded into the drawing's engine (0: not yet).
+    const auto loadsIn = [services](CKrDocument* document) {
+        hvt_resbufW* loads = nullptr;
+        CKrAPI2* api = services->GetKrAPI(document);
+        if (!api || api->GetLispNameValueW(L"KRMNL-LOADS", &loads) != 5100 || !loads)
+            return 0;
+        const int count = loads->restype == 5003 ? int(loads->resval.rint)
+                          : loads->restype == 5010 ? int(loads->resval.rlong)
+                                                   : -1;
+        api->ReleaseResBufChainW(loads);
+        return count;
+    };
+    // Two drawings: each start-up loads the file once, and each drawing's
+    // LISP defines the command in a group of its own.
     CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* document = documents.NewDocument(CKrString());
-    REQUIRE(document);
-    for (int i = 0; i < 50 && !services->GetApplications().FindApplication(CKrString(mnl)); ++i)
-        QCoreApplication::processEvents();
+    CKrDocument* drawings[2] = {};
+    for (CKrDocument*& document : drawings) {
+        document = documents.NewDocument(CKrString());
+        REQUIRE(document);
+        for (int i = 0; i < 500 && loadsIn(document) == 0; ++i)
+            QCoreApplication::processEvents();
+        CHECK(loadsIn(document) == 1);
+    }
     const CKrAppInfo* record = services->GetApplications().FindApplication(CKrString(mnl));
     REQUIRE(record);
     CHECK(record->GetState() == 2);
     CHECK(record->GetAppType() == 2);
+    // A new drawing's window shows the arrow cursor, set for it.
+    CKrDocumentWindow* window = drawings[1]->GetDocumentWindow();
+    REQUIRE((window && window->GetWidget()));
+    CHECK(window->GetWidget()->testAttribute(Qt::WA_SetCursor));
+    CHECK(window->GetWidget()->cursor().shape() == Qt::ArrowCursor);
 
-    CKrExpressionParserData data;
-    data.SetCommandLineText(true);
-    services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString("(c:mnlcmd)\n")));
-    // TODO(addins): MNLCMD typed as a command in the drawing whose start-up
-    // loaded the file is not always found ("Unrecognized command" when this
-    // case runs alone); its function is defined either way, and is called.
-    for (int i = 0; i < 500 && !output.text.contains(QLatin1String("mnlcmd ran")); ++i)
-        QCoreApplication::processEvents();
-    INFO(output.text.toStdString());
-    CHECK(output.text.contains(QLatin1String("mnlcmd ran")));
-    hvt_resbufW* loads = nullptr;
-    REQUIRE(services->GetKrAPI(document)->GetLispNameValueW(L"KRMNL-LOADS", &loads) == 5100);
-    REQUIRE(loads);
-    // Once, by the drawing's start-up (a short or a long, as the engine keeps it).
-    REQUIRE((loads->restype == 5003 || loads->restype == 5010));
-    CHECK((loads->restype == 5003 ? int(loads->resval.rint) : int(loads->resval.rlong)) == 1);
-    services->GetKrAPI(document)->ReleaseResBufChainW(loads);
+    // Typed in either drawing, the name runs that drawing's command (the
+    // other drawing's command of that name stands earlier in the stack).
+    for (CKrDocument* document : {drawings[1], drawings[0]}) {
+        CAPTURE(int(document->GetDocumentId()));
+        output.text.clear();
+        CKrExpressionParserData data;
+        data.SetCommandLineText(true);
+        services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString("MNLCMD\n")));
+        for (int i = 0; i < 500 && !output.text.contains(QLatin1String("mnlcmd ran")); ++i)
+            QCoreApplication::processEvents();
+        INFO(output.text.toStdString());
+        CHECK(output.text.contains(QLatin1String("mnlcmd ran")));
+        CHECK_FALSE(output.text.contains(QLatin1String("Unrecognized command")));
+    }
 
-    documents.CloseDocument(document);
+    for (CKrDocument* document : drawings)
+        documents.CloseDocument(document);
     ui->RemoveGroup(CKrString("KRMNLCASE"));
     host->setTRUSTEDPATHS(trustedBefore);
     services->RemoveOutputListener(&output);

@@ -40,7 +40,17 @@ extern "C" int kr_sample_missing_function();
 static int g_krxMessages = 0;
 KR_ADDIN_EXPORT int KrSampleKrxMessages() { return g_krxMessages; }
 
-KR_ADDIN_EXPORT int KrxEntryPoint(int message, void*)
+// How often its command KRSAMPLEKRX ran.
+static int g_commandRuns = 0;
+KR_ADDIN_EXPORT int KrSampleKrxCommandRuns() { return g_commandRuns; }
+
+static int sampleCommand()
+{
+    ++g_commandRuns;
+    return 5100;
+}
+
+KR_ADDIN_EXPORT int KrxEntryPoint(int message, void* host)
 {
 #ifdef KR_SAMPLE_MISSING_SYMBOL
     if (message == kKrxInitialize)
@@ -49,5 +59,9 @@ KR_ADDIN_EXPORT int KrxEntryPoint(int message, void*)
     if (message < kKrxInitialize || message > kKrxUnload)
         return -5001;
     g_krxMessages = g_krxMessages * 10 + message;
+    // Its command, where the host registers commands. It does not take it
+    // away when it is unloaded: the host does.
+    if (message == kKrxInitialize && host)
+        static_cast<CKrxHost*>(host)->AddCommand("KRSAMPLE", "KRSAMPLEKRX", &sampleCommand);
     return 5100;
 }
