@@ -57,12 +57,11 @@ TEST_CASE_FIXTURE(FaultyDrawing, "the audit finds a drawing's broken references 
     CHECK(look.numErrors() == 4);
     CHECK(look.numFixes() == 0);
     look.errors.sort();
-    CHECK(look.errors == QStringList{QStringLiteral("OdDbLine|layer NOWHERE|0"),
+    CHECK(look.errors == QStringList{QStringLiteral("Layer|GONE|Continuous"), QStringLiteral("OdDbLine|layer NOWHERE|0"),
                                      QStringLiteral("OdDbLine|line type DASHY|ByLayer"),
                                      QStringLiteral("OdDbLine|owner %1|%2")
                                          .arg(QString(db->getPaperSpaceId().getHandle().ascii()),
-                                              QString(db->getModelSpaceId().getHandle().ascii())),
-                                     QStringLiteral("Layer|GONE|Continuous")});
+                                              QString(db->getModelSpaceId().getHandle().ascii()))});
     // Only looked: everything as it was.
     CHECK(QString(entity(onMissingLayer)->layer()) == QStringLiteral("NOWHERE"));
     CHECK(entity(misowned)->ownerId() == db->getPaperSpaceId());
