@@ -286,19 +286,28 @@ HRESULT CKrAcadDocument::put_ActiveUCS(IAcadUCS* ucs)
         const OdSmartPtr<OdDbUCSTableRecord> record = openAs<OdDbUCSTableRecord>(id);
         if (!record)
             return E_INVALIDARG;
-        // The record's system becomes the one of the space worked in.
-        // TODO(database): one undo record and the UCSNAME events of the
-        // program database's own coordinate-system change, once the
-        // kernel's database face offers it.
+        // The record's system becomes the one of the space worked in. The
+        // program's database makes it one undo step with its "UCSNAME"
+        // events; a database of the kit alone takes the header values.
         const bool paper = !KrIsModelSpaceActive(database);
         const OdGeVector3d x = record->xAxis();
         const OdGeVector3d y = record->yAxis();
+        const OdString nameVariable(paper ? "PUCSNAME" : "UCSNAME");
+        if (auto* program = dynamic_cast<CKrDatabase*>(database)) {
+            program->RecordUndoName(CKrString(QStringLiteral("UCS")));
+            if (paper)
+                program->SetPUCS(record->origin(), x, y);
+            else
+                program->SetUCS(record->origin(), x, y);
+            database->setHeaderVar(nameVariable, OdResBuf::newRb(2, record->getName()).get());
+            return S_OK;
+        }
         database->setHeaderVar(OdString(paper ? "PUCSORG" : "UCSORG"), OdResBuf::newRb(10, record->origin()).get());
         database->setHeaderVar(OdString(paper ? "PUCSXDIR" : "UCSXDIR"),
                                OdResBuf::newRb(10, OdGePoint3d(x.x, x.y, x.z)).get());
         database->setHeaderVar(OdString(paper ? "PUCSYDIR" : "UCSYDIR"),
                                OdResBuf::newRb(10, OdGePoint3d(y.x, y.y, y.z)).get());
-        database->setHeaderVar(OdString(paper ? "PUCSNAME" : "UCSNAME"), OdResBuf::newRb(2, record->getName()).get());
+        database->setHeaderVar(nameVariable, OdResBuf::newRb(2, record->getName()).get());
         return S_OK;
     });
 }

@@ -16,16 +16,25 @@
 #include "KrComError.h"
 #include "KrComVariant.h"
 #include "KrDatabase.h"
+#include "KrExport.h"
+#include "KrPreviewEngine.h"
 #include "KrFileData.h"
 #include "OdDbDatabase.h"
+#include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbHostAppServices2.h"
+#include "KrUserIO.h"
 #include "OdDbSymbolTables.h"
 #include "OdError.h"
 #include "OdOxAutomation.h"
 #include "OdSecurityParams.h"
 #include "OdWblock.h"
 #include <QDir>
+#include <cmath>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <QWidget>
 
 namespace acad_document_files {
 
@@ -411,13 +420,17 @@ HRESULT CKrAcadDocument::Close(VARIANT saveChanges, VARIANT fileName)
 // A DXF drawing's model space is copied into this drawing's model space;
 // every other file is a format the program cannot import (E_INVALIDARG).
 // A file that cannot be read is reported (E_FAIL), not passed over.
-HRESULT CKrAcadDocument::Import(BSTR fileName, VARIANT insertionPoint, double, IDispatch** object)
+HRESULT CKrAcadDocument::Import(BSTR fileName, VARIANT insertionPoint, double scaleFactor, IDispatch** object)
 {
     return KR_DOCUMENT_FILE_CALL("Import", {
         OdGePoint3d point;
         const HRESULT hr = VariantToPoint3d(insertionPoint, point);
         if (FAILED(hr))
             return hr;
+        // The copies are scaled about the origin; a scale that is not
+        // positive would fold or flip them.
+        if (!(scaleFactor > 0.0) || !std::isfinite(scaleFactor))
+            return E_INVALIDARG;
         const QString name = KrQStringFromBstr(fileName);
         if (QFileInfo(name).suffix().compare(QLatin1String("dxf"), Qt::CaseInsensitive) != 0)
             return E_INVALIDARG;
@@ -438,7 +451,15 @@ HRESULT CKrAcadDocument::Import(BSTR fileName, VARIANT insertionPoint, double, I
         auto* targetSpace = OdDbBlockTableRecord::cast(to.get());
         if (!sourceSpace || !targetSpace)
             return E_FAIL;
-        odDbCopyEntities(sourceSpace->entityIds(), targetSpace, OdGeVector3d(0, 0, 0));
+        OdArray<OdDbObjectId> copies;
+        odDbCopyEntities(sourceSpace->entityIds(), targetSpace, OdGeVector3d(0, 0, 0), &copies);
+        if (scaleFactor != 1.0) {
+            const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(scaleFactor);
+            for (const OdDbObjectId& id : copies)
+                if (const OdDbObjectPtr copy = id.openObject(OdDb::kForWrite))
+                    if (auto* entity = OdDbEntity::cast(copy.get()))
+                        entity->transformBy(scaling);
+        }
         if (object)
             *object = nullptr;
         return S_OK;
@@ -451,9 +472,45 @@ HRESULT CKrAcadDocument::Export(BSTR fileName, BSTR extension, IAcadSelectionSet
         const QString kind = KrQStringFromBstr(extension);
         if (kind.compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0)
             return exportDXF(fileName, selectionSet);
-        // TODO(KrCOM): raster images, PDF and SVG come with the export
-        // library's formats; until then every other extension is unknown.
-        return E_INVALIDARG;
+        // The drawing's current layout as a picture of the drawing view's
+        // size: a raster image, a PDF page or an SVG document.
+        const CKrExport::Format format = CKrExport::GetFormatByExtension(CKrString(kind));
+        QString name = KrQStringFromBstr(fileName);
+        if (format == CKrExport::kUnknown || name.isEmpty())
+            return E_INVALIDARG;
+        if (!name.contains(QLatin1Char('.') + kind))
+            name += QLatin1Char('.') + kind;
+        int dpiX = 0, dpiY = 0;
+        CKrExport::GetScreen(dpiX, dpiY);
+        if (dpiX <= 0 || dpiY <= 0)
+            dpiX = dpiY = 96;
+        QSize pixels;
+        if (const QWidget* view = m_document->FindViewWidget())
+            pixels = view->size() * view->devicePixelRatioF();
+        if (pixels.isEmpty()) {
+            unsigned x = 0, y = 0, width = 0, height = 0;
+            CKrPreviewPlotter::GetScreenParameters(x, y, width, height);
+            pixels = QSize(int(width), int(height));
+        }
+        const OdDbObjectId layout = database->currentLayoutId();
+        if (!OdDbLayout::cast(layout.openObject().get()))
+            return E_FAIL;
+        const bool wasModified = modified(database);
+        CKrExportSettings settings;
+        settings.SetLayoutId(layout);
+        settings.SetDPI(dpiX, dpiY);
+        // The paper is the view's rectangle in pixels (kept in millimetres).
+        const auto millimetres = [](int value, int dpi) {
+            return CKrExportSettings::ConvertUnits(value, CKrExportSettings::kPixels, CKrExportSettings::kMillimetres,
+                                                   dpi);
+        };
+        CKrPaperRect paper;
+        paper.maxX = millimetres(pixels.width(), dpiX);
+        paper.maxY = millimetres(pixels.height(), dpiY);
+        settings.SetPaper(paper, paper);
+        const bool exported = CKrExport::Export(format, settings, CKrString(name));
+        setModified(database, wasModified ? 1 : 0);
+        return exported ? S_OK : E_FAIL;
     });
 }
 
@@ -522,10 +579,61 @@ HRESULT CKrAcadDocument::PurgeAll()
     });
 }
 
-// TODO(KrCOM): AuditInfo comes with the kit's audit of a database.
-HRESULT CKrAcadDocument::AuditInfo(VARIANT_BOOL)
+namespace acad_document_files {
+// The audit's report: each fault and the totals as lines on the drawing's
+// command line and, for a drawing with a file, appended to the audit file
+// beside it (the drawing's name with the suffix ".adt"; a drawing not yet
+// saved has none).
+class AuditReport : public OdDbAuditInfo
 {
-    return KR_DOCUMENT_FILE_CALL("AuditInfo", { return E_NOTIMPL; });
+public:
+    AuditReport(CKrDocument* document, const QString& drawingFile) : m_document(document)
+    {
+        const QFileInfo file(drawingFile);
+        if (!drawingFile.isEmpty() && file.isAbsolute() && file.exists())
+            m_file = file.dir().filePath(file.completeBaseName() + QStringLiteral(".adt"));
+    }
+    void printError(const OdString& name, const OdString& value, const OdString& validation,
+                    const OdString& defaultValue) override
+    {
+        printInfo(OdString(QStringLiteral("%1  %2  %3  %4")
+                               .arg(QString(name), QString(value), QString(validation), QString(defaultValue))));
+    }
+    void printInfo(const OdString& info) override { m_lines << QString(info); }
+    // Hands the lines to the destinations asked for.
+    void finish()
+    {
+        m_lines << QStringLiteral("%1 errors found, %2 fixed").arg(numErrors()).arg(numFixes());
+        if (getPrintDest() & kCmdLine)
+            if (CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr)
+                for (const QString& line : m_lines)
+                    io->Write(CKrString(line + QLatin1Char('\n')));
+        if ((getPrintDest() & kFile) && !m_file.isEmpty()) {
+            QFile file(m_file);
+            if (file.open(QIODevice::Append | QIODevice::Text))
+                file.write((m_lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+    }
+
+private:
+    CKrDocument* m_document;
+    QString m_file;
+    QStringList m_lines;
+};
+} // namespace acad_document_files
+
+// The kit's audit of the drawing's references; with FixErr the faults are
+// repaired as well.
+HRESULT CKrAcadDocument::AuditInfo(VARIANT_BOOL fixErrors)
+{
+    return KR_DOCUMENT_FILE_CALL("AuditInfo", {
+        acad_document_files::AuditReport audit(m_document, QString(database->getFilename()));
+        audit.setFixErrors(fixErrors == VARIANT_TRUE);
+        audit.setPrintDest(OdDbAuditInfo::kBoth);
+        database->auditDatabase(&audit);
+        audit.finish();
+        return S_OK;
+    });
 }
 
 HRESULT CKrAcadDocument::LoadShapeFile(BSTR fullName)

@@ -144,14 +144,23 @@ HRESULT CKrAcadPlot::SetLayoutsToPlot(VARIANT layoutList)
     });
 }
 
-// TODO(KrCOM): the preview of the current layout comes with the plot
-// library's preview engine.
+// The current layout of the object's drawing, made the active drawing, in
+// the plot library's preview window.
 HRESULT CKrAcadPlot::DisplayPlotPreview(LONG)
 {
     return KR_COM_API_CALL("DisplayPlotPreview", [&]() -> HRESULT {
         if (m_batchPlotProgress || !m_document)
             return E_FAIL;
-        return E_NOTIMPL;
+        CKrSystemServices* services = GetKrSystemServices();
+        if (!services)
+            return E_FAIL;
+        services->GetDocumentManager().SetActiveDocument(m_document);
+        const OdDbDatabasePtr database = m_document->GetDatabase();
+        if (!database)
+            return E_FAIL;
+        OdArray<OdDbObjectId> current;
+        current.push_back(database->currentLayoutId());
+        return plotLayouts(current, PlotKind::kPreview, CKrString());
     });
 }
 
@@ -195,23 +204,30 @@ HRESULT CKrAcadPlot::plot(bool toFile, const CKrString& plotFile, const VARIANT&
             return E_INVALIDARG;
         }
     }
-    for (const CKrString& name : layouts) {
-        const OdDbObjectId layout = database->findLayoutNamed(OdString(name));
-        const HRESULT hr = plotLayout(layout, toFile, plotFile);
-        if (FAILED(hr))
-            return hr;
-    }
+    // One document with a page per layout, so that a file keeps them all.
+    OdArray<OdDbObjectId> ids;
+    for (const CKrString& name : layouts)
+        ids.push_back(database->findLayoutNamed(OdString(name)));
+    const HRESULT hr = plotLayouts(ids, toFile ? PlotKind::kFile : PlotKind::kDevice, plotFile);
+    if (FAILED(hr))
+        return hr;
     if (success)
         *success = VARIANT_TRUE;
     return S_OK;
 }
 
-HRESULT CKrAcadPlot::plotLayout(const OdDbObjectId& layoutId, bool toFile, const CKrString& plotFile)
+HRESULT CKrAcadPlot::plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKind kind, const CKrString& plotFile)
 {
+    const bool toFile = kind == PlotKind::kFile;
+    const bool preview = kind == PlotKind::kPreview;
     const OdDbDatabasePtr database = m_document->GetDatabase();
-    const OdDbObjectPtr opened = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
-    if (!OdDbLayout::cast(opened.get()))
+    if (layoutIds.empty())
         return E_FAIL;
+    for (const OdDbObjectId& layoutId : layoutIds) {
+        const OdDbObjectPtr opened = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
+        if (!OdDbLayout::cast(opened.get()))
+            return E_FAIL;
+    }
     OdDbHostAppServices* host = database->appServices();
     if (!host || !host->plotSettingsValidator())
         return E_FAIL;
@@ -222,7 +238,8 @@ HRESULT CKrAcadPlot::plotLayout(const OdDbObjectId& layoutId, bool toFile, const
         return E_FAIL;
     CKrPlPlotFactory* factory = GetPlotFactory();
     CKrPlPlotEngine* engine = nullptr;
-    if (!factory || factory->createPublishEngine(engine) != 0 || !engine) {
+    if (!factory || (preview ? factory->createPreviewEngine(engine) : factory->createPublishEngine(engine)) != 0 ||
+        !engine) {
         if (!m_quietErrorMode)
             if (CKrSystemServices* services = GetKrSystemServices())
                 services->ShowAlert(
@@ -234,24 +251,35 @@ HRESULT CKrAcadPlot::plotLayout(const OdDbObjectId& layoutId, bool toFile, const
     const EngineGuard guard(engine);
     if (engine->beginPlot() != 0)
         return E_FAIL;
-    CKrPlPlotPageInfo page;
-    CKrPlPlotInfo info;
-    OdArray<OdDbObjectId> layouts;
-    layouts.push_back(layoutId);
-    info.setLayouts(layouts);
-    OdArray<OdDbPlotSettingsPtr> overrides;
-    overrides.push_back(OdRxObjectImpl<OdDbPlotSettings>::createObject());
-    info.setOverrideSettings(overrides);
     CKrPlPlotInfoValidator validator;
     validator.setMediaMatchingPolicy(2);
-    if (!validator.validate(info))
+    // The plot info of some layouts, validated; false when it is not valid.
+    const auto infoOf = [&validator](const OdArray<OdDbObjectId>& layouts, CKrPlPlotInfo& info) {
+        info.setLayouts(layouts);
+        OdArray<OdDbPlotSettingsPtr> overrides;
+        for (unsigned i = 0; i < layouts.size(); ++i)
+            overrides.push_back(OdRxObjectImpl<OdDbPlotSettings>::createObject());
+        info.setOverrideSettings(overrides);
+        return validator.validate(info);
+    };
+    CKrPlPlotInfo documentInfo;
+    if (!infoOf(layoutIds, documentInfo))
         return E_FAIL;
-    if (engine->beginDocument(info, CKrString(database->getFilename()), toFile ? int(m_copies) : 1, toFile,
+    if (engine->beginDocument(documentInfo, CKrString(database->getFilename()), toFile ? int(m_copies) : 1, toFile,
                               toFile ? plotFile : CKrString(), true) != 0)
         return E_FAIL;
-    if (engine->beginPage(page, info, true) != 0 || engine->beginGenerateGraphics() != 0 ||
-        engine->endGenerateGraphics() != 0 || engine->endPage(false) != 0 || engine->endDocument() != 0 ||
-        engine->endPlot() != 0)
+    for (unsigned i = 0; i < layoutIds.size(); ++i) {
+        CKrPlPlotPageInfo page;
+        CKrPlPlotInfo info;
+        OdArray<OdDbObjectId> one;
+        one.push_back(layoutIds[i]);
+        if (!infoOf(one, info))
+            return E_FAIL;
+        if (engine->beginPage(page, info, i + 1 == layoutIds.size()) != 0 || engine->beginGenerateGraphics() != 0 ||
+            engine->endGenerateGraphics() != 0 || engine->endPage(preview) != 0)
+            return E_FAIL;
+    }
+    if (engine->endDocument() != 0 || engine->endPlot() != 0)
         return E_FAIL;
     return S_OK;
 }

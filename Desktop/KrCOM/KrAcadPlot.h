@@ -9,6 +9,7 @@
 #include "KrAcadInterfaces.h"
 #include "KrComAtl.h"
 #include "KrString.h"
+#include "OdArray.h"
 #include "OdDbObject.h"
 #include <QList>
 
@@ -40,7 +41,14 @@ public:
 
 private:
     HRESULT plot(bool toFile, const CKrString& plotFile, const VARIANT& plotConfig, VARIANT_BOOL* success);
-    HRESULT plotLayout(const OdDbObjectId& layoutId, bool toFile, const CKrString& plotFile);
+    // Plots the layouts as the pages of one document; kind: what for.
+    enum class PlotKind
+    {
+        kDevice,
+        kFile,
+        kPreview,
+    };
+    HRESULT plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKind kind, const CKrString& plotFile);
 
     CKrDocument* m_document = nullptr;
     bool m_quietErrorMode = true;

@@ -36,6 +36,11 @@ bool CKrDatabase::LockFile(bool) { notTheProgramDatabase("LockFile"); }
 bool CKrDatabase::IsTitled() const { notTheProgramDatabase("IsTitled"); }
 void CKrDatabase::SetTitled(bool) { notTheProgramDatabase("SetTitled"); }
 void CKrDatabase::RecordUndoName(const CKrString&) { notTheProgramDatabase("RecordUndoName"); }
+void CKrDatabase::SetUCS(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&) { notTheProgramDatabase("SetUCS"); }
+void CKrDatabase::SetPUCS(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&)
+{
+    notTheProgramDatabase("SetPUCS");
+}
 
 CKrDatabasePtr CKrDatabase::LoadFile(const CKrString& path, const OdCodePageId* codePage, const OdString& password)
 {

@@ -87,6 +87,12 @@ class CKrDatabase : public OdDbDatabase
     // Starts an undo step under that name, as a command that starts does
     // (the name becomes the last command name).
     virtual void RecordUndoName(const CKrString& name);
+    // The coordinate system of model space (UCSORG, UCSXDIR, UCSYDIR) or of
+    // paper space (PUCSORG, ...) as one change: one undo record of the three
+    // old values and one "UCSNAME" event of the database reactors before and
+    // after.
+    virtual void SetUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
+    virtual void SetPUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
     // The drawing's own units formatter, bound to it and owned by it; null
     // for a database that keeps none.
     virtual CKrUnitsFormatter* GetUnitsFormatter() const { return nullptr; }

@@ -80,13 +80,70 @@ private:
     int m_pages = 0;
 };
 
+// Draws the page of the plot info and shows it in the preview window.
+class PreviewEngine : public CKrPlPlotEngine
+{
+public:
+    explicit PreviewEngine(std::atomic<bool>& busy) : m_busy(busy) { m_preview.SetPlotAllowed(false); }
+    int beginPlot() override { return 0; }
+    int beginDocument(const CKrPlPlotInfo& info, const CKrString&, int, bool plotToFile, const CKrString&,
+                      bool) override
+    {
+        m_info = info;
+        return plotToFile ? 1 : 0;
+    }
+    int beginPage(const CKrPlPlotPageInfo&, const CKrPlPlotInfo& info, bool) override
+    {
+        m_info = info;
+        m_drawn = false;
+        return 0;
+    }
+    int beginGenerateGraphics() override { return 0; }
+    int endGenerateGraphics() override
+    {
+        QRectF paper;
+        double dpiX = 0.0, dpiY = 0.0;
+        m_drawn = m_preview.GetPreviewPlotter()->ComputeCompatiblePaper(m_info, paper, dpiX, dpiY);
+        return m_drawn ? 0 : 1;
+    }
+    int endPage(bool previewRecord) override
+    {
+        if (!m_drawn)
+            return 1;
+        if (previewRecord) {
+            CKrPreviewParameters parameters;
+            parameters.overrides = m_info.overrides();
+            parameters.layouts = m_info.layouts();
+            m_preview.Preview(parameters);
+        }
+        return 0;
+    }
+    int endDocument() override { return 0; }
+    int endPlot() override { return 0; }
+    void destroy() override
+    {
+        m_busy = false;
+        delete this;
+    }
+
+private:
+    std::atomic<bool>& m_busy;
+    CKrPlPreviewEngine m_preview;
+    CKrPlPlotInfo m_info;
+    bool m_drawn = false;
+};
+
 class Factory : public CKrPlPlotFactory
 {
 public:
     int createPreviewEngine(CKrPlPlotEngine*& engine) override
     {
         engine = nullptr;
-        return 1;
+        bool idle = false;
+        if (!m_busy.compare_exchange_strong(idle, true))
+            return 1;
+        engine = new PreviewEngine(m_busy);
+        return 0;
     }
     int createPublishEngine(CKrPlPlotEngine*& engine) override
     {

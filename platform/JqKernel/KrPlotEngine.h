@@ -8,7 +8,10 @@
 // The publish engine of this build draws each page with the built-in
 // bitmap plotter into a PDF file (QPdfWriter), one page per page begun; it
 // knows no printer, so a plot that is not to a file fails at begin
-// document. There is no preview engine.
+// document. The preview engine draws the page of the plot info with the
+// preview plotter (CKrPlPreviewEngine) when graphics are generated and shows
+// it in the registered preview window at the end of a page that carries the
+// preview record; the window offers no print from there.
 #include "KrPreviewEngine.h"
 #include "KrString.h"
 

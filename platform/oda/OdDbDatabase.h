@@ -349,6 +349,10 @@ class OdDbDatabase : public OdDbObject
     // the drawing holds a kind that may name one unseen here (leaders,
     // multileaders, tables, tolerances). Ids of other objects stay in ids.
     void purge(OdArray<OdDbObjectId>& ids) const;
+    // Checks the drawing's references (OdDbAudit.cpp) and tells the audit
+    // object of each fault (printError, errorsFound); when it asks for
+    // fixes (fixErrors) each fault is also repaired (errorsFixed).
+    void auditDatabase(OdDbAuditInfo* audit);
 
     // The set of security parameters given to the database: false (and the
     // argument untouched) while it has none. setSecurityParams stores a copy

@@ -16,11 +16,22 @@
 class OdDbKey;
 class OdTtfDescriptor;
 
-// What a recovery found and repaired; a host derives its report from it.
+// What a recovery or an audit found and repaired; a host derives its report
+// from it.
 class OdDbAuditInfo
 {
 public:
+    // Where a host's report goes: its command line, its audit file, both.
+    enum PrintDest
+    {
+        kUndefined = 0,
+        kCmdLine = 1,
+        kFile = 2,
+        kBoth = 3,
+    };
     virtual ~OdDbAuditInfo() = default;
+    PrintDest getPrintDest() const { return m_printDest; }
+    void setPrintDest(PrintDest dest) { m_printDest = dest; }
     // An object whose value was wrong: its name, the value, what it should
     // be and the value it was given instead.
     virtual void printError(const OdString& name, const OdString& value, const OdString& validation,
@@ -37,6 +48,7 @@ private:
     int m_errors = 0;
     int m_fixes = 0;
     bool m_fix = true;
+    PrintDest m_printDest = kUndefined;
 };
 
 // The type in which a setter of a host variable takes its value.

@@ -9,6 +9,7 @@
 #include "KrPlotConfigManager.h"
 #include "KrPlotEngine.h"
 #include "KrPlotter.h"
+#include "KrPreviewEngine.h"
 #include "OdDbDictionary.h"
 #include <tuple>
 #include "KrNetworkAccess.h"
@@ -1761,6 +1762,62 @@ TEST_CASE_FIXTURE(World, "SaveAs writes the format of its save-as type through t
     CHECK_FALSE(QFileInfo::exists(refused));
 }
 
+// The drawing's command line as the lines written to it.
+class WrittenLines : public CKrUserIOStub
+{
+public:
+    QStringList lines;
+    void Write(const CKrString& text) override { lines << QString(text).trimmed(); }
+};
+
+TEST_CASE_FIXTURE(World, "AuditInfo reports a drawing's faults on its command line and in its audit file, fixing "
+                         "them only when asked" *
+                             KrRunnerOnly(kRunnerOnly))
+{
+    Drawing* drawing = services.documents.Make();
+    WrittenLines commandLine;
+    drawing->io = &commandLine;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("site.dxf"));
+    drawing->db->writeFile(OdString(file), OdDb::kDxf, OdDb::kDHL_1015);
+    drawing->db->setFilename(OdString(file));
+    OdDbObjectId line;
+    {
+        OdDbObjectPtr space = drawing->db->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto made = OdRxObjectImpl<OdDbLine>::createObject();
+        made->setLayer(OdString("NOWHERE"));
+        line = static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(made.get());
+    }
+    const auto layerOfLine = [&] { return QString(OdDbEntity::cast(line.openObject().get())->layer()); };
+    CComPtr<IAcadDocument> document = item(CComVariant(LONG(0)));
+    REQUIRE(document);
+
+    REQUIRE(document->AuditInfo(VARIANT_FALSE) == S_OK);
+    CHECK(layerOfLine() == QStringLiteral("NOWHERE"));
+    REQUIRE(commandLine.lines.size() == 2);
+    CHECK(commandLine.lines[0].contains(QStringLiteral("layer NOWHERE")));
+    CHECK(commandLine.lines[1] == QStringLiteral("1 errors found, 0 fixed"));
+
+    REQUIRE(document->AuditInfo(VARIANT_TRUE) == S_OK);
+    CHECK(layerOfLine() == QStringLiteral("0"));
+    CHECK(commandLine.lines.last() == QStringLiteral("1 errors found, 1 fixed"));
+    // The audit file beside the drawing holds both reports.
+    QFile report(folder.filePath(QStringLiteral("site.adt")));
+    REQUIRE(report.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList written = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    CHECK(written == commandLine.lines);
+
+    // A drawing without a file of its own reports on its command line only.
+    drawing->db->setFilename(OdString());
+    REQUIRE(report.remove());
+    REQUIRE(document->AuditInfo(VARIANT_TRUE) == S_OK);
+    CHECK(commandLine.lines.last() == QStringLiteral("0 errors found, 0 fixed"));
+    CHECK_FALSE(report.exists());
+
+    services.documents.CloseDocument(drawing);
+    CHECK(document->AuditInfo(VARIANT_FALSE) == E_FAIL);
+}
+
 TEST_CASE_FIXTURE(World, "security parameters are a view on the active drawing's set, which SaveAs stores" *
                              KrRunnerOnly(kRunnerOnly))
 {
@@ -2140,6 +2197,17 @@ TEST_CASE("fresh program: PlotToFile writes the current layout of the active dra
     QFile written(file);
     REQUIRE(written.open(QIODevice::ReadOnly));
     CHECK(written.read(4) == QByteArray("%PDF"));
+    // Several layouts: one file with a page each.
+    const QString both = folder.filePath(QStringLiteral("both.pdf"));
+    REQUIRE(plot->SetLayoutsToPlot(stringArray({"Model", "Layout1"}, 0)) == S_OK);
+    REQUIRE(plot->PlotToFile(CComBSTR(both), omittedArgument(), &success) == S_OK);
+    QFile pages(both);
+    REQUIRE(pages.open(QIODevice::ReadOnly));
+    const QByteArray pdf = pages.readAll();
+    // Each page of the file has a media box of its own.
+    CAPTURE(pdf.size());
+    CAPTURE(pdf.count("/Page"));
+    CHECK(pdf.count("/MediaBox") == 2);
     // No printer here: a plot to the device fails.
     CHECK(plot->PlotToDevice(omittedArgument(), &success) == E_FAIL);
     CHECK(success == VARIANT_FALSE);
@@ -2273,5 +2341,293 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     REQUIRE(active->get_ReadOnly(&readOnly) == S_OK);
     CHECK(readOnly == VARIANT_TRUE);
     file->SetReadOnly(false);
+}
+
+// The names of the drawing variables whose change the drawing told.
+struct HeaderWatch : OdDbDatabaseReactor
+{
+    QStringList changed;
+    void headerSysVarChanged(const OdDbDatabase*, const OdString& name) override { changed << QString(name); }
+};
+
+template <class T> CComQIPtr<T> kitObjectOf(const OdDbObjectId& id)
+{
+    CComPtr<IUnknown> object;
+    object.Attach(OdOxGetIUnknownOfObject(id, nullptr));
+    return CComQIPtr<T>(object);
+}
+
+// A point variable of the drawing, as the variable dictionary reads it.
+OdGePoint3d headerPoint(const OdDbDatabasePtr& database, const char* name)
+{
+    const OdResBufPtr value = database->getSysVar(OdString(name));
+    REQUIRE(value);
+    return value->getPoint3d();
+}
+
+TEST_CASE("fresh program: ActiveUCS makes a named coordinate system current as one undo step and tells UCSNAME" *
+          KrProgramOnly("it undoes in a drawing of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.second);
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    REQUIRE(active);
+    const OdDbDatabasePtr database = drawings.second->GetDatabase();
+    OdDbObjectId id;
+    {
+        auto record = OdRxObjectImpl<OdDbUCSTableRecord>::createObject();
+        record->setName(OdString("Tilted"));
+        record->setUcs(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0));
+        OdDbObjectPtr table = database->getUCSTableId().openObject(OdDb::kForWrite);
+        id = OdDbSymbolTable::cast(table.get())->add(record.get());
+    }
+    const OdGePoint3d origin = headerPoint(database, "UCSORG");
+    const OdGePoint3d xAxis = headerPoint(database, "UCSXDIR");
+    REQUIRE(xAxis != OdGePoint3d(0, 1, 0));
+    OdStaticRxObject<HeaderWatch> watch;
+    database->addReactor(&watch);
+    const CComQIPtr<IAcadUCS> ucs = kitObjectOf<IAcadUCS>(id);
+    REQUIRE(ucs);
+    REQUIRE(active->put_ActiveUCS(ucs) == S_OK);
+    CHECK(headerPoint(database, "UCSORG") == OdGePoint3d(1, 2, 3));
+    CHECK(headerPoint(database, "UCSXDIR") == OdGePoint3d(0, 1, 0));
+    CHECK(headerPoint(database, "UCSYDIR") == OdGePoint3d(-1, 0, 0));
+    CHECK(QString(database->getSysVar(OdString("UCSNAME"))->getString()) == QStringLiteral("Tilted"));
+    CHECK(watch.changed.contains(QStringLiteral("UCSNAME")));
+
+    // One U takes the whole change back.
+    REQUIRE(active->SendCommand(KrBstrFromQString("_U\r")) == S_OK);
+    ProgramDrawings::deliver();
+    database->removeReactor(&watch);
+    CHECK(headerPoint(database, "UCSORG") == origin);
+    CHECK(headerPoint(database, "UCSXDIR") == xAxis);
+    CHECK(QString(database->getSysVar(OdString("UCSNAME"))->getString()).isEmpty());
+    dynamic_cast<CKrDatabase*>(database.get())->setDBMOD(0);
+}
+
+// A one-dimensional array of the values, each as its VARIANT.
+CComVariant filterArray(VARTYPE type, const std::vector<CComVariant>& values)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(type, 0, ULONG(values.size()));
+    for (LONG i = 0; i < LONG(values.size()); ++i) {
+        if (type == VT_I2) {
+            short code = values[std::size_t(i)].iVal;
+            SafeArrayPutElement(array, &i, &code);
+        } else {
+            SafeArrayPutElement(array, &i, const_cast<CComVariant*>(&values[std::size_t(i)]));
+        }
+    }
+    CComVariant out;
+    out.vt = VARTYPE(VT_ARRAY | type);
+    out.parray = array;
+    return out;
+}
+
+TEST_CASE("fresh program: a selection set's filter arrays pick only the circles on layer X of a drawing" *
+          KrProgramOnly("the filter is the C interface of a drawing of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.second);
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    REQUIRE(active);
+    const OdDbDatabasePtr database = drawings.second->GetDatabase();
+    {
+        auto layer = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        layer->setName(OdString("X"));
+        OdDbObjectPtr table = database->getLayerTableId().openObject(OdDb::kForWrite);
+        OdDbSymbolTable::cast(table.get())->add(layer.get());
+    }
+    OdDbObjectId wanted;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto* space = OdDbBlockTableRecord::cast(model.get());
+        const auto circle = [&](double x, const char* layer) {
+            auto made = OdRxObjectImpl<OdDbCircle>::createObject();
+            made->setCenter(OdGePoint3d(x, 0, 0));
+            made->setRadius(2);
+            made->setLayer(OdString(layer));
+            return space->appendEntity(made.get());
+        };
+        wanted = circle(0, "X");
+        circle(10, "0");
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(OdGePoint3d(0, 10, 0));
+        line->setEndPoint(OdGePoint3d(5, 10, 0));
+        line->setLayer(OdString("X"));
+        space->appendEntity(line.get());
+    }
+    CComPtr<IAcadSelectionSets> sets;
+    REQUIRE(active->get_SelectionSets(&sets) == S_OK);
+    CComPtr<IAcadSelectionSet> set;
+    REQUIRE(sets->Add(KrBstrFromQString("FILTERED"), &set) == S_OK);
+    const CComVariant types = filterArray(VT_I2, {CComVariant(short(0)), CComVariant(short(8))});
+    const CComVariant data =
+        filterArray(VT_VARIANT, {CComVariant("CIRCLE"), CComVariant("X")});
+    const auto picked = [&] {
+        std::vector<OdDbObjectId> ids;
+        LONG count = 0;
+        REQUIRE(set->get_Count(&count) == S_OK);
+        for (LONG i = 0; i < count; ++i) {
+            CComPtr<IAcadEntity> entity;
+            REQUIRE(set->Item(CComVariant(i), &entity) == S_OK);
+            LONG_PTR key = 0;
+            REQUIRE(entity->get_ObjectID(&key) == S_OK);
+            ids.push_back(OdOxObjectIdFromKey(key));
+        }
+        return ids;
+    };
+    // Everything in the drawing, then a window around all three.
+    REQUIRE(set->Select(5, omittedArgument(), omittedArgument(), types, data) == S_OK);
+    CHECK(picked() == std::vector<OdDbObjectId>{wanted});
+    REQUIRE(set->Clear() == S_OK);
+    CComVariant corner1, corner2;
+    REQUIRE(Point3dToVariant(OdGePoint3d(-5, -5, 0), corner1) == S_OK);
+    REQUIRE(Point3dToVariant(OdGePoint3d(15, 15, 0), corner2) == S_OK);
+    REQUIRE(set->Select(0, corner1, corner2, types, data) == S_OK);
+    CHECK(picked() == std::vector<OdDbObjectId>{wanted});
+    // Without a filter all three.
+    REQUIRE(set->Clear() == S_OK);
+    REQUIRE(set->Select(5, omittedArgument(), omittedArgument(), omittedArgument(), omittedArgument()) == S_OK);
+    CHECK(picked().size() == 3);
+    REQUIRE(set->Delete() == S_OK);
+    dynamic_cast<CKrDatabase*>(database.get())->setDBMOD(0);
+}
+
+// How many pixels of the picture are not white.
+int inkedPixels(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            count += (rgb.pixel(x, y) & 0xffffffu) != 0xffffffu;
+    return count;
+}
+
+// A drawing's model space gets a line from the origin across the view.
+void addDiagonal(CKrDocument* document)
+{
+    const OdDbDatabasePtr database = document->GetDatabase();
+    OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
+    auto line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setEndPoint(OdGePoint3d(1000, 600, 0));
+    OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+}
+
+TEST_CASE("fresh program: Export writes the current layout as a raster image, a PDF page or an SVG document, "
+          "leaving the drawing's modified flag" *
+          KrProgramOnly("it draws layouts of drawings of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.first);
+    REQUIRE(drawings.second);
+    addDiagonal(drawings.second);
+    auto* database = dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get());
+    REQUIRE(database);
+    database->setDBMOD(0);
+    CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
+    CComQIPtr<IAcadDocument> blank = ProgramDrawings::objectOf(drawings.first);
+    REQUIRE(active);
+    REQUIRE(blank);
+    CComPtr<IAcadSelectionSets> sets;
+    REQUIRE(active->get_SelectionSets(&sets) == S_OK);
+    CComPtr<IAcadSelectionSet> set;
+    REQUIRE(sets->Add(KrBstrFromQString("EXPORTED"), &set) == S_OK);
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+
+    // Raster images at the drawing view's pixel size; the extension is
+    // added when the name lacks it.
+    QWidget* view = drawings.second->FindViewWidget();
+    REQUIRE(view);
+    const QSize pixels = view->size() * view->devicePixelRatioF();
+    for (const char* kind : {"png", "bmp", "jpg"}) {
+        CAPTURE(kind);
+        REQUIRE(active->Export(CComBSTR(path("picture")), KrBstrFromQString(QLatin1String(kind)), set) == S_OK);
+        const QImage picture(path("picture.") + QLatin1String(kind));
+        REQUIRE_FALSE(picture.isNull());
+        CHECK(picture.size() == pixels);
+        CHECK(inkedPixels(picture) > 100);
+    }
+    // A name holding the extension is kept.
+    REQUIRE(active->Export(CComBSTR(path("named.png.old")), KrBstrFromQString("png"), set) == S_OK);
+    CHECK_FALSE(QImage(path("named.png.old")).isNull());
+
+    // The drawing of the object the call came through: the blank one.
+    REQUIRE(blank->Export(CComBSTR(path("blank.png")), KrBstrFromQString("png"), set) == S_OK);
+    const QImage empty(path("blank.png"));
+    REQUIRE_FALSE(empty.isNull());
+    CHECK(inkedPixels(empty) == 0);
+
+    REQUIRE(active->Export(CComBSTR(path("page.pdf")), KrBstrFromQString("pdf"), set) == S_OK);
+    QFile pdf(path("page.pdf"));
+    REQUIRE(pdf.open(QIODevice::ReadOnly));
+    CHECK(pdf.read(5) == QByteArray("%PDF-"));
+    REQUIRE(active->Export(CComBSTR(path("vector.svg")), KrBstrFromQString("svg"), set) == S_OK);
+    QFile svg(path("vector.svg"));
+    REQUIRE(svg.open(QIODevice::ReadOnly));
+    const QByteArray document = svg.readAll();
+    CHECK(document.contains("<svg"));
+    CHECK(document.contains("<image"));
+
+    // Refused: an extension the program does not write, an empty name.
+    CHECK(active->Export(CComBSTR(path("x")), KrBstrFromQString("wmf"), set) == E_INVALIDARG);
+    CHECK(active->Export(CComBSTR(QString()), KrBstrFromQString("png"), set) == E_INVALIDARG);
+    CHECK_FALSE(QFileInfo::exists(path("x.wmf")));
+    CHECK(savedFlag(active) == VARIANT_TRUE);
+    REQUIRE(set->Delete() == S_OK);
+    database->setDBMOD(0);
+}
+
+// The preview window of the case: keeps the page it was shown.
+struct PreviewCatcher : CKrPreviewDialog
+{
+    int shown = 0;
+    QImage page;
+    OdArray<OdDbObjectId> layouts;
+    int Show(CKrPlPreviewEngine* engine, const CKrPreviewParameters& parameters) override
+    {
+        ++shown;
+        page = engine->GetPreviewPlotter()->GetImage();
+        layouts = parameters.layouts;
+        return 2;
+    }
+};
+
+TEST_CASE("fresh program: DisplayPlotPreview makes the drawing active and shows its current layout's page" *
+          KrProgramOnly("it previews layouts of drawings of the running program"))
+{
+    ProgramDrawings drawings;
+    REQUIRE(drawings.first);
+    REQUIRE(drawings.second);
+    addDiagonal(drawings.second);
+    PreviewCatcher catcher;
+    CKrPreviewDialog* const previous = CKrPlPreviewEngine::SetPreviewDialog(&catcher);
+    CComPtr<IAcadPlot> blankPlot, drawnPlot;
+    REQUIRE(ProgramDrawings::objectOf(drawings.first)->get_Plot(&blankPlot) == S_OK);
+    REQUIRE(ProgramDrawings::objectOf(drawings.second)->get_Plot(&drawnPlot) == S_OK);
+
+    // During batch progress nothing happens, not even the activation.
+    REQUIRE(blankPlot->put_BatchPlotProgress(VARIANT_TRUE) == S_OK);
+    CHECK(blankPlot->DisplayPlotPreview(0) == E_FAIL);
+    CHECK(drawings.manager.GetActiveDocument() == drawings.second);
+    CHECK(catcher.shown == 0);
+    REQUIRE(blankPlot->put_BatchPlotProgress(VARIANT_FALSE) == S_OK);
+
+    REQUIRE(blankPlot->DisplayPlotPreview(0) == S_OK);
+    CHECK(drawings.manager.GetActiveDocument() == drawings.first);
+    CHECK(catcher.shown == 1);
+    REQUIRE(catcher.layouts.size() == 1);
+    CHECK(catcher.layouts[0] == drawings.first->GetDatabase()->currentLayoutId());
+    REQUIRE_FALSE(catcher.page.isNull());
+    CHECK(inkedPixels(catcher.page) == 0);
+
+    // The engine of the last preview is gone: the next one runs.
+    REQUIRE(drawnPlot->DisplayPlotPreview(0) == S_OK);
+    CHECK(drawings.manager.GetActiveDocument() == drawings.second);
+    CHECK(catcher.shown == 2);
+    CHECK(inkedPixels(catcher.page) > 100);
+    CKrPlPreviewEngine::SetPreviewDialog(previous);
+    dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get())->setDBMOD(0);
 }
 } // namespace automation_documents_tests

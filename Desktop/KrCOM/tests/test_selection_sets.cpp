@@ -717,8 +717,20 @@ TEST_CASE_FIXTURE(SsWorld, "Export's DXF route and Wblock write a set's entities
     // Import copies a DXF drawing's model space in; other files are refused.
     CComPtr<IDispatch> imported;
     CHECK(document->Import(CComBSTR(dir + "/y.dxf"), point(0, 0), 1.0, &imported) == S_OK);
-    const OdDbObjectPtr model = drawing.db->getModelSpaceId().openObject();
-    CHECK(static_cast<const OdDbBlockTableRecord*>(model.get())->entityIds().size() == 5);
+    CHECK(ssOpen<OdDbBlockTableRecord>(drawing.db->getModelSpaceId())->entityIds().size() == 5);
+    // With a scale the copies grow about the origin; no scale at all, or a
+    // negative one, is refused.
+    REQUIRE(document->Import(CComBSTR(dir + "/y.dxf"), point(0, 0), 2.0, &imported) == S_OK);
+    const OdArray<OdDbObjectId> ids = ssOpen<OdDbBlockTableRecord>(drawing.db->getModelSpaceId())->entityIds();
+    REQUIRE(ids.size() == 7);
+    std::vector<std::pair<double, double>> scaled;
+    for (unsigned i = 5; i < 7; ++i) {
+        const OdSmartPtr<OdDbLine> line = ssOpen<OdDbLine>(ids[i]);
+        scaled.emplace_back(line->startPoint().x, line->endPoint().x);
+    }
+    CHECK(scaled == std::vector<std::pair<double, double>>{{0.0, 10.0}, {20.0, 30.0}});
+    CHECK(document->Import(CComBSTR(dir + "/y.dxf"), point(0, 0), 0.0, &imported) == E_INVALIDARG);
+    CHECK(document->Import(CComBSTR(dir + "/y.dxf"), point(0, 0), -1.0, &imported) == E_INVALIDARG);
     CHECK(document->Import(CComBSTR(dir + "/y.txt"), point(0, 0), 1.0, &imported) == E_INVALIDARG);
     CHECK(document->Import(CComBSTR(dir + "/none.dxf"), point(0, 0), 1.0, &imported) == E_FAIL);
 }

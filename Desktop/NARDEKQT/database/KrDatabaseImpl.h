@@ -222,8 +222,8 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // paper space (PUCSORG, ...) as one change: one undo record of the
     // three old values (kUndoUCS, kUndoPUCS) and one "UCSNAME" event of the
     // kit's database reactors before and after.
-    void SetUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
-    void SetPUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
+    void SetUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis) override;
+    void SetPUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis) override;
     // The three values of the space's coordinate system: origin, x and y.
     void GetUCS(bool paperSpace, OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const;
 
