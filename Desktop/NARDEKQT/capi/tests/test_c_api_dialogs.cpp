@@ -139,7 +139,7 @@ struct Applications : CKrApplications
     int GetLoadedCount() const override { return 0; }
 };
 
-struct AppServices : ActiveDocument
+struct DialogsAppServices : ActiveDocument
 {
     using ActiveDocument::ActiveDocument;
     CKrApplications& GetApplications() override { return applications; }
@@ -276,7 +276,7 @@ TEST_CASE("the dialog host's operations forward to the host of the attachment, n
 TEST_CASE("image libraries, extended-data sizes and loaded applications")
 {
     DialogWorld world;
-    AppServices services(world.document);
+    DialogsAppServices services(world.document);
     CHvtWrapper& api = world.api;
 
     CHECK(api.AddImageLibraryW(L"Lib", L"Img", L"/img/a.png", 3) == 5100);
