@@ -69,9 +69,15 @@ void RibbonPageSystemRecentFileList::updateRecentFileActions(const QStringList& 
 void RibbonPageSystemRecentFileList::rebuild()
 {
     m_current = nullptr;
+    // Each row is a layout of its entry and pin buttons (a layout is its
+    // own item: deleted once, its buttons with it).
     while (QLayoutItem* item = m_entries->takeAt(0)) {
+        if (QLayout* row = item->layout())
+            while (QLayoutItem* inner = row->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
         delete item->widget();
-        delete item->layout();
         delete item;
     }
     qDeleteAll(m_actions);

@@ -1,6 +1,8 @@
 #include "KrDocumentsModule.h"
+#include "KrDlgNewWorkspace.h"
 #include "KrDlgPassword.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrNewWorkspaceName.h"
 #include "KrProxyNotice.h"
 #include "KrXrefSymbolsReactor.h"
 
@@ -52,4 +54,19 @@ void KrRegisterProxyInfoDialog(bool on)
 {
     CKrProxyNotice::SetDialogRunner(on ? CKrProxyNotice::DialogRunner(&KrRunProxyInfoDialog)
                                        : CKrProxyNotice::DialogRunner());
+}
+
+void KrRegisterNewWorkspaceDialog(bool on)
+{
+    if (!on) {
+        KrSetNewWorkspaceNameAsker({});
+        return;
+    }
+    KrSetNewWorkspaceNameAsker([](QWidget* parent, CKrString& name) {
+        CKrDlgNewWorkspace dialog(parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        name = dialog.GetWorkspaceName();
+        return !name.isEmpty();
+    });
 }

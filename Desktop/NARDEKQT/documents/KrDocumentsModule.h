@@ -27,6 +27,9 @@ bool KrAskDrawingPassword(const CKrString& fileName, CKrString& password);
 // (KrRegisterProxyInfoDialog; false removes it again).
 int KrRunProxyInfoDialog(CKrDocument* document, int proxyShow, int& choice);
 void KrRegisterProxyInfoDialog(bool on);
+// The new-workspace dialog as the asker of the name the current workspace
+// is saved under (KrNewWorkspaceName.h; false removes it again).
+void KrRegisterNewWorkspaceDialog(bool on);
 // The print preview window as the export library's preview dialog (false
 // removes it again).
 void KrRegisterPreviewDialog(bool on);

@@ -99,6 +99,8 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QWidget* parent) : Qtitan::RibbonBar(parent)
                 GetRibbonBarRecorder()->AddUse(tab->GetId());
         });
     });
+    // The main window's docked toolbars follow the ribbon's bottom edge.
+    connect(this, &Qtitan::RibbonBar::minimizationChanged, this, &CKrRibbonBarImpl::minimizationChanged);
     m_built = 1;
 }
 

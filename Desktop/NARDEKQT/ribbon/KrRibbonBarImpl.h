@@ -7,6 +7,7 @@
 // combo box, the help button, the minimise toggle and the "Menu" drop-down.
 #include "KrUI.h"
 #include "QtnRibbonBar.h"
+#include <QHash>
 #include <QPointer>
 #include <vector>
 
@@ -14,6 +15,21 @@ class QAction;
 class QComboBox;
 class QMenu;
 class QToolButton;
+
+class CKrUIItemDefinition;
+
+// Watches the recent-documents page of the application menu: a release of
+// the right mouse button on it (or passed on to it by an entry) asks for
+// the page's context menu at the cursor.
+class CKrRecentFileMenuHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CKrRecentFileMenuHandler(QObject* parent = nullptr) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 class CKrRibbonBarImpl : public Qtitan::RibbonBar, public CKrRibbonBar
 {
@@ -101,8 +117,8 @@ public:
     // The switcher's last entry, "Save current workspace...": the current
     // workspace saved under a name the user gives, in its folder, becomes
     // the workspace in force; the current workspace's file keeps its
-    // content. The name is asked through the module's asker
-    // (SetKrRibbonWorkspaceNameAsker).
+    // content. The name is asked through the kernel's new-workspace face
+    // (KrNewWorkspaceName.h, the documents' dialog in the program).
     void SaveCurrentWorkspaceAs();
 
 signals:
@@ -128,6 +144,21 @@ public slots:
     void OpenRecentDocument(const QString& fileName);
     // The page's pins are kept.
     void updatePinnedList();
+    // An entry of the application menu or of the help menu was chosen: its
+    // command runs through the system services ("_WEBHELP_ON"/"_WEBHELP_OFF"
+    // as a command with its name as argument, an entry without command
+    // through its definition's handler); the application menu closes.
+    void OnClick(bool checked);
+    // The hovered entry's status tip shows in the status line.
+    void OnHover(QAction* action);
+    // The help button itself: "_HELP".
+    void OpenHelpWindow(bool checked);
+    // The ribbon was minimised or restored: the docked toolbars and dock
+    // windows of the main window keep their distance to its bottom edge.
+    void minimizationChanged(bool minimized);
+    // The context menu of the recent-documents entry under the mouse, at
+    // the position (global).
+    void ShowContextMenu(const QPoint& position);
 
 protected:
     // Alt passes unfiltered while the ribbon is off (RIBBONSTATE 0); a
@@ -143,6 +174,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Application-menu entries of an item's children: a bound item an
+    // entry, a separator a separator, an item "RSM" (any case) its own
+    // children at this level, any other item a sub-page.
+    void AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QAction*>& bottom, bool top);
+    // The action's command (or, without one, its definition) for OnClick.
+    void AddActionMacro(QAction* action, CKrUIItemDefinition* definition);
     bool RelayKitEvent(QEvent* event);
     void PlaceSystemMenuBar();
     // The minimise toggle's text, icon and check for the ribbon's state.
@@ -164,13 +201,21 @@ private:
     bool m_ribbonEnabled = false;
     // The quick access toolbar's actions and the entries they show.
     std::vector<std::pair<QAction*, CKrUIRibbonQuickAccessBarItem*>> m_quickAccessMap;
+    // The application and help menus' entries and what they run.
+    struct ActionMacro
+    {
+        QPointer<QAction> action;
+        QString command;
+        QPointer<QObject> definition;
+    };
+    QHash<QAction*, ActionMacro> m_actionMacros;
+    CKrRecentFileMenuHandler* m_recentFileMenuHandler = nullptr;
     // Drop-down buttons the toolbar made for entries with sub-entries.
     std::vector<QAction*> m_quickAccessDropDowns;
     QComboBox* m_workspaceCombo = nullptr;
     QAction* m_workspaceAction = nullptr;
     QAction* m_helpAction = nullptr;
     QMenu* m_helpMenu = nullptr;
-    QPointer<QAction> m_firstHelpEntry;
     QAction* m_minimizeAction = nullptr;
     QAction* m_menuAction = nullptr;
     QMenu* m_menuActionMenu = nullptr;

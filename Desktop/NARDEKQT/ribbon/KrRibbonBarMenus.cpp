@@ -4,13 +4,17 @@
 // name, the help button, the minimise toggle and the "Menu" drop-down.
 #include "KrRibbonBarImpl.h"
 #include "KrActiveDocument.h"
+#include "KrCIPCommandsOrigin.h"
+#include "KrMainFrame.h"
 #include "KrCloudBrowser.h"
 #include "KrUIMenuActions.h"
+#include "KrUIMenuServices.h"
 #include <QRegularExpression>
 #include "KrApplication.h"
 #include "KrVariableSources.h"
 #include "KrDIESELParser.h"
 #include "KrHostAppServices.h"
+#include "KrNewWorkspaceName.h"
 #include "KrUtils.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -23,10 +27,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QCursor>
+#include <QDockWidget>
 #include <QDomDocument>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QKeySequence>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
@@ -46,32 +54,95 @@ CKrUI* ribbonUI()
     return services ? services->GetUI() : nullptr;
 }
 
-// An application-menu item's sub-items into the menu: a bound item is a
-// command entry, a separator a separator, the standard root "RSM" gives its
-// own sub-items at this level, any other item a sub-page.
-void fillSystemMenu(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QAction*>& bottom, bool top)
+// The property of an entry that keeps the shortcut text shown after its
+// text.
+const char* const kKrShortcutTextProperty = "KrShortcutText";
+
+// The native text of the key bound to the definition: with an active
+// drawing the first group (the manager's order) whose accelerators bind
+// it, without one the main group's; empty when none does.
+QString ribbonShortcutText(CKrUI* ui, CKrUIItemDefinition* definition)
+{
+    if (!ui || !definition)
+        return QString();
+    QKeySequence key;
+    CKrSystemServices* services = GetKrSystemServices();
+    const bool document = services && services->GetDocumentManager().GetActiveDocument();
+    if (!document) {
+        CKrUIGroup* main = ui->GetMainGroup();
+        CKrUIAcceleratorsCollection* keys = main ? main->GetAccelerators() : nullptr;
+        return keys && keys->FindKeyByDefinition(definition, key) ? key.toString(QKeySequence::NativeText) : QString();
+    }
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+    for (; groups && !groups->IsDone(); groups->Next()) {
+        CKrUIGroup* group = groups->Current();
+        CKrUIAcceleratorsCollection* keys = group ? group->GetAccelerators() : nullptr;
+        if (keys && keys->FindKeyByDefinition(definition, key))
+            return key.toString(QKeySequence::NativeText);
+    }
+    return QString();
+}
+
+// An entry's text with its shortcut after a tab.
+QString ribbonEntryText(const QString& text, const QVariant& shortcut)
+{
+    const QString key = shortcut.toString();
+    return key.isEmpty() ? text : text + QLatin1Char('\t') + key;
+}
+} // namespace
+
+void CKrRibbonBarImpl::AddActionMacro(QAction* action, CKrUIItemDefinition* definition)
+{
+    // Gone entries are forgotten (a new one may come at an old address).
+    for (auto it = m_actionMacros.begin(); it != m_actionMacros.end();)
+        it = it.value().action ? std::next(it) : m_actionMacros.erase(it);
+    ActionMacro macro;
+    macro.action = action;
+    macro.command = definition ? QString(definition->GetCommand()) : QString();
+    if (macro.command.isEmpty())
+        macro.definition = dynamic_cast<QObject*>(definition);
+    m_actionMacros.insert(action, macro);
+    connect(action, &QAction::triggered, this, &CKrRibbonBarImpl::OnClick, Qt::UniqueConnection);
+}
+
+void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QAction*>& bottom,
+                                            bool top)
 {
     CKrUICollection<CKrUIRibbonSystemMenuItem>* items = item ? item->GetItems() : nullptr;
+    CKrApplication* application = GetKrApplication();
+    const bool serverSimplified = KrIsSimplifiedUI() && application && application->IsEmbedding();
     for (unsigned i = 0; items && i < items->GetCount(); ++i) {
         CKrUIRibbonSystemMenuItem* sub = items->GetAt(i);
         if (!sub)
             continue;
-        if (sub->GetUID() == QLatin1String("RSM")) {
-            fillSystemMenu(menu, sub, bottom, top);
-        } else if (CKrUIItemDefinition* definition = sub->GetDefinition()) {
-            QAction* action = KrRibbonDefinitionAction(definition, menu);
-            if (!action)
+        if (CKrUIItemDefinition* definition = sub->GetDefinition()) {
+            // The automation server's simplified menu leaves the files alone.
+            const QString id = definition->GetId();
+            if (serverSimplified && (id.compare(QLatin1String("ID_NEW"), Qt::CaseInsensitive) == 0 ||
+                                     id.compare(QLatin1String("ID_OPEN"), Qt::CaseInsensitive) == 0 ||
+                                     id.compare(QLatin1String("ID_SAVEAS"), Qt::CaseInsensitive) == 0))
                 continue;
-            action->setText(sub->GetName());
+            auto* action = new QAction(menu);
+            const int size = top ? 16 : CKrUtils::GetRibbonSmallButtonSize().width();
+            action->setIcon(definition->GetIcon(size));
             // The text as written: it may hold DIESEL, evaluated at every
-            // opening of the menu.
+            // opening of the menu; top-level entries show their shortcut.
+            const QString shortcut = top ? ribbonShortcutText(ribbonUI(), definition) : QString();
             action->setProperty(kKrSourceTextProperty, QString(sub->GetName()));
-            action->setStatusTip(definition->GetDescription());
+            action->setProperty(kKrShortcutTextProperty, shortcut);
+            action->setText(ribbonEntryText(sub->GetName(), shortcut));
+            const QString description = definition->GetDescription();
+            action->setStatusTip(description);
+            action->setToolTip(description.section(QLatin1Char(':'), 0, 0));
             action->setObjectName(sub->GetUID());
+            AddActionMacro(action, definition);
             if (top && sub->IsAtBottom())
                 bottom.push_back(action);
             else
                 menu->addAction(action);
+        } else if (QString(sub->GetUID()).compare(QLatin1String("RSM"), Qt::CaseInsensitive) == 0) {
+            // (Before the separator test: an unnamed "RSM" keeps its entries.)
+            AddSystemMenuEntries(menu, sub, bottom, top);
         } else if (sub->IsSeparator()) {
             menu->addSeparator();
         } else {
@@ -79,12 +150,16 @@ void fillSystemMenu(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QA
             page->menuAction()->setProperty(kKrSourceTextProperty, QString(sub->GetName()));
             page->setObjectName(sub->GetUID());
             page->setMinimumWidth(296);
+            connect(page, &QMenu::hovered, this, &CKrRibbonBarImpl::OnHover, Qt::UniqueConnection);
             std::vector<QAction*> none;
-            fillSystemMenu(page, sub, none, false);
+            AddSystemMenuEntries(page, sub, none, false);
+            int height = 0;
+            for (QAction* entry : page->actions())
+                height += page->actionGeometry(entry).height();
+            page->setMinimumHeight(height + CKrUtils::dpiScaled(4));
         }
     }
 }
-} // namespace
 
 void CKrRibbonBarImpl::RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* item)
 {
@@ -125,7 +200,8 @@ void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
             qobject_cast<QMenu*>(child))
             delete child;
     std::vector<QAction*> bottom;
-    fillSystemMenu(GetApplicationMenu(), item, bottom, true);
+    AddSystemMenuEntries(GetApplicationMenu(), item, bottom, true);
+    connect(GetApplicationMenu(), &QMenu::hovered, this, &CKrRibbonBarImpl::OnHover, Qt::UniqueConnection);
     connect(GetApplicationMenu(), &QMenu::aboutToShow, this, &CKrRibbonBarImpl::OnSystemMenuShow,
             Qt::UniqueConnection);
     // The page of recent documents beside the entries.
@@ -141,7 +217,15 @@ void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
                     &CKrRibbonBarImpl::OpenRecentDocument);
             connect(recent, &Qtitan::RibbonPageSystemRecentFileList::updatePinnedList, this,
                     &CKrRibbonBarImpl::updatePinnedList);
+            // A right-button release on an entry opens the entry's menu.
+            if (!m_recentFileMenuHandler)
+                m_recentFileMenuHandler = new CKrRecentFileMenuHandler(this);
+            recent->installEventFilter(m_recentFileMenuHandler);
+            recent->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(recent, &QWidget::customContextMenuRequested, this, &CKrRibbonBarImpl::ShowContextMenu,
+                    Qt::UniqueConnection);
         }
+        recent->showCloudSection(m_cloudSection);
         CKrSystemServices* services = GetKrSystemServices();
         const bool dark = services && services->GetColorTheme() > 1;
         recent->setDarkStyleEnable(dark);
@@ -174,7 +258,8 @@ void CKrRibbonBarImpl::OnSystemMenuShow()
             for (QAction* action : menu->actions()) {
                 const QVariant source = action->property(kKrSourceTextProperty);
                 if (source.isValid())
-                    action->setText(parser.ParseString(CKrString(source.toString())));
+                    action->setText(ribbonEntryText(parser.ParseString(CKrString(source.toString())),
+                                                    action->property(kKrShortcutTextProperty)));
                 if (action->menu())
                     menus.push_back(action->menu());
             }
@@ -185,17 +270,19 @@ void CKrRibbonBarImpl::OnSystemMenuShow()
 }
 
 namespace {
-// The current profile's recent files, newest first; null without them.
+// The recent files the program keeps (the profile's list), newest first;
+// null without them.
 CKrRecentFiles* ribbonRecentFiles()
 {
-    CKrSystemServices* services = GetKrSystemServices();
     try {
-        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
-        return profile ? profile->GetRecentFiles() : nullptr;
+        return KrUIRecentFiles();
     } catch (const OdError&) {
         return nullptr;
     }
 }
+
+// The property of a recent-documents entry that holds its position.
+const char* const kKrRecentEntryProperty = "2017fe84-84db-4d4a-bae3-3da4c55208d1";
 } // namespace
 
 void CKrRibbonBarImpl::updateRecentDocuments()
@@ -204,6 +291,15 @@ void CKrRibbonBarImpl::updateRecentDocuments()
     Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr;
     if (!recent)
         return;
+    // The entries' menus go with the entries (a page rebuilt by itself, as
+    // on a pin's click, left its old ones behind).
+    QString title;
+    for (QAction* action : recent->getRecentFileActions())
+        action->setMenu(nullptr);
+    for (auto* menu : recent->findChildren<CKrRecentFileContextMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        title = menu->title();
+        delete menu;
+    }
     recent->setSize(10);
     QStringList files;
     if (CKrRecentFiles* list = ribbonRecentFiles())
@@ -211,6 +307,45 @@ void CKrRibbonBarImpl::updateRecentDocuments()
             files << QString(file);
     recent->SetPinnedLists(KrPinnedFiles::GetPinnedList());
     emit updateRecentFileActions(files);
+    // Each entry gets its context menu: open, remove it, remove all.
+    const QList<QAction*> actions = recent->getRecentFileActions();
+    for (int i = 0; i < actions.size(); ++i) {
+        const QString path = Qtitan::RibbonPageSystemRecentFileList::pathOf(actions[i]);
+        auto* menu = new CKrRecentFileContextMenu(recent, i, CKrString(path));
+        if (!title.isEmpty())
+            menu->setTitle(title);
+        actions[i]->setMenu(menu);
+        actions[i]->setProperty(kKrRecentEntryProperty, i);
+        connect(menu, &CKrRecentFileContextMenu::RemoveRecentFileClicked, this,
+                &CKrRibbonBarImpl::updateRecentDocuments, Qt::QueuedConnection);
+        connect(menu, &CKrRecentFileContextMenu::RemoveAllRecentClicked, this,
+                &CKrRibbonBarImpl::updateRecentDocuments, Qt::QueuedConnection);
+        connect(menu, &CKrRecentFileContextMenu::OpenRecentFileClicked, GetApplicationMenu(), &QWidget::hide);
+    }
+}
+
+void CKrRibbonBarImpl::ShowContextMenu(const QPoint& position)
+{
+    try {
+        auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(GetApplicationMenu());
+        Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr;
+        QAction* current = recent ? recent->getCurrentAction() : nullptr;
+        if (current && current->menu() && recent->getRecentFileActions().contains(current))
+            current->menu()->popup(position);
+    } catch (...) {
+        CKrUtils::Lippincott();
+    }
+}
+
+bool CKrRecentFileMenuHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+        watched->isWidgetType()) {
+        emit static_cast<QWidget*>(watched)->customContextMenuRequested(QCursor::pos());
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CKrRibbonBarImpl::OpenRecentDocument(const QString& fileName)
@@ -242,8 +377,12 @@ void CKrRibbonBarImpl::OpenRecentDocument(const QString& fileName)
 void CKrRibbonBarImpl::updatePinnedList()
 {
     auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(GetApplicationMenu());
-    if (Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr)
+    if (Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr) {
         KrPinnedFiles::SetPinnedList(recent->GetPinnedLists());
+        // The page rebuilds its entries after the click; they get their
+        // menus again after that.
+        QMetaObject::invokeMethod(this, &CKrRibbonBarImpl::updateRecentDocuments, Qt::QueuedConnection);
+    }
 }
 
 namespace {
@@ -329,12 +468,6 @@ void ribbonCancelTwice(CKrSystemServices* services)
     }
 }
 
-KrRibbonWorkspaceNameAsker& workspaceNameAsker()
-{
-    static KrRibbonWorkspaceNameAsker asker;
-    return asker;
-}
-
 // The workspace file's copy under the new name: the name element (the first
 // child of the first inner "workspace" element, or of the root) names it,
 // and the translations of the old name that follow it go.
@@ -366,11 +499,6 @@ bool ribbonRenameWorkspaceFile(const QString& path, const QString& name)
 }
 } // namespace
 
-void SetKrRibbonWorkspaceNameAsker(KrRibbonWorkspaceNameAsker asker)
-{
-    workspaceNameAsker() = std::move(asker);
-}
-
 void CKrRibbonBarImpl::ShowWorkspaceInCombo(const QString& name)
 {
     if (!m_workspaceCombo)
@@ -394,19 +522,15 @@ void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
     const bool blocked = blockSignals(true);
     // The entry does not stay chosen.
     ShowWorkspaceInCombo(host->getWSCURRENT());
-    QString name;
-    const bool asked = workspaceNameAsker() ? workspaceNameAsker()(window(), name) : [&] {
-        bool ok = false;
-        name = QInputDialog::getText(window(), tr("Save Workspace"), tr("Name:"), QLineEdit::Normal, QString(), &ok);
-        return ok;
-    }();
-    name = name.trimmed();
+    CKrString asked;
+    const bool answered = KrAskNewWorkspaceName(window(), asked);
+    const QString name = QString(asked).trimmed();
     // The name is a file name in the workspace folder: no folder part.
     const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                            name != QLatin1String(".") && name != QLatin1String("..");
     CKrUIWorkspace* current = ui->GetCurrentWorkspace();
     const QString currentFile = current ? QString(current->GetFileName()) : QString();
-    if (!asked || !plainName || !current || currentFile.isEmpty()) {
+    if (!answered || !plainName || !current || currentFile.isEmpty()) {
         blockSignals(blocked);
         return;
     }
@@ -430,7 +554,10 @@ void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
     // The current workspace's file gets its content back at the end.
     QByteArray kept;
     bool hadFile = false;
-    const bool elsewhere = path.compare(currentFile, Qt::CaseInsensitive) != 0;
+    // The same file by its real path (names differing in case are
+    // different files here).
+    const bool elsewhere = !QFileInfo::exists(path) ||
+                           QFileInfo(path).canonicalFilePath() != QFileInfo(currentFile).canonicalFilePath();
     if (elsewhere) {
         QFile file(currentFile);
         hadFile = file.open(QIODevice::ReadOnly);
@@ -617,18 +744,16 @@ void CKrRibbonBarImpl::CreateSystemMenu()
 {
     CKrUI* ui = ribbonUI();
     // The help button at the right end of the tab row: the main group's
-    // help-menu items drop down from it, and the button itself runs the
-    // first of them (the help window).
+    // help-menu items drop down from it, and the button itself runs
+    // "_HELP".
     if (!m_helpAction) {
         m_helpMenu = new QMenu(this);
         m_helpAction = addAction(QIcon(), tr("Help"), Qt::ToolButtonTextOnly, m_helpMenu, QToolButton::MenuButtonPopup);
         m_helpAction->setObjectName(QStringLiteral("Help"));
         if (QToolButton* button = tabRowButton(m_helpAction))
             button->setObjectName(QStringLiteral("HelpButton"));
-        connect(m_helpAction, &QAction::triggered, this, [this] {
-            if (m_firstHelpEntry)
-                m_firstHelpEntry->trigger();
-        });
+        connect(m_helpAction, &QAction::triggered, this, &CKrRibbonBarImpl::OpenHelpWindow);
+        connect(m_helpMenu, &QMenu::hovered, this, &CKrRibbonBarImpl::OnHover);
     }
     m_helpMenu->clear();
     for (QAction* action : m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
@@ -636,24 +761,33 @@ void CKrRibbonBarImpl::CreateSystemMenu()
             delete action;
     CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
     CKrUIRibbonHelpMenuItemCollection* help = main ? main->GetRibbonHelpMenuItems() : nullptr;
-    m_firstHelpEntry = nullptr;
     for (unsigned i = 0; help && i < help->GetCount(); ++i) {
         CKrUIRibbonHelpMenuItem* item = help->GetAt(i);
-        CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
-        QAction* action = definition && !definition->GetId().isEmpty() ? KrRibbonDefinitionAction(definition, m_helpMenu)
-                                                                      : nullptr;
-        if (!action) {
+        if (!item)
+            continue;
+        CKrUIItemDefinition* definition = item->GetDefinition();
+        const QString id = definition ? QString(definition->GetId()) : QString();
+        if (id.isEmpty()) {
             m_helpMenu->addSeparator();
             continue;
         }
-        const QString name = definition->GetName();
-        const bool checked = name.startsWith(QLatin1String("!."));
-        action->setText(checked ? name.mid(2) : name);
+        // The store entries need the drawing state.
+        if ((id == QLatin1String("ID_RIBANTO_ONLINE_STORE") || id == QLatin1String("ID_HOLVANESTORE")) &&
+            ui->IsInNoDocumentState())
+            continue;
+        const int size = CKrUtils::GetToolbarsIconSize();
+        if (id == QLatin1String("ID_HELP"))
+            m_helpMenu->setIcon(definition->GetIcon(size));
+        auto* action = new QAction(definition->GetIcon(size), definition->GetName(), m_helpMenu);
+        action->setObjectName(item->GetUID());
+        // An item written "!.…" shows a checked entry.
+        const bool checked = QString(item->GetName()).startsWith(QLatin1String("!."));
         action->setCheckable(checked);
         action->setChecked(checked);
+        action->setStatusTip(definition->GetDescription());
+        action->setToolTip(definition->GetName());
+        AddActionMacro(action, definition);
         m_helpMenu->addAction(action);
-        if (!m_firstHelpEntry)
-            m_firstHelpEntry = action;
     }
 
     if (!m_minimizeAction) {
@@ -679,6 +813,9 @@ void CKrRibbonBarImpl::CreateSystemMenu()
         m_menuAction->setMenu(m_menuActionMenu);
     }
     m_menuActionMenu->clear();
+    // (A single menu shown last time gives its menu back first.)
+    m_menuAction->setMenu(m_menuActionMenu);
+    m_menuAction->setText(tr("Menu"));
     CKrHostAppServices* host = GetKrSystemServices() ? GetKrSystemServices()->GetHostAppServices() : nullptr;
     QWidget* classic = ui ? ui->GetClassicMenuBar() : nullptr;
     const bool toClassic = classic && (ui->IsInNoDocumentState() || (host && host->getMENUBAR() != 0));
@@ -696,6 +833,17 @@ void CKrRibbonBarImpl::CreateSystemMenu()
     for (QAction* action : target->actions())
         if (action->menu())
             m_menuActionMenu->addAction(action);
+    // No menus: no drop-down; a single menu shows under its own title.
+    const QList<QAction*> menus = m_menuActionMenu->actions();
+    if (menus.isEmpty()) {
+        quickAccessBar()->removeAction(m_menuAction);
+    } else if (menus.size() == 1) {
+        m_menuAction->setText(menus.first()->text());
+        m_menuAction->setMenu(menus.first()->menu());
+    } else {
+        m_menuAction->setText(tr("Menu"));
+        m_menuAction->setMenu(m_menuActionMenu);
+    }
 }
 
 void CKrRibbonBarImpl::ShowMinimizeStep()
@@ -717,6 +865,97 @@ void CKrRibbonBarImpl::maximizeToggle()
         ShowMinimizeStep();
         if (CKrPreferencesDisplay* display = ribbonDisplay())
             display->SetRibbonMinimizedMode(isMinimized());
+    } catch (...) {
+        CKrUtils::Lippincott();
+    }
+}
+
+// --- clicks and hovers ------------------------------------------------------------------------
+
+void CKrRibbonBarImpl::OnClick(bool /*checked*/)
+{
+    try {
+        auto* action = qobject_cast<QAction*>(sender());
+        const auto found = m_actionMacros.constFind(action);
+        if (!action || found == m_actionMacros.constEnd() || found.value().action != action)
+            return;
+        const ActionMacro macro = found.value();
+        QMenu* application = GetApplicationMenu();
+        if (application && application->isVisible())
+            application->hide();
+        QString command = macro.command;
+        if (command.startsWith(QLatin1Char('\'')))
+            command.remove(0, 1);
+        CKrSystemServices* services = GetKrSystemServices();
+        if (command.compare(QLatin1String("_WEBHELP_ON"), Qt::CaseInsensitive) == 0 ||
+            command.compare(QLatin1String("_WEBHELP_OFF"), Qt::CaseInsensitive) == 0) {
+            if (services) {
+                OdResBufPtr chain = OdResBuf::newRb(5005, OdString(command));
+                chain->setNext(OdResBuf::newRb(5000));
+                CKrExpressionParserData data;
+                services->SendCommandArgs(&data, chain);
+            }
+        } else if (command.isEmpty()) {
+            // No command: the definition's own handler.
+            auto* definition = dynamic_cast<CKrUIItemDefinition*>(macro.definition.data());
+            if (CKrUIContext* context = definition ? definition->GetContext() : nullptr)
+                context->Execute(definition);
+        } else if (services) {
+            services->ExecuteExpression(CKrString(command));
+        }
+        if (application)
+            application->close();
+    } catch (...) {
+        CKrUtils::Lippincott();
+    }
+}
+
+void CKrRibbonBarImpl::OnHover(QAction* action)
+{
+    if (!action)
+        return;
+    if (CKrStatusBar* status = GetMainFrameStatusBar())
+        status->SetText(CKrString(action->statusTip()), true);
+}
+
+void CKrRibbonBarImpl::OpenHelpWindow(bool /*checked*/)
+{
+    try {
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->ExecuteExpression(CKrString(QStringLiteral("_HELP")));
+        GetCommandsOriginRecorder()->AddCommand(CKrCIPCommandsOriginRecorder::kRibbon, CKrString(QStringLiteral("_HELP")));
+    } catch (...) {
+        CKrUtils::Lippincott();
+    }
+}
+
+void CKrRibbonBarImpl::minimizationChanged(bool /*minimized*/)
+{
+    try {
+        auto* window = qobject_cast<QMainWindow*>(this->window());
+        if (!window)
+            return;
+        // The main window's own docked toolbars (the quick access bar is the
+        // ribbon's).
+        QList<QToolBar*> toolbars;
+        for (QToolBar* toolbar : window->findChildren<QToolBar*>())
+            if (toolbar->parentWidget() == window && toolbar->isVisible() && !toolbar->isFloating())
+                toolbars << toolbar;
+        int top = 0;
+        bool first = true;
+        for (QToolBar* toolbar : toolbars)
+            if (window->toolBarArea(toolbar) == Qt::TopToolBarArea && (first || toolbar->y() < top)) {
+                top = toolbar->y();
+                first = false;
+            }
+        const int shift = top - (y() + height());
+        for (QToolBar* toolbar : toolbars)
+            if (window->toolBarArea(toolbar) != Qt::BottomToolBarArea)
+                toolbar->move(toolbar->x(), toolbar->y() - shift);
+        for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+            if (dock->parentWidget() == window && dock->isVisible() && !dock->isFloating() &&
+                window->dockWidgetArea(dock) != Qt::BottomDockWidgetArea)
+                dock->move(dock->x(), dock->y() - shift);
     } catch (...) {
         CKrUtils::Lippincott();
     }

@@ -2,7 +2,7 @@
 // What the ribbon subsystem offers the rest of the program besides the
 // kernel's interfaces: the ribbon builder (held by the system services),
 // the block editor's UI reactor, the registration of the row-item classes
-// that further parts of the ribbon make, and the asker of workspace names.
+// that further parts of the ribbon make.
 #include "KrDocumentManager.h"
 #include "KrUI.h"
 #include "OdEditor.h"
@@ -58,8 +58,3 @@ QWidget* KrMakeRibbonClass(const QString& className, const KrRibbonClassArgs& ar
 // definition lookup; null when there is none.
 CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId);
 
-// Asks for the name the quick access bar's "Save current workspace..."
-// saves under: false when the user cancels. Unset, a dialog asks; tests set
-// their own (an empty function restores the dialog).
-using KrRibbonWorkspaceNameAsker = std::function<bool(QWidget* parent, QString& name)>;
-void SetKrRibbonWorkspaceNameAsker(KrRibbonWorkspaceNameAsker asker);

@@ -806,6 +806,7 @@ void CKrSystemServicesImpl::CreateProxyNotice(const CKrStartRun& run)
         return;
     CKrProxyNotice::Create(*m_documents);
     KrRegisterProxyInfoDialog(true);
+    KrRegisterNewWorkspaceDialog(true);
 }
 
 void CKrSystemServicesImpl::LoadModuleRows38To49(CKrStartRun& run)

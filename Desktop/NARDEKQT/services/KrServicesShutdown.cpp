@@ -225,6 +225,7 @@ void destroyProxyNotice(bool gui)
     if (!gui)
         return;
     KrRegisterProxyInfoDialog(false);
+    KrRegisterNewWorkspaceDialog(false);
     CKrProxyNotice::Destroy();
 }
 

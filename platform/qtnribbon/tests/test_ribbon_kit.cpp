@@ -274,6 +274,14 @@ TEST_CASE("ribbon kit application menu: the system button's popup, recent files 
     pin->click();
     CHECK(pinned.size() == 1);
     CHECK(recent->GetPinnedLists().value(QStringLiteral("/d/a.dxf")));
+    // The entries are made again once the click is over: the old rows and
+    // their buttons go.
+    QApplication::processEvents();
+    QStringList shown;
+    for (QAction* action : recent->getRecentFileActions())
+        shown << action->text();
+    CHECK(shown == QStringList({"&1 a.dxf", "&2 c.dxf"}));
+    CHECK(recent->findChildren<QToolButton*>().size() == 4);
 
     QAction* close = popup->addPopupBarAction(QStringLiteral("Exit"));
     CHECK(popup->popupBarActions() == QList<QAction*>({close}));

@@ -4,6 +4,7 @@
 #include "KrDlgPassword.h"
 #include "KrDocumentsModule.h"
 #include "KrDocumentsTestSupport.h"
+#include "KrNewWorkspaceName.h"
 #include "KrProxyNotice.h"
 #include "KrUIWorkspaceImpl.h"
 #include "KrVariableSources.h"
@@ -175,6 +176,47 @@ TEST_CASE("opening a drawing with a proxy entity asks through the proxy dialog a
     CHECK(choice == -1);
     KrRegisterProxyInfoDialog(false);
     CKrProxyNotice::Destroy();
+}
+
+TEST_CASE("registered, the new workspace dialog answers the kernel's question for the name to save under" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    KrDialogsWorkspaces workspaces({QStringLiteral("Foo")});
+    CKrString name(QStringLiteral("unchanged"));
+    // Nothing registered: nothing is asked.
+    KrRegisterNewWorkspaceDialog(false);
+    CHECK_FALSE(KrAskNewWorkspaceName(nullptr, name));
+    CHECK(QString(name) == QStringLiteral("unchanged"));
+
+    KrRegisterNewWorkspaceDialog(true);
+    struct Row
+    {
+        QString typed; // null: cancelled
+        bool answered;
+        QString name;
+    };
+    for (const Row& row : {Row{QStringLiteral("  Mine "), true, QStringLiteral("Mine")},
+                           Row{QString(), false, QStringLiteral("unchanged")}}) {
+        CAPTURE(row.typed);
+        name = CKrString(QStringLiteral("unchanged"));
+        int shown = 0;
+        // The dialog runs modal: it is answered from the event loop.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CKrDlgNewWorkspace*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown;
+            if (row.typed.isNull())
+                dialog->reject();
+            else
+                krSaveWorkspaceAs(*dialog, row.typed);
+        });
+        CHECK(KrAskNewWorkspaceName(nullptr, name) == row.answered);
+        CHECK(shown == 1);
+        CHECK(QString(name) == row.name);
+    }
+    KrRegisterNewWorkspaceDialog(false);
 }
 
 TEST_CASE("the new workspace dialog proposes the workspaces and refuses, warns or asks by the typed name" *

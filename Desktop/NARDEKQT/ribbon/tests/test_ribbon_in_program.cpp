@@ -18,8 +18,11 @@
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "QtnRibbonBar.h"
+#include "QtnRibbonSystemPopup.h"
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -225,4 +228,45 @@ TEST_CASE("fresh program: with the contextual tabs on, a selected line shows the
     CHECK(ui->RemoveGroup(CKrString("KRLINECASE")));
     if (made)
         documents.CloseDocument(made);
+}
+
+TEST_CASE("fresh program: a drawing just opened is listed on the application menu's page of recent local documents" *
+          KrProgramOnly("it opens a drawing in the running program and reads the program's recent-file list"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("krrecentcase.dxf"));
+    {
+        OdDbDatabasePtr drawing = host->createDatabase();
+        drawing->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    }
+    REQUIRE(QFileInfo::exists(path));
+    CKrDocument* opened = documents.OpenDocument(CKrString(path));
+    REQUIRE(opened);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    CKrRibbonUI* ribbon = GetKrRibbonUI();
+    REQUIRE(ribbon);
+    CKrRibbonBar* bar = ribbon->GetRibbonBar();
+    REQUIRE(bar);
+    QMenu* menu = bar->GetApplicationMenu();
+    REQUIRE(menu);
+    // The page is filled as the menu opens.
+    emit menu->aboutToShow();
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(menu);
+    REQUIRE(popup);
+    Qtitan::RibbonPageSystemRecentFileList* page = popup->recentFilePage();
+    REQUIRE(page);
+    CHECK(page->caption() == QStringLiteral("Recent Local Documents"));
+    QStringList listed;
+    for (QAction* action : page->getRecentFileActions())
+        listed << QFileInfo(Qtitan::RibbonPageSystemRecentFileList::pathOf(action)).canonicalFilePath();
+    CAPTURE(listed.join(QLatin1Char(',')));
+    CHECK(listed.value(0) == QFileInfo(path).canonicalFilePath());
+    documents.CloseDocument(opened);
 }

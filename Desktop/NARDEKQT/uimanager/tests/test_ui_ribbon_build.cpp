@@ -10,15 +10,23 @@
 #include "KrLogger.h"
 #include "KrTestSupport.h"
 #include "KrMainFrameStub.h"
+#include "KrToolBars.h"
+#include "KrNewWorkspaceName.h"
 #include "KrRibbonContextualTab.h"
 #include "KrRibbonModule.h"
 #include "KrUIImportTestWorld.h"
 #include "KrUIRibbonMenusImpl.h"
 #include "KrUIRibbonTabsImpl.h"
 #include "QtnRibbonBar.h"
+#include "QtnRibbonSystemPopup.h"
+#include "KrUIMenuActions.h"
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,19 +39,69 @@
 #include <algorithm>
 #include <map>
 #include <functional>
+#include <tuple>
 
 namespace {
+// The main window's toolbar registry: which toolbars show, and the calls.
+class RibbonBuildToolBars : public CKrToolBars
+{
+public:
+    CKrToolBar* FindToolBar(const CKrString&) const override { return nullptr; }
+    bool IsToolBarVisible(const CKrUIToolbarItem* item) const override { return shown.contains(item->GetUID()); }
+    void SetToolBarVisible(CKrUIToolbarItem* item, bool visible) override
+    {
+        calls << QString(item->GetUID()) + (visible ? QLatin1Char('+') : QLatin1Char('-'));
+        if (visible)
+            shown << item->GetUID();
+        else
+            shown.removeAll(item->GetUID());
+    }
+    void RemoveToolBar(CKrToolBar*) override {}
+    QStringList shown;
+    QStringList calls;
+};
+
+// The status line's left text.
+class RibbonBuildStatusBar : public CKrStatusBar
+{
+public:
+    void BeginProgress(const CKrString&) override {}
+    void EndProgress() override {}
+    void SetProgress(double) override {}
+    void SetText(const CKrString& shown, bool left) override
+    {
+        if (left)
+            text = shown;
+    }
+    QString text;
+};
+
 class RibbonBuildWindow : public QMainWindow, public CKrMainFrameStub
 {
 public:
     QWidget* GetWidget() override { return this; }
+    CKrStatusBar* GetStatusBar() override { return &statusBar; }
+    RibbonBuildStatusBar statusBar;
+    CKrToolBars* GetToolBars() const override { return const_cast<RibbonBuildToolBars*>(&toolBars); }
+    RibbonBuildToolBars toolBars;
 };
 
 class RibbonBuildServices : public UIImportServices
 {
 public:
     void UpdateRibbonFrame(bool enable) override { frames << enable; }
+    // Command arguments for the active drawing, as "type:value" items.
+    OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData*, const OdResBufPtr& chain) override
+    {
+        QStringList items;
+        for (const OdResBuf* rb = chain.get(); rb; rb = rb->next().get())
+            items << QString::number(rb->restype()) + QLatin1Char(':') +
+                         (rb->restype() == 5005 ? QString(rb->getString()) : QString());
+        arguments << items.join(QLatin1Char(' '));
+        return OdResBufPtr();
+    }
     QList<bool> frames;
+    QStringList arguments;
 };
 
 // A window with the program's ribbon bar over a manager whose current
@@ -92,6 +150,16 @@ struct RibbonBuildWorld : UIImportWorld
         added->SetId(CKrString(id));
         REQUIRE(ui->AddGroup(added));
         return added;
+    }
+    // The manager's main group.
+    CKrUIGroup* addMainGroup()
+    {
+        CKrUIGroup* main = ui->CreateGroup(CKrString("MAIN"), CKrString());
+        main->SetId(CKrString("ID_MAIN"));
+        main->SetMainGroup(true);
+        REQUIRE(ui->AddGroup(main));
+        REQUIRE(ui->GetMainGroup() == main);
+        return main;
     }
     CKrUIRibbonTab* addTab(const char* uid, const char* text, CKrUIGroup* owner = nullptr, bool shown = true)
     {
@@ -554,7 +622,8 @@ TEST_CASE("the quick access bar and the application menu of the workspace in for
     for (QAction* action : toolbar->entries())
         shown << action->text() + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
     CAPTURE(shown.join(QLatin1Char(',')));
-    CHECK(shown == QStringList({"Workspace", "Save", "Open (hidden)", "Show Menu Bar", "Menu"}));
+    // (The workspace has no menus: no "Menu" drop-down.)
+    CHECK(shown == QStringList({"Workspace", "Save", "Open (hidden)", "Show Menu Bar"}));
     // The show/hide action on the toolbar is the one the window is given;
     // the system menu bar follows the visibility set.
     CHECK(toolbar->actions().contains(world.bar->GetQuickAccessShowHideAction()));
@@ -604,9 +673,9 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         QStringList quickAccess;
         const char* firstEntry;
     } cases[] = {
-        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Show Menu Bar", "Menu"}, "New"},
-        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Show Menu Bar", "Menu"}, "Neu"},
-        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Show Menu Bar", "Menu"}, "Nouveau"},
+        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Show Menu Bar"}, "New"},
+        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Show Menu Bar"}, "Neu"},
+        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Show Menu Bar"}, "Nouveau"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.language);
@@ -730,6 +799,10 @@ TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in
     CKrUIWorkspace* plain = world.ui->CreateWorkspace(CKrString("Plain"), CKrString());
     REQUIRE(world.ui->AddWorkspace(plain));
     plain->SetMenuBarState(true);
+    // "Classic" shows tabs, yet takes the classic look by its name.
+    CKrUIWorkspace* classic = world.ui->CreateWorkspace(CKrString("Classic"), CKrString());
+    REQUIRE(world.ui->AddWorkspace(classic));
+    REQUIRE(classic->GetRibbonTabs()->Add(world.workspace->GetRibbonTabs()->GetAt(0)));
     world.openDocument();
     world.ui->UpdateRibbon();
     auto* combo = world.bar->GetWidget()->findChild<QComboBox*>(QStringLiteral("WorkspaceCombo"));
@@ -738,32 +811,68 @@ TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in
     for (int i = 0; i < combo->count(); ++i)
         names << combo->itemText(i);
     // The workspaces, a separator, then the entry that saves the current one.
-    CHECK(names == QStringList({"Plain", "WS", "", "Save current workspace..."}));
+    CHECK(names == QStringList({"Classic", "Plain", "WS", "", "Save current workspace..."}));
     CHECK(combo->currentText() == QStringLiteral("WS"));
-    auto* toolbar = qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar());
+    auto* toolbar = qobject_cast<Qtitan::RibbonQuickAccessBar*>(world.bar->GetQuickAccessBar());
     REQUIRE(toolbar);
     QAction* action = toolbar->actions().value(0);
     REQUIRE(action);
     CHECK(action->objectName() == QStringLiteral("Workspace"));
     CHECK(action->isVisible());
     CHECK(action->isEnabled());
+    REQUIRE(toolbar->actionCustomizeButton());
+    CHECK(toolbar->actionCustomizeButton()->isVisible());
 
-    // Choosing the workspace without tabs: WSCURRENT names it, the ribbon
-    // takes the classic look and MENUBAR the workspace's menu-bar state.
-    world.host.setMENUBAR(0);
-    combo->setCurrentIndex(0);
-    CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
-    CHECK(world.bar->isClassicWSpace());
-    CHECK(world.bar->IsMinimized());
-    CHECK(world.host.getMENUBAR() == 1);
-    CHECK(world.ribbonServices.frames.last() == false);
+    // Each choice: WSCURRENT names it; "Classic" and a workspace without
+    // tabs take the classic look, minimise the ribbon and update the frame
+    // without it; MENUBAR follows the workspace's menu-bar state.
+    struct Choice
+    {
+        const char* name;
+        bool classicLook;
+        int menuBar;
+    };
+    for (const Choice& c : {Choice{"Classic", true, 0}, Choice{"WS", false, 0}, Choice{"Plain", true, 1}}) {
+        CAPTURE(c.name);
+        world.bar->SetMinimized(false);
+        world.ribbonServices.frames.clear();
+        world.host.setMENUBAR(OdInt16(1 - c.menuBar));
+        combo->setCurrentIndex(names.indexOf(QString::fromLatin1(c.name)));
+        CHECK(QString(world.host.getWSCURRENT()) == QString::fromLatin1(c.name));
+        CHECK(world.bar->isClassicWSpace() == c.classicLook);
+        CHECK(world.bar->IsMinimized() == c.classicLook);
+        CHECK(world.ribbonServices.frames == (c.classicLook ? QList<bool>{false} : QList<bool>{}));
+        CHECK(world.host.getMENUBAR() == c.menuBar);
+    }
 
-    // In the no-document state the switcher is hidden and disabled.
+    // In the no-document state the switcher is hidden and disabled, and so
+    // is the toolbar's customise button.
     world.ui->SetNoDocumentState(true, false);
     world.bar->BuildQuickAccessBar(false);
     CHECK_FALSE(action->isVisible());
     CHECK_FALSE(action->isEnabled());
+    CHECK_FALSE(toolbar->actionCustomizeButton()->isVisible());
 }
+
+namespace {
+// The workspace file's "name" element's attribute and the names of the
+// elements that follow it.
+std::pair<QString, QStringList> ribbonBuildNameElement(const QString& path)
+{
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {QStringLiteral("<unreadable>"), {}};
+    QDomElement workspace = document.documentElement().elementsByTagName(QStringLiteral("workspace")).item(0).toElement();
+    if (workspace.isNull())
+        workspace = document.documentElement();
+    const QDomElement name = workspace.firstChildElement();
+    QStringList after;
+    for (QDomElement next = name.nextSiblingElement(); !next.isNull(); next = next.nextSiblingElement())
+        after << next.tagName();
+    return {name.tagName() + QLatin1Char('=') + name.attribute(QStringLiteral("workspace_name")), after};
+}
+} // namespace
 
 TEST_CASE("the switcher's \"Save current workspace...\": the current workspace saved under a new name becomes the "
           "one in force; one of that name is replaced; the current file keeps its content" *
@@ -775,11 +884,14 @@ TEST_CASE("the switcher's \"Save current workspace...\": the current workspace s
     world.workspace->SetFileName(CKrString(wsFile));
     REQUIRE(world.workspace->SaveToFile());
     const QByteArray wsBytes = ribbonBuildRead(wsFile);
+    // The saved form carries the name's translations after the name.
+    REQUIRE(ribbonBuildNameElement(wsFile).second.value(0) == QStringLiteral("translation"));
     const QString plainFile = world.write(QStringLiteral("Plain.xml"), QByteArray());
     CKrUIWorkspace* plain = world.ui->CreateWorkspace(CKrString("Plain"), CKrString(plainFile));
     REQUIRE(world.ui->AddWorkspace(plain));
     REQUIRE(plain->SaveToFile());
     const QString folder = QFileInfo(wsFile).absolutePath();
+    const auto at = [&folder](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
     world.write(QStringLiteral("Plain.bak"), "old");
     world.write(QStringLiteral("Plain.original"), "old");
     world.host.setWSCURRENT(OdString("WS"));
@@ -790,50 +902,84 @@ TEST_CASE("the switcher's \"Save current workspace...\": the current workspace s
     QString answer;
     bool accept = false;
     int asked = 0;
-    SetKrRibbonWorkspaceNameAsker([&](QWidget*, QString& name) {
+    KrSetNewWorkspaceNameAsker([&](QWidget*, CKrString& name) {
         ++asked;
-        name = answer;
+        name = CKrString(answer);
         return accept;
     });
+    const auto saveAs = [&](bool accepted, const QString& name) {
+        accept = accepted;
+        answer = name;
+        combo->setCurrentIndex(combo->count() - 1);
+    };
 
     // Cancelled, an empty name or one with a folder part: nothing changes;
     // the switcher shows WS.
     for (const auto& c : {std::make_pair(false, QStringLiteral("New")), std::make_pair(true, QStringLiteral("  ")),
-                          std::make_pair(true, QStringLiteral("../New"))}) {
-        accept = c.first;
-        answer = c.second;
-        combo->setCurrentIndex(combo->count() - 1);
+                          std::make_pair(true, QStringLiteral("../New")), std::make_pair(true, QStringLiteral(".."))}) {
+        CAPTURE(c.second);
+        saveAs(c.first, c.second);
         CHECK(combo->currentText() == QStringLiteral("WS"));
         CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("WS"));
     }
-    CHECK(asked == 3);
-    CHECK_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("New.xml"))));
-    CHECK_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../New.xml"))));
-
-    // Under the name of the other workspace: that one goes with its copies,
-    // and a new Plain, read from the saved copy, is in force.
-    accept = true;
-    answer = QStringLiteral("Plain");
-    world.host.setMENUBAR(1);
-    combo->setCurrentIndex(combo->count() - 1);
     CHECK(asked == 4);
+    CHECK_FALSE(QFileInfo::exists(at("New.xml")));
+    CHECK_FALSE(QFileInfo::exists(at("../New.xml")));
+    CHECK(ribbonBuildRead(wsFile) == wsBytes);
+
+    // A new name: its file beside the current one, named by its "name"
+    // element with no translations of the old name after it, written with
+    // an indent of one; it is the workspace in force.
+    saveAs(true, QStringLiteral("Mine"));
+    const QString mineFile = at("Mine.xml");
+    CKrUIWorkspace* mine = world.ui->GetWorkspace(CKrString("Mine"));
+    REQUIRE(mine);
+    CHECK(QString(mine->GetFileName()) == mineFile);
+    const auto [mineName, afterName] = ribbonBuildNameElement(mineFile);
+    CHECK(mineName == QStringLiteral("name=Mine"));
+    CHECK_FALSE(afterName.contains(QStringLiteral("translation")));
+    CHECK(ribbonBuildRead(mineFile).contains("\n <workspace>\n  <name workspace_name=\"Mine\"/>"));
+    CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Mine"));
+    CHECK(combo->currentText() == QStringLiteral("Mine"));
+    CHECK(ribbonBuildRead(wsFile) == wsBytes);
+
+    // Over the other workspace's name: that one goes with its copies, and a
+    // new Plain, read from the saved copy of the layout in force (WS's tab,
+    // which the old Plain did not show), is in force.
+    world.host.setMENUBAR(1);
+    REQUIRE(plain->GetRibbonTabs()->GetCount() == 0);
+    REQUIRE(world.ui->GetCurrentWorkspace() == world.workspace);
+    saveAs(true, QStringLiteral("Plain"));
+    CHECK(asked == 6);
     CKrUIWorkspace* made = world.ui->GetWorkspace(CKrString("Plain"));
     REQUIRE(made);
     // The replaced workspace was deleted (its address may come back for the
-    // new one): the menu-bar state below shows that the new one was read
-    // from the saved copy.
+    // new one).
     plain = nullptr;
     CHECK(QString(made->GetFileName()) == plainFile);
+    CHECK(made->GetRibbonTabs()->GetCount() == 1);
     CHECK(made->GetMenuBarState());
     CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
     CHECK(combo->currentText() == QStringLiteral("Plain"));
-    CHECK(ribbonBuildRead(plainFile).contains("workspace_name=\"Plain\""));
+    CHECK(ribbonBuildNameElement(plainFile).first == QStringLiteral("name=Plain"));
     // The old reference copies went (the new workspace made its own).
-    CHECK(ribbonBuildRead(QDir(folder).filePath(QStringLiteral("Plain.bak"))) != "old");
-    CHECK(ribbonBuildRead(QDir(folder).filePath(QStringLiteral("Plain.original"))) != "old");
-    // The workspace that was current keeps its file as it was.
-    CHECK(ribbonBuildRead(wsFile) == wsBytes);
-    SetKrRibbonWorkspaceNameAsker({});
+    CHECK(ribbonBuildRead(at("Plain.bak")) != "old");
+    CHECK(ribbonBuildRead(at("Plain.original")) != "old");
+
+    // The copy fails (a folder holds the new file's name): the workspace in
+    // force and its file stay as they were, and no workspace is added.
+    REQUIRE(QDir(folder).mkdir(QStringLiteral("Blocked.xml")));
+    CKrUIWorkspace* inForce = world.ui->GetCurrentWorkspace();
+    REQUIRE(inForce);
+    const QString inForceFile = inForce->GetFileName();
+    const QByteArray inForceBytes = ribbonBuildRead(inForceFile);
+    saveAs(true, QStringLiteral("Blocked"));
+    CHECK(world.ui->GetWorkspace(CKrString("Blocked")) == nullptr);
+    CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
+    CHECK(combo->currentText() == QStringLiteral("Plain"));
+    CHECK(ribbonBuildRead(inForceFile) == inForceBytes);
+    CHECK(QFileInfo(at("Blocked.xml")).isDir());
+    KrSetNewWorkspaceNameAsker({});
 }
 
 TEST_CASE("the traces of a group's and a workspace's ribbon: tabs, panels, rows, split buttons and row panels")
@@ -911,13 +1057,31 @@ TEST_CASE("ribbon chrome: the simplified quick access bar, Ctrl+F1, DIESEL entri
         entry->SetDefinition(definition(id, name));
     }
     world.workspace->SetQuickAccessBar(bar, world.group->GetName());
-    CKrUIRibbonSystemMenuItem* root = world.ui->CreateRibbonSystemMenuItem(CKrString("rsm"));
+    // The menu's root holds an item "rsm" (lower case) whose entries go to
+    // the top: one with DIESEL in its text, one that turns web help on.
+    CKrUIRibbonSystemMenuItem* root = world.ui->CreateRibbonSystemMenuItem(CKrString("RSM"));
     REQUIRE(world.group->GetRibbonSystemMenuItems()->Add(root));
-    CKrUIRibbonSystemMenuItem* item = world.ui->CreateRibbonSystemMenuItem(CKrString("S1"));
-    item->SetName(CKrString("Drawing $(getenv,KR_T97_MENU_TEXT)"));
-    REQUIRE(root->GetItems()->Add(item));
-    item->SetDefinition(definition("ID_Open", "Open"));
+    CKrUIRibbonSystemMenuItem* inner = world.ui->CreateRibbonSystemMenuItem(CKrString("rsm"));
+    REQUIRE(root->GetItems()->Add(inner));
+    const auto addEntry = [&](const char* uid, const char* text, const char* id, const char* command) {
+        CKrUIRibbonSystemMenuItem* item = world.ui->CreateRibbonSystemMenuItem(CKrString(uid));
+        item->SetName(CKrString(text));
+        REQUIRE(inner->GetItems()->Add(item));
+        CKrUIItemDefinition* bound = definition(id, text);
+        bound->SetCommand(CKrString(command));
+        item->SetDefinition(bound);
+    };
+    addEntry("S1", "Drawing $(getenv,KR_T97_MENU_TEXT)", "ID_Open", "^C^C_OPEN");
+    addEntry("S2", "Web help", "ID_WebHelpOn", "'_webhelp_on");
     world.workspace->SetSystemMenu(root, world.group->GetId());
+    // The main group's help menu: an item written "!." is a checked entry.
+    CKrUIGroup* main = world.addMainGroup();
+    for (auto [uid, text, id] : {std::tuple{"H1", "!.Use online help", "ID_H1"}, std::tuple{"H2", "About", "ID_H2"}}) {
+        CKrUIRibbonHelpMenuItem* help = world.ui->CreateRibbonHelpMenuItem(CKrString(uid));
+        help->SetName(CKrString(text));
+        REQUIRE(main->GetRibbonHelpMenuItems()->Add(help));
+        help->SetDefinition(definition(id, uid));
+    }
     world.addTab("T1", "Home");
     world.ui->UpdateRibbon();
 
@@ -950,7 +1114,7 @@ TEST_CASE("ribbon chrome: the simplified quick access bar, Ctrl+F1, DIESEL entri
     // The application menu: "rsm" gives its entries at the top; an entry's
     // DIESEL is evaluated afresh at every opening.
     QMenu* menu = world.bar->GetApplicationMenu();
-    REQUIRE(menu->actions().size() == 1);
+    REQUIRE(menu->actions().size() == 2);
     qputenv("KR_T97_MENU_TEXT", "one");
     emit menu->aboutToShow();
     CHECK(menu->actions().first()->text() == QLatin1String("Drawing one"));
@@ -959,9 +1123,60 @@ TEST_CASE("ribbon chrome: the simplified quick access bar, Ctrl+F1, DIESEL entri
     CHECK(menu->actions().first()->text() == QLatin1String("Drawing two"));
     qunsetenv("KR_T97_MENU_TEXT");
 
-    // MENUBAR on: the menus go to the menu bar, no "Menu" drop-down.
+    // The hovered entry's status tip shows in the status line.
+    menu->actions().at(1)->setStatusTip(QStringLiteral("Turns web help on"));
+    emit menu->hovered(menu->actions().at(1));
+    CHECK(world.window.statusBar.text == QStringLiteral("Turns web help on"));
+
+    // A chosen entry runs its command through the system services; web
+    // help goes as a command with its name (the apostrophe dropped).
+    world.ribbonServices.expressions.clear();
+    menu->actions().at(0)->trigger();
+    CHECK(world.ribbonServices.expressions == QStringList({"^C^C_OPEN"}));
+    menu->actions().at(1)->trigger();
+    CHECK(world.ribbonServices.arguments == QStringList({"5005:_webhelp_on 5000:"}));
+    CHECK(world.ribbonServices.expressions.size() == 1);
+
+    // The help menu: the "!." item checked, the other not.
     world.bar->CreateSystemMenu();
-    CHECK(toolbar->entries().contains(world.bar->GetMenuAction()));
+    auto* ribbonBar = qobject_cast<Qtitan::RibbonBar*>(world.bar->GetWidget());
+    QAction* helpAction = ribbonBar->findChild<QAction*>(QStringLiteral("Help"));
+    REQUIRE(helpAction);
+    REQUIRE(helpAction->menu());
+    QStringList helpEntries;
+    for (QAction* entry : helpAction->menu()->actions())
+        helpEntries << entry->text() + (entry->isChecked() ? QStringLiteral(" (checked)") : QString());
+    CHECK(helpEntries == QStringList({"H1 (checked)", "H2"}));
+    // The help button itself asks for the help window.
+    world.ribbonServices.expressions.clear();
+    helpAction->trigger();
+    CHECK(world.ribbonServices.expressions == QStringList({"_HELP"}));
+
+    // The menus that reach the ribbon (here with the ribbon state off, so
+    // that the application menu takes none): none gives no drop-down, a
+    // single menu shows under its own title, more under "Menu".
+    world.host.setRIBBONSTATE(0);
+    world.bar->CreateSystemMenu();
+    CHECK_FALSE(toolbar->entries().contains(world.bar->GetMenuAction()));
+    const auto addMenu = [&](const char* uid, const char* name) {
+        CKrUIMenuItem* added = world.ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString(uid));
+        added->SetName(CKrString(name));
+        REQUIRE(world.group->GetMenus()->Add(added));
+        REQUIRE(world.workspace->GetMenus()->Add(added));
+    };
+    addMenu("ID_MnFile", "&File");
+    world.bar->CreateSystemMenu();
+    REQUIRE(toolbar->entries().contains(world.bar->GetMenuAction()));
+    CHECK(world.bar->GetMenuAction()->text() == QStringLiteral("&File"));
+    addMenu("ID_MnEdit", "&Edit");
+    world.bar->CreateSystemMenu();
+    REQUIRE(toolbar->entries().contains(world.bar->GetMenuAction()));
+    CHECK(world.bar->GetMenuAction()->text() == QStringLiteral("Menu"));
+    REQUIRE(world.bar->GetMenuAction()->menu());
+    CHECK(world.bar->GetMenuAction()->menu()->actions().size() == 2);
+    world.host.setRIBBONSTATE(1);
+
+    // MENUBAR on: the menus go to the menu bar, no "Menu" drop-down.
     world.host.setMENUBAR(1);
     world.bar->CreateSystemMenu();
     CHECK_FALSE(toolbar->entries().contains(world.bar->GetMenuAction()));
@@ -983,4 +1198,135 @@ TEST_CASE("ribbon chrome: the simplified quick access bar, Ctrl+F1, DIESEL entri
     CHECK_FALSE(ribbon->isMinimized());
     CHECK(toggle->text() == QLatin1String("Minimize the Ribbon"));
     CHECK_FALSE(world.profile.GetPreferences().GetDisplay()->GetRibbonMinimizedMode());
+}
+
+TEST_CASE("the block editor's classic toolbars: shown on entering, hidden on leaving; the block editor's geometric "
+          "constraints bar stays hidden while the ordinary one shows")
+{
+    RibbonBuildWorld world;
+    // The main group holds the block editor's toolbars and the ordinary
+    // geometric constraints bar.
+    const QStringList blockBars = {"ID_TbCustomBlockMain",          "ID_TbCustomBlockParameters",
+                                   "ID_TbCustomBlockActions",       "ID_TbGeomConstraintsCB",
+                                   "ID_TbDimConstraintsCB",         "ID_TbCustomBlockManageConstraints",
+                                   "ID_TbCustomBlockParameterSets", "ID_TbCustomBlockVisibilityStates"};
+    CKrUIGroup* main = world.addMainGroup();
+    for (const QString& uid : blockBars + QStringList{"ID_TbGeomConstraints"})
+        REQUIRE(main->GetToolbars()->Add(world.ui->CreateToolbarItem(0, CKrString(uid))));
+    RibbonBuildToolBars& bars = world.window.toolBars;
+
+    struct Case
+    {
+        const char* name;
+        bool geometricShown;
+        bool show;
+        QStringList calls;
+    };
+    QStringList allShown, allHidden, allButCB;
+    for (const QString& uid : blockBars) {
+        allShown << uid + QLatin1Char('+');
+        allHidden << uid + QLatin1Char('-');
+        if (uid != QLatin1String("ID_TbGeomConstraintsCB"))
+            allButCB << uid + QLatin1Char('+');
+    }
+    for (const Case& c : {Case{"entering, the geometric bar hidden: all eight", false, true, allShown},
+                          Case{"entering, the geometric bar shown: all but its block-editor twin", true, true, allButCB},
+                          Case{"leaving: all eight hidden", true, false, allHidden}}) {
+        CAPTURE(c.name);
+        bars.shown = c.geometricShown ? QStringList{"ID_TbGeomConstraints"} : QStringList();
+        bars.calls.clear();
+        KrRibbonShowBlockEditorToolBars(c.show);
+        CHECK(bars.calls == c.calls);
+        CHECK(bars.shown.contains(QStringLiteral("ID_TbGeomConstraints")) == c.geometricShown);
+    }
+}
+
+TEST_CASE("the application menu's recent documents: the profile's files, each entry with its context menu; a right "
+          "button release on an entry opens that menu, and removing the entry updates the page")
+{
+    RibbonBuildWorld world;
+    world.profile.recent.files = {CKrString("/drawings/a.dwg"), CKrString("/drawings/b.dwg")};
+    CKrUIRibbonSystemMenuItem* root = world.ui->CreateRibbonSystemMenuItem(CKrString("RSM"));
+    REQUIRE(world.group->GetRibbonSystemMenuItems()->Add(root));
+    world.workspace->SetSystemMenu(root, world.group->GetId());
+    world.addTab("T1", "Home");
+    world.openDocument();
+    world.ui->UpdateRibbon();
+
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(world.bar->GetApplicationMenu());
+    REQUIRE(popup);
+    Qtitan::RibbonPageSystemRecentFileList* page = popup->recentFilePage();
+    REQUIRE(page);
+    CHECK(page->caption() == QStringLiteral("Recent Local Documents"));
+    CHECK(page->getSize() == 10);
+    const auto entries = [&] {
+        QStringList list;
+        for (QAction* action : page->getRecentFileActions())
+            list << Qtitan::RibbonPageSystemRecentFileList::pathOf(action) +
+                        (action->menu() ? QStringLiteral(" (menu)") : QString());
+        return list;
+    };
+    CHECK(entries() == QStringList({"/drawings/a.dwg (menu)", "/drawings/b.dwg (menu)"}));
+    auto* menu = qobject_cast<CKrRecentFileContextMenu*>(page->getRecentFileActions().at(1)->menu());
+    REQUIRE(menu);
+    CHECK(menu->GetIndex() == 1);
+    CHECK(QString(menu->GetPath()) == QStringLiteral("/drawings/b.dwg"));
+
+    // The mouse over the second entry, then a right-button release on it:
+    // its menu opens.
+    auto* button = page->findChild<QToolButton*>(QStringLiteral("RecentFile2"));
+    REQUIRE(button);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(button, &enter);
+    REQUIRE(page->getCurrentAction() == page->getRecentFileActions().at(1));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+    CHECK(menu->isVisible());
+    menu->hide();
+    // A left-button release is the entry's own.
+    QMouseEvent left(QEvent::MouseButtonRelease, QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &left);
+    CHECK_FALSE(menu->isVisible());
+
+    // "Remove from list": the file leaves the profile's list and the page.
+    QAction* remove = menu->actions().value(1);
+    REQUIRE(remove);
+    remove->trigger();
+    QApplication::processEvents();
+    CHECK(world.profile.recent.files == std::vector<CKrString>{CKrString("/drawings/a.dwg")});
+    CHECK(entries() == QStringList({"/drawings/a.dwg (menu)"}));
+}
+
+TEST_CASE("minimising the ribbon: the main window's docked toolbars and dock windows keep to the ribbon's bottom edge, "
+          "those at the bottom stay")
+{
+    RibbonBuildWorld world;
+    world.addTab("T1", "Home");
+    world.openDocument();
+    world.ui->UpdateRibbon();
+    auto* top = new QToolBar(QStringLiteral("Top"));
+    world.window.addToolBar(Qt::TopToolBarArea, top);
+    top->addAction(QStringLiteral("A"));
+    auto* bottom = new QToolBar(QStringLiteral("Bottom"));
+    world.window.addToolBar(Qt::BottomToolBarArea, bottom);
+    bottom->addAction(QStringLiteral("B"));
+    auto* dock = new QDockWidget(QStringLiteral("Dock"));
+    dock->setWidget(new QLabel(QStringLiteral("dock")));
+    world.window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    world.window.setCentralWidget(new QLabel(QStringLiteral("drawing")));
+    world.window.resize(800, 600);
+    world.window.show();
+    QApplication::processEvents();
+    auto* ribbon = qobject_cast<Qtitan::RibbonBar*>(world.bar->GetWidget());
+    REQUIRE(ribbon);
+    // Put the top toolbar off the ribbon's edge, as a layout in flux would.
+    top->move(top->x(), top->y() + 7);
+    const int bottomY = bottom->y();
+    const int topShift = top->y() - (ribbon->y() + ribbon->height());
+    const int dockY = dock->y();
+    emit ribbon->minimizationChanged(true);
+    CHECK(top->y() == ribbon->y() + ribbon->height());
+    CHECK(dock->y() == dockY - topShift);
+    CHECK(bottom->y() == bottomY);
+    world.window.hide();
 }
