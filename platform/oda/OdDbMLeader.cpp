@@ -293,6 +293,8 @@ void OdDbMLeader::dxfInFields(OdDbDxfInFiler* filer)
 
 void OdDbMLeader::readGroups()
 {
+    // The groups (a file's, or an undo's) give every setting again.
+    m_settings.clear();
     m_contentType = kNoneContent;
     m_textAttachmentDirection = 0;
     m_contentExtents = OdGeExtents3d();
@@ -503,6 +505,8 @@ void OdDbMLeader::makeGroups()
     m_text.definedHeight = height;
     m_text.alignment = 1;
     m_scale = 1.0;
+    for (const auto& [place, value] : m_settings)
+        patchGroup(place.first, place.second, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -579,4 +583,194 @@ bool OdDbMLeader::blockBox(OdGeExtents3d& box) const
                 box.addPoint(m_block.position + x * ((px - base.x) * m_block.scale.x)
                              + y * ((py - base.y) * m_block.scale.y) + normal * ((pz - base.z) * m_block.scale.z));
     return box.isValidExtents();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+std::string OdDbMLeader::settingText(int code, bool inContext, const char* fallback) const
+{
+    int found = -1;
+    mleaderWalk(m_groups, [&](int i, MLeaderZone zone) {
+        if (found < 0 && m_groups.code(i) == code
+            && zone == (inContext ? MLeaderZone::kContext : MLeaderZone::kOwn))
+            found = i;
+    });
+    if (found >= 0) {
+        const std::string_view text = m_groups.text(found);
+        return std::string(text.data(), text.size());
+    }
+    const auto set = m_settings.find({code, inContext});
+    return set != m_settings.end() ? set->second : std::string(fallback);
+}
+
+double OdDbMLeader::settingReal(int code, bool inContext, double fallback) const
+{
+    const std::string text = settingText(code, inContext, "");
+    if (text.empty())
+        return fallback;
+    const double value = odDxfGroupReal(text);
+    return std::isfinite(value) ? value : fallback;
+}
+
+OdInt64 OdDbMLeader::settingInteger(int code, bool inContext, OdInt64 fallback) const
+{
+    const std::string text = settingText(code, inContext, "");
+    if (text.empty())
+        return fallback;
+    bool ok = false;
+    const OdInt64 value = QByteArray::fromStdString(text).trimmed().toLongLong(&ok);
+    return ok ? value : fallback;
+}
+
+OdDbObjectId OdDbMLeader::settingId(int code) const
+{
+    OdDbDatabase* db = database();
+    bool ok = false;
+    const OdUInt64 handle = QByteArray::fromStdString(settingText(code, false, "0")).trimmed().toULongLong(&ok, 16);
+    return db && ok && handle ? db->getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
+}
+
+void OdDbMLeader::setSetting(int code, bool inContext, const std::string& text)
+{
+    assertWriteEnabled();
+    m_settings[{code, inContext}] = text;
+    patchGroup(code, inContext, text);
+}
+
+namespace {
+std::string mleaderRealText(double value)
+{
+    if (!std::isfinite(value))
+        throw OdError(eInvalidInput, OdString("A multileader setting takes a finite number"));
+    return odDxfGroupRealText(value);
+}
+
+std::string mleaderHandleText(const OdDbObjectId& id)
+{
+    return id.isNull() ? std::string("0") : QString(id.getHandle().ascii()).toStdString();
+}
+
+// The groups of a side's attachment: within the content data and after it.
+bool mleaderSideCodes(OdDbMLeaderStyle::LeaderDirectionType side, int& inContext, int& own)
+{
+    switch (side) {
+    case OdDbMLeaderStyle::kLeftLeader: inContext = 174; own = 173; return true;
+    case OdDbMLeaderStyle::kRightLeader: inContext = 175; own = 95; return true;
+    // The content data numbers top and bottom the other way round.
+    case OdDbMLeaderStyle::kTopLeader: inContext = 272; own = 273; return true;
+    case OdDbMLeaderStyle::kBottomLeader: inContext = 273; own = 272; return true;
+    default: return false;
+    }
+}
+} // namespace
+
+double OdDbMLeader::arrowSize() const { return settingReal(42, false, settingReal(140, true, 1.0)); }
+
+void OdDbMLeader::setArrowSize(double size)
+{
+    const std::string text = mleaderRealText(size);
+    setSetting(42, false, text);
+    setSetting(140, true, text);
+}
+
+double OdDbMLeader::textHeight() const { return settingReal(41, true, m_text.height); }
+
+void OdDbMLeader::setTextHeight(double height)
+{
+    if (!(height > 0.0) || !std::isfinite(height))
+        throw OdError(eInvalidInput, OdString("A text height is a positive number"));
+    setSetting(41, true, mleaderRealText(height));
+    m_text.height = height;
+}
+
+OdDbObjectId OdDbMLeader::arrowSymbolId() const { return settingId(342); }
+void OdDbMLeader::setArrowSymbolId(const OdDbObjectId& block) { setSetting(342, false, mleaderHandleText(block)); }
+
+OdCmColor OdDbMLeader::leaderLineColor() const
+{
+    OdCmEntityColor color;
+    color.serializeIn(OdUInt32(OdInt32(settingInteger(91, false, OdInt32(0xC1000000u)))));
+    return OdCmColor(color);
+}
+
+void OdDbMLeader::setLeaderLineColor(const OdCmColor& color)
+{
+    setSetting(91, false, std::to_string(OdInt32(color.entityColor().serializeOut())));
+}
+
+OdDbObjectId OdDbMLeader::leaderLineTypeId() const { return settingId(341); }
+void OdDbMLeader::setLeaderLineTypeId(const OdDbObjectId& linetype) { setSetting(341, false, mleaderHandleText(linetype)); }
+
+OdDbMLeaderStyle::LeaderType OdDbMLeader::leaderLineType() const
+{
+    const OdInt64 type = settingInteger(170, false, 1);
+    return type >= 0 && type <= 2 ? OdDbMLeaderStyle::LeaderType(type) : OdDbMLeaderStyle::kStraightLeader;
+}
+
+void OdDbMLeader::setLeaderLineType(OdDbMLeaderStyle::LeaderType type)
+{
+    if (type < OdDbMLeaderStyle::kInVisibleLeader || type > OdDbMLeaderStyle::kSplineLeader)
+        throw OdError(eInvalidInput, OdString("A leader is invisible (0), straight (1) or a spline (2)"));
+    setSetting(170, false, std::to_string(int(type)));
+}
+
+OdDbMLeaderStyle::TextAttachmentType OdDbMLeader::textAttachmentType(OdDbMLeaderStyle::LeaderDirectionType side) const
+{
+    int inContext = 0, own = 0;
+    if (!mleaderSideCodes(side, inContext, own))
+        mleaderSideCodes(OdDbMLeaderStyle::kLeftLeader, inContext, own);
+    const bool vertical = side == OdDbMLeaderStyle::kTopLeader || side == OdDbMLeaderStyle::kBottomLeader;
+    const OdInt64 type = settingInteger(inContext, true, settingInteger(own, false, vertical ? 9 : 1));
+    return type >= 0 && type <= 10 ? OdDbMLeaderStyle::TextAttachmentType(type)
+                                   : OdDbMLeaderStyle::kAttachmentMiddleOfTop;
+}
+
+void OdDbMLeader::setTextAttachmentType(OdDbMLeaderStyle::TextAttachmentType type,
+                                        OdDbMLeaderStyle::LeaderDirectionType side)
+{
+    int inContext = 0, own = 0;
+    if (!mleaderSideCodes(side, inContext, own))
+        return;
+    const bool vertical = side == OdDbMLeaderStyle::kTopLeader || side == OdDbMLeaderStyle::kBottomLeader;
+    // Left and right take 0 to 8, top and bottom 9 and 10.
+    if (vertical ? (type != OdDbMLeaderStyle::kAttachmentCenter && type != OdDbMLeaderStyle::kAttachmentLinedCenter)
+                 : (type < OdDbMLeaderStyle::kAttachmentTopOfTop || type > OdDbMLeaderStyle::kAttachmentAllLine))
+        throw OdError(eInvalidInput, OdString("That attachment does not fit a leader of that side"));
+    const std::string text = std::to_string(int(type));
+    setSetting(inContext, true, text);
+    setSetting(own, false, text);
+}
+
+OdDbMLeaderStyle::TextAlignmentType OdDbMLeader::textAlignmentType() const
+{
+    const OdInt64 type = settingInteger(175, false, 0);
+    return type >= 0 && type <= 2 ? OdDbMLeaderStyle::TextAlignmentType(type) : OdDbMLeaderStyle::kLeftAlignment;
+}
+
+void OdDbMLeader::setTextAlignmentType(OdDbMLeaderStyle::TextAlignmentType type)
+{
+    if (type < OdDbMLeaderStyle::kLeftAlignment || type > OdDbMLeaderStyle::kRightAlignment)
+        throw OdError(eInvalidInput, OdString("A text is aligned left (0), centred (1) or right (2)"));
+    setSetting(175, false, std::to_string(int(type)));
+}
+
+bool OdDbMLeader::extendLeaderToText() const { return settingInteger(295, false, 0) != 0; }
+void OdDbMLeader::setExtendLeaderToText(bool extend) { setSetting(295, false, extend ? "1" : "0"); }
+
+OdInt16 OdDbMLeader::mtextFlowDirection() const
+{
+    if (!m_text.present)
+        return 1;
+    return OdInt16(settingInteger(172, true, 1));
+}
+
+OdResult OdDbMLeader::setMTextFlowDirection(OdInt16 direction)
+{
+    if (direction != 1 && direction != 3 && direction != 5)
+        throw OdError(eInvalidInput, OdString("A text flows left to right (1), top to bottom (3) or by style (5)"));
+    if (!m_text.present)
+        return eNotApplicable;
+    setSetting(172, true, std::to_string(direction));
+    return eOk;
 }

@@ -3,6 +3,7 @@
 #include "OdDbDxfFiler.h"
 #include "OdDbFiler.h"
 #include "OdDbObjectPool.h"
+#include "OdDbProxy.h"
 #include "OdDbSymbolTables.h"
 #include "OdGiExtents.h"
 #include "OdResBuf.h"
@@ -321,11 +322,27 @@ OdArray<OdDbObjectId> OdDbObject::getPersistentReactors() const
     return ids;
 }
 
+namespace OdDbObjectXData {
+// An object kept as its groups holds its extended data at their end (from
+// the first application name on).
+int rawXDataStart(const OdDxfGroupList& groups)
+{
+    for (int i = 0; i < groups.size(); ++i)
+        if (groups.code(i) == 1001)
+            return i;
+    return groups.size();
+}
+} // namespace OdDbObjectXData
+
 OdResBufPtr OdDbObject::xData(const OdString& regAppName) const
 {
-    if (!m_dxfKept)
+    OdDxfGroupList rawXData;
+    const auto* raw = dynamic_cast<const OdDbDxfRawGroups*>(this);
+    if (raw)
+        rawXData.append(raw->dxfGroups(), OdDbObjectXData::rawXDataStart(raw->dxfGroups()));
+    if (!raw && !m_dxfKept)
         return OdResBufPtr();
-    const OdDxfGroupList& x = m_dxfKept->xdata;
+    const OdDxfGroupList& x = raw ? rawXData : m_dxfKept->xdata;
     OdResBufPtr head, tail;
     bool wanted = false;
     const auto add = [&](const OdResBufPtr& rb) {
@@ -408,8 +425,12 @@ void OdDbObject::setXData(const OdResBuf* xdata)
         if (incoming.code(i) == 1001)
             named << incoming.string(i).toUpper();
     OdDxfGroupList result;
-    if (m_dxfKept) {
-        const OdDxfGroupList& old = m_dxfKept->xdata;
+    auto* raw = dynamic_cast<OdDbDxfRawGroups*>(this);
+    OdDxfGroupList rawXData;
+    if (raw)
+        rawXData.append(raw->dxfGroups(), OdDbObjectXData::rawXDataStart(raw->dxfGroups()));
+    if (raw || m_dxfKept) {
+        const OdDxfGroupList& old = raw ? rawXData : m_dxfKept->xdata;
         bool drop = false;
         for (int i = 0; i < old.size(); ++i) {
             if (old.code(i) == 1001)
@@ -423,6 +444,15 @@ void OdDbObject::setXData(const OdResBuf* xdata)
         if (incoming.code(i) == 1001 && (i + 1 >= incoming.size() || incoming.code(i + 1) == 1001))
             continue;
         result.append(incoming.code(i), incoming.text(i));
+    }
+    if (raw) {
+        // Its groups are what its file gets: the data goes in among them.
+        const OdDxfGroupList& groups = raw->dxfGroups();
+        OdDxfGroupList made;
+        made.append(groups, 0, OdDbObjectXData::rawXDataStart(groups));
+        made.append(result);
+        raw->setDxfGroups(made);
+        return;
     }
     dxfKeptForWrite().xdata = result;
 }

@@ -11,6 +11,7 @@
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
 #include "OdDbHelix.h"
+#include "OdDbLeader.h"
 #include "OdDbMLeader.h"
 #include "OdDbPolylines.h"
 #include "OdDbHostAppServices2.h"
@@ -60,6 +61,8 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "SPLINE") return OdRxObjectImpl<OdDbSplineImpl>::createObject();
     if (type == "HELIX") return OdRxObjectImpl<OdDbHelix>::createObject();
     if (type == "MULTILEADER") return OdRxObjectImpl<OdDbMLeader>::createObject();
+    if (type == "LEADER") return OdRxObjectImpl<OdDbLeader>::createObject();
+    if (type == "TOLERANCE") return OdRxObjectImpl<OdDbFcf>::createObject();
     if (type == "HATCH") return OdRxObjectImpl<OdDbHatch>::createObject();
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();

@@ -9,6 +9,7 @@
 #include "KrSystemServices.h"
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
+#include "OdDbLeader.h"
 #include "OdDbMLeader.h"
 #include "OdDmUtil.h"
 #include "QtnRibbonBar.h"
@@ -425,7 +426,8 @@ CKrRibbonAnnotativeComboBox::CKrRibbonAnnotativeComboBox(const CKrString& text, 
 bool CKrRibbonAnnotativeComboBox::IsAnnotativeClass(OdRxClass* cls)
 {
     // Dimensions, leaders, tolerances and multileaders.
-    return cls && (cls->isDerivedFrom(OdDbDimension::desc()) || cls->isDerivedFrom(OdDbMLeader::desc()));
+    return cls && (cls->isDerivedFrom(OdDbDimension::desc()) || cls->isDerivedFrom(OdDbMLeader::desc()) ||
+                   cls->isDerivedFrom(OdDbLeader::desc()) || cls->isDerivedFrom(OdDbFcf::desc()));
 }
 
 bool CKrRibbonAnnotativeComboBox::IsVaries()
