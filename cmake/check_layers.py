@@ -8,7 +8,7 @@ their own. The layers, lowest first:
                platform/JqKernel/sdk, platform/JqKernel/sdk/sample,
                platform/RIDodovezuRova, platform/VIReveroVaro,
                platform/commands, platform/modeler, platform/zip,
-               platform/qtnribbon, platform/KrDLG, platform/KrDCL, platform/KrImages,
+               platform/qtnribbon, platform/KrDLG, platform/KrDCL, platform/KrDCL/ui, platform/KrImages,
                platform/KrLISP, platform/KrLISP/core, platform/KrARX
   1 model      database, sysvars, hostapp, preferences,
                preferences/profilepaths, kithooks, capi, actions, uimodel,
@@ -52,7 +52,7 @@ FOLDER_LAYERS = {
     "platform/RIDodovezuRova": 0, "platform/VIReveroVaro": 0, "platform/modeler": 0,
     "platform/commands": 0, "platform/zip": 0, "platform/qtnribbon": 0,
     "platform/JqKernel/sdk": 0, "platform/JqKernel/sdk/sample": 0, "platform/KrDLG": 0,
-    "platform/KrImages": 0, "platform/KrDCL": 0, "platform/KrLISP": 0, "platform/KrLISP/core": 0,
+    "platform/KrImages": 0, "platform/KrDCL": 0, "platform/KrDCL/ui": 0, "platform/KrLISP": 0, "platform/KrLISP/core": 0,
     "platform/KrARX": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
     "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/preferences/profilepaths": 1,

@@ -17,6 +17,10 @@ public:
     virtual int Execute(OdEdCommandContext* context) = 0;
     // The answer of the last run; 0 before the first.
     int GetLastResult() const { return m_lastResult; }
+    // Gives the command a help file (empty: none) and topic; true when the
+    // command keeps help of its own (the commands a document's LISP
+    // defined), false for every other command, which keeps nothing.
+    virtual bool SetHelp(const CKrString& /*file*/, const CKrString& /*topic*/) { return false; }
 
 private:
     int m_lastResult = 0;

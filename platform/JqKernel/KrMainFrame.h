@@ -230,6 +230,9 @@ public:
     virtual quintptr GetWindowHandle() { return 0; }
     virtual quintptr GetCommandLineHandle() { return 0; }
     virtual quintptr GetCommandHistoryHandle() { return 0; }
+    // The native window id of the drawings' MDI workspace; 0 when the window
+    // has none (the top-level-windows mode).
+    virtual quintptr GetWorkspaceHandle() { return 0; }
     // The command window's input line; null without a command window.
     virtual QWidget* GetCommandLine() const { return nullptr; }
     // The text typed in the command line now; empty without one.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTextCodec>
 #include <algorithm>
 #include <list>
 #include <map>
@@ -13,6 +14,7 @@ namespace krdcl_detail {
 
 struct Tile
 {
+    QString kind;                      // "edit_box", "button", … as defined
     QMap<QString, QString> attributes; // names in lower case
     QString value;
     QStringList list;
@@ -24,19 +26,31 @@ struct Tile
     std::vector<std::string> image;
 };
 
+struct TileDefinition
+{
+    QString kind;
+    QMap<QString, QString> attributes;
+};
+
 struct DialogDefinition
 {
     QString name;
-    std::vector<QMap<QString, QString>> tiles;
+    QString label;
+    std::vector<TileDefinition> tiles;
 };
 
 struct Dialog
 {
     QString name;
+    QString label;
     std::list<Tile> tiles;
+    hvt_dialog_callbackA defaultA = nullptr;
+    hvt_dialog_callbackW defaultW = nullptr;
     int status = 0;
     int x = -1;
     int y = -1;
+    bool running = false;
+    bool done = false;
 };
 
 struct State
@@ -49,6 +63,7 @@ struct State
     int listOperation = 3;
     int listIndex = 0;
     Tile* imageTile = nullptr;
+    KrDCLRunner runner;
 };
 
 State& state()
@@ -70,14 +85,31 @@ int copy(const QString& value, wchar_t* buffer, int length)
     return 5100;
 }
 
-// The dialogs of a definition file: "name : dialog { … }" and, inside,
-// every innermost "{ … }" block with its "attribute = value;" pairs.
+// The "attribute = value;" pairs of a block's text, names in lower case.
+QMap<QString, QString> attributesOf(const QString& text)
+{
+    static const QRegularExpression pair(QStringLiteral("(\\w+)\\s*=\\s*(\"((?:[^\"\\\\]|\\\\.)*)\"|[^;\\s]+)\\s*;"));
+    QMap<QString, QString> attributes;
+    auto pairs = pair.globalMatch(text);
+    while (pairs.hasNext()) {
+        const QRegularExpressionMatch p = pairs.next();
+        attributes.insert(p.captured(1).toLower(), p.captured(3).isNull() ? p.captured(2) : p.captured(3));
+    }
+    return attributes;
+}
+
+// The dialogs of a definition file: "name : dialog { … }" with its label
+// and, inside, every innermost ": kind { … }" block that has a key; the
+// standard button rows ok_only and ok_cancel give the tiles "accept" (and
+// "cancel").
 std::vector<DialogDefinition> parse(const QString& source)
 {
     std::vector<DialogDefinition> result;
     static const QRegularExpression dialogStart(QStringLiteral("(\\w+)\\s*:\\s*dialog\\s*\\{"));
-    static const QRegularExpression block(QStringLiteral("\\{([^{}]*)\\}"));
-    static const QRegularExpression pair(QStringLiteral("(\\w+)\\s*=\\s*(\"((?:[^\"\\\\]|\\\\.)*)\"|[^;\\s]+)\\s*;"));
+    static const QRegularExpression block(QStringLiteral("(?::\\s*(\\w+)\\s*)?\\{([^{}]*)\\}"));
+    static const QRegularExpression inner(QStringLiteral("\\{[^{}]*\\}"));
+    static const QRegularExpression okOnly(QStringLiteral("\\bok_only\\s*;"));
+    static const QRegularExpression okCancel(QStringLiteral("\\bok_cancel\\s*;"));
     auto it = dialogStart.globalMatch(source);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
@@ -92,17 +124,28 @@ std::vector<DialogDefinition> parse(const QString& source)
         const QString body = source.mid(m.capturedEnd(), end - m.capturedEnd() - 1);
         DialogDefinition definition;
         definition.name = m.captured(1);
+        // The dialog's own attributes stand outside every inner block.
+        QString own = body;
+        while (own.contains(inner))
+            own.remove(inner);
+        definition.label = attributesOf(own).value(QStringLiteral("label"));
         auto blocks = block.globalMatch(body);
         while (blocks.hasNext()) {
-            const QString inner = blocks.next().captured(1);
-            QMap<QString, QString> attributes;
-            auto pairs = pair.globalMatch(inner);
-            while (pairs.hasNext()) {
-                const QRegularExpressionMatch p = pairs.next();
-                attributes.insert(p.captured(1).toLower(), p.captured(3).isNull() ? p.captured(2) : p.captured(3));
-            }
-            if (attributes.contains(QStringLiteral("key")))
-                definition.tiles.push_back(attributes);
+            const QRegularExpressionMatch b = blocks.next();
+            TileDefinition tile{b.captured(1), attributesOf(b.captured(2))};
+            if (tile.attributes.contains(QStringLiteral("key")))
+                definition.tiles.push_back(tile);
+        }
+        const bool withCancel = body.contains(okCancel);
+        if (withCancel || body.contains(okOnly)) {
+            definition.tiles.push_back(TileDefinition{
+                QStringLiteral("button"),
+                {{QStringLiteral("key"), QStringLiteral("accept")}, {QStringLiteral("label"), QStringLiteral("OK")}}});
+            if (withCancel)
+                definition.tiles.push_back(
+                    TileDefinition{QStringLiteral("button"),
+                                   {{QStringLiteral("key"), QStringLiteral("cancel")},
+                                    {QStringLiteral("label"), QStringLiteral("Cancel")}}});
         }
         result.push_back(definition);
     }
@@ -138,7 +181,8 @@ Tile* tileOf(hvt_tile handle)
     return nullptr;
 }
 
-int newDialog(const wchar_t* name, int file, int x, int y, hvt_dialog* handle)
+int newDialog(const wchar_t* name, int file, int x, int y, hvt_dialog* handle, hvt_dialog_callbackA defaultA,
+              hvt_dialog_callbackW defaultW)
 {
     if (!name || !handle)
         return -5001;
@@ -151,10 +195,15 @@ int newDialog(const wchar_t* name, int file, int x, int y, hvt_dialog* handle)
             continue;
         auto dialog = std::make_unique<Dialog>();
         dialog->name = definition.name;
+        dialog->label = definition.label;
+        dialog->defaultA = defaultA;
+        dialog->defaultW = defaultW;
         dialog->x = x;
         dialog->y = y;
-        for (const auto& attributes : definition.tiles) {
+        for (const TileDefinition& defined : definition.tiles) {
+            const QMap<QString, QString>& attributes = defined.attributes;
             Tile tile;
+            tile.kind = defined.kind;
             tile.attributes = attributes;
             tile.value = attributes.value(QStringLiteral("value"));
             const QString list = attributes.value(QStringLiteral("list"));
@@ -205,31 +254,41 @@ int dlg_load_dialog(const wchar_t* file, int* id)
 
 int dlg_unload_dialog(int id) { return state().files.erase(id) ? 5100 : -5001; }
 
-int dlg_new_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA, hvt_dialog* dialog)
+int dlg_new_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, hvt_dialog* dialog)
 {
-    return newDialog(name, file, -1, -1, dialog);
+    return newDialog(name, file, -1, -1, dialog, callback, nullptr);
 }
-int dlg_new_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW, hvt_dialog* dialog)
+int dlg_new_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, hvt_dialog* dialog)
 {
-    return newDialog(name, file, -1, -1, dialog);
+    return newDialog(name, file, -1, -1, dialog, nullptr, callback);
 }
-int dlg_new_positioned_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA, int x, int y, hvt_dialog* dialog)
+int dlg_new_positioned_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, int x, int y,
+                               hvt_dialog* dialog)
 {
-    return newDialog(name, file, x, y, dialog);
+    return newDialog(name, file, x, y, dialog, callback, nullptr);
 }
-int dlg_new_positioned_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW, int x, int y, hvt_dialog* dialog)
+int dlg_new_positioned_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, int x, int y,
+                               hvt_dialog* dialog)
 {
-    return newDialog(name, file, x, y, dialog);
+    return newDialog(name, file, x, y, dialog, nullptr, callback);
 }
 
 int dlg_start_dialog(hvt_dialog handle, int* status)
 {
     Dialog* dialog = dialogOf(handle);
-    if (!dialog)
+    if (!dialog || dialog->running)
         return -5001;
+    dialog->running = true;
+    // The runner calls the clients' actions, which may end or even remove
+    // this dialog (dlg_term_dialog): it is looked up again afterwards.
+    const KrDCLRunner runner = state().runner;
+    if (runner && !dialog->done)
+        runner(handle);
+    dialog = dialogOf(handle);
     if (status)
-        *status = dialog->status;
-    closeDialog(dialog);
+        *status = dialog ? dialog->status : 0;
+    if (dialog)
+        closeDialog(dialog);
     return 5100;
 }
 
@@ -239,6 +298,7 @@ int dlg_done_dialog(hvt_dialog handle, int status)
     if (!dialog)
         return -5001;
     dialog->status = status;
+    dialog->done = true;
     return 5100;
 }
 
@@ -248,6 +308,7 @@ int dlg_done_positioned_dialog(hvt_dialog handle, int status, int* x, int* y)
     if (!dialog)
         return -5001;
     dialog->status = status;
+    dialog->done = true;
     if (x)
         *x = dialog->x;
     if (y)
@@ -472,3 +533,92 @@ void* KrDCLTileClientData(hvt_tile handle)
 }
 
 int KrDCLOpenDialogs() { return int(state().dialogs.size()); }
+
+KrDCLRunner KrDCLSetRunner(KrDCLRunner runner)
+{
+    KrDCLRunner previous = std::move(state().runner);
+    state().runner = std::move(runner);
+    return previous;
+}
+
+int KrDCLActivateTile(hvt_dialog handle, const wchar_t* key, const wchar_t* value, int reason, int x, int y)
+{
+    Dialog* dialog = dialogOf(handle);
+    Tile* tile = tileOf(handle, key);
+    if (!dialog || !dialog->running || dialog->done || !tile || tile->mode == 1)
+        return -5001;
+    if (value)
+        tile->value = text(value);
+    // Copies: the action may change the tile or remove the dialog.
+    const std::wstring wide = tile->value.toStdWString();
+    const QByteArray narrow = QTextCodec::codecForLocale()->fromUnicode(tile->value);
+    const QString tileKey = tile->attributes.value(QStringLiteral("key"));
+    hvt_dialog_callbackW actionW = tile->actionW;
+    hvt_dialog_callbackA actionA = tile->actionA;
+    if (!actionW && !actionA) {
+        actionW = dialog->defaultW;
+        actionA = dialog->defaultA;
+    }
+    if (actionW) {
+        hvt_callback_packetW packet{handle, tile, wide.c_str(), tile->clientData, reason, x, y};
+        actionW(&packet);
+    } else if (actionA) {
+        hvt_callback_packetA packet{handle, tile, narrow.constData(), tile->clientData, reason, x, y};
+        actionA(&packet);
+    } else if (tileKey == QLatin1String("accept")) {
+        dlg_done_dialog(handle, 1);
+    } else if (tileKey == QLatin1String("cancel")) {
+        dlg_done_dialog(handle, 0);
+    }
+    return 5100;
+}
+
+bool KrDCLDialogDone(hvt_dialog handle)
+{
+    Dialog* dialog = dialogOf(handle);
+    return !dialog || dialog->done;
+}
+
+std::wstring KrDCLDialogLabel(hvt_dialog handle)
+{
+    Dialog* dialog = dialogOf(handle);
+    return dialog ? dialog->label.toStdWString() : std::wstring();
+}
+
+std::vector<hvt_tile> KrDCLTiles(hvt_dialog handle)
+{
+    std::vector<hvt_tile> tiles;
+    if (Dialog* dialog = dialogOf(handle))
+        for (Tile& tile : dialog->tiles)
+            tiles.push_back(&tile);
+    return tiles;
+}
+
+std::wstring KrDCLTileAttribute(hvt_tile handle, const wchar_t* name)
+{
+    Tile* tile = tileOf(handle);
+    if (!tile || !name)
+        return std::wstring();
+    return tile->attributes.value(text(name).toLower()).toStdWString();
+}
+
+std::wstring KrDCLTileKind(hvt_tile handle)
+{
+    Tile* tile = tileOf(handle);
+    return tile ? tile->kind.toStdWString() : std::wstring();
+}
+
+std::wstring KrDCLTileValue(hvt_tile handle)
+{
+    Tile* tile = tileOf(handle);
+    return tile ? tile->value.toStdWString() : std::wstring();
+}
+
+std::vector<std::wstring> KrDCLTileList(hvt_tile handle)
+{
+    std::vector<std::wstring> items;
+    if (Tile* tile = tileOf(handle))
+        for (const QString& item : tile->list)
+            items.push_back(item.toStdWString());
+    return items;
+}

@@ -2,7 +2,9 @@
 // The DCL dialog functions of the C interface (stand-in, see README.md):
 // dialog files, dialogs, tiles, lists and images. Each answers 5100 on
 // success and -5001 otherwise; texts are wide (the interface's wchar_t).
+#include "KrAPIDialogPackets.h"
 #include "KrAPITypes.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,11 @@ int dlg_new_positioned_dialogA(const wchar_t* name, int file, hvt_dialog_callbac
                                hvt_dialog* dialog);
 int dlg_new_positioned_dialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, int x, int y,
                                hvt_dialog* dialog);
-// Not shown: answers at once with the status given by dlg_done_dialog
-// (0 without one), and the dialog is gone.
+// Runs the dialog through the runner (KrDCLSetRunner) until it is done;
+// without a runner, or for a dialog already done, it answers at once. The
+// status is the one dlg_done_dialog gave (0 without one, and when
+// dlg_term_dialog ended the dialog), and the dialog is gone. -5001 for an
+// unknown dialog or one already running.
 int dlg_start_dialog(hvt_dialog dialog, int* status);
 int dlg_done_dialog(hvt_dialog dialog, int status);
 int dlg_done_positioned_dialog(hvt_dialog dialog, int status, int* x, int* y);
@@ -43,6 +48,34 @@ int dlg_end_image();
 int dlg_client_data_tile(hvt_dialog dialog, const wchar_t* key, void* data);
 int dlg_get_tile_key(hvt_tile tile, wchar_t* buffer, int length);
 int dlg_client_data_tileS(hvt_dialog dialog, const wchar_t* key, const wchar_t* data);
+
+// --- running dialogs ---------------------------------------------------------
+// Shows a started dialog and hands the user's actions on (KrDCLActivateTile);
+// returns once the dialog is done (KrDCLDialogDone) or the user closed it.
+using KrDCLRunner = std::function<void(hvt_dialog dialog)>;
+// Installs the runner (an empty one: dialogs are not shown); answers the
+// previous one.
+KrDCLRunner KrDCLSetRunner(KrDCLRunner runner);
+// The user acted on a tile of a running dialog: the tile takes the value
+// (null: it keeps its own), then its action is called with a packet: the
+// tile's callback, else the dialog's default callback. A tile without
+// either ends the dialog when it is "accept" (status 1) or "cancel" (0).
+// -5001 for a dialog that is not running, an unknown key, or a disabled
+// tile (mode 1).
+int KrDCLActivateTile(hvt_dialog dialog, const wchar_t* key, const wchar_t* value, int reason, int x = 0,
+                      int y = 0);
+// Whether the dialog has been given its status (dlg_done_dialog) or is gone
+// (dlg_term_dialog).
+bool KrDCLDialogDone(hvt_dialog dialog);
+// A dialog's label and its tiles in definition order (runners build the
+// window from them); a tile's kind as defined ("edit_box", "button", …),
+// an attribute by name (any case), its value and list.
+std::wstring KrDCLDialogLabel(hvt_dialog dialog);
+std::vector<hvt_tile> KrDCLTiles(hvt_dialog dialog);
+std::wstring KrDCLTileKind(hvt_tile tile);
+std::wstring KrDCLTileAttribute(hvt_tile tile, const wchar_t* name);
+std::wstring KrDCLTileValue(hvt_tile tile);
+std::vector<std::wstring> KrDCLTileList(hvt_tile tile);
 
 // For tests: the tile of a dialog by key (null when none), the drawing
 // operations recorded on a tile's image ("fill x y w h c", "vector …",

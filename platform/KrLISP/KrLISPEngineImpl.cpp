@@ -51,6 +51,7 @@ CKrLISPImpl::CKrLISPImpl() : m_engine(*this)
 
 CKrLISPImpl::~CKrLISPImpl()
 {
+    KrForgetTileActions(this);
     KrLispLibraries::Instance().UnloadAll(this);
 }
 
@@ -614,7 +615,11 @@ void CKrLISPImpl::DialogEnded() noexcept
         m_dialogs.pop_back();
 }
 
-void CKrLISPImpl::DialogsTerminated() noexcept { m_dialogs.clear(); }
+void CKrLISPImpl::DialogsTerminated() noexcept
+{
+    m_dialogs.clear();
+    KrForgetTileActions(this);
+}
 
 int CKrLISPImpl::Evaluate(const OdResBuf* input, OdResBufPtr& output, bool resultWanted) noexcept
 {

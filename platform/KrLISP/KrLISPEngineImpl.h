@@ -122,6 +122,8 @@ void KrRegisterCommandBuiltins(krlisp::Engine& engine);
 // The system family: environment names, configuration values, the
 // registry, files and folders, extended-data sizes.
 void KrRegisterSystemBuiltins(krlisp::Engine& engine);
+// Forgets the tile actions (action_tile) of the engine's dialogs.
+void KrForgetTileActions(CKrLISPImpl* lisp);
 // Entity or record data as LISP sees it: ((code . value) ... (-3 ("APP"
 // groups...) ...)), points as lists of reals, binary data as hexadecimal
 // text; and back (an ill-formed list raises the LISP error, nothing kept).

@@ -1,9 +1,14 @@
 // The system family of the built-ins: environment names, configuration
 // values, the registry, files and folders, the size of extended data and
-// DCL dialogs, each through the C interface of the engine's document. A
+// DCL dialogs (with the tiles' action expressions), each through the C
+// interface of the engine's document. A
 // failure the interface reports reads as nil.
+#include "KrAPIDialogPackets.h"
 #include "KrLISPEngineImpl.h"
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 using namespace krlisp;
 
@@ -309,10 +314,78 @@ Value fNewDialog(Engine& engine, const Value* a, int n, void*)
     return engine.boolean(code == 5100);
 }
 
+// The action expressions of the tiles of open dialogs, by dialog and key,
+// with the engine they run in; a dialog's go when it ends.
+struct TileAction
+{
+    CKrLISPImpl* lisp;
+    QString expression;
+};
+using TileActions = std::map<std::pair<void*, std::wstring>, TileAction>;
+TileActions& tileActions()
+{
+    static TileActions actions;
+    return actions;
+}
+
+void forgetTileActions(const std::function<bool(const TileActions::value_type&)>& which)
+{
+    TileActions& actions = tileActions();
+    for (auto it = actions.begin(); it != actions.end();)
+        it = which(*it) ? actions.erase(it) : std::next(it);
+}
+
+// The action of each tile that LISP gave an expression: the expression runs
+// in its engine with $KEY, $VALUE, $REASON, $X and $Y set (an error in it
+// is reported as any top-level error is).
+void runTileAction(hvt_callback_packetW* packet)
+{
+    if (!packet)
+        return;
+    CKrLISPImpl* lisp = nullptr;
+    for (const auto& entry : tileActions())
+        if (entry.first.first == packet->dialog)
+            lisp = entry.second.lisp;
+    CKrAPI2* api = lisp ? lisp->api() : nullptr;
+    if (!api)
+        return;
+    wchar_t key[256] = {};
+    if (api->GetTileKeyW(packet->tile, key, 256) != 5100)
+        return;
+    const auto found = tileActions().find({packet->dialog, std::wstring(key)});
+    if (found == tileActions().end())
+        return;
+    const QString expression = found->second.expression;
+    Engine& engine = lisp->engine();
+    engine.setGlobal(QStringLiteral("$KEY"), makeString(QString::fromWCharArray(key)));
+    engine.setGlobal(QStringLiteral("$VALUE"),
+                     makeString(packet->value ? QString::fromWCharArray(packet->value) : QString()));
+    engine.setGlobal(QStringLiteral("$REASON"), Value::integer(packet->reason));
+    engine.setGlobal(QStringLiteral("$X"), Value::integer(packet->x));
+    engine.setGlobal(QStringLiteral("$Y"), Value::integer(packet->y));
+    engine.evaluateText(expression);
+}
+
+// (action_tile key expression)
+Value fActionTile(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = systemApi(engine, "ACTION_TILE");
+    void* dialog = activeDialog(engine, "ACTION_TILE");
+    const std::wstring key = wideArg(a[0]);
+    const QString expression = stringArg(a[1]);
+    if (api->ActionTileW(dialog, key.c_str(), runTileAction) != 5100)
+        return Value();
+    tileActions()[{dialog, key}] = TileAction{static_cast<CKrLISPImpl*>(engine.userData), expression};
+    return engine.t();
+}
+
 Value fStartDialog(Engine& engine, const Value*, int, void*)
 {
     int status = 0;
-    const int code = systemApi(engine, "START_DIALOG")->StartDialog(activeDialog(engine, "START_DIALOG"), &status);
+    void* dialog = activeDialog(engine, "START_DIALOG");
+    const int code = systemApi(engine, "START_DIALOG")->StartDialog(dialog, &status);
+    // The dialog is gone, and its actions with it.
+    forgetTileActions([dialog](const TileActions::value_type& entry) { return entry.first.first == dialog; });
     return code == 5100 ? Value::integer(status) : Value();
 }
 
@@ -332,6 +405,7 @@ Value fDoneDialog(Engine& engine, const Value* a, int n, void*)
 
 Value fTermDialog(Engine& engine, const Value*, int, void*)
 {
+    // The C interface tells the engine, which forgets the tiles' actions.
     systemApi(engine, "TERM_DIALOG")->TermDialog();
     return Value();
 }
@@ -450,6 +524,16 @@ const PathPart kExtension = PathPart::Extension;
 
 } // namespace krlispsystem_detail
 
+void KrForgetTileActions(CKrLISPImpl* lisp)
+{
+    using krlispsystem_detail::TileActions;
+    try {
+        krlispsystem_detail::forgetTileActions(
+            [lisp](const TileActions::value_type& entry) { return entry.second.lisp == lisp; });
+    } catch (...) {
+    }
+}
+
 void KrRegisterSystemBuiltins(krlisp::Engine& engine)
 {
     using namespace krlispsystem_detail;
@@ -479,6 +563,7 @@ void KrRegisterSystemBuiltins(krlisp::Engine& engine)
     engine.defineBuiltin(QStringLiteral("START_DIALOG"), fStartDialog, 0, 0);
     engine.defineBuiltin(QStringLiteral("DONE_DIALOG"), fDoneDialog, 0, 1);
     engine.defineBuiltin(QStringLiteral("TERM_DIALOG"), fTermDialog, 0, 0);
+    engine.defineBuiltin(QStringLiteral("ACTION_TILE"), fActionTile, 2, 2);
     engine.defineBuiltin(QStringLiteral("GET_TILE"), fGetTile, 1, 1);
     engine.defineBuiltin(QStringLiteral("SET_TILE"), fSetTile, 2, 2);
     engine.defineBuiltin(QStringLiteral("MODE_TILE"), fModeTile, 2, 2);

@@ -13,3 +13,6 @@ std::int64_t KrAPIStoreBitmap(const QImage& image);
 QImage KrAPIBitmapImage(std::int64_t handle);
 // Forgets the bitmap; false for a handle that names none.
 bool KrAPIReleaseBitmap(std::int64_t handle);
+// Puts the image (converted to premultiplied ARGB) in place of the
+// bitmap's; false for a handle that names none.
+bool KrAPIReplaceBitmap(std::int64_t handle, const QImage& image);

@@ -1,14 +1,19 @@
-// The C interface's image libraries, translated texts, the size of
-// extended data and the list of loaded applications.
+// The C interface's image libraries, drawing-file previews, the main
+// window's handles, the help of LISP-defined commands, translated texts,
+// the size of extended data and the list of loaded applications.
+#include "KrAPIBitmaps.h"
 #include "KrAPIRecords.h"
 #include "KrApplications.h"
+#include "KrCommand.h"
 #include "KrDocumentManager.h"
 #include "KrHvtWrapper.h"
 #include "KrLISPKernel.h"
 #include "KrLISPObject.h"
 #include "KrMainFrame.h"
+#include "KrPreviewBitmap.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "OdEdCommandStack.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include <QCoreApplication>
@@ -77,10 +82,32 @@ int ExtendedDataSize(const Record* list, bool narrowSize)
 
 using namespace krapiimageops_detail;
 
-// TODO(capi): the drawing-file preview (the kernel's preview bitmap of a
-// drawing file's thumbnail).
-int CKrAPIImpl::DrawFilePreviewA(const char*, std::int64_t, std::int64_t) { return NotBuilt(-5001); }
-int CKrAPIImpl::DrawFilePreviewW(const wchar_t*, std::int64_t, std::int64_t) { return NotBuilt(-5001); }
+int CKrAPIImpl::DrawFilePreviewA(const char* file, std::int64_t target, std::int64_t reserved)
+{
+    const std::wstring wide = ImageWide(file);
+    return DrawFilePreviewW(file ? wide.c_str() : nullptr, target, reserved);
+}
+
+// The first value names the bitmap (a handle of the interface's bitmap
+// table) that receives the preview; the second, the device of the Windows
+// form, has no counterpart here and is not used.
+int CKrAPIImpl::DrawFilePreviewW(const wchar_t* file, std::int64_t target, std::int64_t /*reserved*/)
+{
+    ResetErrno();
+    if (!file)
+        return -5001;
+    CKrPreviewBitmap* preview = CKrPreviewBitmap::Create();
+    int result = -5001;
+    if (preview->Load(CKrString(KrAPIText(file)))) {
+        // A handle that names no bitmap gets nothing drawn, and says so.
+        QImage picture = KrAPIBitmapImage(target);
+        if (preview->Draw(picture) && KrAPIReplaceBitmap(target, picture))
+            result = 5100;
+    }
+    preview->Release();
+    return result;
+}
+
 int CHvtWrapper::GetMainWindowHandles(std::int64_t* mainWindow, std::int64_t* workspace)
 {
     ResetErrno();
@@ -93,13 +120,46 @@ int CHvtWrapper::GetMainWindowHandles(std::int64_t* mainWindow, std::int64_t* wo
     if (!handle)
         return -5001;
     *mainWindow = std::int64_t(handle);
-    // TODO(capi): the MDI workspace's native handle (left alone until the
-    // main frame offers it without widgets).
+    // In the top-level-windows mode there is no workspace: its argument
+    // stays as the caller gave it.
+    if (const quintptr area = frame->GetWorkspaceHandle())
+        *workspace = std::int64_t(area);
     return 5100;
 }
-// TODO(capi): the help of a LISP-defined command of the document.
-int CHvtWrapper::SetLispCommandHelpA(const char*, const char*, const char*) { return NotBuilt(-5001); }
-int CHvtWrapper::SetLispCommandHelpW(const wchar_t*, const wchar_t*, const wchar_t*) { return NotBuilt(-5001); }
+
+int CHvtWrapper::SetLispCommandHelpA(const char* command, const char* file, const char* topic)
+{
+    const std::wstring name = ImageWide(command);
+    const std::wstring help = ImageWide(file);
+    const std::wstring subject = ImageWide(topic);
+    return SetLispCommandHelpW(command ? name.c_str() : nullptr, file ? help.c_str() : nullptr,
+                               topic ? subject.c_str() : nullptr);
+}
+
+int CHvtWrapper::SetLispCommandHelpW(const wchar_t* command, const wchar_t* file, const wchar_t* topic)
+{
+    ResetErrno();
+    const QString name = KrAPIText(command).toUpper();
+    const QString subject = KrAPIText(topic);
+    // Only the commands of this document's LISP: without a document there
+    // are none.
+    if (name.isEmpty() || subject.isEmpty() || !m_document)
+        return -5001;
+    const OdEdCommandStackPtr stack = odedRegCmds();
+    if (!stack)
+        return -5001;
+    OdEdCommandPtr found;
+    try {
+        found = stack->lookupCmd(OdString(name), 3,
+                                 OdString(CKrLISPKernel::GetLISPGroupName(m_document->GetDocumentId())));
+    } catch (const OdError&) {
+        return -5001;
+    }
+    auto* lispCommand = dynamic_cast<CKrCommand*>(found.get());
+    if (!lispCommand || !lispCommand->SetHelp(CKrString(KrAPIText(file)), CKrString(subject)))
+        return -5001;
+    return 5100;
+}
 
 int CHvtWrapper::AddImageLibraryA(const char* library, const char* image, const char* file, short type)
 {

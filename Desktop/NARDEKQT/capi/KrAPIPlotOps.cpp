@@ -107,6 +107,17 @@ QImage KrAPIBitmapImage(std::int64_t handle)
     return found == table.images.end() ? QImage() : found->second;
 }
 
+bool KrAPIReplaceBitmap(std::int64_t handle, const QImage& image)
+{
+    BitmapTable& table = Bitmaps();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto found = table.images.find(handle);
+    if (found == table.images.end())
+        return false;
+    found->second = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return true;
+}
+
 bool KrAPIReleaseBitmap(std::int64_t handle)
 {
     BitmapTable& table = Bitmaps();

@@ -95,10 +95,11 @@ void CKrLISPCommand::Help() const
         help->Help(m_helpFile, number ? topic : 0, false, nullptr, 16);
 }
 
-void CKrLISPCommand::SetHelp(const CKrString& file, const CKrString& topic)
+bool CKrLISPCommand::SetHelp(const CKrString& file, const CKrString& topic)
 {
     m_helpFile = file;
     m_helpTopic = topic;
+    return true;
 }
 
 CKrLISPKernelImpl::~CKrLISPKernelImpl()

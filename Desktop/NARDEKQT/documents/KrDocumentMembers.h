@@ -73,7 +73,7 @@ public:
     int Execute(OdEdCommandContext* context) override;
     // Opens the help file at the topic (a number; 0 when it is not one).
     void Help() const;
-    void SetHelp(const CKrString& file, const CKrString& topic);
+    bool SetHelp(const CKrString& file, const CKrString& topic) override;
     const CKrString& GetHelpFile() const { return m_helpFile; }
     const CKrString& GetHelpTopic() const { return m_helpTopic; }
     OdInt32 GetValue() const { return m_value; }

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QPaintEvent>
 #include <QShortcut>
 #include <QToolButton>
@@ -258,6 +259,15 @@ quintptr CKrMainWindowImpl::GetCommandLineHandle()
 {
     QWidget* line = GetCommandLine();
     return line ? quintptr(line->winId()) : 0;
+}
+
+quintptr CKrMainWindowImpl::GetWorkspaceHandle()
+{
+    // In the top-level-windows mode the drawings are windows of their own
+    // and the bare area in the middle is no workspace.
+    if (!m_mdiArea || IsTopLevelWindowsMode())
+        return 0;
+    return quintptr(m_mdiArea->winId());
 }
 
 quintptr CKrMainWindowImpl::GetCommandHistoryHandle()

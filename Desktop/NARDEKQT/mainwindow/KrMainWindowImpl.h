@@ -246,6 +246,7 @@ public:
     QWidget* GetMenuBar() const override;
     quintptr GetWindowHandle() override;
     quintptr GetCommandLineHandle() override;
+    quintptr GetWorkspaceHandle() override;
     quintptr GetCommandHistoryHandle() override;
     QWidget* GetCommandLine() const override;
     CKrString GetCommandLineText() const override;

@@ -1,6 +1,7 @@
 #include "KrMain.h"
 #include "KrLISPModuleShim.h"
 #include "KrActionsModule.h"
+#include "KrDCLWindow.h"
 #include "KrAddinsModule.h"
 #include "KrColorTheme.h"
 #include "KrFontFileDialog.h"
@@ -726,6 +727,8 @@ void CKrMainRun::CreateMainWindow()
     // with a file dialog.
     KrRegisterHelpOpener();
     KrRegisterFontFileDialog();
+    // Dialogs that LISP and add-ins start (DCL) open as windows.
+    KrDCLInstallWindows();
     m_app->MainWindowCreated(m_mainWindow);
     CKrMainFrame* frame = m_mainFrame.get();
     QObject::connect(m_app.get(), &CKrSingleApplication::messageReceived, m_mainWindow,

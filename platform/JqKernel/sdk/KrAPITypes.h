@@ -20,7 +20,7 @@ typedef int (*hvt_hook_callback)(const std::int64_t* entity);
 typedef int (*hvt_mouse_callback)(int code, const double* first, const double* second);
 // A drag's transformation: the cursor point in, the matrix to apply out.
 typedef int (*hvt_drag_callback)(double point[3], double matrix[4][4]);
-// A dialog's or tile's action (the packets belong to the dialog library).
+// A dialog's or tile's action (its packet: KrAPIDialogPackets.h).
 struct hvt_callback_packetA;
 struct hvt_callback_packetW;
 typedef void (*hvt_dialog_callbackA)(hvt_callback_packetA* packet);

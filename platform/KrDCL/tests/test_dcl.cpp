@@ -1,6 +1,8 @@
 #include "KrDCL.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <cstdint>
 #include <doctest/doctest.h>
 
 namespace krdcltest {
@@ -18,12 +20,21 @@ size : dialog {
 other : dialog { : button { key = "go"; } }
 )";
 QString text(const wchar_t* buffer) { return QString::fromWCharArray(buffer); }
+
+// No runner (or the case's) for the scope; the program's is back afterwards.
+struct RunnerScope
+{
+    explicit RunnerScope(KrDCLRunner runner = {}) : previous(KrDCLSetRunner(std::move(runner))) {}
+    ~RunnerScope() { KrDCLSetRunner(std::move(previous)); }
+    KrDCLRunner previous;
+};
 } // namespace krdcltest
 
 using namespace krdcltest;
 
 TEST_CASE("DCL stand-in: dialogs from a file, tiles, lists and images in memory, started without being shown")
 {
+    RunnerScope notShown;
     QTemporaryDir dir;
     QFile file(dir.filePath("size.dcl"));
     REQUIRE(file.open(QIODevice::WriteOnly));
@@ -95,4 +106,143 @@ TEST_CASE("DCL stand-in: dialogs from a file, tiles, lists and images in memory,
     CHECK(dlg_unload_dialog(id) == 5100);
     CHECK(dlg_unload_dialog(id) == -5001);
     CHECK(dlg_new_dialogW(L"size", id, nullptr, &dialog) == -5001);
+}
+
+namespace krdcltest {
+const char* const kRunning = R"(
+pick : dialog {
+  label = "Pick";
+  : edit_box { key = "name"; value = "a"; }
+  : button { key = "go"; label = "Go"; }
+  : toggle { key = "off"; }
+  ok_cancel;
+}
+)";
+
+struct Utf8Locale
+{
+    Utf8Locale() { QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); }
+    ~Utf8Locale() { QTextCodec::setCodecForLocale(previous); }
+    QTextCodec* previous = QTextCodec::codecForLocale();
+};
+
+// What the actions were told, one line per call.
+std::vector<std::string> g_told;
+int g_doneWith = -1;
+
+void toldW(hvt_callback_packetW* packet)
+{
+    const hvt_tile tile = packet->tile;
+    wchar_t key[16] = {};
+    dlg_get_tile_key(tile, key, 16);
+    g_told.push_back("W " + text(key).toStdString() + " " + text(packet->value).toStdString() + " " +
+                     std::to_string(packet->reason) + " " + std::to_string(reinterpret_cast<std::uintptr_t>(packet->client_data)));
+    if (g_doneWith >= 0)
+        dlg_done_dialog(packet->dialog, g_doneWith);
+}
+
+void toldA(hvt_callback_packetA* packet)
+{
+    g_told.push_back(std::string("A ") + packet->value + " " + std::to_string(packet->reason));
+}
+
+struct RunningFile
+{
+    RunningFile()
+    {
+        QFile file(dir.filePath("pick.dcl"));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(kRunning);
+        file.close();
+        REQUIRE(dlg_load_dialog(file.fileName().toStdWString().c_str(), &id) == 5100);
+        g_told.clear();
+        g_doneWith = -1;
+    }
+    ~RunningFile()
+    {
+        dlg_term_dialog();
+        dlg_unload_dialog(id);
+    }
+    RunnerScope runner;
+    QTemporaryDir dir;
+    int id = 0;
+};
+} // namespace krdcltest
+
+TEST_CASE("DCL stand-in: a started dialog runs until an action ends it, calling the tiles' actions")
+{
+    RunningFile file;
+    hvt_dialog dialog = nullptr;
+    REQUIRE(dlg_new_dialogW(L"pick", file.id, toldW, &dialog) == 5100);
+    CHECK(KrDCLDialogLabel(dialog) == L"Pick");
+    std::vector<std::wstring> kinds;
+    for (hvt_tile tile : KrDCLTiles(dialog))
+        kinds.push_back(KrDCLTileKind(tile) + L" " + KrDCLTileAttribute(tile, L"KEY"));
+    CHECK(kinds == std::vector<std::wstring>{L"edit_box name", L"button go", L"toggle off", L"button accept",
+                                             L"button cancel"});
+    // Not running yet: nothing is told.
+    CHECK(KrDCLActivateTile(dialog, L"go", nullptr, 1) == -5001);
+
+    CHECK(dlg_action_tileA(dialog, L"name", toldA) == 5100);
+    CHECK(dlg_client_data_tile(dialog, L"go", reinterpret_cast<void*>(std::uintptr_t(9))) == 5100);
+    CHECK(dlg_mode_tile(dialog, L"off", 1) == 5100);
+    int inside = 0;
+    KrDCLSetRunner([&](hvt_dialog running) {
+        ++inside;
+        // A started dialog is running: a second start is refused.
+        CHECK(dlg_start_dialog(running, nullptr) == -5001);
+        // The tile's own action (narrow), then the dialog's default action.
+        CHECK(KrDCLActivateTile(running, L"name", L"gr\u00fc\u00df", 2) == 5100);
+        CHECK(KrDCLActivateTile(running, L"go", nullptr, 1) == 5100);
+        // A disabled tile and an unknown key tell nobody.
+        CHECK(KrDCLActivateTile(running, L"off", L"1", 1) == -5001);
+        CHECK(KrDCLActivateTile(running, L"nope", L"1", 1) == -5001);
+        CHECK_FALSE(KrDCLDialogDone(running));
+        // An action that ends the dialog.
+        g_doneWith = 4;
+        CHECK(KrDCLActivateTile(running, L"accept", nullptr, 1) == 5100);
+        CHECK(KrDCLDialogDone(running));
+        CHECK(KrDCLActivateTile(running, L"go", nullptr, 1) == -5001);
+    });
+    Utf8Locale utf8;
+    int status = -1;
+    CHECK(dlg_start_dialog(dialog, &status) == 5100);
+    CHECK(inside == 1);
+    CHECK(status == 4);
+    CHECK(g_told == std::vector<std::string>{"A gr\xC3\xBC\xC3\x9F 2", "W go  1 9", "W accept  1 0"});
+    CHECK(KrDCLOpenDialogs() == 0);
+}
+
+TEST_CASE("DCL stand-in: without actions OK and Cancel end the dialog; a dialog ended by term_dialog")
+{
+    RunningFile file;
+    const struct
+    {
+        const wchar_t* key;
+        int status;
+    } rows[] = {{L"accept", 1}, {L"cancel", 0}};
+    for (const auto& row : rows) {
+        hvt_dialog dialog = nullptr;
+        REQUIRE(dlg_new_dialogA(L"pick", file.id, nullptr, &dialog) == 5100);
+        KrDCLSetRunner([&](hvt_dialog running) {
+            CHECK(KrDCLActivateTile(running, L"name", L"typed", 2) == 5100);
+            CHECK(KrDCLActivateTile(running, row.key, nullptr, 1) == 5100);
+        });
+        int status = -1;
+        REQUIRE(dlg_start_dialog(dialog, &status) == 5100);
+        CHECK(status == row.status);
+    }
+
+    // Ended from inside: the start answers with status 0, nothing is left.
+    hvt_dialog dialog = nullptr;
+    REQUIRE(dlg_new_dialogW(L"pick", file.id, nullptr, &dialog) == 5100);
+    KrDCLSetRunner([](hvt_dialog running) {
+        CHECK(dlg_done_dialog(running, 5) == 5100);
+        CHECK(dlg_term_dialog() == 5100);
+        CHECK(KrDCLDialogDone(running));
+    });
+    int status = -1;
+    CHECK(dlg_start_dialog(dialog, &status) == 5100);
+    CHECK(status == 0);
+    CHECK(KrDCLOpenDialogs() == 0);
 }

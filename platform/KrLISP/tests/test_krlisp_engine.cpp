@@ -1,5 +1,6 @@
 // The engine object as the program and the C interface drive it, with a
 // recording kernel and a scripted C interface object.
+#include "KrAPIDialogPackets.h"
 #include "KrAPIDoubleBase.h"
 #include "KrAddin.h"
 #include "KrLISPEngineImpl.h"
@@ -34,6 +35,56 @@ public:
     CKrLISP* engine = nullptr; // the document's engine, for the forwarding slots
     // Scripted: evaluates text through the engine as the C interface does.
     std::function<int(const wchar_t*)> onEvaluateText;
+
+    // One dialog with one tile "go": new-dialog tells the engine as the C
+    // interface does; starting it presses "go" with the value "abc" (the
+    // tile's action runs) and ends with the status its done-dialog gave.
+    int dialogToken = 0;
+    int tileToken = 0;
+    hvt_dialog_callbackW goAction = nullptr;
+    int doneStatus = 0;
+    int NewDialogW(const wchar_t*, int, hvt_dialog_callbackW, hvt_dialog* dialog) override
+    {
+        *dialog = &dialogToken;
+        engine->DialogCreated(*dialog);
+        return 5100;
+    }
+    int ActionTileW(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackW callback) override
+    {
+        if (dialog != &dialogToken || std::wstring(key) != L"go")
+            return -5001;
+        goAction = callback;
+        return 5100;
+    }
+    int GetTileKeyW(hvt_tile tile, wchar_t* buffer, int size) override
+    {
+        if (tile != &tileToken || size < 3)
+            return -5001;
+        std::wcscpy(buffer, L"go");
+        return 5100;
+    }
+    void PressGo()
+    {
+        hvt_callback_packetW packet{&dialogToken, &tileToken, L"abc", nullptr, 1, 0, 0};
+        if (goAction)
+            goAction(&packet);
+    }
+    int StartDialog(hvt_dialog dialog, int* status) override
+    {
+        void* before = engine->GetActiveDialog();
+        PressGo();
+        if (engine->GetActiveDialog() == before)
+            engine->DialogEnded();
+        *status = doneStatus;
+        return dialog == &dialogToken ? 5100 : -5001;
+    }
+    int DonePositionedDialog(hvt_dialog, int status, int* x, int* y) override
+    {
+        doneStatus = status;
+        *x = 1;
+        *y = 2;
+        return 5100;
+    }
 
     hvt_resbufW* make(int type)
     {
@@ -437,6 +488,22 @@ TEST_CASE("the dialog stack")
     CHECK(f.lisp.GetActiveDialog() == nullptr);
     f.lisp.DialogEnded();
     CHECK(f.lisp.GetDialogHostValue() == &f.lisp);
+}
+
+TEST_CASE("a tile's action expression runs when the user acts on the tile, while its dialog is open")
+{
+    Fixture f;
+    CHECK(f.text("(action_tile \"go\" \"(setq seen 1)\")") == "-5001"); // no dialog
+    CHECK(f.text("(new_dialog \"d\" 1)") == "T");
+    CHECK(f.text("(action_tile \"nope\" \"(setq seen 1)\")") == "nil");
+    CHECK(f.text("(action_tile \"go\" \"(setq seen (list $key $value $reason)) (done_dialog 3)\")") == "T");
+    CHECK(f.text("(start_dialog)") == "3");
+    CHECK(f.text("seen") == "(\"go\" \"abc\" 1)");
+    CHECK(f.lisp.GetActiveDialog() == nullptr);
+    // The dialog is gone and its action with it.
+    CHECK(f.text("(setq seen nil)") == "nil");
+    f.api.PressGo();
+    CHECK(f.text("seen") == "nil");
 }
 
 TEST_CASE("command lists and variables from LISP")

@@ -1,11 +1,20 @@
 // The C interface's DCL dialogs, the dialog host's operations, image
-// libraries, extended-data sizes and loaded applications.
+// libraries, drawing-file previews, the main window's handles, the help of
+// LISP commands, extended-data sizes and loaded applications.
+#include "KrAPIBitmaps.h"
 #include "KrApplications.h"
 #include "KrCApiTestSupport.h"
+#include "KrCommand.h"
 #include "KrDCL.h"
 #include "KrHvtDialogs.h"
 #include "KrLISPKernel.h"
 #include "KrLISPObject.h"
+#include "KrKitExtensions.h"
+#include "KrMainFrameStub.h"
+#include "KrRasterImageAccess.h"
+#include "OdDbDatabase.h"
+#include "OdEdCommandStack.h"
+#include "OdRxRasterServices.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
@@ -50,7 +59,12 @@ public:
     void AttachKernel(CKrLISPKernel*) noexcept override {}
     void* GetDialogHostValue() noexcept override { return nullptr; }
     void* GetActiveDialog() noexcept override { return active; }
-    void DialogCreated(void*) noexcept override { calls << "created"; }
+    // As the engine does: a new dialog is the active one.
+    void DialogCreated(void* dialog) noexcept override
+    {
+        calls << "created";
+        active = dialog;
+    }
     void DialogEnded() noexcept override { calls << "ended"; }
     void DialogsTerminated() noexcept override { calls << "terminated"; }
     int Evaluate(const OdResBuf*, OdResBufPtr&, bool) noexcept override { return 5100; }
@@ -74,6 +88,7 @@ public:
 struct DialogDocument : ApiDocument
 {
     CKrLISPKernel* GetLISPKernel() const override { return &kernel; }
+    OdInt16 GetDocumentId() const override { return 2; }
     mutable DialogKernel kernel;
 };
 
@@ -143,7 +158,129 @@ struct DialogsAppServices : ActiveDocument
 {
     using ActiveDocument::ActiveDocument;
     CKrApplications& GetApplications() override { return applications; }
+    CKrMainFrame* GetMainFrame() const override { return frame.get(); }
     Applications applications;
+    std::unique_ptr<CKrMainFrame> frame;
+};
+
+// A command of a LISP group that keeps its help (as the documents' LISP
+// commands do), and one that keeps none.
+class HelpCommand : public CKrCommand
+{
+public:
+    HelpCommand(const char* group, const char* name, bool keepsHelp) : m_group(group), m_name(name), m_keeps(keepsHelp)
+    {
+    }
+    const OdString groupName() const override { return m_group; }
+    const OdString globalName() const override { return m_name; }
+    const OdString localName() const override { return m_name; }
+    int Execute(OdEdCommandContext*) override { return 5100; }
+    bool SetHelp(const CKrString& file, const CKrString& topic) override
+    {
+        if (!m_keeps)
+            return false;
+        help = QString(file) + "|" + QString(topic);
+        return true;
+    }
+    QString help;
+
+private:
+    OdString m_group;
+    OdString m_name;
+    bool m_keeps;
+};
+
+struct HelpCommands
+{
+    HelpCommands()
+    {
+        for (auto& command : {own, plain, other})
+            odedRegCmds()->addCommand(command.get());
+    }
+    ~HelpCommands()
+    {
+        for (const char* group : {"KRLISP2", "KRLISP3"})
+            odedRegCmds()->removeGroup(OdString(group));
+    }
+    OdSmartPtr<HelpCommand> own = OdRxObjectImpl<HelpCommand>::createObject("KRLISP2", "DRAWBOX", true);
+    OdSmartPtr<HelpCommand> plain = OdRxObjectImpl<HelpCommand>::createObject("KRLISP2", "PLAIN", false);
+    // The same name in another document's LISP group.
+    OdSmartPtr<HelpCommand> other = OdRxObjectImpl<HelpCommand>::createObject("KRLISP3", "OTHERBOX", true);
+};
+
+// A kernel raster image of the thumbnails below.
+class PreviewRaster : public OdGiRasterImage, public CKrRasterImageAccess
+{
+public:
+    OdUInt32 pixelWidth() const override { return OdUInt32(m_image.width()); }
+    OdUInt32 pixelHeight() const override { return OdUInt32(m_image.height()); }
+    void Fill(const QImage& image, int) override { m_image = image; }
+    const QImage& GetImage() const override { return m_image; }
+
+private:
+    QImage m_image;
+};
+
+// The kit's core extension for the scope: its thumbnail of a drawing is a
+// red picture twice as wide as high when the drawing's LTSCALE is 2 (blue
+// otherwise); it keeps the file names of the drawings it was given.
+class PreviewCore : public CKrDbCoreExtension
+{
+public:
+    PreviewCore() { SetKrDbCoreExtension(this); }
+    ~PreviewCore() override { SetKrDbCoreExtension(previous); }
+    OdSmartPtr<OdGiRasterImage> CreateThumbnailBitmap(OdDbDatabase* database, int width, int height) override
+    {
+        files << QString(database->getFilename());
+        if (!makes)
+            return OdSmartPtr<OdGiRasterImage>();
+        QImage picture(width, height / 2, QImage::Format_RGB32);
+        picture.fill(database->getLTSCALE() == 2.0 ? Qt::red : Qt::blue);
+        auto raster = OdRxObjectImpl<PreviewRaster>::createObject();
+        raster->Fill(picture, 4);
+        return OdSmartPtr<OdGiRasterImage>(raster.get());
+    }
+    void ExecuteInMainThread(const std::function<void()>& f) override { f(); }
+    bool& SaveInProgressFlag() override { return saving; }
+    OdString& SaveTargetFileName() override { return target; }
+    void SetCoreFlag(bool flag) override { coreFlag = flag; }
+    bool GetCoreFlag() override { return coreFlag; }
+    void SetPointList(OdUInt32 count, const OdGePoint2d* list) override { points.assign(list, list + count); }
+    OdArray<OdGePoint2d>& GetPointList() override { return points; }
+    QStringList files;
+    bool makes = true;
+    bool saving = false;
+    bool coreFlag = false;
+    OdString target;
+    OdArray<OdGePoint2d> points;
+    CKrDbCoreExtension* previous = GetKrDbCoreExtension();
+};
+
+struct HandlesFrame : CKrMainFrameStub
+{
+    quintptr GetWindowHandle() override { return 0x51; }
+    quintptr GetWorkspaceHandle() override { return workspace; }
+    quintptr workspace = 0x52;
+};
+
+// The action of the tile "go": opens a second dialog of the file and ends
+// the first with status 2.
+DialogWorld* g_actionWorld = nullptr;
+int g_actionFile = 0;
+hvt_dialog g_nested = nullptr;
+void openSecondDialog(hvt_callback_packetW* packet)
+{
+    g_actionWorld->api.NewDialogW(L"t", g_actionFile, nullptr, &g_nested);
+    g_actionWorld->api.DoneDialog(packet->dialog, 2);
+}
+
+// The case's runner (none: dialogs are not shown) for the scope; the
+// program's is back afterwards.
+struct RunnerScope
+{
+    explicit RunnerScope(KrDCLRunner runner = {}) : previous(KrDCLSetRunner(std::move(runner))) {}
+    ~RunnerScope() { KrDCLSetRunner(std::move(previous)); }
+    KrDCLRunner previous;
 };
 
 QStringList Strings(hvt_resbufW* list)
@@ -163,6 +300,7 @@ TEST_CASE("DCL operations reach the DCL library and tell the document's engine a
 {
     DialogWorld world;
     Utf8Locale utf8;
+    RunnerScope notShown;
     CHvtWrapper& api = world.api;
     QTemporaryDir dir;
     QFile file(dir.filePath("t.dcl"));
@@ -335,4 +473,145 @@ TEST_CASE("image libraries, extended-data sizes and loaded applications")
     CHvtWrapper detached;
     CHECK(detached.GetLoadedApplicationsW(0x101, &list) == 5100);
     CHECK(list == nullptr);
+}
+
+TEST_CASE("the help of the document's LISP commands, the main window's handles")
+{
+    DialogWorld world;
+    CHvtWrapper& api = world.api;
+    HelpCommands commands;
+
+    CHECK(api.SetLispCommandHelpW(L"drawBox", L"/help/box.chm", L"12") == 5100);
+    CHECK(commands.own->help == "/help/box.chm|12");
+    CHECK(api.SetLispCommandHelpA("drawbox", nullptr, "7") == 5100);
+    CHECK(commands.own->help == "|7");
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* topic;
+        const char* why;
+    } refused[] = {
+        {L"PLAIN", L"1", "a command of the group that keeps no help"},
+        {L"OTHERBOX", L"1", "another document's LISP command"},
+        {L"NOSUCH", L"1", "no command of that name"},
+        {L"", L"1", "no name"},
+        {L"DRAWBOX", L"", "no topic"},
+        {L"DRAWBOX", nullptr, "no topic"},
+    };
+    for (const auto& row : refused) {
+        CAPTURE(row.why);
+        CHECK(api.SetLispCommandHelpW(row.name, L"/x.chm", row.topic) == -5001);
+    }
+    CHECK(commands.own->help == "|7");
+    CHECK(commands.other->help.isEmpty());
+    // Without a document there are no LISP commands of its.
+    CHvtWrapper detached;
+    CHECK(detached.SetLispCommandHelpW(L"DRAWBOX", L"/x.chm", L"1") == -5001);
+
+    DialogsAppServices services(world.document);
+    std::int64_t main = -1, workspace = -1;
+    // No main window: nothing to give.
+    CHECK(api.GetMainWindowHandles(&main, &workspace) == -5001);
+    CHECK((main == -1 && workspace == -1));
+    services.frame = std::make_unique<HandlesFrame>();
+    CHECK(api.GetMainWindowHandles(&main, nullptr) == -5001);
+    CHECK(api.GetMainWindowHandles(&main, &workspace) == 5100);
+    CHECK((main == 0x51 && workspace == 0x52));
+    // The top-level-windows mode has no workspace: its argument stays.
+    static_cast<HandlesFrame*>(services.frame.get())->workspace = 0;
+    workspace = -1;
+    CHECK(api.GetMainWindowHandles(&main, &workspace) == 5100);
+    CHECK((main == 0x51 && workspace == -1));
+}
+
+TEST_CASE("a drawing file's preview is drawn into a bitmap of the interface")
+{
+    PreviewCore core;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plan.dxf"));
+    {
+        OdSmartPtr<OdDbDatabase> drawing = OdRxObjectImpl<OdDbDatabase>::createObject();
+        drawing->initialize(OdDb::kMetric);
+        drawing->setLTSCALE(2.0);
+        drawing->writeFile(OdString(file), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    }
+    QFile text(dir.filePath(QStringLiteral("notes.dxf")));
+    REQUIRE(text.open(QIODevice::WriteOnly));
+    text.write("no drawing\n");
+    text.close();
+
+    CHvtWrapper api;
+    QImage white(100, 100, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    const std::int64_t bitmap = KrAPIStoreBitmap(white);
+    const std::wstring path = file.toStdWString();
+    REQUIRE(api.DrawFilePreviewW(path.c_str(), bitmap, 0) == 5100);
+    CHECK(core.files == QStringList{file});
+    // Twice as wide as high: 100 by 50, centred, the rest as it was.
+    const QImage drawn = KrAPIBitmapImage(bitmap);
+    CHECK(drawn.size() == QSize(100, 100));
+    CHECK(QColor(drawn.pixel(50, 50)).rgb() == qRgb(255, 0, 0));
+    CHECK(QColor(drawn.pixel(50, 30)).rgb() == qRgb(255, 0, 0));
+    CHECK(QColor(drawn.pixel(50, 10)).rgb() == qRgb(255, 255, 255));
+    CHECK(QColor(drawn.pixel(50, 90)).rgb() == qRgb(255, 255, 255));
+    CHECK(api.DrawFilePreviewA(file.toUtf8().constData(), bitmap, 0) == 5100);
+
+    KrAPIReplaceBitmap(bitmap, white);
+    const struct
+    {
+        QString file;
+        std::int64_t bitmap;
+        bool thumbnail;
+        const char* why;
+    } failing[] = {
+        {dir.filePath(QStringLiteral("none.dxf")), bitmap, true, "no such file"},
+        {text.fileName(), bitmap, true, "a file that is no drawing"},
+        {file, bitmap, false, "no thumbnail made"},
+        {file, bitmap + 1000, true, "a handle that names no bitmap"},
+    };
+    for (const auto& row : failing) {
+        CAPTURE(row.why);
+        core.makes = row.thumbnail;
+        const std::wstring name = row.file.toStdWString();
+        CHECK(api.DrawFilePreviewW(name.c_str(), row.bitmap, 0) == -5001);
+        CHECK(KrAPIBitmapImage(bitmap).pixel(50, 50) == white.pixel(50, 50));
+    }
+    CHECK(api.DrawFilePreviewW(nullptr, bitmap, 0) == -5001);
+    KrAPIReleaseBitmap(bitmap);
+}
+
+TEST_CASE("a dialog whose action opens another: the engine hears the end only of a dialog left active")
+{
+    DialogWorld world;
+    CHvtWrapper& api = world.api;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("t.dcl"));
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("t : dialog { : button { key = \"go\"; } ok_cancel; }\n");
+    file.close();
+    REQUIRE(api.LoadDialogW(file.fileName().toStdWString().c_str(), &g_actionFile) == 5100);
+    g_actionWorld = &world;
+    hvt_dialog first = nullptr;
+    REQUIRE(api.NewDialogW(L"t", g_actionFile, nullptr, &first) == 5100);
+    REQUIRE(api.ActionTileW(first, L"go", openSecondDialog) == 5100);
+    std::vector<hvt_dialog> ran;
+    RunnerScope runner([&](hvt_dialog dialog) {
+        ran.push_back(dialog);
+        KrDCLActivateTile(dialog, dialog == first ? L"go" : L"accept", nullptr, 1);
+    });
+
+    // The action made the second dialog the engine's active one.
+    int status = -1;
+    CHECK(api.StartDialog(first, &status) == 5100);
+    CHECK(status == 2);
+    REQUIRE(g_nested);
+    CHECK(world.engine.active == g_nested);
+    CHECK(world.engine.calls == QStringList{"created", "created"});
+    // The second runs and ends by its OK while it stays active.
+    CHECK(api.StartDialog(g_nested, &status) == 5100);
+    CHECK(status == 1);
+    CHECK(world.engine.calls == QStringList{"created", "created", "ended"});
+    CHECK(ran == std::vector<hvt_dialog>{first, g_nested});
+    CHECK(api.UnloadDialog(g_actionFile) == 5100);
+    g_actionWorld = nullptr;
 }

@@ -129,6 +129,11 @@ TEST_CASE("a LISP command of the document runs its C: function through the docum
     CHECK(requests.last().topicId == 12);
     CHECK(kernel.SetCommandHelp(L"nosuch", L"tool.chm", L"1") == -1);
     CHECK(kernel.SetCommandHelp(nullptr, L"tool.chm", L"1") == -1);
+    // Through the kernel's command face, as the C interface gives it.
+    CKrCommand& face = *command;
+    CHECK(face.SetHelp(CKrString(QStringLiteral("other.chm")), CKrString(QStringLiteral("3"))));
+    CHECK(command->GetHelpFile() == QStringLiteral("other.chm"));
+    CHECK(command->GetHelpTopic() == QStringLiteral("3"));
 
     CHECK(kernel.RemoveCommand(L"myCmd") == 0);
     CHECK_FALSE(lispCommand("MYCMD"));

@@ -24,6 +24,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gsl/gsl>
@@ -502,6 +503,9 @@ TEST_CASE("main window frame: the command line's text, posted text, handles, his
     CHECK(window.GetCommandHistoryHandle() ==
           quintptr(static_cast<QWidget*>(commandWindow->GetOutputWindow())->winId()));
     CHECK(window.GetCommandLineHandle() != window.GetWindowHandle());
+    // The drawings' MDI workspace.
+    REQUIRE(window.GetMdiArea());
+    CHECK(window.GetWorkspaceHandle() == quintptr(window.GetMdiArea()->winId()));
     window.SetTitleSuffix(QStringLiteral(" - [a.dwg]"));
     CHECK(window.windowTitle() == QString(scope.services.host.product()) + QStringLiteral(" - [a.dwg]"));
     window.ClearCommandHistory();

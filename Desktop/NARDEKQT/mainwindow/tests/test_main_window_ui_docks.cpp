@@ -315,6 +315,8 @@ TEST_CASE("top-level mode on the screen: every dock is a tool window and the sta
     scope.services.host.setCOLORTHEME(0);
     CKrMainWindowImpl window;
     REQUIRE(window.IsTopLevelWindowsMode());
+    // The bare area in the middle is no workspace.
+    CHECK(window.GetWorkspaceHandle() == 0);
     for (CKrDockWidget* dock : window.GetDockWidgets()) {
         auto* tool = qobject_cast<CKrDockWidgetMac*>(static_cast<QWidget*>(dock->GetDockWidget()));
         CAPTURE(QString(dock->GetName()));
