@@ -38,7 +38,8 @@ const DimVarInfo kDimVars[] = {
     {145, "DIMTVP", "0", "0"},       {147, "DIMGAP", "0.09", "0.625"}, {172, "DIMTOFL", "0", "1"},
     {173, "DIMSAH", "0", "0"},       {174, "DIMTIX", "0", "0"},        {176, "DIMCLRD", "0", "0"},
     {177, "DIMCLRE", "0", "0"},      {178, "DIMCLRT", "0", "0"},       {179, "DIMADEC", "0", "0"},
-    {271, "DIMDEC", "4", "2"},       {275, "DIMAUNIT", "0", "0"},      {278, "DIMDSEP", "46", "44"},
+    {271, "DIMDEC", "4", "2"},       {275, "DIMAUNIT", "0", "0"},      {277, "DIMLUNIT", "2", "2"},
+    {278, "DIMDSEP", "46", "44"},
     {281, "DIMSD1", "0", "0"},       {282, "DIMSD2", "0", "0"},        {340, "DIMTXSTY", "", ""},
     {342, "DIMBLK", "", ""},         {343, "DIMBLK1", "", ""},         {344, "DIMBLK2", "", ""},
 };
@@ -1048,4 +1049,13 @@ OdArray<OdDbEntityPtr> OdDbDimension::computedPicture(const OdDbDatabase* databa
     default: break;
     }
     return out;
+}
+
+// The value in effect of one variable of a dimension (see
+// OdDbDimensionVars.cpp): its override, its style's, the header's or the
+// default, as text; a record's name for a handle code when `recordName`.
+OdString odDbDimensionVariableText(const OdDbDimension& dimension, int code, bool recordName)
+{
+    const dimpic::DimVariables variables(dimension, dimension.database());
+    return OdString(recordName ? variables.recordName(code) : variables.text(code));
 }
