@@ -397,6 +397,30 @@ public:
     // Whether the trackers are being updated now (a redraw then waits).
     virtual bool IsUpdateTrackersActive() const { return false; }
 
+    // --- The drag mode of the C interface's clients ---------------------------
+    // While set it stands in for DRAGMODE when a point request drags its
+    // preview: 0 no preview, 1 a preview once "drag" is typed, 2 a preview
+    // at once; -1 gives DRAGMODE back. The points (world, null for none)
+    // are anchors that the drag joins to the cursor with rubber lines while
+    // it shows its preview. 5100; -5001 for another mode (nothing changes).
+    virtual int SetDragMode(int mode, const OdGePoint3d* first, const OdGePoint3d* second)
+    {
+        if (mode < -1 || mode > 2)
+            return -5001;
+        m_dragMode = mode;
+        m_dragAnchors.clear();
+        if (mode >= 0) {
+            if (first)
+                m_dragAnchors.push_back(*first);
+            if (second)
+                m_dragAnchors.push_back(*second);
+        }
+        return 5100;
+    }
+    // The client's mode (-1: none set, DRAGMODE holds) and its anchors.
+    int GetDragMode() const { return m_dragMode; }
+    const std::vector<OdGePoint3d>& GetDragAnchors() const { return m_dragAnchors; }
+
     // The ribbon's contextual state: the manager owns the state it is
     // given (null: none) and deletes the one it held before.
     void SetRibbonContextualState(CKrRibbonContextualState* state) { m_ribbonState.reset(state); }
@@ -415,6 +439,8 @@ private:
 
     std::vector<KrCurvesHelper::AcquiredCurve> m_otrackCurves;
     std::vector<TemporaryVector> m_vectors;
+    std::vector<OdGePoint3d> m_dragAnchors;
+    int m_dragMode = -1;
     OdGePoint3d m_basePoint;
     OdGePoint3d m_snapPoint;
     OdGePoint3d m_primary;

@@ -390,6 +390,12 @@ public:
     // error (an empty DIESEL value, a position or item number that is no
     // number of 1 or more).
     virtual int MenuCommand(const CKrString& command, CKrString& result) = 0;
+    // Shows the image menu of the name (any letter case) that a loaded
+    // group holds, through the command macro "^C^CIMAGEMENU;<group>;<name>;"
+    // (<group> the base name of the group's file), which `text` receives:
+    // 5100 when it was shown, and for an empty name (nothing is run then);
+    // -5001 when no loaded group holds such an image menu.
+    virtual int CreateImageMenu(const CKrString& /*name*/, CKrString& /*text*/) { return -5001; }
 
     // --- the loaded groups ----------------------------------------------------
     // Takes the group over under its name; false, adding nothing, when a

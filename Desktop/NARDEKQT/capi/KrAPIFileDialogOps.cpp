@@ -6,6 +6,7 @@
 #include "KrHvtWrapper.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
 #include "OdDbDatabase.h"
 #include "OdError.h"
 #include <QCoreApplication>
@@ -140,12 +141,17 @@ void CKrAPIImpl::PrintErrorA(const char* message)
     PrintErrorW(text.c_str());
 }
 
-int CKrAPIImpl::ShowImageMenuW(const wchar_t*)
+int CKrAPIImpl::ShowImageMenuW(const wchar_t* menu)
 {
-    // TODO(capi): the image menu of the UI manager; until it is shown, the
-    // name is checked and -5001 answered.
     ResetErrno();
-    return -5001;
+    if (!menu || !*menu)
+        return -5001;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return -5001;
+    CKrString scratch;
+    return ui->CreateImageMenu(CKrString(KrAPIText(menu)), scratch) == 5100 ? 5100 : -5001;
 }
 
 int CKrAPIImpl::ShowImageMenuA(const char* menu)

@@ -2,6 +2,7 @@
 #include "KrAPIRecords.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
+#include "KrDrawingQueries.h"
 #include "KrHostAppServices.h"
 #include "KrOsnapPoints.h"
 #include "KrSelectionSet.h"
@@ -10,6 +11,7 @@
 #include "KrHvtWrapper.h"
 #include "KrUnitsFormatter.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
@@ -17,6 +19,7 @@
 #include "OdDbSolids.h"
 #include "OdGeLinearEnt3d.h"
 #include "OdGsView.h"
+#include "OdRxProtocolExtension.h"
 #include "OdSmartPtr.h"
 #include <QString>
 #include <algorithm>
@@ -277,6 +280,84 @@ static OdGeMatrix3d krDisplayMatrix(OdGsView* view)
     return m;
 }
 
+namespace krApiGeometryOps {
+
+// Whether the viewport shows a view that a matrix can be made of.
+bool hasValidView(const OdDbViewport* viewport)
+{
+    return viewport && viewport->isOn() && viewport->width() > 0.0 && viewport->height() > 0.0 &&
+           viewport->viewHeight() > 0.0 && viewport->viewDirection().length() > 1e-10;
+}
+
+// The viewport of the sheet whose display system PSDCS pairs with: the one
+// the drawing works in when it is not the sheet's own; while the sheet
+// itself is current, the first other viewport with a valid view, the
+// active ones first in the order of their activation, then the others in
+// drawing order. Null without one.
+OdDbObjectPtr paperViewport(OdDbDatabase* database)
+{
+    const auto open = [](const OdDbObjectId& id) {
+        OdDbObjectPtr object;
+        if (!id.isNull() && id.openObject(object, OdDb::kForRead) != eOk)
+            object = OdDbObjectPtr();
+        return object;
+    };
+    const OdDbObjectPtr layoutObject = open(database->currentLayoutId());
+    const auto* layout = dynamic_cast<const OdDbLayout*>(layoutObject.get());
+    if (!layout)
+        return OdDbObjectPtr();
+    const auto viewportOf = [](const OdDbObjectPtr& object) { return dynamic_cast<const OdDbViewport*>(object.get()); };
+    const OdDbObjectPtr active = open(KrGetActiveViewportId(database));
+    if (viewportOf(active) && viewportOf(active)->number() != 1)
+        return hasValidView(viewportOf(active)) ? active : OdDbObjectPtr();
+    std::vector<OdDbObjectPtr> candidates;
+    for (const OdDbObjectId& id : layout->getViewportArray()) {
+        const OdDbObjectPtr object = open(id);
+        if (viewportOf(object) && viewportOf(object)->number() != 1 && hasValidView(viewportOf(object)))
+            candidates.push_back(object);
+    }
+    const auto order = [&](const OdDbObjectPtr& object) {
+        const int status = viewportOf(object)->status();
+        return status > 0 ? status : 32768;
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const OdDbObjectPtr& a, const OdDbObjectPtr& b) { return order(a) < order(b); });
+    return candidates.empty() ? OdDbObjectPtr() : candidates.front();
+}
+
+// The viewport's display system (its view direction's plane, as the
+// display code 2 uses it) to the sheet: into the eye system of its view,
+// then the view centre onto the viewport's centre, scaled by the sheet's
+// height over the view's.
+OdGeMatrix3d displayToPaper(const OdDbViewport* viewport)
+{
+    OdGeMatrix3d displayToWorld;
+    displayToWorld.setToPlaneToWorld(viewport->viewDirection());
+    const OdGeMatrix3d worldToEye = OdAbstractViewPE::of(viewport).eyeToWorld(viewport).inverse();
+    const double scale = viewport->height() / viewport->viewHeight();
+    const OdGePoint2d centre = viewport->viewCenter();
+    const OdGePoint3d onSheet = viewport->centerPoint();
+    const OdGeMatrix3d eyeToPaper =
+        OdGeMatrix3d::translation(OdGeVector3d(onSheet.x - scale * centre.x, onSheet.y - scale * centre.y, 0.0)) *
+        OdGeMatrix3d::scaling(scale);
+    return eyeToPaper * worldToEye * displayToWorld;
+}
+
+} // namespace krApiGeometryOps
+
+int CKrAPIImpl::GetDisplayToPaperMatrix(OdGeMatrix3d& matrix)
+{
+    OdDbDatabase* database = GetDatabase();
+    if (!database)
+        return -5001;
+    const OdDbObjectPtr viewport = paperViewport(database);
+    const auto* found = dynamic_cast<const OdDbViewport*>(viewport.get());
+    if (!found)
+        return -5001;
+    matrix = displayToPaper(found);
+    return 5100;
+}
+
 int CKrAPIImpl::TransformByCodes(int from, int to, bool displacement, OdGePoint3d& p)
 {
     OdDbDatabase* database = GetDatabase();
@@ -296,10 +377,16 @@ int CKrAPIImpl::TransformByCodes(int from, int to, bool displacement, OdGePoint3
     case 1 * 4 + 3: return 5100;
     case 2 * 4 + 0: p = applyMatrix(m.inverse(), p, displacement); return 5100;
     case 2 * 4 + 1: p = toUcs(database, applyMatrix(m.inverse(), p, displacement), displacement); return 5100;
+    case 2 * 4 + 3:
+    case 3 * 4 + 2: {
+        // DCS and PSDCS: only between a sheet's viewport and the sheet.
+        OdGeMatrix3d paper;
+        if (KrIsModelLayoutActive(database) || GetDisplayToPaperMatrix(paper) != 5100)
+            return -5001;
+        p = applyMatrix(from == 2 ? paper : paper.inverse(), p, displacement);
+        return 5100;
+    }
     default:
-        // DCS and PSDCS: only between a paper-space viewport and its layout.
-        // TODO(capi): the display-to-paper matrix of the paper-space
-        // viewport; until then these answer -5001 in paper space as well.
         return -5001;
     }
 }

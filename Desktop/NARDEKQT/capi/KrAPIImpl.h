@@ -525,6 +525,9 @@ protected:
     int GetEntityNormal(const hvt_name entity, OdGeVector3d& normal);
     int GetDescriptorNormal(const hvt_resbufW* descriptor, OdGeVector3d& normal);
     int TransformByCodes(int from, int to, bool displacement, OdGePoint3d& point);
+    // The matrix from the display system of the sheet's viewport to the
+    // sheet's display (PSDCS): 5100, or -5001 without such a viewport.
+    int GetDisplayToPaperMatrix(OdGeMatrix3d& matrix);
     int FindSnapPoint(const OdGePoint3d& world, int modes, OdGePoint3d& snapped);
     // Reads the units file into the unit list (records read before a fault
     // stay): 5100, or -5001 when it is missing, unreadable or faulty.

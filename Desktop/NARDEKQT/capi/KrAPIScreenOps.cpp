@@ -3,6 +3,8 @@
 #include "KrDatabase.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
+#include "KrGsModel.h"
+#include "KrGsModelSource.h"
 #include "KrHostAppServices.h"
 #include "KrHvtWrapper.h"
 #include "KrInputPointManager.h"
@@ -166,8 +168,17 @@ int CKrAPIImpl::Redraw(const hvt_name entity, int mode)
         return 5100;
     }
     OdDbObjectPtr object;
-    if (id.openObject(object, OdDb::kForRead) == eOk && device)
-        device->Regenerate(id);
+    if (id.openObject(object, OdDb::kForRead) != eOk)
+        return 5100;
+    // The graphics model's display codes of the entity: mode 1 shows it
+    // again, 2 hides it, 3 highlights it, 4 takes the highlight off.
+    static const OdUInt32 codes[5][2] = {{0, 0}, {0, 1}, {1, 0}, {2, 0}, {0, 2}};
+    const OdUInt32* pair = mode >= 1 && mode <= 4 ? codes[mode] : codes[0];
+    if (const auto* source = dynamic_cast<const CKrGsModelSource*>(database))
+        if (CKrGsModel* model = source->GetGsModel())
+            model->UpdateObjectFlags({id}, pair[0], pair[1]);
+    if (allowed && device)
+        device->Update();
     return 5100;
 }
 
@@ -622,8 +633,47 @@ int CKrAPIImpl::GetViewportListA(hvt_resbufA** viewports)
     return *viewports ? 5100 : -5001;
 }
 
-// TODO(capi): the drag mode of the input point manager; until it is kept
-// there, each clears ERRNO and answers -5001.
-int CKrAPIImpl::SetDragModeA(int, const hvt_resbufA*) { return NotBuilt(-5001); }
-int CKrAPIImpl::SetDragModeW(int, const hvt_resbufW*) { return NotBuilt(-5001); }
-int CKrAPIImpl::ResetDragMode() { return NotBuilt(-5001); }
+// The drag mode of the document's input point manager, with at most two
+// anchor points (UCS in the list, world in the manager); a third point is
+// refused as much as an entry of another type, and nothing changes then.
+int CKrAPIImpl::SetDragModeW(int mode, const hvt_resbufW* points)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database)
+        return -5001;
+    OdGePoint3d anchors[2];
+    int count = 0;
+    for (const hvt_resbufW* entry = points; entry; entry = entry->rbnext) {
+        if ((entry->restype != 5002 && entry->restype != 5009) || count == 2)
+            return -5001;
+        if (worldPoint(database, entry->resval.rpoint, anchors[count]) != 5100)
+            return -5001;
+        ++count;
+    }
+    CKrInputPointManager* manager = GetInputPoints();
+    if (!manager || !GetActiveView())
+        return -5001;
+    return manager->SetDragMode(mode, count > 0 ? &anchors[0] : nullptr, count > 1 ? &anchors[1] : nullptr);
+}
+
+int CKrAPIImpl::SetDragModeA(int mode, const hvt_resbufA* points)
+{
+    hvt_resbufW* wide = points ? ConvertChainToW(points, 0) : nullptr;
+    if (points && !wide)
+        return -5001;
+    const int status = SetDragModeW(mode, wide);
+    KrAPIReleaseW(wide);
+    return status;
+}
+
+int CKrAPIImpl::ResetDragMode()
+{
+    ResetErrno();
+    if (!GetDatabase())
+        return -5001;
+    CKrInputPointManager* manager = GetInputPoints();
+    if (!manager || !GetActiveView())
+        return -5001;
+    return manager->SetDragMode(-1, nullptr, nullptr);
+}

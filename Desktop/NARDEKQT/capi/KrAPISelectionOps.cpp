@@ -302,6 +302,12 @@ int CHvtWrapper::SetPickfirstSet(const hvt_name set)
     return 5100;
 }
 
-// TODO(capi): the forwarding of an integer to the document's LISP engine;
-// until the engine takes one, ERRNO cleared and -5001.
-int CHvtWrapper::ForwardToLispEngine(int) { return NotBuilt(-5001); }
+// The public form of the forwarding of an integer to the document's LISP
+// engine: the engine's answer, -5001 without a drawing or an engine.
+int CHvtWrapper::ForwardToLispEngine(int code)
+{
+    ResetErrno();
+    if (!GetDatabase())
+        return -5001;
+    return ForwardCodeToLisp(code);
+}

@@ -572,10 +572,13 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
             if (text.compare(KrUserIOText::tr("drag"), Qt::CaseInsensitive) == 0
                 || text.compare(QLatin1String("_drag"), Qt::CaseInsensitive) == 0
                 || text.compare(QLatin1String("drag"), Qt::CaseInsensitive) == 0) {
-                if (wrapper && QString::fromLatin1(wrapper->GetName())
-                                       .compare(QLatin1String("CKrUserIOTracker"), Qt::CaseInsensitive) == 0)
+                const QString wrapperName = wrapper ? QString::fromLatin1(wrapper->GetName()) : QString();
+                if (wrapperName.compare(QLatin1String("CKrUserIOTracker"), Qt::CaseInsensitive) == 0
+                    || wrapperName.compare(QLatin1String("CKrUserIOLineTracker"), Qt::CaseInsensitive) == 0) {
+                    static_cast<CKrUserIOTracker*>(wrapper)->RequestPreview();
                     if (CKrEdInputTracker* user = static_cast<CKrUserIOTracker*>(wrapper)->GetUserTracker())
                         user->EnablePreview(true);
+                }
                 continue;
             }
             if (parsedPoint) {

@@ -20,7 +20,15 @@ public:
     // hands it the drawing's point under the cursor, and it draws in the
     // manager's draw pass.
     void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
+    // The command's tracker draws its preview as the drag mode says: the
+    // input point manager's client mode while one is set, else DRAGMODE;
+    // 0 never, 1 once "drag" was typed at the request (RequestPreview), 2
+    // always. With the preview come the rubber lines from the client's
+    // anchor points to the cursor.
     void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
+    void RequestPreview() { m_previewRequested = true; }
+    // Whether the preview is drawn now under the context's drag mode.
+    bool ShowsPreview(const CKrTrackerContext& context) const;
     // Draws the icon of a snap kind (the kernel's CKrOsnapPoint icons) at a
     // drawing point of the context's view, `size` its half width in
     // pixels. Nothing without a view or off any sensible pixel.
@@ -32,8 +40,12 @@ private:
     // extension and parallel snaps follow (the input point manager's
     // markers), in the context's view.
     void DrawOtrackMarkers(const CKrTrackerContext& context, QPainter& painter);
+    void DrawDragAnchors(const CKrTrackerContext& context, QPainter& painter);
 
     CKrEdInputTracker* m_user;
+    OdGePoint3d m_cursor;
+    bool m_haveCursor = false;
+    bool m_previewRequested = false;
 };
 
 class CKrUserIOLineTracker : public CKrUserIOTracker

@@ -31,6 +31,33 @@ void CKrUserIOTracker::DrawOtrackMarkers(const CKrTrackerContext& context, QPain
     painter.restore();
 }
 
+void CKrUserIOTracker::DrawDragAnchors(const CKrTrackerContext& context, QPainter& painter)
+{
+    if (!context.points || !context.view || !m_haveCursor)
+        return;
+    const std::vector<OdGePoint3d>& anchors = context.points->GetDragAnchors();
+    if (anchors.empty())
+        return;
+    const auto pixel = [&](const OdGePoint3d& point, QPointF& at) {
+        const OdGePoint2d device = context.view->worldToDevice(point);
+        at = QPointF(device.x, device.y);
+        return std::isfinite(device.x) && std::isfinite(device.y) && std::fabs(device.x) < 1e6 &&
+               std::fabs(device.y) < 1e6;
+    };
+    QPointF cursor;
+    if (!pixel(m_cursor, cursor))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::white, 1));
+    for (const OdGePoint3d& anchor : anchors) {
+        QPointF from;
+        if (pixel(anchor, from))
+            painter.drawLine(from, cursor);
+    }
+    painter.restore();
+}
+
 void CKrUserIOTracker::DrawTrackIcon(const CKrTrackerContext& context, QPainter& painter, const OdGePoint3d& point,
                                      int kind, int size)
 {

@@ -371,6 +371,7 @@ public:
     CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override;
     int MenuCommand(const CKrString& command, CKrString& result) override;
+    int CreateImageMenu(const CKrString& name, CKrString& text) override;
     bool AddGroup(CKrUIGroup* group) override;
     bool RenameGroupKey(CKrUIGroup* group, const CKrString& name) override;
     CKrUIGroup* GetGroup(const CKrString& name) const override;

@@ -10,6 +10,7 @@
 #include "KrUIModel.h"
 #include "OdError.h"
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 constexpr int kMenuCommandDone = 5100;
@@ -218,4 +219,29 @@ int CKrUIImpl::MenuCommand(const CKrString& commandIn, CKrString& result)
                 services->ExecuteExpression(CKrString(macro));
         }
     return kMenuCommandNone;
+}
+
+int CKrUIImpl::CreateImageMenu(const CKrString& name, CKrString& text)
+{
+    text = CKrString();
+    if (name.isEmpty())
+        return kMenuCommandDone;
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(GetGroups());
+    for (; groups && !groups->IsDone(); groups->Next()) {
+        CKrUIGroup* group = groups->Current();
+        CKrUIImageItemCollection* menus = group ? group->GetImageMenus() : nullptr;
+        for (unsigned i = 0; menus && i < menus->GetCount(); ++i) {
+            if (menus->GetAt(i)->GetName().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            CKrSystemServices* services = GetKrSystemServices();
+            if (!services)
+                return kMenuCommandError;
+            const QString macro = QStringLiteral("^C^CIMAGEMENU;%1;%2;")
+                                      .arg(QFileInfo(group->GetFileName()).completeBaseName(), QString(name));
+            text = CKrString(macro);
+            services->ExecuteExpression(text);
+            return kMenuCommandDone;
+        }
+    }
+    return kMenuCommandError;
 }

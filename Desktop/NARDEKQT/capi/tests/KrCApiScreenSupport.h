@@ -97,8 +97,10 @@ struct ScreenDocument : KrCApiTest::ApiDocument
 {
     CKrInputPointManager* GetInputPointManager() const override { return &points; }
     CKrDisplayDeviceBase* GetDevice() const override { return &device; }
+    OdGsView* GetActiveView() const override { return view; }
     mutable CKrInputPointManagerStub points;
     mutable Device device;
+    OdGsView* view = nullptr;
 };
 
 // Services with the host, the main frame and a screen document as the

@@ -1,6 +1,8 @@
 // The C interface's point geometry, coordinate transforms and snap modes.
 #include "KrAPIRecords.h"
 #include "KrCApiTestSupport.h"
+#include "OdDbEntities.h"
+#include "OdDbDrawables.h"
 #include "OdGeLinearEnt3d.h"
 #include <doctest/doctest.h>
 #include <cmath>
@@ -145,6 +147,79 @@ TEST_CASE("the C interface transforms points between coordinate systems")
     CHECK(api.TransformPointA(x, &ucsA, &wcsA, 1, out) == 5100);
     CHECK(out[1] == doctest::Approx(1));
 
+}
+
+TEST_CASE("the C interface transforms between a sheet viewport's display and the sheet")
+{
+    ApiDrawing drawing;
+    ActiveDocument services(drawing.document);
+    CKrAPI2& api = drawing.api;
+    OdDbDatabase* db = drawing.database.get();
+    const auto code = [](short value) {
+        hvt_resbufW record{};
+        record.restype = 5003;
+        record.resval.rint = value;
+        return record;
+    };
+    const hvt_resbufW dcs = code(2), psdcs = code(3);
+    const auto viewport = [&](short number, OdGePoint3d centre, double width, double height, OdGePoint2d viewCentre,
+                              double viewHeight) {
+        auto made = OdRxObjectImpl<OdDbViewport>::createObject();
+        made->setNumber(number);
+        made->setCenterPoint(centre);
+        made->setWidth(width);
+        made->setHeight(height);
+        made->setViewCenter(viewCentre);
+        made->setViewHeight(viewHeight);
+        OdDbObjectPtr paper = db->getPaperSpaceId().openObject(OdDb::kForWrite);
+        OdDbBlockTableRecord::cast(paper.get())->appendEntity(made.get());
+    };
+    const double at[3] = {110, 50, 0};
+    double out[3] = {-7, -7, -7};
+
+    // A sheet without viewports has no display to map.
+    db->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(5003, OdInt16(0)).get());
+    CHECK(api.TransformPointW(at, &dcs, &psdcs, 0, out) == -5001);
+
+    // The sheet's own viewport (scale 1) is never the one; viewport 2 shows
+    // the view about (100, 50), 30 high, on a 3-high window about (5, 5):
+    // scale 0.1. Viewport 3 shows the view about the origin, 100 high, on
+    // a 10-high window about (20, 20).
+    viewport(1, {0, 0, 0}, 100, 100, {0, 0}, 100);
+    viewport(2, {5, 5, 0}, 4, 3, {100, 50}, 30);
+    viewport(3, {20, 20, 0}, 10, 10, {0, 0}, 100);
+    const struct
+    {
+        short cvport;
+        int from, to, displacement;
+        double in[3];
+        int status;
+        double x, y;
+    } cases[] = {
+        {1, 2, 3, 0, {110, 50, 0}, 5100, 6, 5}, // the sheet is current: the first other viewport
+        {1, 3, 2, 0, {6, 5, 0}, 5100, 110, 50},
+        {1, 2, 3, 1, {10, 0, 0}, 5100, 1, 0}, // a displacement is only scaled
+        {3, 2, 3, 0, {110, 50, 0}, 5100, 31, 25}, // working inside viewport 3
+        {3, 3, 2, 0, {31, 25, 0}, 5100, 110, 50},
+        {3, 3, 0, 0, {31, 25, 0}, -5001, 0, 0}, // PSDCS to the world stays refused
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.cvport);
+        CAPTURE(c.from);
+        CAPTURE(c.displacement);
+        db->setHeaderVar(OdString("CVPORT"), OdResBuf::newRb(5003, c.cvport).get());
+        const hvt_resbufW from = code(short(c.from)), to = code(short(c.to));
+        CHECK(api.TransformPointW(c.in, &from, &to, c.displacement, out) == c.status);
+        if (c.status == 5100) {
+            CHECK(out[0] == doctest::Approx(c.x));
+            CHECK(out[1] == doctest::Approx(c.y));
+        }
+    }
+
+    // In the model layout there is no sheet to map to.
+    db->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(5003, OdInt16(1)).get());
+    CHECK(api.TransformPointW(at, &dcs, &psdcs, 0, out) == -5001);
+    CHECK(api.TransformPointW(at, &psdcs, &dcs, 0, out) == -5001);
 }
 
 TEST_CASE("the C interface reads object snap mode strings")

@@ -303,6 +303,7 @@ TEST_CASE("the forwarding operations reach the document's engine, and answer -50
         {[&] { return world.api.SetLispNameValueW(L"V", nullptr); }, "set V"},
         {[&] { return world.api.GetLispNameValueW(L"V", nullptr); }, "get V"},
         {[&] { return world.api.ForwardCodeToLisp(7); }, "code 7"},
+        {[&] { return world.api.ForwardToLispEngine(9); }, "code 9"},
     };
     for (const Row& row : rows) {
         INFO(row.seen);

@@ -2,9 +2,13 @@
 // vectors, redraws; and its colours.
 #include "KrCApiScreenSupport.h"
 #include "KrColorPickerAccess.h"
+#include "KrGsModel.h"
+#include "KrGsModelSource.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
+#include "OdGsDevices.h"
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <doctest/doctest.h>
@@ -287,4 +291,115 @@ TEST_CASE("the C interface measures a text at the origin and lists the tiled vie
     CHECK(records == 9);
     api.ReleaseResBufChainW(list);
     CHECK(api.GetViewportListW(nullptr) == -5001);
+}
+
+namespace krApiRedrawTest {
+// Memory for the graphics model, from the free store.
+struct FreeStore : boost::container::pmr::memory_resource
+{
+    void* do_allocate(std::size_t bytes, std::size_t) override { return ::operator new(bytes); }
+    void do_deallocate(void* p, std::size_t, std::size_t) override { ::operator delete(p); }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+// A drawing with a graphics model, as the program's drawings have.
+class ModelDatabase : public KrCApiTest::ApiDatabase, public CKrGsModelSource
+{
+public:
+    CKrGsModel* GetGsModel() const override { return model.get(); }
+    FreeStore memory;
+    std::unique_ptr<CKrGsModel> model{CreateModel(this, &memory)};
+};
+} // namespace krApiRedrawTest
+
+TEST_CASE("the C interface's redraw of one entity hands its mode to the graphics model")
+{
+    Screen screen;
+    OdSmartPtr<krApiRedrawTest::ModelDatabase> database =
+        OdRxObjectImpl<krApiRedrawTest::ModelDatabase>::createObject();
+    database->initialize(OdDb::kEnglish);
+    screen.database = database;
+    screen.document->database = database;
+    CKrAPI2& api = screen.api;
+    const OdDbObjectId line = krApiExtentsTest::appendLine(database.get(), {0, 0, 0}, {1, 1, 0});
+    hvt_name name;
+    REQUIRE(CKrAPI::GetADSName(name, line) == 5100);
+    CKrGsModel& model = *database->model;
+
+    // 2 hides, 1 shows again, 3 highlights, 4 takes the highlight off;
+    // other modes change nothing.
+    const struct
+    {
+        int mode;
+        OdUInt32 flags;
+    } steps[] = {{2, 1}, {3, 3}, {1, 2}, {7, 2}, {-1, 2}, {4, 0}, {3, 2}};
+    for (const auto& step : steps) {
+        CAPTURE(step.mode);
+        CHECK(api.Redraw(name, step.mode) == 5100);
+        CHECK(model.GetObjectFlags(line) == step.flags);
+    }
+    // A changed display marks the entity for drawing and the view is drawn again.
+    CHECK(std::count(model.GetInvalidated().begin(), model.GetInvalidated().end(), line) == 1);
+    CHECK(screen.document->device.updates == int(std::size(steps)));
+    CHECK(screen.document->device.regenerated.empty());
+}
+
+TEST_CASE("the C interface sets the drag mode of the input point manager with up to two anchors")
+{
+    Screen screen;
+    CKrAPI2& api = screen.api;
+    const CKrInputPointManager& points = screen.document->points;
+    const auto list = [&](std::initializer_list<std::array<double, 3>> at) {
+        hvt_resbufW* head = nullptr;
+        hvt_resbufW** tail = &head;
+        for (const auto& p : at) {
+            *tail = api.NewResBufW(5009);
+            std::copy(p.begin(), p.end(), (*tail)->resval.rpoint);
+            tail = &(*tail)->rbnext;
+        }
+        return head;
+    };
+    hvt_resbufW* two = list({{1, 2, 0}, {3, 4, 0}});
+
+    // Without an active view nothing is set.
+    CHECK(api.SetDragModeW(1, two) == -5001);
+    CHECK(api.ResetDragMode() == -5001);
+    CHECK(points.GetDragMode() == -1);
+
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->onSize(OdGsDCRect(0, 100, 0, 100));
+    OdGsViewPtr view = device->createView();
+    screen.document->view = view.get();
+    // The anchors are given in the UCS and kept in the world.
+    screen.database->setHeaderVar(OdString("UCSORG"), OdResBuf::newRb(5009, OdGePoint3d(10, 10, 0)).get());
+    CHECK(api.SetDragModeW(1, two) == 5100);
+    CHECK(points.GetDragMode() == 1);
+    CHECK(points.GetDragAnchors() == std::vector<OdGePoint3d>{{11, 12, 0}, {13, 14, 0}});
+
+    // A third point, an entry of another type or a mode the manager does
+    // not know is refused, and the mode in force stays.
+    hvt_resbufW* three = list({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    hvt_resbufW* text = api.BuildListW(5009, std::array<double, 3>{0, 0, 0}.data(), 5005, L"x", 0);
+    CHECK(api.SetDragModeW(2, three) == -5001);
+    CHECK(api.SetDragModeW(2, text) == -5001);
+    CHECK(api.SetDragModeW(5, nullptr) == -5001);
+    CHECK(points.GetDragMode() == 1);
+    CHECK(points.GetDragAnchors().size() == 2);
+
+    hvt_resbufA* narrow = api.BuildListA(5009, std::array<double, 3>{0, 0, 0}.data(), 0);
+    CHECK(api.SetDragModeA(0, narrow) == 5100);
+    CHECK(points.GetDragMode() == 0);
+    CHECK(points.GetDragAnchors() == std::vector<OdGePoint3d>{{10, 10, 0}});
+    CHECK(api.ResetDragMode() == 5100);
+    CHECK(points.GetDragMode() == -1);
+    CHECK(points.GetDragAnchors().empty());
+
+    CHvtWrapper detached;
+    CHECK(detached.SetDragModeW(2, nullptr) == -5001);
+    CHECK(detached.ResetDragMode() == -5001);
+    screen.document->view = nullptr;
+    api.ReleaseResBufChainW(two);
+    api.ReleaseResBufChainW(three);
+    api.ReleaseResBufChainW(text);
+    api.ReleaseResBufChainA(narrow);
 }

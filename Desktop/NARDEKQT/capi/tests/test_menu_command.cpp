@@ -2,6 +2,7 @@
 // 5100, and never asks it about an empty command; the function table lists
 // the interface's functions.
 #include "KrAPIFunctionTable.h"
+#include "KrHvtWrapper.h"
 #include "KrAPIMenuCommand.h"
 #include "KrAPIUserInput.h"
 #include "KrServices.h"
@@ -20,8 +21,16 @@ public:
         result = CKrString(QStringLiteral("~"));
         return answer;
     }
+    int CreateImageMenu(const CKrString& name, CKrString& text) override
+    {
+        images << name;
+        text = CKrString(QStringLiteral("^C^CIMAGEMENU;g;%1;").arg(name));
+        return imageAnswer;
+    }
     QStringList asked;
+    QStringList images;
     int answer = 5100;
+    int imageAnswer = 5100;
 };
 
 class MenuCommandServices : public CKrSystemServicesStub
@@ -93,5 +102,37 @@ TEST_CASE("the C interface's function table lists its functions; its menu comman
     CHECK(result == nullptr);
     CHECK(table->menuCommand(u"", nullptr) == -5001);
     CHECK(ui.asked.isEmpty());
+    SetKrSystemServices(previous);
+}
+
+TEST_CASE("the C interface shows an image menu through the UI manager")
+{
+    MenuCommandUI ui;
+    MenuCommandServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    CHvtWrapper api;
+    CHECK(api.ShowImageMenuW(L"Bolts") == -5001); // no UI manager
+    services.ui = &ui;
+    const struct
+    {
+        int answer;
+        int expected;
+    } cases[] = {{5100, 5100}, {5000, -5001}, {-5001, -5001}};
+    for (const auto& c : cases) {
+        CAPTURE(c.answer);
+        ui.imageAnswer = c.answer;
+        CHECK(api.ShowImageMenuW(L"Bolts") == c.expected);
+    }
+    ui.imageAnswer = 5100;
+    CHECK(api.ShowImageMenuA("Nuts") == 5100);
+    // A missing or empty name never reaches the manager.
+    ui.images.clear();
+    CHECK(api.ShowImageMenuW(nullptr) == -5001);
+    CHECK(api.ShowImageMenuW(L"") == -5001);
+    CHECK(api.ShowImageMenuA(nullptr) == -5001);
+    CHECK(ui.images.isEmpty());
+    CHECK(api.ShowImageMenuA("Nuts") == 5100);
+    CHECK(ui.images == QStringList{QStringLiteral("Nuts")});
     SetKrSystemServices(previous);
 }

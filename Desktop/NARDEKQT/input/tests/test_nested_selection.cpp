@@ -278,6 +278,7 @@ struct DragView
         CKrTracker* wrapper = *found;
         CKrTrackerContext context;
         context.document = w.document.get();
+        context.points = &points;
         context.view = w.view.get();
         CKrHitTestInfo info;
         info.document = w.document.get();
@@ -374,6 +375,59 @@ TEST_CASE("drag with a client's transform: moves reach the callback, the preview
         CHECK(w.io->DragGen("Where", w.set.get(), &DragClient::callback, 0, point, nullptr) == -5002);
         REQUIRE(w.services.posted.size() == 1);
         CHECK(w.services.posted.front()->restype() == kRtCancel);
+    }
+}
+
+TEST_CASE("drag with a client's transform: the drag mode decides whether the preview shows" * kKrRunnerOnly)
+{
+    // DRAGMODE, or the client's mode of the input point manager while one
+    // is set: 0 no preview, 1 a preview once "drag" is typed, 2 always.
+    // Line A moved 10 up is drawn at pixel row 50; the client's anchor
+    // (60, -10) is pixel (350, 150), and its rubber line to the cursor at
+    // (250, 50) passes through pixel (300, 100).
+    struct Row
+    {
+        const char* what;
+        OdInt16 dragmode;
+        int clientMode; // -2: none set
+        bool typedDrag;
+        bool anchor;
+        bool preview;
+    };
+    const Row rows[] = {
+        {"DRAGMODE 2", 2, -2, false, false, true},
+        {"DRAGMODE 0", 0, -2, false, false, false},
+        {"DRAGMODE 1 untold", 1, -2, false, false, false},
+        {"DRAGMODE 1 with drag typed", 1, -2, true, false, true},
+        {"the client's 0 over DRAGMODE 2", 2, 0, false, true, false},
+        {"the client's 2 over DRAGMODE 0, with an anchor", 0, 2, false, true, true},
+        {"the client's 1 with drag typed", 0, 1, true, true, true},
+        {"reset: DRAGMODE 0 again", 0, -1, false, true, false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.what));
+        SelWorld w;
+        DragView drag(w);
+        DragClient::reset(5100);
+        w.set->Append(w.a);
+        w.world.host.setDRAGMODE(row.dragmode);
+        if (row.clientMode >= -1) {
+            const OdGePoint3d anchor(60, -10, 0);
+            REQUIRE(drag.points.SetDragMode(row.clientMode == -1 ? 2 : row.clientMode,
+                                            row.anchor ? &anchor : nullptr, nullptr) == 5100);
+            if (row.clientMode == -1)
+                REQUIRE(drag.points.SetDragMode(-1, nullptr, nullptr) == 5100);
+        }
+        drag.during = [&] { drag.moveAndDraw(250, 50); };
+        if (row.typedDrag)
+            drag.answers << selText("drag");
+        drag.answers << selPoint(40, 10);
+        OdGePoint3d point;
+        CHECK(w.io->DragGen("Where", w.set.get(), &DragClient::callback, 0, point, nullptr) == 5100);
+        // The callback runs whether or not the preview shows.
+        CHECK_FALSE(DragClient::seen.empty());
+        CHECK(drag.drawnNear(75, 50) == row.preview);
+        CHECK(drag.drawnNear(300, 100) == (row.preview && row.anchor && row.clientMode >= 0));
     }
 }
 

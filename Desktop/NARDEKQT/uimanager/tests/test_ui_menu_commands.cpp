@@ -108,3 +108,32 @@ TEST_CASE("menu commands change the menu bar and its items and answer queries")
     CHECK(world.ui->MenuCommand(CKrString(QStringLiteral("I=*")), result) == 5000);
     CHECK(world.services.expressions == QStringList{QStringLiteral("^C^CIMAGEMENU;img;bolts;")});
 }
+
+TEST_CASE("the UI manager shows an image menu of a loaded group by its name")
+{
+    UIImportWorld world;
+    const QString imageGroup = world.write(
+        QStringLiteral("parts.xml"), "<?xml version='1.0' encoding='UTF-8'?><ui><group name='PARTS' "
+                                     "id='{00000000-0000-4000-8000-0000000000ab}'><imagemenus>"
+                                     "<imagemenu name='Bolts'/><imagemenu name='Nuts'/></imagemenus></group></ui>");
+    REQUIRE(world.ui->LoadResourceFile(CKrString(imageGroup)));
+    const struct
+    {
+        const char* name;
+        int code;
+        const char* macro; // the text and the expression run; null: nothing run
+    } cases[] = {
+        {"nuts", 5100, "^C^CIMAGEMENU;parts;nuts;"},
+        {"BOLTS", 5100, "^C^CIMAGEMENU;parts;BOLTS;"},
+        {"", 5100, nullptr},
+        {"Washers", -5001, nullptr},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        world.services.expressions.clear();
+        CKrString text(QStringLiteral("scratch"));
+        CHECK(world.ui->CreateImageMenu(CKrString(QLatin1String(c.name)), text) == c.code);
+        CHECK(text == QLatin1String(c.macro ? c.macro : ""));
+        CHECK(world.services.expressions == (c.macro ? QStringList{QLatin1String(c.macro)} : QStringList()));
+    }
+}
