@@ -95,6 +95,14 @@ public:
     virtual bool GetToolBarState(const CKrString& /*name*/, ToolBarData& /*record*/) const { return false; }
     // LOCKUI changed: every live toolbar takes the locks it sets.
     virtual void ApplyLock() {}
+    // Shows or hides the live toolbars together, each as SetToolBarVisible
+    // does for its item (`flags`: the registry's own, 0 none).
+    virtual void SetToolBarsVisible(const QList<CKrToolBar*>& toolBars, bool visible, int /*flags*/)
+    {
+        for (CKrToolBar* toolBar : toolBars)
+            if (toolBar && toolBar->GetItem())
+                SetToolBarVisible(toolBar->GetItem(), visible);
+    }
 };
 
 // The tool matrix.
@@ -115,6 +123,20 @@ public:
     virtual bool SyncToolBar(const CKrString& /*uid*/) { return false; }
     // Lays the rows out again (after their sizes changed).
     virtual void LayoutRows() {}
+    // Whether the matrix shows its small view (rows without headers).
+    virtual bool IsSmallView() const { return false; }
+    // Expands (shows its buttons) or collapses the row of the toolbar item
+    // of the UID; false when the matrix has no such row.
+    virtual bool SetToolBarExpanded(const CKrString& /*uid*/, bool /*expanded*/) { return false; }
+    // Where the matrix stands: -2 it has no parent widget, -1 it is not
+    // shown, 0 it floats or stands in no dock, else the main window's dock
+    // area of its dock (Qt::DockWidgetArea's values: 1 left, 2 right, 4 top,
+    // 8 bottom).
+    virtual int GetDockArea() const { return -2; }
+    // Places the matrix's dock: a negative position hides it; 0 floats it,
+    // 1 docks it left, 2 right; any other position shows it where it was.
+    // False, changing nothing, when the matrix has no parent widget.
+    virtual bool PlaceDock(int /*position*/) { return false; }
 };
 
 // The main window's toolbar registry / tool matrix; null without main

@@ -5,6 +5,7 @@
 #include "KrAPIRecords.h"
 #include "KrCustomEvent.h"
 #include "KrDatabase.h"
+#include "KrDocumentDrawing.h"
 #include "KrDocumentManager.h"
 #include "KrFileData.h"
 #include "KrHostAppServices.h"
@@ -12,6 +13,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "OdDbDatabase.h"
+#include "OdDbHeaderSetters.h"
 #include "OdError.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -141,19 +143,50 @@ int CKrAPIImpl::NewDocumentW(const wchar_t* drawing, const wchar_t* templateName
     return 5100;
 }
 
-int CKrAPIImpl::NewDrawingInActiveDocumentA(const char*, const char*)
+int CKrAPIImpl::NewDrawingInActiveDocumentA(const char* drawing, const char* templateName)
 {
-    ResetErrno();
-    return -5001;
+    const std::wstring wideDrawing = KrAPIText(drawing).toStdWString();
+    const std::wstring wideTemplate = KrAPIText(templateName).toStdWString();
+    return NewDrawingInActiveDocumentW(wideDrawing.c_str(), wideTemplate.c_str());
 }
 
-int CKrAPIImpl::NewDrawingInActiveDocumentW(const wchar_t*, const wchar_t*)
+int CKrAPIImpl::NewDrawingInActiveDocumentW(const wchar_t* drawing, const wchar_t* templateName)
 {
-    // TODO(capi): a drawing read from the template (or a default one) made
-    // the active document's own, replacing its drawing; until the document
-    // can take another drawing this clears ERRNO and answers -5001.
     ResetErrno();
-    return -5001;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* document = ActiveDocument();
+    auto* holder = dynamic_cast<CKrDocumentDrawing*>(document);
+    CKrDatabase* current = DrawingOf(document);
+    if (!services || !holder || !current)
+        return -5001;
+    // The template when the support search finds it, else a default drawing
+    // in the units of the present one; no message either way.
+    const QString templateText = KrAPIText(templateName);
+    const QString found =
+        templateText.isEmpty() ? QString() : QString(services->FindFile(CKrString(templateText), false, nullptr, 0));
+    CKrDatabasePtr made;
+    try {
+        if (!found.isEmpty()) {
+            made = CKrDatabase::LoadFile(CKrString(found), nullptr, OdString());
+            if (made)
+                made->LockFile(false); // the template stays the template's
+        } else if (CKrHostAppServices* host = services->GetHostAppServices()) {
+            const OdDbDatabasePtr fresh = host->createDatabase(true, current->getMEASUREMENT());
+            made = CKrDatabasePtr(dynamic_cast<CKrDatabase*>(fresh.get()));
+        }
+    } catch (const OdError&) {
+        made.release();
+    }
+    if (!made)
+        return -5001;
+    odDbSetPSTYLEMODE(made.get(), odDbGetPSTYLEMODE(current));
+    if (CKrFileData* data = made->GetFileData()) {
+        const QString name = KrAPIText(drawing);
+        data->SetFileName(name.isEmpty() ? CKrFileData::GetAutoName() : CKrString(name));
+        data->SetFileType(-1);
+        data->SetReadOnly(false);
+    }
+    return holder->ReplaceDrawing(made) ? 5100 : -5001;
 }
 
 int CKrAPIImpl::OpenDocumentA(const char* path, int readOnly)
@@ -182,13 +215,29 @@ int CKrAPIImpl::OpenDrawingInActiveDocumentA(const char* path, int readOnly)
     return OpenDrawingInActiveDocumentW(path ? wide.c_str() : nullptr, readOnly);
 }
 
-int CKrAPIImpl::OpenDrawingInActiveDocumentW(const wchar_t*, int)
+int CKrAPIImpl::OpenDrawingInActiveDocumentW(const wchar_t* path, int readOnly)
 {
-    // TODO(capi): the drawing read from the file made the active document's
-    // own, replacing its drawing; until the document can take another
-    // drawing this clears ERRNO and answers -5001.
     ResetErrno();
-    return -5001;
+    CKrSystemServices* services = GetKrSystemServices();
+    auto* holder = dynamic_cast<CKrDocumentDrawing*>(ActiveDocument());
+    if (!services || !holder || !path)
+        return -5001;
+    const QString found = services->FindFile(CKrString(KrAPIText(path)), false, nullptr, 0);
+    if (found.isEmpty() || !QFileInfo(found).isReadable())
+        return -5001;
+    CKrDatabasePtr loaded;
+    try {
+        loaded = CKrDatabase::LoadFile(CKrString(found), nullptr, OdString());
+    } catch (const OdError&) {
+        return -5001;
+    }
+    if (!loaded)
+        return -5001;
+    if (CKrFileData* data = loaded->GetFileData())
+        data->SetReadOnly(readOnly == 1);
+    if (readOnly == 1)
+        loaded->LockFile(false);
+    return holder->ReplaceDrawing(loaded) ? 5100 : -5001;
 }
 
 int CKrAPIImpl::SaveActiveDocument()

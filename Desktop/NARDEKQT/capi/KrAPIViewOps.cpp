@@ -6,6 +6,8 @@
 #include "KrAPIRecords.h"
 #include "KrAPIUserInput.h"
 #include "KrDatabase.h"
+#include "KrDeviceViews.h"
+#include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrDrawingQueries.h"
 #include "KrHvtWrapper.h"
@@ -131,9 +133,9 @@ int CKrAPIImpl::SetViewParameters(short documentId, int viewIndex, const double 
     towards.normalize();
     CKrDocument* document = DocumentWithDrawing(documentId);
     CKrDisplayDeviceBase* device = document ? document->GetDevice() : nullptr;
-    OdGsView* view = nullptr;
-    if (document && device && viewIndex == 0)
-        view = document->GetActiveView();
+    // The device's view of that index (its views in index order).
+    const auto* views = dynamic_cast<const CKrDeviceViews*>(device);
+    OdGsView* view = views && viewIndex >= 0 && viewIndex < views->numViews() ? views->viewAt(viewIndex) : nullptr;
     if (!view)
         return -5001;
     const OdGePoint3d aim(target[0], target[1], target[2]);

@@ -452,6 +452,21 @@ void CKrDocumentImpl::Deactivate()
     m_database.release();
 }
 
+bool CKrDocumentImpl::ReplaceDrawing(const CKrDatabasePtr& drawing)
+{
+    if (!drawing)
+        return false;
+    const CKrDatabasePtr previous = m_database;
+    // As a drawing opened into a document: nothing of its making is undone.
+    drawing->disableUndoRecording(true);
+    AttachDatabase(drawing);
+    drawing->disableUndoRecording(false);
+    // The drawing given up no longer holds its file.
+    if (previous && previous != drawing)
+        previous->LockFile(false);
+    return true;
+}
+
 void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
 {
     if (!database)

@@ -9,6 +9,7 @@
 #include "KrCommandsHistory.h"
 #include "KrDatabase.h"
 #include "KrDatabaseReactor.h"
+#include "KrDocumentDrawing.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentMembers.h"
 #include "KrInputModule.h"
@@ -71,7 +72,7 @@ private:
     CKrDocumentImpl& m_document;
 };
 
-class CKrDocumentImpl : public CKrDocument
+class CKrDocumentImpl : public CKrDocument, public CKrDocumentDrawing
 {
 public:
     // Registers / removes the document's run-time class ("CKrDocumentImpl",
@@ -186,6 +187,7 @@ public:
     // the program's, or an editor that is not the program's, throws
     // OdError_NotThatKindOfClass.
     void AttachDatabase(const CKrDatabasePtr& database);
+    bool ReplaceDrawing(const CKrDatabasePtr& drawing) override;
     // The input point manager's idle work.
     void OnIdle();
 

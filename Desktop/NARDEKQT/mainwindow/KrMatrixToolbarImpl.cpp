@@ -357,6 +357,50 @@ CKrMatrixToolbarWidget* CKrMatrixToolbarImpl::FindToolBarWidget(const CKrString&
     return index < 0 ? nullptr : m_rows[size_t(index)];
 }
 
+bool CKrMatrixToolbarImpl::SetToolBarExpanded(const CKrString& uid, bool expanded)
+{
+    CKrMatrixToolbarWidget* row = FindToolBarWidget(uid);
+    if (!row)
+        return false;
+    row->expandToolbar(expanded);
+    return true;
+}
+
+int CKrMatrixToolbarImpl::GetDockArea() const
+{
+    if (!IsMatrixShown())
+        return -1;
+    if (!parentWidget())
+        return -2;
+    QDockWidget* dock = Dock();
+    auto* window = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!dock || dock->isWindow() || !window)
+        return 0;
+    return int(window->dockWidgetArea(dock));
+}
+
+bool CKrMatrixToolbarImpl::PlaceDock(int position)
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return false;
+    QDockWidget* dock = Dock();
+    QWidget* holder = dock ? static_cast<QWidget*>(dock) : parent;
+    holder->hide();
+    auto* window = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (position >= 0 && dock) {
+        if (position == 0) {
+            dock->setFloating(true);
+        } else if ((position == 1 || position == 2) && window) {
+            dock->setFloating(false);
+            window->addDockWidget(position == 1 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+        }
+    }
+    if (position >= 0)
+        holder->show();
+    return true;
+}
+
 bool CKrMatrixToolbarImpl::SyncToolBar(const CKrString& uid)
 {
     CKrMatrixToolbarWidget* row = FindToolBarWidget(uid);

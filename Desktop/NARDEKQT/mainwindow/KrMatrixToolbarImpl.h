@@ -73,7 +73,10 @@ public:
 
     const std::vector<CKrMatrixToolbarWidget*>& Rows() const { return m_rows; }
     const std::vector<CKrToolMatrixColumn*>& Columns() const { return m_columns; }
-    bool IsSmallView() const { return m_smallView; }
+    bool IsSmallView() const override { return m_smallView; }
+    bool SetToolBarExpanded(const CKrString& uid, bool expanded) override;
+    int GetDockArea() const override;
+    bool PlaceDock(int position) override;
     QToolButton* ToggleButton() const { return m_toggleButton; }
     QFrame* SeparatorLine() const { return m_separatorLine; }
     QScrollArea* ScrollArea() const { return m_scrollArea; }

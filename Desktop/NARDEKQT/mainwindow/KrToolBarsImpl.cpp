@@ -597,6 +597,18 @@ void CKrToolBarsImpl::SetToolBarsVisible(const std::vector<CKrToolBarImpl*>& too
     }
 }
 
+void CKrToolBarsImpl::SetToolBarsVisible(const QList<CKrToolBar*>& toolBars, bool visible, int flags)
+{
+    // Only toolbars of this registry (others are no business of its window).
+    std::vector<CKrToolBarImpl*> own;
+    for (CKrToolBar* toolBar : toolBars) {
+        auto* impl = dynamic_cast<CKrToolBarImpl*>(toolBar);
+        if (impl && std::find(m_toolBars.begin(), m_toolBars.end(), impl) != m_toolBars.end())
+            own.push_back(impl);
+    }
+    SetToolBarsVisible(own, visible, flags, -1);
+}
+
 void CKrToolBarsImpl::RemoveToolBar(CKrUIToolbarItem* item)
 {
     if (!item)

@@ -208,6 +208,7 @@ public:
     CKrMatrixToolbar* Matrix() const;
     // LOCKUI changed: every live toolbar applies it.
     void ApplyLock() override;
+    void SetToolBarsVisible(const QList<CKrToolBar*>& toolBars, bool visible, int flags) override;
     // The window's interface became ready: the toolbars asked to show before
     // show now.
     void ShowWaitingToolBars();

@@ -18,9 +18,11 @@ struct IdDocument : ApiDocument
     OdInt16 GetDocumentId() const override { return id; }
     CKrUserIO* GetUserIO() const override { return userIO; }
     OdGsView* GetActiveView() const override { return view; }
+    CKrDisplayDeviceBase* GetDevice() const override { return device; }
     OdInt16 id = -1;
     CKrUserIO* userIO = nullptr;
     OdGsView* view = nullptr;
+    CKrDisplayDeviceBase* device = nullptr;
 };
 
 // A drawing of a document with an id.

@@ -3,7 +3,10 @@
 // interface.
 #include "KrAPIUserInput.h"
 #include "KrCApiAppSupport.h"
+#include "KrDeviceViews.h"
+#include "KrDisplayDevice.h"
 #include "KrModelessDialogHook.h"
+#include "OdGsDevices.h"
 #include "KrUserIOStub.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
@@ -57,6 +60,27 @@ struct ViewsImageUserIO : CKrUserIOStub
         return true;
     }
     std::vector<CKrUserImageTracker*> images;
+};
+
+// A display device whose views are a list of the kit's views.
+struct ViewsListDevice : CKrDisplayDeviceBase, CKrDeviceViews
+{
+    bool isViewportNumberAdded(OdInt16) const override { return false; }
+    void Update() override {}
+    void Rebuild() override {}
+    void Regenerate(const OdDbObjectId&) override {}
+    void DropLayout(const OdDbObjectId&) override {}
+    void SetCurrentLayout(const OdDbObjectId&) override {}
+    OdDbObjectId GetCurrentLayout() const override { return OdDbObjectId(); }
+    void RenderToImage(QImage&) override {}
+    OdUInt32 GetBackgroundColor() const override { return 0; }
+    int numViews() const override { return int(views.size()); }
+    OdGsView* viewAt(int index) const override
+    {
+        return index >= 0 && index < numViews() ? views[std::size_t(index)].get() : nullptr;
+    }
+    void clientViewInfo(int, OdGsClientViewInfo&) const override {}
+    std::vector<OdGsViewPtr> views;
 };
 
 } // namespace KrCApiViewsTest
@@ -201,4 +225,47 @@ TEST_CASE("Client images are handed out and taken back by registry only")
     CHECK(io.images.empty());
     CHECK(drawing.api.DeleteUserImageTracker(image) == -5001);
     CHECK(services.application.CreateUserImageTracker(first, second, nullptr, nullptr, nullptr) == nullptr);
+}
+
+TEST_CASE("A view's parameters are set on the device's view of the index")
+{
+    IdDrawing drawing(3);
+    AppServices services;
+    services.Open(drawing);
+    OdSmartPtr<OdGsBitmapDevice> kit = OdGsBitmapDevice::createObject();
+    ViewsListDevice device;
+    for (int i = 0; i < 2; ++i)
+        device.views.push_back(kit->createView());
+    // The second view is twice as wide as high.
+    device.views[1]->setView(OdGePoint3d(0, 0, 10), OdGePoint3d::kOrigin, OdGeVector3d::kYAxis, 20, 10,
+                             OdGsView::kParallel);
+    const OdGePoint3d firstPosition = device.views[0]->position();
+    drawing.document->device = &device;
+
+    const double direction[3] = {0, 0, 5};
+    const double second[3] = {1, 0, 0};
+    const double target[3] = {1, 2, 3};
+    CHECK(drawing.api.SetViewParameters(3, 1, direction, second, target, 4) == 5100);
+    OdGsView& view = *device.views[1];
+    CHECK(view.target() == OdGePoint3d(1, 2, 3));
+    CHECK(view.position() == OdGePoint3d(1, 2, 4)); // the target plus the unit direction
+    CHECK(view.upVector() == OdGeVector3d(0, -1, 0)); // second vector x direction
+    CHECK(view.fieldHeight() == doctest::Approx(4));
+    CHECK(view.fieldWidth() == doctest::Approx(8)); // the view's own proportion kept
+    CHECK(device.views[0]->position() == firstPosition);
+
+    const double none[3] = {0, 0, 0};
+    struct Refused
+    {
+        short id;
+        int index;
+        const double* direction;
+    } refused[] = {{3, 2, direction}, {3, -1, direction}, {9, 0, direction}, {3, 0, none}, {3, 0, nullptr}};
+    for (const Refused& call : refused) {
+        CAPTURE(call.id);
+        CAPTURE(call.index);
+        CHECK(drawing.api.SetViewParameters(call.id, call.index, call.direction, second, target, 4) == -5001);
+    }
+    CHECK(device.views[0]->position() == firstPosition);
+    drawing.document->device = nullptr;
 }
