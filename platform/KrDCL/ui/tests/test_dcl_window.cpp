@@ -39,16 +39,31 @@ void told(hvt_callback_packetW* packet)
         dlg_done_dialog(packet->dialog, 1);
 }
 
+// Another default action: the toggle fills in the width and enables
+// "later"; OK ends the dialog.
+void refreshing(hvt_callback_packetW* packet)
+{
+    wchar_t key[16] = {};
+    dlg_get_tile_key(packet->tile, key, 16);
+    const std::wstring name(key);
+    if (name == L"flip") {
+        dlg_set_tile(packet->dialog, L"width", L"99");
+        dlg_mode_tile(packet->dialog, L"later", 0);
+    } else if (name == L"accept") {
+        dlg_done_dialog(packet->dialog, 1);
+    }
+}
+
 struct WindowScope
 {
-    WindowScope()
+    explicit WindowScope(hvt_dialog_callbackW action = told)
     {
         QFile file(dir.filePath("size.dcl"));
         REQUIRE(file.open(QIODevice::WriteOnly));
         file.write(kDefinition);
         file.close();
         REQUIRE(dlg_load_dialog(file.fileName().toStdWString().c_str(), &id) == 5100);
-        REQUIRE(dlg_new_dialogW(L"size", id, told, &dialog) == 5100);
+        REQUIRE(dlg_new_dialogW(L"size", id, action, &dialog) == 5100);
         g_told.clear();
     }
     ~WindowScope()
@@ -111,4 +126,36 @@ TEST_CASE("closing a running DCL dialog's window presses Cancel and ends the dia
     CHECK(status == 0);
     CHECK(g_told == std::vector<std::string>{"cancel  1"});
     CHECK(KrDCLOpenDialogs() == 0);
+}
+
+TEST_CASE("a running DCL dialog's window shows what the actions make of the tiles")
+{
+    WindowScope scope(refreshing);
+    CHECK(dlg_mode_tile(scope.dialog, L"later", 1) == 5100);
+    QString before, after;
+    bool laterBefore = true, laterAfter = false, pictureChanged = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        CHECK(window);
+        if (!window)
+            return;
+        auto* width = window->findChild<QLineEdit*>("width");
+        auto* later = window->findChild<QPushButton*>("later");
+        const QImage shown = width->grab().toImage();
+        before = width->text();
+        laterBefore = later->isEnabled();
+        window->findChild<QCheckBox*>("flip")->click();
+        after = width->text();
+        laterAfter = later->isEnabled();
+        pictureChanged = width->grab().toImage() != shown;
+        window->findChild<QPushButton*>("accept")->click();
+    });
+    int status = -1;
+    CHECK(dlg_start_dialog(scope.dialog, &status) == 5100);
+    CHECK(status == 1);
+    CHECK(before == "12");
+    CHECK(after == "99");
+    CHECK(pictureChanged);
+    CHECK_FALSE(laterBefore);
+    CHECK(laterAfter);
 }
