@@ -276,3 +276,72 @@ TEST_CASE("main window: a shown classic toolbar moved into the tool matrix hides
         services.frame = nullptr;
     }
 }
+
+TEST_CASE("main window: the tool matrix's dock reported and placed through the kernel's face; rows expanded by id; "
+          "toolbars of the registry shown together")
+{
+    CKrMainWindowImpl window;
+    window.resize(900, 700);
+    window.show();
+    CKrMatrixToolbar* matrix = window.GetMatrixToolbar();
+    REQUIRE(matrix);
+    auto* dock = qobject_cast<QDockWidget*>(window.GetToolMatrixDock());
+    REQUIRE(dock);
+    window.ShowToolMatrix(false);
+    QApplication::processEvents();
+
+    // Position -> the area reported after placing (-1 hidden, 0 floating).
+    struct Placement
+    {
+        int position;
+        int area;
+    } placements[] = {{2, 2}, {-1, -1}, {1, 1}, {3, 1}, {0, 0}, {-5, -1}, {2, 2}};
+    for (const Placement& step : placements) {
+        CAPTURE(step.position);
+        CHECK(matrix->PlaceDock(step.position));
+        QApplication::processEvents();
+        CHECK(matrix->IsShown() == (step.position >= 0));
+        CHECK(matrix->GetDockArea() == step.area);
+    }
+
+    // A row expanded and collapsed by its toolbar's id; no row, no change.
+    CKrUIToolbarItemImpl item(CKrUIToolbarItem::kButton, CKrString("TB_FACE"));
+    item.SetName(CKrString("Face"));
+    item.SetObjectName(CKrString("TB_FACE"));
+    item.SetInToolMatrix(true);
+    CKrToolBars* registry = window.GetToolBars();
+    REQUIRE(registry);
+    registry->SetToolBarVisible(&item, true);
+    REQUIRE(matrix->IndexOfToolBar(CKrString("TB_FACE")) >= 0);
+    for (bool expanded : {true, false, true}) {
+        CHECK(matrix->SetToolBarExpanded(CKrString("TB_FACE"), expanded));
+        CHECK(item.IsExpanded() == expanded);
+    }
+    CHECK_FALSE(matrix->SetToolBarExpanded(CKrString("TB_NONE"), true));
+    matrix->RemoveToolBar(CKrString("TB_FACE"));
+
+    // Several classic toolbars shown and hidden together; a toolbar of
+    // another window's registry is left alone.
+    window.SetUIReady();
+    CKrMainWindowLayoutImpl layout{1};
+    auto* own = dynamic_cast<CKrToolBarsImpl*>(registry);
+    REQUIRE(own);
+    own->SetLayoutSource([&layout](int) { return &layout; });
+    CKrUIToolbarItemImpl first(CKrUIToolbarItem::kButton, CKrString("TB_ONE"));
+    CKrUIToolbarItemImpl second(CKrUIToolbarItem::kButton, CKrString("TB_TWO"));
+    CKrUIToolbarItemImpl foreign(CKrUIToolbarItem::kButton, CKrString("TB_OTHER"));
+    for (CKrUIToolbarItemImpl* bar : {&first, &second, &foreign})
+        bar->SetObjectName(bar->GetUID());
+    QMainWindow otherWindow;
+    CKrToolBarsImpl otherRegistry(&otherWindow);
+    CKrToolBar* other = otherRegistry.CreateToolBar(&foreign);
+    REQUIRE(other);
+    const QList<CKrToolBar*> together = {registry->CreateToolBar(&first), registry->CreateToolBar(&second), other};
+    registry->SetToolBarsVisible(together, true, 0);
+    CHECK(registry->IsToolBarVisible(&first));
+    CHECK(registry->IsToolBarVisible(&second));
+    CHECK_FALSE(otherRegistry.IsToolBarVisible(&foreign));
+    registry->SetToolBarsVisible(together, false, 0);
+    CHECK_FALSE(registry->IsToolBarVisible(&first));
+    CHECK_FALSE(registry->IsToolBarVisible(&second));
+}
