@@ -1,7 +1,8 @@
 // The command and variable family of the built-ins: running commands from
 // a list of values, undefining and redefining commands, their names,
-// system variables, registered applications, the document list, zooming
-// and the support folders, each through the C interface of the engine's
+// system variables, registered applications, the document list, zooming,
+// the support folders, toolbars and the tool matrix, plot devices and
+// profile values, each through the C interface of the engine's
 // document.
 #include "KrLISPEngineImpl.h"
 
@@ -165,6 +166,11 @@ const NameOperation kNameOperations[] = {
     {"KR-REDEFINE", &CKrAPI2::RedefineCommandW},
     {"KR-ADD-SUPPORT-PATH", &CKrAPI2::AddSupportPathW},
     {"KR-REMOVE-SUPPORT-PATH", &CKrAPI2::RemoveSupportPathW},
+    {"KR-LOAD-UI-GROUP", &CKrAPI2::LoadUIGroupW},
+    {"KR-UNLOAD-UI-GROUP", &CKrAPI2::UnloadUIGroupW},
+    {"KR-SHOW-TOOLBAR", &CKrAPI2::ShowToolBarW},
+    {"KR-HIDE-TOOLBAR", &CKrAPI2::HideToolBarW},
+    {"KR-CLOSE-TOOLBAR", &CKrAPI2::CloseToolBarW},
 };
 
 Value fNameOperation(Engine& engine, const Value* a, int, void* data)
@@ -202,6 +208,145 @@ Value fZoomExtents(Engine& engine, const Value* a, int n, void*)
     return engine.boolean(api->ZoomExtents(id) == 5100);
 }
 
+// A chain the C interface made, as a LISP list of its top-level values (nil
+// for none), released.
+Value listOf(Engine& engine, CKrAPI2* api, hvt_resbufW* chain)
+{
+    const Value result = chain ? self(engine).FromRecordItems(chain) : Value();
+    if (chain)
+        api->ReleaseResBufChainW(chain);
+    return result;
+}
+
+// (kr-toolbar-list) and (kr-matrix-toolbar-list): one list per toolbar,
+// (id name group); nil when the interface gives none.
+Value fToolBarList(Engine& engine, const Value*, int, void* data)
+{
+    const bool matrix = data != nullptr;
+    CKrAPI2* api = apiOf(engine, matrix ? "KR-MATRIX-TOOLBAR-LIST" : "KR-TOOLBAR-LIST");
+    hvt_resbufW* list = nullptr;
+    const int code = matrix ? api->ListMatrixToolBarsW(&list) : api->ListToolBarsW(&list);
+    if (code != 5100) {
+        if (list)
+            api->ReleaseResBufChainW(list);
+        return Value();
+    }
+    return listOf(engine, api, list);
+}
+
+// (kr-toolbar-exists name): T when a toolbar of that name or id exists.
+Value fToolBarExists(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-TOOLBAR-EXISTS");
+    char exists = 0;
+    return engine.boolean(api->ToolBarExistsW(wide(a[0]).c_str(), &exists) == 5100 && exists);
+}
+
+// (kr-toolbar-dock name [position]): the toolbar's dock position (-1 not
+// shown, 0 floating, 1 to 4 an edge, 5 the tool matrix), or with a
+// position docks it there and answers T; nil when refused.
+Value fToolBarDock(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-TOOLBAR-DOCK");
+    const std::wstring name = wide(a[0]);
+    if (n > 1)
+        return engine.boolean(api->DockToolBarW(name.c_str(), intArg(a[1])) == 5100);
+    int position = -1;
+    if (api->GetToolBarDockPositionW(name.c_str(), &position) != 5100)
+        return Value();
+    return Value::integer(position);
+}
+
+// (kr-add-toolbar-to-matrix name position): T when the toolbar went into
+// the tool matrix.
+Value fAddToolBarToMatrix(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-ADD-TOOLBAR-TO-MATRIX");
+    return engine.boolean(api->AddToolBarToMatrixW(wide(a[0]).c_str(), intArg(a[1])) == 5100);
+}
+
+// (kr-matrix-toolbar-expanded name [flag]): whether the toolbar's row in the
+// tool matrix is expanded, or with a flag (nil collapses) sets it.
+Value fMatrixToolBarExpanded(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-MATRIX-TOOLBAR-EXPANDED");
+    const std::wstring name = wide(a[0]);
+    if (n > 1)
+        return engine.boolean(api->SetMatrixToolBarExpandedW(name.c_str(), a[1].isNil() ? 0 : 1) == 5100);
+    int expanded = 0;
+    return engine.boolean(api->GetMatrixToolBarExpandedW(name.c_str(), &expanded) == 5100 && expanded);
+}
+
+// (kr-tool-matrix-dock [position]): the tool matrix's dock position, or
+// with a position places it (negative hides it) and answers T.
+Value fToolMatrixDock(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-TOOL-MATRIX-DOCK");
+    if (n > 0)
+        return engine.boolean(api->SetToolMatrixDockPositionW(intArg(a[0])) == 5100);
+    int position = -1;
+    if (api->GetToolMatrixDockPositionW(&position) != 5100)
+        return Value();
+    return Value::integer(position);
+}
+
+// (kr-show-all-toolbars flag): shows (flag not nil) or hides every toolbar.
+Value fShowAllToolBars(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-SHOW-ALL-TOOLBARS");
+    return engine.boolean(api->SetAllToolBarsVisibleW(a[0].isNil() ? 0 : 1) == 5100);
+}
+
+// (kr-plot-devices) and (kr-media-names device): the names as a list of
+// strings, nil when refused.
+Value fPlotDevices(Engine& engine, const Value*, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-PLOT-DEVICES");
+    hvt_resbufW* list = nullptr;
+    if (api->GetPlotDevicesW(&list) != 5100) {
+        if (list)
+            api->ReleaseResBufChainW(list);
+        return Value();
+    }
+    return listOf(engine, api, list);
+}
+
+Value fMediaNames(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-MEDIA-NAMES");
+    hvt_resbufW* list = nullptr;
+    if (api->GetMediaNamesW(wide(a[0]).c_str(), &list) != 5100) {
+        if (list)
+            api->ReleaseResBufChainW(list);
+        return Value();
+    }
+    return listOf(engine, api, list);
+}
+
+// (kr-profile-value group key [value]): the current profile's value, or
+// with a value writes it and answers the value; nil when refused.
+Value fProfileValue(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-PROFILE-VALUE");
+    const std::wstring group = wide(a[0]);
+    const std::wstring key = wide(a[1]);
+    if (n > 2) {
+        hvt_resbufW* value = record(api, engine, a[2]);
+        const int code = api->SetProfileValueW(group.c_str(), key.c_str(), value);
+        api->ReleaseResBufChainW(value);
+        return code == 5100 ? a[2] : Value();
+    }
+    hvt_resbufW* value = nullptr;
+    if (api->GetProfileValueW(group.c_str(), key.c_str(), &value) != 5100 || !value) {
+        if (value)
+            api->ReleaseResBufChainW(value);
+        return Value();
+    }
+    const Value result = self(engine).FromRecords(value);
+    api->ReleaseResBufChainW(value);
+    return result;
+}
+
 } // namespace krlispcommand_detail
 
 void KrRegisterCommandBuiltins(Engine& engine)
@@ -214,6 +359,18 @@ void KrRegisterCommandBuiltins(Engine& engine)
     engine.defineBuiltin(QStringLiteral("KR-DOCUMENT-LIST"), fDocumentList, 0, 0);
     engine.defineBuiltin(QStringLiteral("KR-COMMAND-NAME"), fCommandName, 1, 1);
     engine.defineBuiltin(QStringLiteral("KR-ZOOM-EXTENTS"), fZoomExtents, 0, 1);
+    static int matrixList = 1;
+    engine.defineBuiltin(QStringLiteral("KR-TOOLBAR-LIST"), fToolBarList, 0, 0);
+    engine.defineBuiltin(QStringLiteral("KR-MATRIX-TOOLBAR-LIST"), fToolBarList, 0, 0, &matrixList);
+    engine.defineBuiltin(QStringLiteral("KR-TOOLBAR-EXISTS"), fToolBarExists, 1, 1);
+    engine.defineBuiltin(QStringLiteral("KR-TOOLBAR-DOCK"), fToolBarDock, 1, 2);
+    engine.defineBuiltin(QStringLiteral("KR-ADD-TOOLBAR-TO-MATRIX"), fAddToolBarToMatrix, 2, 2);
+    engine.defineBuiltin(QStringLiteral("KR-MATRIX-TOOLBAR-EXPANDED"), fMatrixToolBarExpanded, 1, 2);
+    engine.defineBuiltin(QStringLiteral("KR-TOOL-MATRIX-DOCK"), fToolMatrixDock, 0, 1);
+    engine.defineBuiltin(QStringLiteral("KR-SHOW-ALL-TOOLBARS"), fShowAllToolBars, 1, 1);
+    engine.defineBuiltin(QStringLiteral("KR-PLOT-DEVICES"), fPlotDevices, 0, 0);
+    engine.defineBuiltin(QStringLiteral("KR-MEDIA-NAMES"), fMediaNames, 1, 1);
+    engine.defineBuiltin(QStringLiteral("KR-PROFILE-VALUE"), fProfileValue, 2, 3);
     for (const NameOperation& operation : kNameOperations)
         engine.defineBuiltin(QLatin1String(operation.name), fNameOperation, 1, 1,
                              const_cast<NameOperation*>(&operation));

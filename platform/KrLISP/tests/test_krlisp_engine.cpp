@@ -196,6 +196,60 @@ public:
         runs << words.join(QLatin1Char(' '));
         return runAnswer;
     }
+    // Toolbars: "TbDraw" (id "ID_TbDraw", group "MAIN") docked left; shown
+    // or hidden by either name, any other refused.
+    int drawDock = 1;
+    bool drawShown = true;
+    static bool isDraw(const wchar_t* name)
+    {
+        return QString::fromWCharArray(name).compare(QStringLiteral("TbDraw"), Qt::CaseInsensitive) == 0 ||
+               QString::fromWCharArray(name).compare(QStringLiteral("ID_TbDraw"), Qt::CaseInsensitive) == 0;
+    }
+    int ListToolBarsW(hvt_resbufW** list) override
+    {
+        hvt_resbufW* items[5] = {};
+        MakeEmptyResBuf(5016, &items[0]);
+        MakeStringResBuf(5005, L"ID_TbDraw", &items[1]);
+        MakeStringResBuf(5005, L"TbDraw", &items[2]);
+        MakeStringResBuf(5005, L"MAIN", &items[3]);
+        MakeEmptyResBuf(5017, &items[4]);
+        for (int i = 0; i < 4; ++i)
+            items[i]->rbnext = items[i + 1];
+        *list = items[0];
+        return 5100;
+    }
+    int ShowToolBarW(const wchar_t* name) override { return isDraw(name) ? (drawShown = true, 5100) : -5001; }
+    int HideToolBarW(const wchar_t* name) override { return isDraw(name) ? (drawShown = false, 5100) : -5001; }
+    int GetToolBarDockPositionW(const wchar_t* name, int* position) override
+    {
+        if (!isDraw(name))
+            return -5001;
+        *position = drawShown ? drawDock : -1;
+        return 5100;
+    }
+    int DockToolBarW(const wchar_t* name, int position) override
+    {
+        if (!isDraw(name) || position < 0 || position > 4)
+            return -5001;
+        drawDock = position;
+        return 5100;
+    }
+    // One plot device with no media; the profile value "General"/"Width".
+    int GetPlotDevicesW(hvt_resbufW** devices) override { return MakeStringResBuf(5005, L"None", devices), 5100; }
+    int profileWidth = 0;
+    int GetProfileValueW(const wchar_t* group, const wchar_t* key, hvt_resbufW** value) override
+    {
+        if (std::wcscmp(group, L"General") != 0 || std::wcscmp(key, L"Width") != 0)
+            return -5001;
+        return MakeLongResBuf(5010, profileWidth, value), 5100;
+    }
+    int SetProfileValueW(const wchar_t* group, const wchar_t* key, const hvt_resbufW* value) override
+    {
+        if (std::wcscmp(group, L"General") != 0 || std::wcscmp(key, L"Width") != 0 || value->restype != 5003)
+            return -5001;
+        profileWidth = value->resval.rint;
+        return 5100;
+    }
     // One variable, OSMODE, a 16-bit integer.
     int osmode = 0;
     int GetVarW(const wchar_t* name, hvt_resbufW* value) override
@@ -524,6 +578,30 @@ TEST_CASE("command lists and variables from LISP")
     CHECK(f.text(QStringLiteral("(getvar \"osmode\")")) == QStringLiteral("3"));
     CHECK(f.text(QStringLiteral("(getvar \"NOSUCH\")")) == QStringLiteral("nil"));
     CHECK(f.text(QStringLiteral("(setvar \"NOSUCH\" 1)")) != QStringLiteral("1"));
+    CHECK(f.api.liveRecords == 0);
+}
+
+TEST_CASE("toolbars, plot devices and profile values from LISP")
+{
+    Fixture f;
+    // A list of one toolbar stays a list of lists; a list of one device a list.
+    CHECK(f.text(QStringLiteral("(kr-toolbar-list)")) == QStringLiteral("((\"ID_TbDraw\" \"TbDraw\" \"MAIN\"))"));
+    CHECK(f.text(QStringLiteral("(kr-plot-devices)")) == QStringLiteral("(\"None\")"));
+    CHECK(f.text(QStringLiteral("(kr-hide-toolbar \"id_tbdraw\")")) == QStringLiteral("T"));
+    CHECK_FALSE(f.api.drawShown);
+    CHECK(f.text(QStringLiteral("(kr-toolbar-dock \"TbDraw\")")) == QStringLiteral("-1"));
+    CHECK(f.text(QStringLiteral("(kr-show-toolbar \"TbDraw\")")) == QStringLiteral("T"));
+    CHECK(f.text(QStringLiteral("(kr-toolbar-dock \"TbDraw\" 4)")) == QStringLiteral("T"));
+    CHECK(f.text(QStringLiteral("(kr-toolbar-dock \"TbDraw\")")) == QStringLiteral("4"));
+    // Refusals answer nil and change nothing.
+    CHECK(f.text(QStringLiteral("(kr-toolbar-dock \"TbDraw\" 9)")) == QStringLiteral("nil"));
+    CHECK(f.text(QStringLiteral("(kr-show-toolbar \"TbNone\")")) == QStringLiteral("nil"));
+    CHECK(f.api.drawDock == 4);
+
+    CHECK(f.text(QStringLiteral("(kr-profile-value \"General\" \"Width\" 640)")) == QStringLiteral("640"));
+    CHECK(f.api.profileWidth == 640);
+    CHECK(f.text(QStringLiteral("(kr-profile-value \"General\" \"Width\")")) == QStringLiteral("640"));
+    CHECK(f.text(QStringLiteral("(kr-profile-value \"General\" \"Other\")")) == QStringLiteral("nil"));
     CHECK(f.api.liveRecords == 0);
 }
 } // namespace krlisp_engine_tests
