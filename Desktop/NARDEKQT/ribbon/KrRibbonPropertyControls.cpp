@@ -39,13 +39,29 @@ void lineEditFireModeless(bool start)
 using namespace KrRibbonLineEditLocal;
 
 namespace KrRibbonProperty {
+namespace {
+int g_openBrackets = 0;
+}
+
 ModelessBracket::ModelessBracket()
 {
-    lineEditFireModeless(true);
+    ++g_openBrackets;
+    try {
+        lineEditFireModeless(true);
+    } catch (...) {
+        --g_openBrackets;
+        throw;
+    }
+}
+
+bool ModelessBracket::IsOpen()
+{
+    return g_openBrackets > 0;
 }
 
 ModelessBracket::~ModelessBracket()
 {
+    --g_openBrackets;
     try {
         lineEditFireModeless(false);
     } catch (...) {

@@ -23,6 +23,10 @@ public:
     ~ModelessBracket();
     ModelessBracket(const ModelessBracket&) = delete;
     ModelessBracket& operator=(const ModelessBracket&) = delete;
+    // Whether a bracket is open: the written objects are the selected ones,
+    // and the selection itself does not change, so the contextual tabs
+    // (whose control is writing) are left as they are.
+    static bool IsOpen();
 };
 
 // Before a write: opens the undo step "Modify Property" on the database

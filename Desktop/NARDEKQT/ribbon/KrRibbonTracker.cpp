@@ -13,6 +13,7 @@
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrRefEditUI.h"
+#include "KrRibbonPropertyControls.h"
 #include "KrRibbonTabImpl.h"
 #include "KrRibbonTables.h"
 #include "KrServices.h"
@@ -429,6 +430,10 @@ void CKrRibbonTracker::Update(const CKrTrackerContext&, CKrHitTestInfo& info)
 void CKrRibbonTracker::OnMainSelectionSetChanged(CKrHitTestInfo& info)
 {
     try {
+        // A ribbon control writing to the selected objects: they are shown
+        // anew, the selection stays, and the tab keeps the writing control.
+        if (KrRibbonProperty::ModelessBracket::IsOpen())
+            return;
         if (info.commandInput) {
             if (const OdEdCommandPtr command = trackerRunningCommand(info.document ? info.document : m_document)) {
                 const OdInt32 flags = command->flags();

@@ -9,6 +9,9 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "KrMainFrame.h"
+#include "KrCommandExpression.h"
+#include "KrRibbonDimensionControls.h"
+#include "OdDxfCode.h"
 #include "KrRibbonModule.h"
 #include "KrRibbonRowItems.h"
 #include "KrRibbonSplitButtonImpl.h"
@@ -24,6 +27,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <doctest/doctest.h>
@@ -269,4 +274,147 @@ TEST_CASE("fresh program: a drawing just opened is listed on the application men
     CAPTURE(listed.join(QLatin1Char(',')));
     CHECK(listed.value(0) == QFileInfo(path).canonicalFilePath());
     documents.CloseDocument(opened);
+}
+
+namespace KrRibbonInProgramTest {
+// A partial customization file: the selector of a rotated dimension and a
+// tab titled as the dimension family's, its row holding the text height.
+const char kDimensionGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRDIMCASE' id='GKRDIMCASE'>"
+    "<ribbon_tab_selectors><ribbontabselector UID='KRD_SEL' rule='AcDbRotatedDimensionSelected' tabs='KRD_TAB'/>"
+    "</ribbon_tab_selectors>"
+    "<ribbon><ribbonpanel UID='KRD_PANEL' name='Dimension'><ribbonrow UID='KRD_ROW'>"
+    "<ribboncontrol UID='KRD_HEIGHT' id='KrDimensionTextHeight' text='Text height'/></ribbonrow></ribbonpanel>"
+    "<ribbontab UID='KRD_TAB' name='DimCase' text='Rotated Dimension'><ribbonpanelref refId='KRD_PANEL'/>"
+    "</ribbontab></ribbon></group></ui>";
+
+double dimensionTextHeight(const OdDbObjectId& id)
+{
+    const OdDbObjectPtr object = id.openObject();
+    const auto* dimension = OdDbDimension::cast(object.get());
+    REQUIRE(dimension);
+    return OdDbDimVars::dimtxt(*dimension);
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: a selected rotated dimension shows its tab; 5 typed into the text height writes its "
+          "DIMTXT, one UNDO takes it back, and the saved drawing carries the override" *
+          KrProgramOnly("it selects a dimension in the running program's drawing and edits it through the ribbon"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrDocument* document = documents.GetActiveDocument();
+    REQUIRE(document);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("krdimcase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kDimensionGroup);
+    }
+    CKrUIGroup* group = nullptr;
+    REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
+    const OdInt32 debugMode2 = host->getDEBUGMODE2();
+    host->setDEBUGMODE2(debugMode2 | 0x10000);
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+
+    OdDbDatabasePtr database = document->GetDatabase();
+    REQUIRE(database.get());
+    OdDbObjectId dimension;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
+        dimension = OdDbBlockTableRecord::cast(model.get())
+                        ->appendEntity(odDbNewDimension(OdDbDimensionKind::kRotated).get());
+    }
+    const double before = dimensionTextHeight(dimension);
+    REQUIRE(before != 5.0);
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    pickfirst->Append(dimension);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CHECK(bar->GetCurrentPageTitle() == QLatin1String("Rotated Dimension"));
+    // The text height field of the current page (the tab is built anew as
+    // the selection changes).
+    const auto findHeight = [&]() -> CKrRibbonDimensionTextHeightLineEdit* {
+        QWidget* page = bar->GetCurrentTabIndex() >= 0 ? KrRibbonItemWidget(bar->GetTab(bar->GetCurrentTabIndex()))
+                                                       : nullptr;
+        if (!page)
+            return nullptr;
+        for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+            if (auto* found = dynamic_cast<CKrRibbonDimensionTextHeightLineEdit*>(edit))
+                return found;
+        return nullptr;
+    };
+    CKrRibbonDimensionTextHeightLineEdit* height = findHeight();
+    REQUIRE(height);
+    CHECK(height->toolTip() == QLatin1String("Text height"));
+
+    // Typed as a user types it, then the field is left.
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("5"));
+    emit height->editingFinished();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CHECK(dimensionTextHeight(dimension) == 5.0);
+
+    // One UNDO at the command line takes the change back.
+    {
+        CKrExpressionParserData data;
+        data.SetCommandLineText(true);
+        services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString("_UNDO 1 ")));
+        for (int i = 0; i < 20 && dimensionTextHeight(dimension) == 5.0; ++i)
+            QApplication::processEvents();
+    }
+    CHECK(dimensionTextHeight(dimension) == doctest::Approx(before));
+
+    // Written again and saved: another program's reader finds the override.
+    if (pickfirst->GetCount() == 0)
+        pickfirst->Append(dimension);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    height = findHeight();
+    REQUIRE(height);
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("5"));
+    emit height->editingFinished();
+    REQUIRE(dimensionTextHeight(dimension) == 5.0);
+    const QString saved = folder.filePath(QStringLiteral("dimension.dxf"));
+    database->writeFile(OdString(saved), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    const QString python = QStringLiteral(KR_RIBBON_PYTHON);
+    if (!python.isEmpty() && QProcess::execute(python, {"-c", "import ezdxf"}) == 0) {
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import sys, ezdxf\n"
+                              "doc = ezdxf.readfile(sys.argv[1])\n"
+                              "print(' '.join(str(d.override().get('dimtxt')) for d in "
+                              "doc.modelspace().query('DIMENSION')))\n",
+                              saved});
+        REQUIRE(reader.waitForFinished(120000));
+        INFO(reader.readAllStandardError().toStdString());
+        CHECK(QString::fromUtf8(reader.readAllStandardOutput()).trimmed() == QLatin1String("5.0"));
+    } else {
+        MESSAGE("ezdxf part skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    }
+
+    pickfirst->Clear();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    {
+        OdDbObjectPtr object = dimension.openObject(OdDb::kForWrite);
+        object->erase();
+    }
+    host->setDEBUGMODE2(debugMode2);
+    CHECK(ui->RemoveGroup(CKrString("KRDIMCASE")));
+    if (made)
+        documents.CloseDocument(made);
 }

@@ -2,7 +2,9 @@
 // contextual state, the selection limit, the tabs it shows and takes away,
 // the table page and the command and variable events.
 #include "KrRibbonTrackerTestSupport.h"
+#include "KrRibbonPropertyControls.h"
 #include "KrUIWorkspaceImpl.h"
+#include <QPointer>
 #include <QSignalSpy>
 #include <doctest/doctest.h>
 
@@ -226,4 +228,27 @@ TEST_CASE("ribbon tracker: command events, the hatch tabs and the workspace vari
     const int pages = w.bar->getPageCount();
     w.tracker->commandWillStart(&hatch, nullptr);
     CHECK(w.bar->getPageCount() == pages);
+}
+
+TEST_CASE("ribbon tracker: while a ribbon control writes to the selected objects, the tab that holds it stays")
+{
+    TrackerWorld w(1);
+    w.AddTab(w.main, QStringLiteral("ID_TabLine"), QStringLiteral("Line"));
+    w.AddSelector(w.main, QStringLiteral("AcLineSelected"), {QStringLiteral("ID_TabLine")});
+    w.ContextualMode(true);
+    w.SelectionChanged();
+    REQUIRE(w.bar->HasSelectionContextualTabs());
+    QPointer<QWidget> page = w.bar->getPage(w.bar->currentPageIndex());
+    REQUIRE(page);
+    {
+        // A written object shown anew tells the tracker of the selection:
+        // the page (and the control on it) lives on.
+        KrRibbonProperty::ModelessBracket bracket;
+        w.SelectionChanged();
+        CHECK(page);
+    }
+    // Outside a write the same event builds the tab anew.
+    w.SelectionChanged();
+    CHECK_FALSE(page);
+    CHECK(w.bar->HasSelectionContextualTabs());
 }
