@@ -1,6 +1,7 @@
 // The geometry, units, screen and file family of the built-ins: point
 // geometry, transformations and snaps, unit conversion and number text,
-// temporary vectors, status texts and screens, the file dialog, the file
+// temporary vectors, graphic reads, status texts and screens, the text box,
+// the viewport list, the drag mode, image menus, the file dialog, the file
 // search and alerts. Points are lists of two or three reals; nil where the
 // C interface has no answer.
 #include "KrLISPEngineImpl.h"
@@ -324,6 +325,106 @@ Value fGetfiled(Engine& engine, const Value* a, int, void*)
     return text;
 }
 
+// (grread [track [flags [cursor]]]): (kind value) of the next input
+// event; track adds the drag bit to the flags; nil when the read failed.
+Value fGrread(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "GRREAD");
+    const int flags = (n > 0 && !a[0].isNil() ? 1 : 0) | optionalInt(a, n, 1, 0);
+    hvt_resbufW answer{};
+    answer.restype = 5000;
+    int kind = 0;
+    const int code = api->GrReadW(flags, &kind, &answer, optionalInt(a, n, 2, 0));
+    CKrLISPImpl::CheckCancel(code);
+    Value value;
+    if (code == 5100 && answer.restype != 5000) {
+        answer.rbnext = nullptr;
+        value = static_cast<CKrLISPImpl*>(engine.userData)->FromRecords(&answer);
+    }
+    if (answer.restype == 5005 && answer.resval.rstring)
+        api->FreeStringW(answer.resval.rstring);
+    if (code != 5100)
+        return Value();
+    ListBuilder result;
+    result.add(Value::integer(kind));
+    result.add(value);
+    return result.take();
+}
+
+// (textbox data): ((lower-left) (upper-right)) of the text the entity data
+// describes (a TEXT unless it names another type); nil when refused.
+Value fTextbox(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "TEXTBOX");
+    hvt_resbufW* data = KrLispDataRecords(api, a[0]);
+    double lower[3] = {}, upper[3] = {};
+    const int code = api->TextBoxW(data, lower, upper);
+    if (data)
+        api->ReleaseResBufChainW(data);
+    if (code != 5100)
+        return Value();
+    ListBuilder box;
+    box.add(pointValue(lower));
+    box.add(pointValue(upper));
+    return box.take();
+}
+
+// (vports): ((number (lower-left) (upper-right)) ...), the current
+// viewport first.
+Value fVports(Engine& engine, const Value*, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "VPORTS");
+    hvt_resbufW* list = nullptr;
+    if (api->GetViewportListW(&list) != 5100 || !list) {
+        if (list)
+            api->ReleaseResBufChainW(list);
+        return Value();
+    }
+    ListBuilder viewports;
+    for (const hvt_resbufW* r = list; r && r->rbnext && r->rbnext->rbnext; r = r->rbnext->rbnext->rbnext) {
+        ListBuilder one;
+        one.add(Value::integer(r->resval.rint));
+        for (const hvt_resbufW* corner : {r->rbnext, r->rbnext->rbnext}) {
+            ListBuilder p;
+            p.add(Value::real(corner->resval.rpoint[0]));
+            p.add(Value::real(corner->resval.rpoint[1]));
+            one.add(p.take());
+        }
+        viewports.add(one.take());
+    }
+    api->ReleaseResBufChainW(list);
+    return viewports.take();
+}
+
+// (menucmd "I=name"): shows the image menu of that name; T when shown. Only
+// image menus are reached this way; any other text gives nil.
+Value fMenucmd(Engine& engine, const Value* a, int, void*)
+{
+    CKrAPI2* api = apiOf(engine, "MENUCMD");
+    const QString text = stringArg(a[0]);
+    if (!text.startsWith(QLatin1String("I="), Qt::CaseInsensitive))
+        return Value();
+    return engine.boolean(api->ShowImageMenuW(wide(text.mid(2)).c_str()) == 5100);
+}
+
+// (kr-drag-mode [mode [point1 [point2]]]): sets the drag mode of point
+// requests (0 none, 1 on "drag", 2 always) with up to two anchor points;
+// without arguments gives the DRAGMODE variable back. T when done.
+Value fDragMode(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "KR-DRAG-MODE");
+    if (n == 0)
+        return engine.boolean(api->ResetDragMode() == 5100);
+    hvt_resbufW points[2] = {};
+    for (int i = 1; i < n; ++i) {
+        points[i - 1].restype = 5009;
+        pointArg(a[i], points[i - 1].resval.rpoint);
+    }
+    if (n > 2)
+        points[0].rbnext = &points[1];
+    return engine.boolean(api->SetDragModeW(intArg(a[0]), n > 1 ? points : nullptr) == 5100);
+}
+
 } // namespace krlispgeometry_detail
 
 void KrRegisterGeometryBuiltins(krlisp::Engine& engine)
@@ -343,6 +444,8 @@ void KrRegisterGeometryBuiltins(krlisp::Engine& engine)
         {"GRDRAW", fGrdraw, 3, 4},     {"GRVECS", fGrvecs, 1, 2},     {"GRTEXT", fGrtext, 0, 3},
         {"REDRAW", fRedraw, 0, 2},     {"TEXTSCR", fTextscr, 0, 0},   {"GRAPHSCR", fGraphscr, 0, 0},
         {"FINDFILE", fFindfile, 1, 1}, {"ALERT", fAlert, 1, 1},       {"GETFILED", fGetfiled, 4, 4},
+        {"GRREAD", fGrread, 0, 3},     {"TEXTBOX", fTextbox, 1, 1},   {"VPORTS", fVports, 0, 0},
+        {"MENUCMD", fMenucmd, 1, 1},   {"KR-DRAG-MODE", fDragMode, 0, 3},
     };
     for (const Entry& e : kEntries)
         engine.defineBuiltin(QLatin1String(e.name), e.fn, e.minArgs, e.maxArgs);

@@ -250,6 +250,54 @@ public:
         profileWidth = value->resval.rint;
         return 5100;
     }
+    // Two viewports, 3 the current one; the image menu "Hatches"; the drag
+    // mode with its anchors; a text box twice the height of the text's 40.
+    int GetViewportListW(hvt_resbufW** viewports) override
+    {
+        hvt_resbufW* items[6] = {};
+        const double corners[4][2] = {{0, 0}, {0.5, 1}, {0.5, 0}, {1, 1}};
+        for (int v = 0; v < 2; ++v) {
+            MakeShortResBuf(5003, v == 0 ? 3 : 2, &items[3 * v]);
+            MakePointResBuf(5002, corners[2 * v][0], corners[2 * v][1], 0, &items[3 * v + 1]);
+            MakePointResBuf(5002, corners[2 * v + 1][0], corners[2 * v + 1][1], 0, &items[3 * v + 2]);
+        }
+        for (int i = 0; i < 5; ++i)
+            items[i]->rbnext = items[i + 1];
+        *viewports = items[0];
+        return 5100;
+    }
+    QString imageMenu;
+    int ShowImageMenuW(const wchar_t* menu) override
+    {
+        imageMenu = QString::fromWCharArray(menu);
+        return imageMenu == QStringLiteral("Hatches") ? 5100 : -5001;
+    }
+    int dragMode = -1;
+    int dragAnchors = 0;
+    int SetDragModeW(int mode, const hvt_resbufW* points) override
+    {
+        if (mode < 0 || mode > 2)
+            return -5001;
+        dragMode = mode;
+        dragAnchors = 0;
+        for (const hvt_resbufW* r = points; r; r = r->rbnext)
+            ++dragAnchors;
+        return 5100;
+    }
+    int ResetDragMode() override { return dragMode = -1, dragAnchors = 0, 5100; }
+    int GetResultType(int code) override { return code == 1 ? 5005 : code == 40 ? 5001 : -5001; }
+    int TextBoxW(const hvt_resbufW* entity, double lowerLeft[3], double upperRight[3]) override
+    {
+        for (const hvt_resbufW* r = entity; r; r = r->rbnext)
+            if (r->restype == 40) {
+                lowerLeft[0] = lowerLeft[1] = lowerLeft[2] = 0;
+                upperRight[0] = 2 * r->resval.rreal;
+                upperRight[1] = r->resval.rreal;
+                upperRight[2] = 0;
+                return 5100;
+            }
+        return -5001;
+    }
     // One variable, OSMODE, a 16-bit integer.
     int osmode = 0;
     int GetVarW(const wchar_t* name, hvt_resbufW* value) override
@@ -602,6 +650,25 @@ TEST_CASE("toolbars, plot devices and profile values from LISP")
     CHECK(f.api.profileWidth == 640);
     CHECK(f.text(QStringLiteral("(kr-profile-value \"General\" \"Width\")")) == QStringLiteral("640"));
     CHECK(f.text(QStringLiteral("(kr-profile-value \"General\" \"Other\")")) == QStringLiteral("nil"));
+    CHECK(f.api.liveRecords == 0);
+}
+
+TEST_CASE("viewports, text boxes, image menus and the drag mode from LISP")
+{
+    Fixture f;
+    CHECK(f.text(QStringLiteral("(vports)")) == QStringLiteral("((3 (0.0 0.0) (0.5 1.0)) (2 (0.5 0.0) (1.0 1.0)))"));
+    CHECK(f.text(QStringLiteral("(textbox '((1 . \"ab\") (40 . 4.0)))")) ==
+          QStringLiteral("((0.0 0.0 0.0) (8.0 4.0 0.0))"));
+    CHECK(f.text(QStringLiteral("(textbox '((1 . \"ab\")))")) == QStringLiteral("nil"));
+    CHECK(f.text(QStringLiteral("(menucmd \"I=Hatches\")")) == QStringLiteral("T"));
+    CHECK(f.text(QStringLiteral("(menucmd \"P1=*\")")) == QStringLiteral("nil"));
+    CHECK(f.api.imageMenu == QStringLiteral("Hatches"));
+    CHECK(f.text(QStringLiteral("(kr-drag-mode 1 '(0 0) '(1 1 0))")) == QStringLiteral("T"));
+    CHECK(f.api.dragMode == 1);
+    CHECK(f.api.dragAnchors == 2);
+    CHECK(f.text(QStringLiteral("(kr-drag-mode 7)")) == QStringLiteral("nil"));
+    CHECK(f.text(QStringLiteral("(kr-drag-mode)")) == QStringLiteral("T"));
+    CHECK(f.api.dragMode == -1);
     CHECK(f.api.liveRecords == 0);
 }
 } // namespace krlisp_engine_tests
