@@ -116,9 +116,9 @@ OdSmartPtr<OdDbDimension> odDbNewDimension(OdDbDimensionKind kind)
 }
 
 namespace OdDbDimVars {
-OdResBufPtr override(const OdDbDimension& dimension, int code)
+OdResBufPtr override(const OdDbObject& object, int code)
 {
-    OdResBufPtr rb = dimension.xData(OdString("ACAD"));
+    OdResBufPtr rb = object.xData(OdString("ACAD"));
     while (rb && !dimvars::isText(rb.get(), 1000, "DSTYLE"))
         rb = rb->next();
     if (!rb)
@@ -148,11 +148,11 @@ OdString effective(const OdDbDimension& dimension, int code)
     return odDbDimensionVariableText(dimension, code, false);
 }
 
-void setOverride(OdDbDimension& dimension, int code, const OdResBufPtr& value)
+void setOverride(OdDbObject& object, int code, const OdResBufPtr& value)
 {
     // The application's data as a list, the DSTYLE part found or added.
     std::vector<OdResBufPtr> items;
-    for (OdResBufPtr rb = dimension.xData(OdString("ACAD")); rb; rb = rb->next()) {
+    for (OdResBufPtr rb = object.xData(OdString("ACAD")); rb; rb = rb->next()) {
         items.push_back(OdResBuf::newRb(rb->restype()));
         items.back()->setValue(rb->value());
     }
@@ -187,7 +187,7 @@ void setOverride(OdDbDimension& dimension, int code, const OdResBufPtr& value)
     for (size_t i = 0; i + 1 < items.size(); ++i)
         items[i]->setNext(items[i + 1]);
     items.back()->setNext(OdResBufPtr());
-    dimension.setXData(items.front().get());
+    object.setXData(items.front().get());
 }
 
 double dimasz(const OdDbDimension& d) { return dimvars::real(d, kDimasz); }

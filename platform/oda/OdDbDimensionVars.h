@@ -49,13 +49,14 @@ enum Code
     kDimblk2 = 344,
 };
 
-// The override's value (1040, 1070 or 1005); null without one.
-OdResBufPtr override(const OdDbDimension& dimension, int code);
+// The override's value (1040, 1070 or 1005); null without one. Leaders and
+// tolerances keep their overrides the same way.
+OdResBufPtr override(const OdDbObject& object, int code);
 // The value in effect, as text (a block variable: the block's name).
 OdString effective(const OdDbDimension& dimension, int code);
 // Puts in or replaces the override; the dimension must be open for write.
 // The other overrides and the other extended data stay as they were.
-void setOverride(OdDbDimension& dimension, int code, const OdResBufPtr& value);
+void setOverride(OdDbObject& object, int code, const OdResBufPtr& value);
 
 double dimasz(const OdDbDimension& d);
 void setDimasz(OdDbDimension& d, double value);

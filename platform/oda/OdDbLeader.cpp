@@ -2,6 +2,7 @@
 // their dimension-variable overrides in the "DSTYLE" extended data.
 #include "OdDbLeader.h"
 #include "OdDbDatabase.h"
+#include "OdDbDimensionVars.h"
 #include "OdDbSymbolTables.h"
 #include "OdDxfGroups.h"
 #include "OdError.h"
@@ -34,34 +35,6 @@ QString leaderGroupText(const OdDxfGroupList& groups, int index)
 {
     const std::string_view text = groups.text(index);
     return QString::fromUtf8(text.data(), int(text.size())).trimmed();
-}
-
-bool leaderIsApp(const OdDxfGroupList& groups, int index, const char* name)
-{
-    return groups.code(index) == 1001 && leaderGroupText(groups, index).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-// The range of the "DSTYLE" list in the "ACAD" extended data: the index of
-// its "1002 {" and of its "1002 }"; false without one.
-bool leaderDstyleRange(const OdDxfGroupList& groups, int& open, int& close)
-{
-    int i = 0;
-    while (i < groups.size() && !leaderIsApp(groups, i, "ACAD"))
-        ++i;
-    for (++i; i < groups.size() && groups.code(i) != 1001; ++i) {
-        if (groups.code(i) != 1000 || leaderGroupText(groups, i).compare(QLatin1String("DSTYLE"), Qt::CaseInsensitive))
-            continue;
-        if (i + 1 >= groups.size() || groups.code(i + 1) != 1002 || leaderGroupText(groups, i + 1) != QLatin1String("{"))
-            return false;
-        open = i + 1;
-        for (int j = open + 1; j < groups.size() && groups.code(j) != 1001; ++j)
-            if (groups.code(j) == 1002) {
-                close = j;
-                return leaderGroupText(groups, j) == QLatin1String("}");
-            }
-        return false;
-    }
-    return false;
 }
 
 std::string leaderReal(double value)
@@ -98,21 +71,9 @@ using namespace OdDbLeaderLocal;
 
 // --- overrides ---------------------------------------------------------------------------------------
 
-int OdDbDimStyleOverrides::overrideAt(int code) const
-{
-    const OdDxfGroupList& groups = m_entity.dxfGroups();
-    int open = -1, close = -1;
-    if (!leaderDstyleRange(groups, open, close))
-        return -1;
-    for (int i = open + 1; i + 1 < close; i += 2)
-        if (groups.code(i) == 1070 && leaderGroupText(groups, i).toInt() == code)
-            return i + 1;
-    return -1;
-}
-
 bool OdDbDimStyleOverrides::hasOverride(int code) const
 {
-    return overrideAt(code) >= 0;
+    return !OdDbDimVars::override(m_entity, code).isNull();
 }
 
 QString OdDbDimStyleOverrides::styleName() const
@@ -129,9 +90,13 @@ QString OdDbDimStyleOverrides::styleName() const
 
 QString OdDbDimStyleOverrides::dimVarText(int code) const
 {
-    const int at = overrideAt(code);
-    if (at >= 0)
-        return leaderGroupText(m_entity.dxfGroups(), at);
+    if (const OdResBufPtr value = OdDbDimVars::override(m_entity, code)) {
+        switch (value->restype()) {
+        case 1070: return QString::number(value->getInt16());
+        case 1040: return QString::number(value->getDouble(), 'g', 17);
+        default: return QString(value->getString()).trimmed();
+        }
+    }
     OdDbDatabase* db = m_entity.database();
     const DimVarDefault* info = nullptr;
     for (const DimVarDefault& d : kLeaderDimVars)
@@ -192,31 +157,14 @@ OdDbObjectId OdDbDimStyleOverrides::dimVarId(int code) const
 void OdDbDimStyleOverrides::setDimVar(int code, int valueCode, const std::string& text)
 {
     m_entity.assertWriteEnabled();
-    OdDxfGroupList groups = m_entity.dxfGroups();
-    const int at = overrideAt(code);
-    if (at >= 0) {
-        // Same code, the value in its kind of group.
-        groups.remove(at);
-        groups.insert(at, valueCode, text);
-    } else {
-        int open = -1, close = -1;
-        if (!leaderDstyleRange(groups, open, close)) {
-            int acad = 0;
-            while (acad < groups.size() && !leaderIsApp(groups, acad, "ACAD"))
-                ++acad;
-            if (acad == groups.size())
-                groups.append(1001, "ACAD");
-            // Right after the application's name.
-            int place = acad + 1;
-            groups.insert(place++, 1000, "DSTYLE");
-            groups.insert(place++, 1002, "{");
-            groups.insert(place, 1002, "}");
-            close = place;
-        }
-        groups.insert(close, 1070, std::to_string(code));
-        groups.insert(close + 1, valueCode, text);
+    OdResBufPtr value;
+    switch (valueCode) {
+    case 1040: value = OdResBuf::newRb(1040, odDxfGroupReal(text)); break;
+    case 1070: value = OdResBuf::newRb(1070, OdInt16(std::stoi(text))); break;
+    default: value = OdResBuf::newRb(valueCode, OdString(QString::fromStdString(text))); break;
     }
-    applyOverrideGroups(groups);
+    overridesWillChange();
+    OdDbDimVars::setOverride(m_entity, code, value);
 }
 
 // --- leaders -----------------------------------------------------------------------------------------
@@ -287,11 +235,7 @@ void OdDbLeader::setToStraightLeader() { setFlag(72, false); }
 void OdDbLeader::enableArrowHead() { setFlag(71, true); }
 void OdDbLeader::disableArrowHead() { setFlag(71, false); }
 
-void OdDbLeader::applyOverrideGroups(const OdDxfGroupList& groups)
-{
-    graphicsChanged();
-    m_groups = groups;
-}
+void OdDbLeader::overridesWillChange() { graphicsChanged(); }
 
 OdArray<OdGePoint3d> OdDbLeader::vertices() const
 {
@@ -342,11 +286,7 @@ OdDbFcf::OdDbFcf() : OdDbDimStyleOverrides(static_cast<OdDbUnknownEntity&>(*this
     m_groups = g;
 }
 
-void OdDbFcf::applyOverrideGroups(const OdDxfGroupList& groups)
-{
-    graphicsChanged();
-    m_groups = groups;
-}
+void OdDbFcf::overridesWillChange() { graphicsChanged(); }
 
 OdString OdDbFcf::text() const
 {

@@ -7,7 +7,7 @@
 //
 // An override lives in the entity's extended data of "ACAD": "1000
 // DSTYLE", "1002 {", pairs of the variable's group code (1070) and its
-// value, "1002 }". Reading a variable without an override gives the value
+// value, "1002 }", read and written as a dimension's (OdDbDimVars). Reading a variable without an override gives the value
 // of the entity's dimension style (group 3), else the drawing's header
 // variable, else the default; setting it writes the override (the
 // extended data is made when the entity has none).
@@ -33,8 +33,8 @@ public:
 protected:
     explicit OdDbDimStyleOverrides(OdDbUnknownEntity& self) : m_entity(self) {}
     virtual ~OdDbDimStyleOverrides() = default;
-    // Takes the changed groups (the entity open for write).
-    virtual void applyOverrideGroups(const OdDxfGroupList& groups) = 0;
+    // Told before an override changes (the entity open for write).
+    virtual void overridesWillChange() = 0;
     // The override's value text, else the style's, the header's or the
     // default; empty when none gives one.
     QString dimVarText(int code) const;
@@ -50,8 +50,6 @@ protected:
     QString styleName() const;
 
 private:
-    // The index of the override's value group; -1 without one.
-    int overrideAt(int code) const;
     OdDbUnknownEntity& m_entity;
 };
 
@@ -87,7 +85,7 @@ class OdDbLeader : public OdDbUnknownEntity, public OdDbDimStyleOverrides
     void setDimclrd(const OdCmColor& color);
 
 protected:
-    void applyOverrideGroups(const OdDxfGroupList& groups) override;
+    void overridesWillChange() override;
 
 private:
     void setFlag(int code, bool on);
@@ -115,7 +113,7 @@ class OdDbFcf : public OdDbUnknownEntity, public OdDbDimStyleOverrides
     void setDimscale(double scale);
 
 protected:
-    void applyOverrideGroups(const OdDxfGroupList& groups) override;
+    void overridesWillChange() override;
 };
 
 using OdDbLeaderPtr = OdSmartPtr<OdDbLeader>;
