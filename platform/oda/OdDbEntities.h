@@ -723,8 +723,43 @@ class OdDbRasterImage : public OdDbEntity
     // not drawn.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
+    // How the image is shown (the bits of group 70).
+    enum ImageDisplayOpt
+    {
+        kShow = 1,
+        kShowUnAligned = 2,
+        kClip = 4,
+        kTransparent = 8
+    };
+    // Brightness (50 for a new image), contrast (50) and fade (0), each 0
+    // to 100; a value outside throws OdError(eInvalidInput), nothing
+    // changed. Groups 281, 282 and 283.
+    OdInt8 brightness() const;
+    void setBrightness(OdInt8 brightness);
+    OdInt8 contrast() const;
+    void setContrast(OdInt8 contrast);
+    OdInt8 fade() const;
+    void setFade(OdInt8 fade);
+    // A new image is shown, also when not aligned with the screen.
+    bool isSetDisplayOpt(ImageDisplayOpt option) const;
+    void setDisplayOpt(ImageDisplayOpt option, bool on);
+    // Whether the clip boundary is in force (group 280).
+    bool isClipped() const;
+    void setClipped(bool clipped);
+
+protected:
+    // One of the image's settings by its group code (70, 280 to 283);
+    // an image read from a file keeps them in its groups.
+    virtual int imageSetting(int code) const;
+    virtual void setImageSetting(int code, int value);
+
 private:
     OdArray<OdGePoint3d> m_vertices;
+    OdInt16 m_displayOptions = kShow | kShowUnAligned;
+    OdInt8 m_clipped = 0;
+    OdInt8 m_brightness = 50;
+    OdInt8 m_contrast = 50;
+    OdInt8 m_fade = 0;
 };
 
 // Splines of drawings: OdDbSplineImpl (OdDbDrawables.h).

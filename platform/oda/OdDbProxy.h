@@ -134,4 +134,11 @@ public:
     // here); the pixel vectors and the clip boundary in pixels stay.
     // Other matrices answer eNotApplicable.
     OdResult transformBy(const OdGeMatrix3d& matrix) override;
+
+protected:
+    // The settings live in the image's own ("AcDbRasterImage") groups; a
+    // group the file left out reads as a new image's value and is added
+    // after the last of them when set.
+    int imageSetting(int code) const override;
+    void setImageSetting(int code, int value) override;
 };
