@@ -650,11 +650,10 @@ HRESULT CKrAcadDocument::LoadShapeFile(BSTR fullName)
         if (!table)
             return E_FAIL;
         const OdSmartPtr<OdDbTextStyleTableRecord> style = OdRxObjectImpl<OdDbTextStyleTableRecord>::createObject();
+        // An unnamed style that names the file as given (not as found), as
+        // drawings keep the shape files they use.
         style->setIsShapeFile(true);
         style->setFileName(name);
-        // The table takes named records only: the style is named after the
-        // file.
-        style->setName(OdString(QFileInfo(name).completeBaseName()));
         table->add(style.get());
         return S_OK;
     });

@@ -324,6 +324,11 @@ struct OdDbDatabase::Undo
     // True while an abort takes a transaction's records back.
     bool aborting = false;
 
+    // Objects that gave their place to another (handOverTo), kept while an
+    // undo record may put them back, by the number their record names.
+    QHash<OdInt64, OdDbObjectPtr> handedOver;
+    OdInt64 handOverSerial = 0;
+
     // Whether the controller gets what is written.
     bool recording() const { return controller && !disabled; }
     // The transaction that gets what is written, or null.
@@ -783,6 +788,34 @@ void OdDbDatabase::recordObjectFields(const OdDbObject* object)
     object->dwgOutFields(filer);
 }
 
+void OdDbDatabase::replaceObjectAt(OdDbStub* stub, OdDbObject* incoming)
+{
+    OdDbObject* displaced = stub->m_object;
+    // The table's reference moves from the one object to the other.
+    incoming->addRef();
+    stub->addRef();
+    incoming->m_stub = stub;
+    stub->m_object = incoming;
+    incoming->m_openMode = OdDb::kForWrite;
+    incoming->m_written = true;
+    if (displaced) {
+        displaced->m_stub = nullptr;
+        stub->release();
+        displaced->m_written = false;
+        if (OdDbUndoFiler* filer = undoFiler()) {
+            const OdInt64 number = ++m_undo->handOverSerial;
+            m_undo->handedOver.insert(number, OdDbObjectPtr(displaced));
+            filer->wrClass(OdDbDatabase::desc());
+            filer->wrInt16(kUndoHandOver);
+            filer->wrSoftPointerId(OdDbObjectId(stub));
+            filer->wrInt64(number);
+        }
+        displaced->release();
+    }
+    // What the graphics system built from the objects shown is out of date.
+    OdGsCacheNode::changes().fetch_add(1, std::memory_order_relaxed);
+}
+
 // --- undo -------------------------------------------------------------------------
 
 void OdDbDatabase::setUndoController(OdDbUndoController* controller)
@@ -1117,6 +1150,17 @@ void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
         OdDbObjectPtr object;
         if (id.openObject(object, OdDb::kForWrite, true) == eOk)
             object->erase(wasErased);
+        return;
+    }
+    case kUndoHandOver: {
+        const OdDbObjectId id = filer->rdSoftPointerId();
+        const OdInt64 number = filer->rdInt64();
+        // Held while it goes back, so that letting go of it closes it.
+        const OdDbObjectPtr kept = m_undo->handedOver.take(number);
+        OdDbStub* stub = id;
+        if (kept.isNull() || !stub || stub->m_database != this || !stub->m_object)
+            return;
+        replaceObjectAt(stub, kept.get());
         return;
     }
     case kUndoObjectFields: {

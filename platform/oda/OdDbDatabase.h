@@ -203,6 +203,7 @@ class OdDbDatabase : public OdDbObject
         kUndoHeaderVar = 1,
         kUndoErased = 2,
         kUndoObjectFields = 3,
+        kUndoHandOver = 4,
     };
 
     OdDbDatabase();
@@ -588,6 +589,9 @@ private:
         return m_reactorCount.load(std::memory_order_relaxed) != 0 && m_readingFile == 0;
     }
     void recordObjectFields(const OdDbObject* object);
+    // Puts `incoming` (outside any database) in the place of the object
+    // under the stub, which the database keeps for undo (see handOverTo).
+    void replaceObjectAt(OdDbStub* stub, OdDbObject* incoming);
     // stopAtMark: the walk ends at the newest mark (undoBack); markReached
     // tells whether it did.
     bool replay(bool redoing, bool stopAtMark = false, bool* markReached = nullptr);

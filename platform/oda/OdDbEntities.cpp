@@ -23,6 +23,13 @@ ODKIT_DEFINE_MEMBERS(OdDbRasterImage, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbRay, OdDbEntity, nullptr)
+
+// A block reference with the multiple-insert flag is a multiple insert.
+OdRxClass* OdDbBlockReference::isA() const
+{
+    static OdRxClass* const minsert = odrxKitClass("OdDbMInsertBlock", OdDbBlockReference::desc());
+    return m_minsert ? minsert : desc();
+}
 ODKIT_DEFINE_MEMBERS(OdDbXline, OdDbRay, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbTransformOverrule, OdRxOverrule, nullptr)
 
@@ -1457,6 +1464,9 @@ OdRxClass* odDbRegisteredDwgClass(int dwgType)
     case OdDwgType::kPolyline2d: return OdDb2dPolyline::desc();
     case OdDwgType::kPolyline3d: return OdDb3dPolyline::desc();
     case OdDwgType::kLayout: return OdDbLayout::desc();
+    // What the kit keeps of an object or entity whose class is not loaded.
+    case 83: return OdDbProxyObject::desc();
+    case 84: return OdDbProxyEntity::desc();
     default: return nullptr;
     }
 }

@@ -595,7 +595,7 @@ private:
 // A block reference ("INSERT"), with its attributes.
 class OdDbBlockReference : public OdDbEntity
 {
-    ODKIT_DECLARE_MEMBERS(OdDbBlockReference)
+    ODKIT_DECLARE_MEMBERS_BY_KIND(OdDbBlockReference)
 
     // The name of the block it shows and, when the database has that
     // block, its record.

@@ -6,6 +6,23 @@ ODKIT_DEFINE_MEMBERS(OdDbHatch, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbDimension, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbMPolygon, OdDbEntity, nullptr)
 
+// A dimension answers the class of its kind (the low four bits of its type);
+// a type outside 0 to 6 answers the dimension class itself.
+OdRxClass* OdDbDimension::isA() const
+{
+    static OdRxClass* const kinds[] = {
+        odrxKitClass("OdDbRotatedDimension", OdDbDimension::desc()),
+        odrxKitClass("OdDbAlignedDimension", OdDbDimension::desc()),
+        odrxKitClass("OdDb2LineAngularDimension", OdDbDimension::desc()),
+        odrxKitClass("OdDbDiametricDimension", OdDbDimension::desc()),
+        odrxKitClass("OdDbRadialDimension", OdDbDimension::desc()),
+        odrxKitClass("OdDb3PointAngularDimension", OdDbDimension::desc()),
+        odrxKitClass("OdDbOrdinateDimension", OdDbDimension::desc()),
+    };
+    const int kind = m_type & 0x0F;
+    return kind <= 6 ? kinds[kind] : desc();
+}
+
 namespace {
 constexpr double kHatchDegrees = 180.0 / 3.14159265358979323846;
 const OdGeVector3d kHatchZAxis(0.0, 0.0, 1.0);

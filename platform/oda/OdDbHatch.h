@@ -265,7 +265,7 @@ private:
 // 6 ordinate) and the subclass markers it was read with.
 class OdDbDimension : public OdDbEntity
 {
-    ODKIT_DECLARE_MEMBERS(OdDbDimension)
+    ODKIT_DECLARE_MEMBERS_BY_KIND(OdDbDimension)
 
     // The anonymous block that holds the dimension's drawing ("*D1").
     const OdString& blockName() const { return m_block; }

@@ -181,6 +181,29 @@ OdResult OdDbObject::erase(bool eraseIt)
     return eOk;
 }
 
+void OdDbObject::handOverTo(OdDbObject* newObject, bool keepXData, bool keepExtDict)
+{
+    if (!newObject)
+        throw OdError(eNullPtr, OdString("An object hands its place over to another object"));
+    if (!isDBRO())
+        throw OdError(eNotInDatabase, OdString("The object is in no database"));
+    if (newObject->m_stub)
+        throw OdError(eAlreadyInDb, OdString("Object %1 is in a database").arg(newObject->getDbHandle().ascii()));
+    if (!isWriteEnabled())
+        throw OdError(eNotOpenForWrite, OdString("Object %1 is not open for write").arg(getDbHandle().ascii()));
+    newObject->m_ownerId = m_ownerId;
+    if (m_dxfKept && (keepXData || keepExtDict)) {
+        OdDbDxfKept& kept = newObject->dxfKeptForWrite();
+        if (keepXData)
+            kept.xdata = m_dxfKept->xdata;
+        if (keepExtDict)
+            kept.appData = m_dxfKept->appData;
+    }
+    // Held until the hand-over is done: the table's reference goes.
+    const OdDbObjectPtr self(this);
+    m_stub->m_database->replaceObjectAt(m_stub, newObject);
+}
+
 OdDb::OpenMode OdDbObject::openMode() const { return isDBRO() ? m_openMode : OdDb::kForWrite; }
 
 bool OdDbObject::isReadEnabled() const { return openMode() != OdDb::kNotOpen; }

@@ -183,6 +183,15 @@ class OdDbObject : public OdRxObject
     // so already, eNotInDatabase for an object outside a database. Throws
     // OdError(eNotOpenForWrite) when the object is not open for write.
     OdResult erase(bool eraseIt = true);
+    // Gives this object's place in its database to `newObject`, an object
+    // outside any database: its id and handle, its owner and erased state,
+    // and, when asked, its extended data (keepXData) and its application
+    // groups with the extension dictionary and reactors (keepExtDict). This
+    // object must be open for write; afterwards it is outside the database
+    // and `newObject` stands open for write in its place. Recorded for undo:
+    // undoing it puts this object back under the id. Throws
+    // OdError(eNullPtr), eNotInDatabase, eAlreadyInDb or eNotOpenForWrite.
+    void handOverTo(OdDbObject* newObject, bool keepXData = true, bool keepExtDict = true);
 
     // kNotOpen while no opening holds the object; an object outside a
     // database answers kForWrite.

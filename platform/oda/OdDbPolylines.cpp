@@ -7,6 +7,39 @@ ODKIT_DEFINE_MEMBERS(OdDbVertex, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDb2dPolyline, OdDbCurve, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDb3dPolyline, OdDb2dPolyline, nullptr)
 
+// A vertex answers the class of its kind, which its subclass marker tells.
+OdRxClass* OdDbVertex::isA() const
+{
+    static const struct
+    {
+        const char* marker;
+        OdRxClass* cls;
+    } kinds[] = {
+        {"AcDb2dVertex", odrxKitClass("OdDb2dVertex", OdDbVertex::desc())},
+        {"AcDb3dPolylineVertex", odrxKitClass("OdDb3dPolylineVertex", OdDbVertex::desc())},
+        {"AcDbPolygonMeshVertex", odrxKitClass("OdDbPolygonMeshVertex", OdDbVertex::desc())},
+        {"AcDbPolyFaceMeshVertex", odrxKitClass("OdDbPolyFaceMeshVertex", OdDbVertex::desc())},
+        {"AcDbFaceRecord", odrxKitClass("OdDbFaceRecord", OdDbVertex::desc())},
+    };
+    for (const auto& kind : kinds)
+        if (m_kind == OdString(kind.marker))
+            return kind.cls;
+    return desc();
+}
+
+// A polyline of vertex entities whose flags say mesh is a mesh; a 3D
+// polyline is an OdDb3dPolyline, which answers its own class.
+OdRxClass* OdDb2dPolyline::isA() const
+{
+    static OdRxClass* const polyFace = odrxKitClass("OdDbPolyFaceMesh", OdDb2dPolyline::desc());
+    static OdRxClass* const polygon = odrxKitClass("OdDbPolygonMesh", OdDb2dPolyline::desc());
+    if (isPolyFaceMesh())
+        return polyFace;
+    if (isPolygonMesh())
+        return polygon;
+    return desc();
+}
+
 namespace {
 const OdGeVector3d kPlineZAxis(0.0, 0.0, 1.0);
 
@@ -434,5 +467,43 @@ OdResult OdDb3dPolyline::getPoints(OdArray<OdGePoint3d>& points) const
             continue;
         points.push_back(vertex->position());
     }
+    return eOk;
+}
+
+// --- a lightweight polyline made a 2D polyline ----------------------------------------
+
+OdResult OdDbPolyline::convertTo(OdSmartPtr<OdDb2dPolyline>& polyline, bool transferId)
+{
+    polyline.release();
+    if (!transferId)
+        return eNotApplicable;
+    if (!isDBRO())
+        return eNotInDatabase;
+    if (!isWriteEnabled())
+        throw OdError(eNotOpenForWrite, OdString("Object %1 is not open for write").arg(getDbHandle().ascii()));
+    OdSmartPtr<OdDb2dPolyline> made = OdRxObjectImpl<OdDb2dPolyline>::createObject();
+    made->setPropertiesFrom(this);
+    made->m_normal = m_normal;
+    made->m_elevation = OdGePoint3d(0.0, 0.0, m_elevation);
+    made->m_thickness = m_thickness;
+    if (m_hasConstantWidth)
+        made->m_startWidth = made->m_endWidth = m_constantWidth;
+    made->m_polyFlags = isClosed() ? 1 : 0;
+    // Read before the hand-over: afterwards this object is outside the
+    // database.
+    const OdArray<Vertex> vertices = m_vertices;
+    const bool constantWidth = m_hasConstantWidth;
+    const double width = m_constantWidth;
+    handOverTo(made.get(), true, true);
+    for (const Vertex& v : vertices) {
+        OdDbVertexPtr vertex = OdRxObjectImpl<OdDbVertex>::createObject();
+        vertex->setPropertiesFrom(made.get());
+        vertex->m_position = OdGePoint3d(v.point.x, v.point.y, 0.0);
+        vertex->m_bulge = v.bulge;
+        vertex->m_startWidth = constantWidth ? width : v.startWidth;
+        vertex->m_endWidth = constantWidth ? width : v.endWidth;
+        made->appendVertex(vertex.get());
+    }
+    polyline = made;
     return eOk;
 }

@@ -4,6 +4,8 @@
 // Included by OdDbEntities.h.
 #include "OdDbEntities.h"
 
+class OdDb2dPolyline;
+
 class OdDbPolyline : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbPolyline)
@@ -59,6 +61,15 @@ class OdDbPolyline : public OdDbCurve
     void setNormal(const OdGeVector3d& normal);
     // A vertex point in world coordinates.
     OdGePoint3d worldPoint(unsigned index) const;
+    // A 2D polyline of the same shape: its vertices with their bulges and
+    // widths, closed flag, elevation, normal, thickness, constant width and
+    // the entity's properties. With transferId the polyline (open for write,
+    // in a database) hands its id over to the new one (handOverTo), which
+    // gets its vertices and sequence end in the database and is answered
+    // open for write. A 2D polyline's vertices live in a database, so
+    // without transferId the answer is eNotApplicable; eNotInDatabase for
+    // a polyline outside one; nothing changes on either.
+    OdResult convertTo(OdSmartPtr<OdDb2dPolyline>& polyline, bool transferId = true);
     double elevation() const { return m_elevation; }
     void setElevation(double elevation);
     double thickness() const { return m_thickness; }
@@ -97,7 +108,7 @@ using OdDbPolylinePtr = OdSmartPtr<OdDbPolyline>;
 // "AcDbPolygonMeshVertex" or "AcDbFaceRecord".
 class OdDbVertex : public OdDbEntity
 {
-    ODKIT_DECLARE_MEMBERS(OdDbVertex)
+    ODKIT_DECLARE_MEMBERS_BY_KIND(OdDbVertex)
 
     OdGePoint3d position() const { return m_position; }
     void setPosition(const OdGePoint3d& p);
@@ -128,6 +139,7 @@ class OdDbVertex : public OdDbEntity
     void setKindMarker(const OdString& marker) { m_kind = marker; }
 
 private:
+    friend class OdDbPolyline; // convertTo
     OdString m_kind = OdString("AcDb2dVertex");
     OdGePoint3d m_position;
     double m_startWidth = 0.0;
@@ -146,7 +158,7 @@ using OdDbVertexPtr = OdSmartPtr<OdDbVertex>;
 // polyline; 1 closed.
 class OdDb2dPolyline : public OdDbCurve
 {
-    ODKIT_DECLARE_MEMBERS(OdDb2dPolyline)
+    ODKIT_DECLARE_MEMBERS_BY_KIND(OdDb2dPolyline)
 
     OdInt16 polylineFlags() const { return m_polyFlags; }
     void setPolylineFlags(OdInt16 flags);
@@ -207,6 +219,7 @@ class OdDb2dPolyline : public OdDbCurve
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
 private:
+    friend class OdDbPolyline; // convertTo
     OdGePoint3d m_elevation;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_thickness = 0.0;

@@ -8,8 +8,12 @@
 
 ODKIT_DEFINE_MEMBERS(OdDbUnknownEntity, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbUnknownObject, OdDbObject, nullptr)
-ODKIT_DEFINE_MEMBERS(OdDbProxyEntity, OdDbEntity, nullptr)
-ODKIT_DEFINE_MEMBERS(OdDbProxyObject, OdDbObject, nullptr)
+namespace {
+OdRxObjectPtr newProxyEntity() { return OdRxObjectImpl<OdDbProxyEntity>::createObject(); }
+OdRxObjectPtr newProxyObject() { return OdRxObjectImpl<OdDbProxyObject>::createObject(); }
+} // namespace
+ODKIT_DEFINE_MEMBERS(OdDbProxyEntity, OdDbEntity, newProxyEntity)
+ODKIT_DEFINE_MEMBERS(OdDbProxyObject, OdDbObject, newProxyObject)
 
 namespace {
 bool rawIsCommonCode(int code)

@@ -289,6 +289,9 @@ OdArray<OdDbObjectId> OdDbSymbolTable::recordIds(bool includeErased) const
 
 OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
 {
+    // Records without a name (shape-file text styles) are not found by name.
+    if (name.isEmpty())
+        return OdDbObjectId();
     const auto live = [](const OdDbStub* stub) { return stub->database() && stub->object() && !stub->isErased(); };
     SymLookupMemos& memos = symLastLookups;
     SymLookupMemo* memo = memos.find(m_index->generation);
@@ -329,9 +332,14 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record)
     OdDbDatabase* db = database();
     if (!db || !isDBRO())
         throw OdError(eNotInDatabase, OdString("Table %1 is in no database").arg(m_name));
-    if (record->getName().isEmpty())
+    // A text style that names a file of shapes may go without a name, as
+    // drawings keep the shape files their shapes and linetypes use; any
+    // number of them may.
+    const auto* style = OdDbTextStyleTableRecord::cast(record);
+    const bool unnamedShapes = record->getName().isEmpty() && style && style->isShapeFile();
+    if (record->getName().isEmpty() && !unnamedShapes)
         throw OdError(eInvalidInput, OdString("A record of table %1 needs a name").arg(m_name));
-    if (has(record->getName()))
+    if (!unnamedShapes && has(record->getName()))
         throw OdError(eDuplicateKey, OdString("Table %1 has a record %2 already").arg(m_name, record->getName()));
     assertWriteEnabled();
     const OdDbObjectId id = db->addOdDbObject(record, objectId());

@@ -18,3 +18,19 @@ public:
         static OdRxClass* const cls = odrxKitClass(#ClassName, ParentName::desc(), Ctor); \
         return cls;                                                                 \
     }
+
+// The members of a kit class one of whose objects stands for one of several
+// kinds (a dimension, a polyline, a vertex, a block reference): isA() is
+// defined with the class and answers the class of the object's kind, which
+// derives from the class itself, so casts and isKindOf work as for any
+// other class.
+#define ODKIT_DECLARE_MEMBERS_BY_KIND(ClassName)                                  \
+public:                                                                          \
+    static OdRxClass* desc();                                                    \
+    OdRxClass* isA() const override;                                             \
+    static ClassName* cast(OdRxObject* p)                                        \
+    {                                                                            \
+        return (p && p->isKindOf(desc())) ? static_cast<ClassName*>(p) : nullptr; \
+    }                                                                            \
+                                                                                 \
+public:

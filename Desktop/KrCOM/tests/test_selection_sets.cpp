@@ -20,6 +20,8 @@
 #include "OdOxAutomation.h"
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <functional>
@@ -733,6 +735,75 @@ TEST_CASE_FIXTURE(SsWorld, "Export's DXF route and Wblock write a set's entities
     CHECK(document->Import(CComBSTR(dir + "/y.dxf"), point(0, 0), -1.0, &imported) == E_INVALIDARG);
     CHECK(document->Import(CComBSTR(dir + "/y.txt"), point(0, 0), 1.0, &imported) == E_INVALIDARG);
     CHECK(document->Import(CComBSTR(dir + "/none.dxf"), point(0, 0), 1.0, &imported) == E_FAIL);
+}
+
+// The text styles of a drawing that name a file of shapes: "name|file".
+QStringList shapeStyles(OdDbDatabase* db)
+{
+    QStringList styles;
+    const OdDbObjectPtr table = db->getTextStyleTableId().openObject();
+    for (const OdDbObjectId& id : OdDbSymbolTable::cast(table.get())->recordIds()) {
+        const OdDbObjectPtr object = id.openObject();
+        const auto* style = OdDbTextStyleTableRecord::cast(object.get());
+        if (style && style->isShapeFile())
+            styles << QString(style->getName()) + "|" + QString(style->fileName());
+    }
+    return styles;
+}
+
+TEST_CASE_FIXTURE(SsWorld, "LoadShapeFile adds an unnamed shape-file text style that a DXF file keeps and ezdxf reads" *
+                               KrRunnerOnly(kSsRunnerOnly))
+{
+    QTemporaryDir folder;
+    const QString shapes = folder.filePath("marks.shx");
+    QFile file(shapes);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("AutoCAD-86 shapes 1.0\r\n\x1a");
+    file.close();
+
+    CHECK(document->LoadShapeFile(CComBSTR(folder.filePath("missing.shx"))) == E_INVALIDARG);
+    CHECK(shapeStyles(drawing.db.get()).isEmpty());
+    REQUIRE(document->LoadShapeFile(CComBSTR(shapes)) == S_OK);
+    // A second load adds a second record; neither is found by name.
+    REQUIRE(document->LoadShapeFile(CComBSTR(shapes)) == S_OK);
+    CHECK(shapeStyles(drawing.db.get()) == QStringList({"|" + shapes, "|" + shapes}));
+    const OdDbObjectPtr table = drawing.db->getTextStyleTableId().openObject();
+    CHECK(OdDbSymbolTable::cast(table.get())->getAt(OdString()).isNull());
+    // An unnamed style that names no shape file is still refused.
+    {
+        const OdDbObjectPtr writable = drawing.db->getTextStyleTableId().openObject(OdDb::kForWrite);
+        auto plain = OdRxObjectImpl<OdDbTextStyleTableRecord>::createObject();
+        bool refused = false;
+        try {
+            OdDbSymbolTable::cast(writable.get())->add(plain.get());
+        } catch (const OdError& e) {
+            refused = e.code() == eInvalidInput;
+        }
+        CHECK(refused);
+    }
+
+    // Written to DXF and read back, by the kit and by ezdxf.
+    const QString written = folder.filePath("shapes.dxf");
+    drawing.db->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1015);
+    const OdDbDatabasePtr read = kit.readFile(OdString(written));
+    REQUIRE(read);
+    CHECK(shapeStyles(read.get()) == QStringList({"|" + shapes, "|" + shapes}));
+    const QString python = QStringLiteral(KR_COM_PYTHON);
+    if (python.isEmpty() || QProcess::execute(python, {"-c", "import ezdxf"}) != 0) {
+        MESSAGE("ezdxf check skipped: python3-ezdxf is missing");
+        return;
+    }
+    QProcess reader;
+    reader.start(python, {"-c",
+                          "import sys, ezdxf\n"
+                          "doc = ezdxf.readfile(sys.argv[1])\n"
+                          "found = [s for s in doc.styles if s.dxf.name == '' and s.dxf.flags & 1]\n"
+                          "print(len(found) > 0, found[0].dxf.font if found else '', len(doc.audit().errors))\n",
+                          written});
+    REQUIRE(reader.waitForFinished(120000));
+    INFO(reader.readAllStandardError().toStdString());
+    // ezdxf keeps its styles by name, so the two records are one style there.
+    CHECK(QString::fromUtf8(reader.readAllStandardOutput()).trimmed() == "True " + shapes + " 0");
 }
 
 // The records of the five tables that a purge looks at.

@@ -3,12 +3,14 @@
 // or planar. Lines are parametrised by their length from the start point,
 // circles and arcs by their angle in their own plane, ellipses by the angle
 // of their parametric form, lightweight polylines by the vertex number.
-// 2D and 3D polylines by the number of the vertices they pass through.
-// TODO(capi): splines answer -5001 (no parametrisation of theirs yet).
+// 2D and 3D polylines by the number of the vertices they pass through,
+// splines by the parameter of their NURBS form (their knots).
 #include "KrHvtWrapper.h"
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbPolylines.h"
+#include "OdGeNurbCurve3d.h"
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -165,6 +167,229 @@ struct Shape
     }
 };
 
+// A spline as its NURBS curve: the point and the derivatives at a knot
+// parameter (the basis functions' derivatives, then the quotient rule for
+// the weights), lengths by Gauss-Legendre quadrature over the knot spans,
+// the nearest point by sampling and Newton's method.
+struct Spline
+{
+    OdGeNurbCurve3d nurbs;
+
+    double startParam() const { return nurbs.startParam(); }
+    double endParam() const { return nurbs.endParam(); }
+
+    // The knot span of a parameter in the range (the last non-empty one at
+    // the end).
+    int spanOf(double t) const
+    {
+        const int p = nurbs.degree(), n = nurbs.numControlPoints();
+        const OdArray<double>& u = nurbs.knots();
+        int k = int(std::upper_bound(u.begin() + p, u.begin() + n, t) - u.begin()) - 1;
+        k = std::min(std::max(k, p), n - 1);
+        while (k > p && !(u[size_t(k + 1)] > u[size_t(k)]))
+            --k;
+        return k;
+    }
+
+    // The point (d[0]) and the first and second derivatives at t, clamped
+    // to the range.
+    void evaluate(double t, OdGeVector3d d[3]) const
+    {
+        constexpr int kMax = OdGeNurbCurve3d::kMaxDegree + 1;
+        const int p = nurbs.degree();
+        const OdArray<double>& u = nurbs.knots();
+        t = std::min(std::max(t, startParam()), endParam());
+        const int span = spanOf(t);
+        // The basis functions and their derivatives up to the second.
+        double ndu[kMax][kMax], left[kMax], right[kMax], a[2][kMax], ders[3][kMax];
+        ndu[0][0] = 1.0;
+        for (int j = 1; j <= p; ++j) {
+            left[j] = t - u[size_t(span + 1 - j)];
+            right[j] = u[size_t(span + j)] - t;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r) {
+                ndu[j][r] = right[r + 1] + left[j - r];
+                const double temp = ndu[r][j - 1] / ndu[j][r];
+                ndu[r][j] = saved + right[r + 1] * temp;
+                saved = left[j - r] * temp;
+            }
+            ndu[j][j] = saved;
+        }
+        const int orders = std::min(2, p);
+        for (int j = 0; j <= p; ++j) {
+            ders[0][j] = ndu[j][p];
+            ders[1][j] = ders[2][j] = 0.0;
+        }
+        for (int r = 0; r <= p; ++r) {
+            int s1 = 0, s2 = 1;
+            a[0][0] = 1.0;
+            for (int k = 1; k <= orders; ++k) {
+                double value = 0.0;
+                const int rk = r - k, pk = p - k;
+                if (r >= k) {
+                    a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                    value = a[s2][0] * ndu[rk][pk];
+                }
+                const int j1 = rk >= -1 ? 1 : -rk;
+                const int j2 = r - 1 <= pk ? k - 1 : p - r;
+                for (int j = j1; j <= j2; ++j) {
+                    a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                    value += a[s2][j] * ndu[rk + j][pk];
+                }
+                if (r <= pk) {
+                    a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                    value += a[s2][k] * ndu[r][pk];
+                }
+                ders[k][r] = value;
+                std::swap(s1, s2);
+            }
+        }
+        double factor = p;
+        for (int k = 1; k <= orders; ++k) {
+            for (int j = 0; j <= p; ++j)
+                ders[k][j] *= factor;
+            factor *= p - k;
+        }
+        // The homogeneous sums, then the quotient rule.
+        OdGeVector3d sum[3];
+        double weight[3] = {0.0, 0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            const size_t i = size_t(span - p + j);
+            const double w = nurbs.isRational() ? nurbs.weights()[i] : 1.0;
+            const OdGeVector3d point = nurbs.controlPoints()[i].asVector() * w;
+            for (int k = 0; k < 3; ++k) {
+                sum[k] = add(sum[k], point * ders[k][j]);
+                weight[k] += ders[k][j] * w;
+            }
+        }
+        d[0] = sum[0] * (1.0 / weight[0]);
+        d[1] = (sum[1] - d[0] * weight[1]) * (1.0 / weight[0]);
+        d[2] = (sum[2] - d[1] * (2.0 * weight[1]) - d[0] * weight[2]) * (1.0 / weight[0]);
+    }
+    OdGePoint3d pointAt(double t) const
+    {
+        OdGeVector3d d[3];
+        evaluate(t, d);
+        return OdGePoint3d() + d[0];
+    }
+    OdGeVector3d firstDeriv(double t) const
+    {
+        OdGeVector3d d[3];
+        evaluate(t, d);
+        return d[1];
+    }
+    OdGeVector3d secondDeriv(double t) const
+    {
+        OdGeVector3d d[3];
+        evaluate(t, d);
+        return d[2];
+    }
+    // The length from the start to t: sixteen Gauss-Legendre points on each
+    // quarter of each knot span.
+    double distAt(double t) const
+    {
+        static const double nodes[8] = {0.0950125098376374, 0.2816035507792589, 0.4580167776572274,
+                                        0.6178762444026438, 0.7554044083550030, 0.8656312023878318,
+                                        0.9445750230732326, 0.9894009349916499};
+        static const double weights[8] = {0.1894506104550685, 0.1826034150449236, 0.1691565193950025,
+                                          0.1495959888165767, 0.1246289712555339, 0.0951585116824928,
+                                          0.0622535239386479, 0.0271524594117541};
+        t = std::min(std::max(t, startParam()), endParam());
+        const OdArray<double>& u = nurbs.knots();
+        double length = 0.0;
+        for (int k = nurbs.degree(); k < nurbs.numControlPoints(); ++k) {
+            const double from = u[size_t(k)], to = std::min(u[size_t(k + 1)], t);
+            if (!(to > from))
+                continue;
+            for (int q = 0; q < 4; ++q) {
+                const double a = from + (to - from) * q / 4, b = from + (to - from) * (q + 1) / 4;
+                const double half = (b - a) / 2, middle = (a + b) / 2;
+                for (int i = 0; i < 8; ++i)
+                    length += weights[i] * half *
+                              (firstDeriv(middle - half * nodes[i]).length() +
+                               firstDeriv(middle + half * nodes[i]).length());
+            }
+        }
+        return length;
+    }
+    // A distance beyond the curve gives a parameter outside its range.
+    double paramAtDist(double dist) const
+    {
+        if (dist < -kTolerance)
+            return startParam() - 1.0;
+        const double total = distAt(endParam());
+        if (dist > total + 1e-9)
+            return endParam() + 1.0;
+        double low = startParam(), high = endParam();
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (low + high) / 2;
+            (distAt(mid) < dist ? low : high) = mid;
+        }
+        return (low + high) / 2;
+    }
+    double nearestParam(const OdGePoint3d& point) const
+    {
+        const double from = startParam(), to = endParam();
+        const int samples = 64 * std::max(1, nurbs.numControlPoints() - nurbs.degree());
+        double best = from, bestDistance = pointAt(from).distanceTo(point);
+        for (int i = 1; i <= samples; ++i) {
+            const double t = from + (to - from) * i / samples;
+            const double d = pointAt(t).distanceTo(point);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = t;
+            }
+        }
+        // Newton's method on (C(t) - P) . C'(t) = 0, kept in the range.
+        for (int i = 0; i < 30; ++i) {
+            OdGeVector3d d[3];
+            evaluate(best, d);
+            const OdGeVector3d off = d[0] - point.asVector();
+            const double f = off.dotProduct(d[1]);
+            const double slope = d[2].dotProduct(off) + d[1].dotProduct(d[1]);
+            if (std::fabs(slope) <= 1e-300)
+                break;
+            const double next = std::min(std::max(best - f / slope, from), to);
+            if (pointAt(next).distanceTo(point) > bestDistance + 1e-12)
+                break;
+            bestDistance = pointAt(next).distanceTo(point);
+            const bool settled = std::fabs(next - best) <= 1e-15 * std::max(1.0, std::fabs(best));
+            best = next;
+            if (settled)
+                break;
+        }
+        return best;
+    }
+};
+
+// Whether the points lie in one plane (within a millionth of their
+// spread).
+bool coplanar(const OdArray<OdGePoint3d>& points)
+{
+    if (points.size() < 4)
+        return true;
+    double spread = 0.0;
+    for (const OdGePoint3d& p : points)
+        spread = std::max(spread, p.distanceTo(points[0]));
+    const double tolerance = 1e-6 * std::max(1.0, spread);
+    // The plane of the first point and the two directions from it that
+    // span the widest triangle.
+    OdGeVector3d normal;
+    for (size_t i = 1; i < points.size(); ++i)
+        for (size_t j = i + 1; j < points.size(); ++j) {
+            const OdGeVector3d n = (points[i] - points[0]).crossProduct(points[j] - points[0]);
+            if (n.length() > normal.length())
+                normal = n;
+        }
+    if (normal.length() <= tolerance * tolerance)
+        return true; // on one line
+    normal = normal.normal();
+    for (const OdGePoint3d& p : points)
+        if (std::fabs((p - points[0]).dotProduct(normal)) > tolerance)
+            return false;
+    return true;
+}
+
 // The arbitrary-axis directions of a plane of that normal.
 void planeAxes(const OdGeVector3d& normal, OdGeVector3d& xAxis, OdGeVector3d& yAxis)
 {
@@ -210,6 +435,8 @@ int shapeOf(const OdDbCurve* curve, Shape& shape)
 struct Path
 {
     std::vector<Shape> pieces;
+    bool spline = false;
+    Spline nurbs; // a spline's
     bool polyline = false;
     bool line = false;      // one line
     OdGePoint3d start, end; // of that line
@@ -217,8 +444,11 @@ struct Path
     OdGeVector3d normal;
 
     const Shape& only() const { return pieces.front(); }
-    double startParam() const { return polyline ? 0.0 : only().startParam(); }
-    double endParam() const { return polyline ? double(pieces.size()) : only().endParam(); }
+    double startParam() const { return spline ? nurbs.startParam() : polyline ? 0.0 : only().startParam(); }
+    double endParam() const
+    {
+        return spline ? nurbs.endParam() : polyline ? double(pieces.size()) : only().endParam();
+    }
     bool inRange(double param) const
     {
         return param >= startParam() - kTolerance && param <= endParam() + kTolerance;
@@ -237,6 +467,8 @@ struct Path
     double pieceLength(size_t i) const { return pieces[i].distAt(pieces[i].endParam()); }
     OdGePoint3d pointAt(double param) const
     {
+        if (spline)
+            return nurbs.pointAt(param);
         if (!polyline)
             return only().pointAt(param);
         size_t k;
@@ -245,6 +477,8 @@ struct Path
     }
     OdGeVector3d firstDeriv(double param) const
     {
+        if (spline)
+            return nurbs.firstDeriv(param);
         if (!polyline)
             return only().firstDeriv(param);
         size_t k;
@@ -254,6 +488,8 @@ struct Path
     }
     OdGeVector3d secondDeriv(double param) const
     {
+        if (spline)
+            return nurbs.secondDeriv(param);
         if (!polyline)
             return only().secondDeriv(param);
         size_t k;
@@ -263,6 +499,8 @@ struct Path
     }
     double distAt(double param) const
     {
+        if (spline)
+            return nurbs.distAt(param);
         if (!polyline)
             return only().distAt(param);
         size_t k;
@@ -275,6 +513,8 @@ struct Path
     }
     double paramAtDist(double dist) const
     {
+        if (spline)
+            return nurbs.paramAtDist(dist);
         if (!polyline)
             return only().paramAtDist(dist);
         if (dist < -kTolerance)
@@ -294,6 +534,9 @@ struct Path
     }
     double nearestParam(const OdGePoint3d& point, bool extend) const
     {
+        // A spline is not extended.
+        if (spline)
+            return nurbs.nearestParam(point);
         if (!polyline)
             return only().nearestParam(point, extend);
         double best = 0.0, bestDistance = -1.0;
@@ -311,6 +554,10 @@ struct Path
     }
     bool paramAtPoint(const OdGePoint3d& point, double& param) const
     {
+        if (spline) {
+            param = nurbs.nearestParam(point);
+            return nurbs.pointAt(param).distanceTo(point) <= 1e-6 * std::max(1.0, nurbs.distAt(nurbs.endParam()));
+        }
         if (!polyline)
             return only().paramAtPoint(point, param);
         param = nearestParam(point, false);
@@ -410,9 +657,8 @@ int vertexPolylinePath(const OdDb2dPolyline* polyline, Path& path)
     return vertexPath(points, bulges, polyline->isClosed(), normal, path);
 }
 
-// 5100 and the path of a line, circle, arc, ellipse or polyline (a mesh
-// excepted); -5001 for another curve (splines have no parametrisation
-// here).
+// 5100 and the path of a line, circle, arc, ellipse, polyline (a mesh
+// excepted) or spline; -5001 for another curve.
 int pathOf(const OdDbCurve* curve, Path& path)
 {
     Shape shape;
@@ -447,6 +693,14 @@ int pathOf(const OdDbCurve* curve, Path& path)
         return polylinePath(polyline, path);
     if (const auto* polyline = dynamic_cast<const OdDb2dPolyline*>(curve))
         return vertexPolylinePath(polyline, path);
+    if (const auto* spline = dynamic_cast<const OdDbSplineImpl*>(curve)) {
+        if (!spline->nurbsCurve(path.nurbs.nurbs) || !(path.nurbs.endParam() > path.nurbs.startParam()))
+            return -5001;
+        path.spline = true;
+        path.normal = spline->normal();
+        path.center = path.nurbs.pointAt(path.nurbs.startParam());
+        return 5100;
+    }
     return -5001;
 }
 
@@ -720,8 +974,17 @@ int CHvtWrapper::IsCurvePeriodic(const hvt_name entity, int* periodic)
     if (!periodic)
         return -5001;
     return krCurveOps::askCurve(*this, entity, [&](const OdDbCurve& curve) {
-        // A whole circle or ellipse comes back to its start; nothing else
-        // here does.
+        // A whole circle or ellipse comes back to its start, and so does a
+        // periodic spline; nothing else here does.
+        if (const auto* spline = dynamic_cast<const OdDbSplineImpl*>(&curve)) {
+            int degree = 0;
+            bool rational = false, closed = false, isPeriodic = false;
+            OdArray<OdGePoint3d> points;
+            OdArray<double> knots, weights;
+            spline->getNurbsData(degree, rational, closed, isPeriodic, points, knots, weights);
+            *periodic = isPeriodic ? 1 : 0;
+            return 5100;
+        }
         krCurveOps::Path path;
         const bool wholeEllipse = dynamic_cast<const OdDbEllipse*>(&curve) && krCurveOps::pathOf(&curve, path) == 5100
                                   && path.only().fullCircle;
@@ -739,7 +1002,15 @@ int CHvtWrapper::IsCurvePlanar(const hvt_name entity, int* planar)
         return -5001;
     return krCurveOps::askCurve(*this, entity, [&](const OdDbCurve& curve) {
         // Lines, circles, arcs, ellipses and the 2D polylines lie in a
-        // plane; 3D polylines and splines are not taken for planar.
+        // plane; a spline when its control points (or fit points) do; 3D
+        // polylines are not taken for planar.
+        if (const auto* spline = dynamic_cast<const OdDbSplineImpl*>(&curve)) {
+            *planar = krCurveOps::coplanar(spline->controlPoints().isEmpty() ? spline->fitPoints()
+                                                                             : spline->controlPoints())
+                          ? 1
+                          : 0;
+            return 5100;
+        }
         krCurveOps::Shape shape;
         *planar = krCurveOps::shapeOf(&curve, shape) == 5100 || dynamic_cast<const OdDbEllipse*>(&curve) ||
                           dynamic_cast<const OdDbPolyline*>(&curve) || dynamic_cast<const OdDb2dPolyline*>(&curve)

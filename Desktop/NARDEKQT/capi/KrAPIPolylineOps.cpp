@@ -2,8 +2,8 @@
 // the removal of fitted vertices, and the curve fit through the vertices
 // with a tension and a density (a cardinal spline through the vertices, its
 // samples added as fitted vertices).
-// TODO(capi): a lightweight polyline is refused by CurveFitPolyline until
-// the kit can hand an entity's identity over to a 2D polyline.
+// A lightweight polyline is made a 2D polyline under its own entity name
+// before it is fitted.
 #include "KrHvtWrapper.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
@@ -177,9 +177,15 @@ int CKrAPIImpl::CurveFitPolyline(const hvt_name entity, int density, double tens
     OdDbObjectPtr object;
     if (id.openObject(object, OdDb::kForWrite) != eOk)
         return -5001;
-    OdDb2dPolyline* polyline = plane2dPolyline(object.get());
     // A polyline needs two vertices to be fitted; nothing changes before
-    // that is known.
+    // that is known. A lightweight polyline becomes a 2D polyline under its
+    // own entity name, and the fit goes on with that.
+    OdDb2dPolylinePtr fitted2d;
+    if (auto* light = OdDbPolyline::cast(object.get())) {
+        if (light->numVerts() < 2 || light->convertTo(fitted2d, true) != eOk)
+            return -5001;
+    }
+    OdDb2dPolyline* polyline = fitted2d.isNull() ? plane2dPolyline(object.get()) : fitted2d.get();
     if (!polyline || controlVertexCount(polyline) < 2)
         return -5001;
     const bool closed = polyline->isClosed();

@@ -443,7 +443,14 @@ QString CKrEntityMaker::ResolveClass(const QString& type)
         return cached->second;
     ++m_classLookups;
     QString kitType;
-    if (type == QLatin1String("3DLINE"))
+    if (type == QLatin1String("ACAD_ZOMBIE_ENTITY") || type == QLatin1String("ACAD_ZOMBIE_OBJECT")) {
+        // The kit's classes of the DWG object types 84 and 83: what it keeps
+        // of an object whose own class is not loaded. Made by class name;
+        // a number the kit has no class for makes the type unknown.
+        const OdRxClass* cls = odDbRegisteredDwgClass(type.endsWith(QLatin1String("ENTITY")) ? 84 : 83);
+        if (cls && cls->constructor())
+            kitType = QString(cls->name());
+    } else if (type == QLatin1String("3DLINE"))
         kitType = QStringLiteral("LINE");
     else if (type == QLatin1String("BLOCKREF") || type == QLatin1String("ATTBLOCKREF") ||
              type == QLatin1String("REFERENCES"))
@@ -465,7 +472,17 @@ int CKrEntityMaker::CreateInOwner(const hvt_resbufW* list, const OdDbObjectId& o
     const QString kitType = ResolveClass(type);
     if (kitType.isEmpty())
         return -5001;
-    OdDbObjectPtr object = oddbNewEntityOfDxfType(OdString(kitType));
+    // A class name (the zombie types) makes its object through the class;
+    // any other type is the DXF name of a kit entity.
+    OdDbObjectPtr object;
+    if (kitType.startsWith(QLatin1String("OdDb"))) {
+        if (const OdRxClass* cls = odrxFindClass(OdString(kitType)); cls && cls->constructor()) {
+            const OdRxObjectPtr made = cls->create();
+            object = OdDbObject::cast(made.get());
+        }
+    } else {
+        object = oddbNewEntityOfDxfType(OdString(kitType));
+    }
     if (object.isNull())
         return -5001;
     OdDbDatabase* database = m_api->GetDatabase();

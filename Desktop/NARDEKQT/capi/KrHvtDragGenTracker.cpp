@@ -1,4 +1,5 @@
 #include "KrHvtDragGenTracker.h"
+#include <typeinfo>
 #include "KrCommandExpression.h"
 #include "KrSelectionSet.h"
 #include "KrServices.h"
@@ -29,7 +30,10 @@ OdDbObjectPtr copyOf(const OdDbObject* object)
         copy = OdDbObject::cast(made.get());
     } else if (const auto* entity = dynamic_cast<const OdDbEntity*>(object)) {
         copy = oddbNewEntityOfDxfType(entity->dxfName());
-        if (!copy.isNull() && copy->isA() != cls)
+        // One DXF type may hold several kinds (a dimension's kind follows
+        // its fields): the base class must match now, the kind once the
+        // fields are read.
+        if (!copy.isNull() && typeid(*copy.get()) != typeid(*object))
             copy.release();
     }
     if (copy.isNull())
@@ -41,7 +45,7 @@ OdDbObjectPtr copyOf(const OdDbObject* object)
     }
     stream->seek(0, OdDb::kSeekFromStart);
     OdDbStreamFiler in(stream.get(), object->database(), OdDbDwgFiler::kCopyFiler);
-    if (copy->dwgInFields(&in) != eOk)
+    if (copy->dwgInFields(&in) != eOk || copy->isA() != cls)
         return OdDbObjectPtr();
     return copy;
 }

@@ -134,7 +134,13 @@ inline QString uiMouseClassDxfName(const OdRxClass* cls)
         {"OdDbPolyline", "LWPOLYLINE"},     {"OdDb2dPolyline", "POLYLINE"},  {"OdDb3dPolyline", "POLYLINE"},
         {"OdDbFace", "3DFACE"},             {"OdDb3dSolid", "3DSOLID"},      {"OdDbMLeader", "MULTILEADER"},
         {"OdDbRasterImage", "IMAGE"},       {"OdDbFcf", "TOLERANCE"},        {"OdDbMline", "MLINE"},
+        // The kinds of one kit class answer that class's DXF name.
+        {"OdDbMInsertBlock", "INSERT"},     {"OdDbPolyFaceMesh", "POLYLINE"}, {"OdDbPolygonMesh", "POLYLINE"},
     };
+    if (const OdRxClass* parent = cls->myParent())
+        for (const char* kindOf : {"OdDbDimension", "OdDbVertex"})
+            if (QString(parent->name()) == QLatin1String(kindOf))
+                name = QString(parent->name());
     for (const auto& pair : renamed)
         if (name == QLatin1String(pair[0]))
             return QLatin1String(pair[1]);

@@ -7,6 +7,9 @@
 #include "OdDbPolylines.h"
 #include <doctest/doctest.h>
 #include <cmath>
+#include <QProcess>
+#include <QStringList>
+#include <vector>
 
 using namespace KrCApiTest;
 
@@ -220,4 +223,135 @@ TEST_CASE("lightweight polylines go by vertex number, across lines and bulged ar
     int flag = -1;
     CHECK(api.IsCurvePeriodic(e.id, &flag) == 5100);
     CHECK(flag == 0);
+}
+
+TEST_CASE("a spline goes by its knot parameter: points, derivatives and lengths as another program evaluates them")
+{
+    using namespace krCurveOpsCases;
+    const QString python = QStringLiteral(KR_CAPI_EZDXF_PYTHON);
+    if (python.isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    ApiDrawing drawing;
+    CHvtWrapper& api = drawing.api;
+    OdArray<OdGePoint3d> control;
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 4, 0), OdGePoint3d(5, -1, 1),
+                                 OdGePoint3d(8, 3, 0), OdGePoint3d(10, 0, 2), OdGePoint3d(13, 2, 1)})
+        control.append(p);
+    auto spline = OdDbSplineImpl::createByControlPoints(control, 3, false);
+    const Name name = append(drawing.database.get(), spline.get());
+    int degree = 0;
+    bool rational = false, closed = false, periodic = false;
+    OdArray<OdGePoint3d> points;
+    OdArray<double> knots, weights;
+    spline->getNurbsData(degree, rational, closed, periodic, points, knots, weights);
+    REQUIRE(degree == 3);
+    REQUIRE(knots.size() == control.size() + 4);
+
+    double start = -1, end = -1;
+    REQUIRE(api.GetCurveStartParam(name.id, &start) == 5100);
+    REQUIRE(api.GetCurveEndParam(name.id, &end) == 5100);
+    CHECK(start == knots[3]);
+    CHECK(end == knots[control.size()]);
+
+    // The other program's point, derivatives and length (a polyline of
+    // twenty thousand chords) at four parameters.
+    const std::vector<double> params = {start, start + 0.3 * (end - start), start + 0.77 * (end - start), end};
+    QStringList args{QStringLiteral("-c"), QStringLiteral(R"(
+import sys
+from ezdxf.math import BSpline
+def floats(text):
+    return [float(v) for v in text.split(",")]
+c = floats(sys.argv[1]); knots = floats(sys.argv[2])
+s = BSpline([tuple(c[i:i + 3]) for i in range(0, len(c), 3)], order=4, knots=knots)
+start = knots[3]
+for t in floats(sys.argv[3]):
+    p, d1, d2 = s.derivative(t, n=2)
+    n = 20000
+    ts = [start + (t - start) * i / n for i in range(n + 1)]
+    pts = list(s.points(ts))
+    length = sum((pts[i + 1] - pts[i]).magnitude for i in range(n))
+    print(" ".join("%.15g" % v for v in (*p, *d1, *d2, length)))
+)")};
+    QStringList c, k, t;
+    for (const OdGePoint3d& p : control)
+        c << QString::number(p.x, 'g', 17) << QString::number(p.y, 'g', 17) << QString::number(p.z, 'g', 17);
+    for (double v : knots)
+        k << QString::number(v, 'g', 17);
+    for (double v : params)
+        t << QString::number(v, 'g', 17);
+    args << c.join(',') << k.join(',') << t.join(',');
+    QProcess process;
+    process.start(python, args);
+    REQUIRE(process.waitForFinished(120000));
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    INFO(QString::fromUtf8(process.readAllStandardError()).toStdString());
+    REQUIRE(lines.size() == int(params.size()));
+
+    const auto close = [](const double* a, const std::vector<double>& b, size_t from, double tolerance) {
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(a[i] - b[from + size_t(i)]) > tolerance * std::max(1.0, std::fabs(b[from + size_t(i)])))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < params.size(); ++i) {
+        CAPTURE(i);
+        std::vector<double> expected;
+        for (const QString& v : lines[int(i)].split(' '))
+            expected.push_back(v.toDouble());
+        REQUIRE(expected.size() == 10);
+        double point[3], first[3], second[3], value = -1;
+        REQUIRE(api.GetCurvePointAtParam(name.id, params[i], point) == 5100);
+        CHECK(close(point, expected, 0, 1e-9));
+        REQUIRE(api.GetCurveFirstDeriv(name.id, params[i], first) == 5100);
+        CHECK(close(first, expected, 3, 1e-9));
+        REQUIRE(api.GetCurveSecondDeriv(name.id, params[i], second) == 5100);
+        CHECK(close(second, expected, 6, 1e-9));
+        const double length = expected[9];
+        REQUIRE(api.GetCurveDistAtParam(name.id, params[i], &value) == 5100);
+        CHECK(value == doctest::Approx(length).epsilon(1e-7));
+        // Back from the length and from the point.
+        REQUIRE(api.GetCurveParamAtDist(name.id, length, &value) == 5100);
+        CHECK(value == doctest::Approx(params[i]).epsilon(1e-6));
+        REQUIRE(api.GetCurvePointAtDist(name.id, length, point) == 5100);
+        CHECK(close(point, expected, 0, 1e-6));
+        const double on[3] = {expected[0], expected[1], expected[2]};
+        REQUIRE(api.GetCurveParamAtPoint(name.id, on, &value) == 5100);
+        CHECK(value == doctest::Approx(params[i]).epsilon(1e-7));
+        REQUIRE(api.GetCurveDistAtPoint(name.id, on, &value) == 5100);
+        CHECK(value == doctest::Approx(length).epsilon(1e-6));
+    }
+    double point[3] = {7, 7, 7}, value = 9;
+    // Beyond either end, or a point off the curve.
+    CHECK(api.GetCurveParamAtDist(name.id, -1.0, &value) == -5001);
+    CHECK(api.GetCurvePointAtParam(name.id, end + 0.5, point) == -5001);
+    const double off[3] = {5, 20, 0};
+    CHECK(api.GetCurveParamAtPoint(name.id, off, &value) == -5001);
+    CHECK(value == 9);
+    // The closest point lies on the curve, the direction to it square to
+    // the curve there.
+    REQUIRE(api.GetCurveClosestPoint(name.id, off, 0, point) == 5100);
+    double param = 0;
+    REQUIRE(api.GetCurveParamAtPoint(name.id, point, &param) == 5100);
+    double tangent[3];
+    REQUIRE(api.GetCurveFirstDeriv(name.id, param, tangent) == 5100);
+    CHECK(std::fabs((off[0] - point[0]) * tangent[0] + (off[1] - point[1]) * tangent[1] +
+                    (off[2] - point[2]) * tangent[2]) < 1e-6);
+
+    int flag = -1;
+    CHECK(api.IsCurvePlanar(name.id, &flag) == 5100);
+    CHECK(flag == 0);
+    CHECK(api.IsCurveClosed(name.id, &flag) == 5100);
+    CHECK(flag == 0);
+    CHECK(api.IsCurvePeriodic(name.id, &flag) == 5100);
+    CHECK(flag == 0);
+    OdArray<OdGePoint3d> flat;
+    for (const OdGePoint3d& p : control)
+        flat.append(OdGePoint3d(p.x, p.y, 0));
+    auto planar = OdDbSplineImpl::createByControlPoints(flat, 3, false);
+    const Name flatName = append(drawing.database.get(), planar.get());
+    CHECK(api.IsCurvePlanar(flatName.id, &flag) == 5100);
+    CHECK(flag == 1);
 }

@@ -11,10 +11,12 @@
 #include "OdDbEntityWalk.h"
 #include "OdDbHatch.h"
 #include "OdDbPolylines.h"
+#include "OdDbProxy.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 using namespace KrCApiTest;
@@ -128,12 +130,17 @@ TEST_CASE("a POLYLINE takes its VERTEX lists and enters the drawing with its SEQ
         int polyFlags;
         std::vector<VertexCase> vertices;
         const char* marker;
+        // The class names the polyline and its vertices answer.
+        const char* polylineClass;
+        const char* vertexClass;
     } cases[] = {
-        {"2D", 0, {{0, 0, true}, {0, 5, true}, {0, 9, true}}, "AcDb2dVertex"},
-        {"3D", 8, {{32, 1, true}, {0, 2, false}, {32, 3, true}}, "AcDb3dPolylineVertex"},
+        {"2D", 0, {{0, 0, true}, {0, 5, true}, {0, 9, true}}, "AcDb2dVertex", "OdDb2dPolyline", "OdDb2dVertex"},
+        {"3D", 8, {{32, 1, true}, {0, 2, false}, {32, 3, true}}, "AcDb3dPolylineVertex", "OdDb3dPolyline",
+         "OdDb3dPolylineVertex"},
         {"polyface", 64, {{192, 1, true}, {192, 2, true}, {192, 3, true}, {128, 0, true}, {32, 7, false}},
-         nullptr},
-        {"polygon mesh", 16, {{64, 1, true}, {0, 2, false}, {64, 3, true}}, "AcDbPolygonMeshVertex"},
+         nullptr, "OdDbPolyFaceMesh", "OdDbPolyFaceMeshVertex"},
+        {"polygon mesh", 16, {{64, 1, true}, {0, 2, false}, {64, 3, true}}, "AcDbPolygonMeshVertex",
+         "OdDbPolygonMesh", "OdDbPolygonMeshVertex"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.what);
@@ -169,6 +176,8 @@ TEST_CASE("a POLYLINE takes its VERTEX lists and enters the drawing with its SEQ
         REQUIRE(made);
         CHECK(made->polylineFlags() == c.polyFlags);
         CHECK((OdDb3dPolyline::cast(made.get()) != nullptr) == (c.polyFlags == 8));
+        CHECK(QString(made->isA()->name()) == QLatin1String(c.polylineClass));
+        CHECK(made->isKindOf(OdDb2dPolyline::desc()));
         const auto vertices = verticesOf(m.id);
         REQUIRE(vertices.size() == joined.size());
         for (size_t i = 0; i < vertices.size(); ++i) {
@@ -176,12 +185,16 @@ TEST_CASE("a POLYLINE takes its VERTEX lists and enters the drawing with its SEQ
             CHECK(vertices[i]->position() == OdGePoint3d(joined[i], 2 * joined[i], 0));
             if (c.marker)
                 CHECK(QString(vertices[i]->kindMarker()) == QLatin1String(c.marker));
+            if (vertices[i]->vertexFlags() != 128)
+                CHECK(QString(vertices[i]->isA()->name()) == QLatin1String(c.vertexClass));
+            CHECK(OdDbVertex::cast(vertices[i].get()) != nullptr);
         }
         if (c.polyFlags == 64) {
             // The face record keeps its marker, flags and vertex numbers.
             CHECK(QString(vertices.back()->kindMarker()) == QLatin1String("AcDbFaceRecord"));
             CHECK(vertices.back()->vertexFlags() == 128);
             CHECK(vertices.back()->faceIndex(2) == 3);
+            CHECK(QString(vertices.back()->isA()->name()) == QLatin1String("OdDbFaceRecord"));
             CHECK(QString(vertices.front()->kindMarker()) == QLatin1String("AcDbPolyFaceMeshVertex"));
         }
         CHECK(drawing.api.GetEntityMaker().GetState() == 0);
@@ -271,6 +284,8 @@ TEST_CASE("an INSERT is made at once; its ATTRIB lists and SEQEND complete it; t
         const auto reference = openAs<OdDbBlockReference>(m.id);
         REQUIRE(reference);
         CHECK(reference->isMInsert() == c.multiple);
+        CHECK(QString(reference->isA()->name()) ==
+              QLatin1String(c.multiple ? "OdDbMInsertBlock" : "OdDbBlockReference"));
         CHECK(reference->position() == OdGePoint3d(4, 5, 0));
     }
 
@@ -449,7 +464,16 @@ TEST_CASE("DIMENSION kinds, the current layout for dimensions, and one class loo
     using namespace krEntitySequenceCases;
     ApiDrawing drawing;
     OdDbDatabase* db = drawing.database.get();
-    for (const auto& [type, ok] : std::vector<std::pair<int, bool>>{{33, true}, {0, true}, {6, true}, {7, false}, {15, false}}) {
+    // The kind by the low four bits of group 70, and the class name each
+    // kind answers.
+    const std::vector<std::tuple<int, bool, const char*>> kinds = {
+        {33, true, "OdDbAlignedDimension"},     {0, true, "OdDbRotatedDimension"},
+        {2, true, "OdDb2LineAngularDimension"}, {3, true, "OdDbDiametricDimension"},
+        {4, true, "OdDbRadialDimension"},       {5, true, "OdDb3PointAngularDimension"},
+        {6, true, "OdDbOrdinateDimension"},     {7, false, ""},
+        {15, false, ""},
+    };
+    for (const auto& [type, ok, className] : kinds) {
         CAPTURE(type);
         const size_t before = modelSpace(db).size();
         Rb dimension;
@@ -463,6 +487,8 @@ TEST_CASE("DIMENSION kinds, the current layout for dimensions, and one class loo
             REQUIRE(made);
             CHECK(made->ownerId() == db->getModelSpaceId());
             CHECK((made->dimensionType() & 15) == (type & 15));
+            CHECK(QString(made->isA()->name()) == QLatin1String(className));
+            CHECK(made->isKindOf(OdDbDimension::desc()));
         }
     }
     // An unknown type is looked up once and fails twice.
@@ -473,6 +499,40 @@ TEST_CASE("DIMENSION kinds, the current layout for dimensions, and one class loo
     CHECK(make(drawing, unknown).status == -5001);
     CHECK(make(drawing, unknown).status == -5001);
     CHECK(maker.GetClassLookups() == lookups + 1);
+}
+
+TEST_CASE("ACAD_ZOMBIE_ types make what the kit keeps of objects whose class is not loaded, through its DWG classes")
+{
+    using namespace krEntitySequenceCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    // The kit's classes of DWG object types 84 and 83.
+    REQUIRE(odDbRegisteredDwgClass(84) == OdDbProxyEntity::desc());
+    REQUIRE(odDbRegisteredDwgClass(83) == OdDbProxyObject::desc());
+    CKrEntityMaker& maker = drawing.api.GetEntityMaker();
+
+    const size_t before = modelSpace(db).size();
+    Rb entity;
+    entity.text(0, L"ACAD_ZOMBIE_ENTITY").text(8, L"0");
+    const int lookups = maker.GetClassLookups();
+    const Made zombie = make(drawing, entity);
+    REQUIRE(zombie.status == 5100);
+    const auto proxy = openAs<OdDbProxyEntity>(zombie.id);
+    REQUIRE(proxy);
+    CHECK(proxy->ownerId() == db->getModelSpaceId());
+    CHECK(modelSpace(db).size() == before + 1);
+    // The class is looked up once for the type.
+    CHECK(make(drawing, entity).status == 5100);
+    CHECK(maker.GetClassLookups() == lookups + 1);
+
+    Rb object;
+    object.text(0, L"ACAD_ZOMBIE_OBJECT");
+    const Made kept = make(drawing, object);
+    REQUIRE(kept.status == 5100);
+    const auto proxyObject = openAs<OdDbProxyObject>(kept.id);
+    REQUIRE(proxyObject);
+    CHECK(proxyObject->ownerId().isNull());
+    CHECK(modelSpace(db).size() == before + 2);
 }
 
 TEST_CASE("polylines, inserts and blocks made from lists read in another program")

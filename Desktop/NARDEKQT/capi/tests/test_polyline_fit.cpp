@@ -202,6 +202,76 @@ TEST_CASE("curve fit refusals change nothing; one undo takes a fit back")
     drawing.database->setUndoController(nullptr);
 }
 
+TEST_CASE("curve fit of a lightweight polyline: the same entity name, a 2D polyline from then on, one undo brings it back")
+{
+    using namespace krPolylineFitCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    OdSmartPtr<OdTestUndoMemory> controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    db->setUndoController(controller.get());
+    OdDbObjectId id;
+    {
+        auto light = OdRxObjectImpl<OdDbPolyline>::createObject();
+        light->addVertexAt(0, OdGePoint2d(0, 0));
+        light->addVertexAt(1, OdGePoint2d(10, 0), 0.5);
+        light->addVertexAt(2, OdGePoint2d(10, 10));
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        id = OdDbBlockTableRecord::cast(space.get())->appendEntity(light.get());
+    }
+    hvt_name name{0, 0};
+    REQUIRE(CKrAPI::GetADSName(name, id) == 5100);
+    db->startUndoRecord();
+    drawing.api.ResetUndoRecordFlag();
+
+    REQUIRE(drawing.api.CurveFitPolyline(name, 4, 0.5) == 5100);
+    const auto polyline = polylineOf(drawing, name);
+    REQUIRE(polyline);
+    CHECK(polyline->objectId() == id);
+    CHECK(QString(polyline->isA()->name()) == QLatin1String("OdDb2dPolyline"));
+    CHECK(polyline->ownerId() == db->getModelSpaceId());
+    CHECK(polyline->polyType() == 1);
+    const std::vector<OdGePoint3d> control = verticesOfType(polyline.get(), 1);
+    REQUIRE(control.size() == 3);
+    CHECK(near(control[1], OdGePoint3d(10, 0, 0)));
+    // The same fit as a 2D polyline of those vertices: 2 x 11 samples, the
+    // curve's end and the two end vertices.
+    CHECK(verticesOfType(polyline.get(), 2).size() == 2 * 11 + 3);
+
+    db->startUndoRecord();
+    REQUIRE(db->undo());
+    OdDbObjectPtr back;
+    REQUIRE(id.openObject(back) == eOk);
+    const auto* light = OdDbPolyline::cast(back.get());
+    REQUIRE(light);
+    REQUIRE(light->numVerts() == 3);
+    CHECK(light->getBulgeAt(1) == 0.5);
+    // The 2D polyline's vertices went with the fit.
+    for (const OdDbObjectId& vertex : polyline->vertexIds())
+        CHECK(vertex.isErased());
+    db->setUndoController(nullptr);
+}
+
+TEST_CASE("curve fit refuses a lightweight polyline of one vertex and leaves it as it was")
+{
+    using namespace krPolylineFitCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    auto light = OdRxObjectImpl<OdDbPolyline>::createObject();
+    light->addVertexAt(0, OdGePoint2d(3, 4));
+    OdDbObjectId id;
+    {
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        id = OdDbBlockTableRecord::cast(space.get())->appendEntity(light.get());
+    }
+    light.release();
+    hvt_name name{0, 0};
+    REQUIRE(CKrAPI::GetADSName(name, id) == 5100);
+    CHECK(drawing.api.CurveFitPolyline(name, 4, 0.5) == -5001);
+    OdDbObjectPtr still;
+    REQUIRE(id.openObject(still) == eOk);
+    CHECK(OdDbPolyline::cast(still.get()) != nullptr);
+}
+
 TEST_CASE("spline fit through the kit: a cubic spline with SPLINESEGS vertices per span; only 2D polylines")
 {
     using namespace krPolylineFitCases;
