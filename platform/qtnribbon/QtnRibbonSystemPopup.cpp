@@ -203,6 +203,18 @@ QList<QAction*> RibbonSystemPopupBar::popupBarActions() const
     return list;
 }
 
+void RibbonSystemPopupBar::removePopupBarActions()
+{
+    for (auto& entry : m_bottomButtons) {
+        delete entry.second;
+        delete entry.first;
+    }
+    m_bottomButtons.clear();
+    delete m_bottom;
+    m_bottom = nullptr;
+    placeParts();
+}
+
 void RibbonSystemPopupBar::placeParts()
 {
     // The entries keep the left; the page and the bottom row take the

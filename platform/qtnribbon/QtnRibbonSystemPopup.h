@@ -91,6 +91,9 @@ public:
     // A button on the bottom row; its action is returned.
     QAction* addPopupBarAction(const QString& text);
     QList<QAction*> popupBarActions() const;
+    // Removes every bottom button with its action; the row goes with the
+    // last one.
+    void removePopupBarActions();
 
     QSize sizeHint() const override;
 

@@ -1015,22 +1015,44 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
     // The texts of the top-left corner in the ribbon's top row, above its
     // tabs: the application button and the quick access bar's menu-bar entry.
     const QRect topRow(0, 0, above.width() * 2 / 3, 30);
-    const auto waitForText = [&](const QString& text) { return screenWaitForText(topRow, text); };
-    const QRect button = waitForText(QStringLiteral("Application"));
+    const auto waitForText = [&](const QString& text, bool shown = true) {
+        return screenWaitForText(topRow, text, shown);
+    };
+    // The application button shows the program's 32-pixel icon (its blue
+    // field, 0x1f5fa8, around a white letter) and no text.
+    QRect button;
+    WaitFor(
+        [&] {
+            const QImage screen = screenShot();
+            QRect box;
+            int count = 0;
+            for (int y = 0; y < qMin(above.height(), 60); ++y)
+                for (int x = 0; x < above.width() / 2; ++x)
+                    if (screen.pixel(x, y) == qRgb(0x1f, 0x5f, 0xa8)) {
+                        box |= QRect(x, y, 1, 1);
+                        ++count;
+                    }
+            button = count > 200 ? box : QRect();
+            return !button.isNull();
+        },
+        kLimitMs, 300);
     REQUIRE_MESSAGE(!button.isNull(), velmc.report());
+    CHECK(button.width() == 32);
+    CHECK(button.height() == 32);
     CHECK(button.center().x() < above.width() / 4);
+    CHECK(waitForText(QStringLiteral("Application"), false).isNull());
     CHECK_FALSE(waitForText(QStringLiteral("Show Menu Bar")).isNull());
 
     // A click on the application button opens the application menu: its
-    // Exit entry shows under the button.
+    // Exit button shows in the menu's bottom row, under the button.
     REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(button.center().x()),
                            QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
     QRect exitEntry;
     WaitFor(
         [&] {
             exitEntry = screenFindText(screenShot(),
-                                       QRect(0, button.bottom(), shown.area.width() / 2,
-                                             shown.area.top() + 300 - button.bottom()),
+                                       QRect(0, button.bottom(), shown.area.width(),
+                                             shown.area.top() + 460 - button.bottom()),
                                        QStringLiteral("Exit"));
             return !exitEntry.isNull();
         },

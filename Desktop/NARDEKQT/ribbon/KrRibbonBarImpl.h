@@ -177,7 +177,7 @@ private:
     // Application-menu entries of an item's children: a bound item an
     // entry, a separator a separator, an item "RSM" (any case) its own
     // children at this level, any other item a sub-page.
-    void AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QAction*>& bottom, bool top);
+    void AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuItem* item, bool top);
     // The action's command (or, without one, its definition) for OnClick.
     void AddActionMacro(QAction* action, CKrUIItemDefinition* definition);
     bool RelayKitEvent(QEvent* event);

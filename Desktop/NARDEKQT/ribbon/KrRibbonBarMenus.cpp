@@ -35,6 +35,8 @@
 #include <QKeySequence>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
@@ -105,8 +107,7 @@ void CKrRibbonBarImpl::AddActionMacro(QAction* action, CKrUIItemDefinition* defi
     connect(action, &QAction::triggered, this, &CKrRibbonBarImpl::OnClick, Qt::UniqueConnection);
 }
 
-void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QAction*>& bottom,
-                                            bool top)
+void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuItem* item, bool top)
 {
     CKrUICollection<CKrUIRibbonSystemMenuItem>* items = item ? item->GetItems() : nullptr;
     CKrApplication* application = GetKrApplication();
@@ -122,12 +123,17 @@ void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuIt
                                      id.compare(QLatin1String("ID_OPEN"), Qt::CaseInsensitive) == 0 ||
                                      id.compare(QLatin1String("ID_SAVEAS"), Qt::CaseInsensitive) == 0))
                 continue;
-            auto* action = new QAction(menu);
+            // Entries marked for the bottom row become its buttons, with
+            // their text alone.
+            auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(menu);
+            const bool atBottom = top && popup && sub->IsAtBottom();
+            QAction* action = atBottom ? popup->addPopupBarAction(sub->GetName()) : new QAction(menu);
             const int size = top ? 16 : CKrUtils::GetRibbonSmallButtonSize().width();
-            action->setIcon(definition->GetIcon(size));
+            if (!atBottom)
+                action->setIcon(definition->GetIcon(size));
             // The text as written: it may hold DIESEL, evaluated at every
             // opening of the menu; top-level entries show their shortcut.
-            const QString shortcut = top ? ribbonShortcutText(ribbonUI(), definition) : QString();
+            const QString shortcut = top && !atBottom ? ribbonShortcutText(ribbonUI(), definition) : QString();
             action->setProperty(kKrSourceTextProperty, QString(sub->GetName()));
             action->setProperty(kKrShortcutTextProperty, shortcut);
             action->setText(ribbonEntryText(sub->GetName(), shortcut));
@@ -136,13 +142,11 @@ void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuIt
             action->setToolTip(description.section(QLatin1Char(':'), 0, 0));
             action->setObjectName(sub->GetUID());
             AddActionMacro(action, definition);
-            if (top && sub->IsAtBottom())
-                bottom.push_back(action);
-            else
+            if (!atBottom)
                 menu->addAction(action);
         } else if (QString(sub->GetUID()).compare(QLatin1String("RSM"), Qt::CaseInsensitive) == 0) {
             // (Before the separator test: an unnamed "RSM" keeps its entries.)
-            AddSystemMenuEntries(menu, sub, bottom, top);
+            AddSystemMenuEntries(menu, sub, top);
         } else if (sub->IsSeparator()) {
             menu->addSeparator();
         } else {
@@ -151,8 +155,7 @@ void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuIt
             page->setObjectName(sub->GetUID());
             page->setMinimumWidth(296);
             connect(page, &QMenu::hovered, this, &CKrRibbonBarImpl::OnHover, Qt::UniqueConnection);
-            std::vector<QAction*> none;
-            AddSystemMenuEntries(page, sub, none, false);
+            AddSystemMenuEntries(page, sub, false);
             int height = 0;
             for (QAction* entry : page->actions())
                 height += page->actionGeometry(entry).height();
@@ -190,17 +193,35 @@ void CKrRibbonBarImpl::CleanUp()
 
 void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
 {
+    // Without a definition there is no application button.
+    if (!item) {
+        if (QToolButton* button = getSystemButton())
+            button->hide();
+        return;
+    }
+    QIcon icon;
+    const QString iconPath = QFile::exists(QStringLiteral(":/images/ribbon_sysmenu_svg"))
+                                 ? QStringLiteral(":/images/ribbon_sysmenu_svg")
+                                 : QStringLiteral(":/images/ribbon_sysmenu");
+    const QPixmap pixmap = QIcon(iconPath).pixmap(32, 32);
+    icon.addPixmap(pixmap, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(pixmap, QIcon::Normal, QIcon::On);
+    QAction* system = addSystemButton(icon, QString());
+    QToolButton* button = getSystemButton();
+    system->setEnabled(true);
+    button->setEnabled(true);
+    button->setIconSize(QSize(32, 32));
+    setKeyTip(system, QStringLiteral("F"));
     GetApplicationMenu()->clear();
     // The menu's own action (the one the button opens the menu by) stays.
     auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(GetApplicationMenu());
-    const QList<QAction*> bottomBar = popup ? popup->popupBarActions() : QList<QAction*>();
+    if (popup)
+        popup->removePopupBarActions();
     for (QObject* child : GetApplicationMenu()->children())
-        if ((qobject_cast<QAction*>(child) && child != GetApplicationMenu()->menuAction() &&
-             !bottomBar.contains(static_cast<QAction*>(child))) ||
+        if ((qobject_cast<QAction*>(child) && child != GetApplicationMenu()->menuAction()) ||
             qobject_cast<QMenu*>(child))
             delete child;
-    std::vector<QAction*> bottom;
-    AddSystemMenuEntries(GetApplicationMenu(), item, bottom, true);
+    AddSystemMenuEntries(GetApplicationMenu(), item, true);
     connect(GetApplicationMenu(), &QMenu::hovered, this, &CKrRibbonBarImpl::OnHover, Qt::UniqueConnection);
     connect(GetApplicationMenu(), &QMenu::aboutToShow, this, &CKrRibbonBarImpl::OnSystemMenuShow,
             Qt::UniqueConnection);
@@ -213,17 +234,12 @@ void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
             recent->setObjectName(QStringLiteral("RecentDocuments"));
             connect(this, &CKrRibbonBarImpl::updateRecentFileActions, recent,
                     &Qtitan::RibbonPageSystemRecentFileList::updateRecentFileActions);
-            connect(recent, &Qtitan::RibbonPageSystemRecentFileList::openRecentFile, this,
-                    &CKrRibbonBarImpl::OpenRecentDocument);
             connect(recent, &Qtitan::RibbonPageSystemRecentFileList::updatePinnedList, this,
                     &CKrRibbonBarImpl::updatePinnedList);
             // A right-button release on an entry opens the entry's menu.
             if (!m_recentFileMenuHandler)
                 m_recentFileMenuHandler = new CKrRecentFileMenuHandler(this);
             recent->installEventFilter(m_recentFileMenuHandler);
-            recent->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(recent, &QWidget::customContextMenuRequested, this, &CKrRibbonBarImpl::ShowContextMenu,
-                    Qt::UniqueConnection);
         }
         recent->showCloudSection(m_cloudSection);
         CKrSystemServices* services = GetKrSystemServices();
@@ -238,10 +254,9 @@ void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
                 Qt::UniqueConnection);
         updateRecentDocuments();
     }
-    if (!bottom.empty()) {
-        GetApplicationMenu()->addSeparator()->setObjectName(QStringLiteral("BottomRow"));
-        for (QAction* action : bottom)
-            GetApplicationMenu()->addAction(action);
+    if (!GetApplicationMenu()->actions().isEmpty() || (popup && !popup->popupBarActions().isEmpty())) {
+        GetApplicationMenu()->setMinimumHeight(360);
+        button->show();
     }
 }
 
@@ -307,6 +322,13 @@ void CKrRibbonBarImpl::updateRecentDocuments()
             files << QString(file);
     recent->SetPinnedLists(KrPinnedFiles::GetPinnedList());
     emit updateRecentFileActions(files);
+    // A click on an entry opens it (once: the opening lets go until the
+    // page is filled again), a right click shows the entry's menu.
+    connect(recent, &Qtitan::RibbonPageSystemRecentFileList::openRecentFile, this,
+            &CKrRibbonBarImpl::OpenRecentDocument, Qt::UniqueConnection);
+    recent->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(recent, &QWidget::customContextMenuRequested, this, &CKrRibbonBarImpl::ShowContextMenu,
+            Qt::UniqueConnection);
     // Each entry gets its context menu: open, remove it, remove all.
     const QList<QAction*> actions = recent->getRecentFileActions();
     for (int i = 0; i < actions.size(); ++i) {
@@ -350,6 +372,22 @@ bool CKrRecentFileMenuHandler::eventFilter(QObject* watched, QEvent* event)
 
 void CKrRibbonBarImpl::OpenRecentDocument(const QString& fileName)
 {
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(GetApplicationMenu());
+    Qtitan::RibbonPageSystemRecentFileList* recent = popup ? popup->recentFilePage() : nullptr;
+    if (!recent)
+        return;
+    // The page lets go of this slot whatever the outcome; filling it again
+    // (each opening of the menu) connects it anew.
+    struct Release
+    {
+        Qtitan::RibbonPageSystemRecentFileList* page;
+        CKrRibbonBarImpl* bar;
+        ~Release()
+        {
+            QObject::disconnect(page, &Qtitan::RibbonPageSystemRecentFileList::openRecentFile, bar,
+                                &CKrRibbonBarImpl::OpenRecentDocument);
+        }
+    } release{recent, this};
     CKrRecentFiles* list = ribbonRecentFiles();
     if (!list)
         return;

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -284,6 +285,20 @@ TEST_CASE("ribbon kit application menu: the system button's popup, recent files 
     CHECK(recent->findChildren<QToolButton*>().size() == 4);
 
     QAction* close = popup->addPopupBarAction(QStringLiteral("Exit"));
+    CHECK(popup->popupBarActions() == QList<QAction*>({close}));
+    // The bottom row shows a button for it, and goes with its last button.
+    auto* row = popup->findChild<QWidget*>(QStringLiteral("PopupBar"));
+    REQUIRE(row);
+    const QList<QToolButton*> rowButtons = row->findChildren<QToolButton*>();
+    REQUIRE(rowButtons.size() == 1);
+    CHECK(rowButtons[0]->defaultAction() == close);
+    QPointer<QAction> removed = close;
+    popup->removePopupBarActions();
+    CHECK(popup->popupBarActions().isEmpty());
+    CHECK(removed.isNull());
+    CHECK_FALSE(popup->findChild<QWidget*>(QStringLiteral("PopupBar")));
+    CHECK(popup->contentsMargins().bottom() == 0);
+    close = popup->addPopupBarAction(QStringLiteral("Exit"));
     CHECK(popup->popupBarActions() == QList<QAction*>({close}));
     OfficePopupMenu* page = popup->addPageSystemPopup(QStringLiteral("Export"), system, false);
     REQUIRE(page);

@@ -646,7 +646,36 @@ TEST_CASE("the quick access bar and the application menu of the workspace in for
         else
             menu << action->text();
     }
-    CHECK(menu == QStringList({"Open...", "--", "Recent >1", "--", "Exit"}));
+    // The bottom entry is a button of the menu's bottom row.
+    CHECK(menu == QStringList({"Open...", "--", "Recent >1"}));
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(world.bar->GetApplicationMenu());
+    REQUIRE(popup);
+    REQUIRE(popup->popupBarActions().size() == 1);
+    QAction* exitButton = popup->popupBarActions().first();
+    CHECK(exitButton->text() == QStringLiteral("Exit"));
+    auto* row = popup->findChild<QWidget*>(QStringLiteral("PopupBar"));
+    REQUIRE(row);
+    REQUIRE(row->findChildren<QToolButton*>().size() == 1);
+    CHECK(row->findChildren<QToolButton*>().first()->defaultAction() == exitButton);
+    // The application button: an icon of 32 pixels without text, key tip
+    // "F", its menu at least 360 pixels high.
+    auto* system = qobject_cast<QToolButton*>(world.bar->GetSystemButton());
+    REQUIRE(system);
+    CHECK_FALSE(system->isHidden());
+    CHECK(system->isEnabled());
+    CHECK(system->text().isEmpty());
+    CHECK(system->iconSize() == QSize(32, 32));
+    QAction* systemAction = world.bar->GetWidget()->findChild<QAction*>(QStringLiteral("SystemButtonAction"));
+    REQUIRE(systemAction);
+    CHECK(systemAction->property("qtn-keytip").toString() == QStringLiteral("F"));
+    CHECK(popup->minimumHeight() == 360);
+    // Building again keeps one bottom button; without a definition the
+    // button hides.
+    world.ui->RebuildRibbon();
+    CHECK(popup->popupBarActions().size() == 1);
+    CHECK(popup->findChild<QWidget*>(QStringLiteral("PopupBar"))->findChildren<QToolButton*>().size() == 1);
+    world.bar->SetupSystemButton(nullptr);
+    CHECK(system->isHidden());
 
     // The entry shown again on the bar keeps that state through the clean-up.
     qobject_cast<QAction*>(openEntry->GetAction())->setVisible(true);
@@ -699,9 +728,14 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         CAPTURE(quickAccess.join(QLatin1Char(',')));
         CHECK(quickAccess == QStringList({"Workspace"}) + c.quickAccess);
         const QList<QAction*> application = world.bar->GetApplicationMenu()->actions();
-        REQUIRE(application.size() == 9);
+        REQUIRE(application.size() == 7);
         CHECK(application.first()->text() == QString::fromUtf8(c.firstEntry));
-        CHECK(application.last()->objectName() == QStringLiteral("RSM_EXIT"));
+        CHECK(application.last()->objectName() == QStringLiteral("RSM_CLOSE"));
+        // Exit is the bottom row's button.
+        auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(world.bar->GetApplicationMenu());
+        REQUIRE(popup);
+        REQUIRE(popup->popupBarActions().size() == 1);
+        CHECK(popup->popupBarActions().first()->objectName() == QStringLiteral("RSM_EXIT"));
         REQUIRE(main->SaveXMLFile(CKrString(file)));
         CHECK(readBytes(file) == bytes);
         if (readBytes(file) != bytes)
@@ -1287,6 +1321,31 @@ TEST_CASE("the application menu's recent documents: the profile's files, each en
     QMouseEvent left(QEvent::MouseButtonRelease, QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(page, &left);
     CHECK_FALSE(menu->isVisible());
+
+    // A click on an entry opens its file, once until the page is filled
+    // again (as every opening of the menu does).
+    struct RecentSheetSets : CKrSheetSetInterface
+    {
+        QStringList opened;
+        void Open(const CKrString& fileName, bool) override { opened << QString(fileName); }
+    } sheetSets;
+    CKrSheetSetInterface* previousSheets = GetKrSheetSetInterface();
+    SetKrSheetSetInterface(&sheetSets);
+    world.profile.recent.files = {CKrString("/drawings/a.dwg"), CKrString("/drawings/set.dst")};
+    QMetaObject::invokeMethod(world.bar->GetWidget(), "updateRecentDocuments");
+    REQUIRE(page->getRecentFileActions().size() == 2);
+    page->getRecentFileActions().at(1)->trigger();
+    CHECK(sheetSets.opened == QStringList({"/drawings/set.dst"}));
+    page->getRecentFileActions().at(1)->trigger();
+    CHECK(sheetSets.opened.size() == 1);
+    QMetaObject::invokeMethod(world.bar->GetWidget(), "updateRecentDocuments");
+    page->getRecentFileActions().at(1)->trigger();
+    CHECK(sheetSets.opened == QStringList({"/drawings/set.dst", "/drawings/set.dst"}));
+    SetKrSheetSetInterface(previousSheets);
+    world.profile.recent.files = {CKrString("/drawings/a.dwg"), CKrString("/drawings/b.dwg")};
+    QMetaObject::invokeMethod(world.bar->GetWidget(), "updateRecentDocuments");
+    menu = qobject_cast<CKrRecentFileContextMenu*>(page->getRecentFileActions().at(1)->menu());
+    REQUIRE(menu);
 
     // "Remove from list": the file leaves the profile's list and the page.
     QAction* remove = menu->actions().value(1);
