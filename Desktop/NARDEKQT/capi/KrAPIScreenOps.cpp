@@ -1,6 +1,7 @@
 // The C interface's operations on screen, graphic reads, temporary vectors, viewports, extents.
 #include "KrAPIRecords.h"
 #include "KrDatabase.h"
+#include "KrDeviceViews.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrGsModel.h"
@@ -22,11 +23,14 @@
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
 #include "OdGiExtents.h"
+#include "OdGsModel.h"
+#include "OdGsView.h"
 #include "OdSmartPtr.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace krApiScreenOps {
 
@@ -177,6 +181,23 @@ int CKrAPIImpl::Redraw(const hvt_name entity, int mode)
     if (const auto* source = dynamic_cast<const CKrGsModelSource*>(database))
         if (CKrGsModel* model = source->GetGsModel())
             model->UpdateObjectFlags({id}, pair[0], pair[1]);
+    // The views draw through their own graphics models (the one that cached
+    // the entity, and those the views were given): each gets the codes too,
+    // so the entity is hidden or highlighted on screen until a later redraw
+    // clears them.
+    std::vector<OdGsModel*> models;
+    if (const auto* entity = dynamic_cast<const OdDbEntity*>(object.get()))
+        if (OdGsModel* owner = OdGsModel::ownerOf(entity->gsNode()))
+            models.push_back(owner);
+    if (const auto* views = dynamic_cast<const CKrDeviceViews*>(device))
+        for (int v = 0; v < views->numViews(); ++v)
+            if (OdGsView* view = views->viewAt(v))
+                for (int d = 0; d < view->numDrawables(); ++d)
+                    if (OdGsModel* model = view->modelAt(d))
+                        if (std::find(models.begin(), models.end(), model) == models.end())
+                            models.push_back(model);
+    for (OdGsModel* model : models)
+        model->setDrawableFlags(static_cast<OdDbStub*>(id), pair[0], pair[1]);
     if (allowed && device)
         device->Update();
     return 5100;

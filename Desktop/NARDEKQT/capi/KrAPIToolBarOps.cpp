@@ -172,6 +172,26 @@ void RemoveReference(CKrUIWorkspace* workspace, const QString& name)
     }
 }
 
+// The narrow form of a toolbar list: the caller's head must be empty; the
+// wide list is converted whole (-5001 when it cannot be).
+int NarrowList(CKrAPIImpl& api, hvt_resbufA** head, int (CKrAPIImpl::*listW)(hvt_resbufW**))
+{
+    api.ResetErrno();
+    if (!head || *head)
+        return -5001;
+    hvt_resbufW* wide = nullptr;
+    const int result = (api.*listW)(&wide);
+    if (result == 5100) {
+        *head = wide ? api.ConvertChainToA(wide, 0) : nullptr;
+        if (wide && !*head) {
+            KrAPIReleaseW(wide);
+            return -5001;
+        }
+    }
+    KrAPIReleaseW(wide);
+    return result;
+}
+
 } // namespace KrAPIToolBarOpsLocal
 
 using namespace KrAPIToolBarOpsLocal;
@@ -194,20 +214,7 @@ int CKrAPIImpl::GetUnavailableTextW(wchar_t*, int)
 
 int CKrAPIImpl::ListToolBarsA(hvt_resbufA** head)
 {
-    ResetErrno();
-    if (!head || *head)
-        return -5001;
-    hvt_resbufW* wide = nullptr;
-    const int result = ListToolBarsW(&wide);
-    if (result == 5100) {
-        *head = wide ? ConvertChainToA(wide, 0) : nullptr;
-        if (wide && !*head) {
-            KrAPIReleaseW(wide);
-            return -5001;
-        }
-    }
-    KrAPIReleaseW(wide);
-    return result;
+    return KrAPIToolBarOpsLocal::NarrowList(*this, head, &CKrAPIImpl::ListToolBarsW);
 }
 
 int CKrAPIImpl::ListToolBarsW(hvt_resbufW** head)
@@ -342,20 +349,7 @@ int CKrAPIImpl::ConfigureToolBars()
 
 int CKrAPIImpl::ListMatrixToolBarsA(hvt_resbufA** head)
 {
-    ResetErrno();
-    if (!head || *head)
-        return -5001;
-    hvt_resbufW* wide = nullptr;
-    const int result = ListMatrixToolBarsW(&wide);
-    if (result == 5100) {
-        *head = wide ? ConvertChainToA(wide, 0) : nullptr;
-        if (wide && !*head) {
-            KrAPIReleaseW(wide);
-            return -5001;
-        }
-    }
-    KrAPIReleaseW(wide);
-    return result;
+    return KrAPIToolBarOpsLocal::NarrowList(*this, head, &CKrAPIImpl::ListMatrixToolBarsW);
 }
 
 int CKrAPIImpl::ListMatrixToolBarsW(hvt_resbufW** head)

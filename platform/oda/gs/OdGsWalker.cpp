@@ -432,6 +432,11 @@ void OdGsWalker::walkEntity(OdDbStub* id, const OdGeMatrix3d& m, const Context& 
     if (depth == 0 && !m_settings.leftOut.empty()
         && std::find(m_settings.leftOut.begin(), m_settings.leftOut.end(), id) != m_settings.leftOut.end())
         return;
+    // Display flags a client set on the drawable: 1 hides it, 2 highlights
+    // it, until they are cleared.
+    const OdUInt32 displayFlags = depth == 0 ? m_model.drawableFlags(id) : 0u;
+    if (displayFlags & 1u)
+        return;
     const OdGsEntry* entry = m_settings.recordMissing ? m_model.entry(id) : m_model.peek(id);
     if (!entry || (entry->attributes & OdGiDrawable::kDrawableIsInvisible))
         return;
@@ -451,7 +456,7 @@ void OdGsWalker::walkEntity(OdDbStub* id, const OdGeMatrix3d& m, const Context& 
     Context local = ctx;
     if (depth == 0 && !m_inViewport) {
         const auto& highlighted = m_settings.highlighted;
-        if (std::find(highlighted.begin(), highlighted.end(), id) != highlighted.end())
+        if (std::find(highlighted.begin(), highlighted.end(), id) != highlighted.end() || (displayFlags & 2u))
             local.highlight = 1;
         else if (m_settings.hover == id)
             local.highlight = 2;

@@ -747,6 +747,44 @@ TEST_CASE("dragged entities: the view leaves them out until the drag ends, the o
     CHECK(painted() == before);
 }
 
+TEST_CASE("display flags: 1 hides an entity and 2 highlights it until they are cleared")
+{
+    Drawing d;
+    const OdDbObjectId red = d.line({0, 0, 0}, {100, 0, 0});
+    d.open<OdDbLine>(red)->setColorIndex(1);
+    const OdDbObjectId green = d.line({0, 20, 0}, {100, 20, 0});
+    d.open<OdDbLine>(green)->setColorIndex(3);
+
+    Screen screen(d.db.get(), 320, 200);
+    screen.impl->zoomToExtents();
+    const auto painted = [&screen] {
+        screen.device->update();
+        return screen.device->image().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = painted();
+    REQUIRE(countColor(before, kRed) > 0);
+    // The model that drew the line holds its flags.
+    OdDbObjectPtr object;
+    REQUIRE(red.openObject(object) == eOk);
+    OdGsModel* model = OdGsModel::ownerOf(static_cast<OdDbEntity*>(object.get())->gsNode());
+    REQUIRE(model);
+    object.release();
+
+    model->setDrawableFlags(static_cast<OdDbStub*>(red), 1, 0);
+    const QImage hidden = painted();
+    CHECK(countColor(hidden, kRed) == 0);
+    CHECK(countColor(hidden, kGreen) == countColor(before, kGreen));
+    model->setDrawableFlags(static_cast<OdDbStub*>(red), 0, 1);
+    CHECK(painted() == before);
+
+    model->setDrawableFlags(static_cast<OdDbStub*>(red), 2, 0);
+    const QImage highlighted = painted();
+    CHECK(highlighted != before);
+    CHECK(countColor(highlighted, kGreen) == countColor(before, kGreen));
+    model->setDrawableFlags(static_cast<OdDbStub*>(red), 0, 2);
+    CHECK(painted() == before);
+}
+
 TEST_CASE("pick: an entity seen through a paper-space viewport names the viewport")
 {
     Drawing d;
