@@ -9,6 +9,7 @@
 // settings the definitions give them, and disable themselves while a
 // command runs when told to.
 #include "KrUIControls.h"
+#include "OdCmColor.h"
 #include <QColor>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -354,14 +355,15 @@ public:
 
 // A colour list bound to a drawing; the colour lists of the ribbon answer
 // the colour shown and take the colour chosen through the two operations.
+// Filled, it lists ByLayer, ByBlock and the seven standard index colours,
+// each item carrying its drawing colour; a colour shown that is not listed
+// gets an item of its own, and a mixed selection shows the mixed-value item
+// (taken away again at the next refresh).
 class CKrQtColorComboBox : public CKrQtComboBox
 {
     Q_OBJECT
 public:
-    CKrQtColorComboBox(QWidget* parent, OdDbDatabase* database, bool flag)
-        : CKrQtComboBox(parent, database, {flag})
-    {
-    }
+    CKrQtColorComboBox(QWidget* parent, OdDbDatabase* database, bool flag);
     // The colour to show (and a second one, when given, for a mixed
     // selection); false when there is none. The base shows the current one.
     virtual bool OnGetColor(QColor& color, QColor* second)
@@ -374,8 +376,41 @@ public:
     // The colour the user chose.
     virtual void OnSetColor(const QColor& color) { m_color = color; }
 
+    // The drawing colour to show: false when the selection disagrees. The
+    // base answers the colour last chosen.
+    virtual bool OnGetCmColor(OdCmColor& color)
+    {
+        color = m_cmColor;
+        return true;
+    }
+    // The drawing colour the user chose.
+    virtual void OnSetCmColor(const OdCmColor& color) { m_cmColor = color; }
+
+    // Lists ByLayer, ByBlock and the index colours 1 to 7 (once).
+    void FillStandardColors();
+    // Shows what OnGetCmColor answers.
+    void UpdateColor();
+    // The drawing colour of an item; false for the mixed-value item or an
+    // index out of range.
+    bool ItemColor(int index, OdCmColor& color) const;
+    // The item showing the colour, or -1.
+    int FindColor(const OdCmColor& color) const;
+    // "ByLayer", "ByBlock", "Red"..."White", "Color 42", "10,20,30".
+    static QString ColorName(const OdCmColor& color);
+
+    void Update() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void AddColorItem(const OdCmColor& color);
+    void RemoveVariesItem();
+    void OnActivated(int index);
+
     QColor m_color;
+    OdCmColor m_cmColor;
+    bool m_filled = false;
 };
 
 // The list of the system's fonts.

@@ -77,18 +77,6 @@ bool dimSameId(const QString& a, const char* b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// The palette's colour for an index, by layer and by block shown black.
-QColor dimQColor(const OdCmColor& color)
-{
-    const OdCmEntityColor entity = color.entityColor();
-    if (entity.isByColor())
-        return QColor(entity.red(), entity.green(), entity.blue());
-    if (entity.isByACI()) {
-        const ODCOLORREF rgb = OdCmEntityColor::lookUpRGB(OdUInt8(entity.colorIndex()));
-        return QColor(int(rgb & 0xff), int((rgb >> 8) & 0xff), int((rgb >> 16) & 0xff));
-    }
-    return QColor(Qt::black);
-}
 } // namespace KrRibbonDimensionLocal
 
 using namespace KrRibbonDimensionLocal;
@@ -222,6 +210,8 @@ CKrRibbonDimensionTextColorCombo::CKrRibbonDimensionTextColorCombo(QWidget* pare
     : CKrQtColorComboBox(parent, dimActiveDocument() ? dimActiveDocument()->GetDatabase().get() : nullptr, false)
 {
     dimShrinkRowSpacer(parent);
+    FillStandardColors();
+    RegisterReactors();
 }
 
 bool CKrRibbonDimensionTextColorCombo::GetDimensionColor(OdCmColor& color)
@@ -263,24 +253,20 @@ void CKrRibbonDimensionTextColorCombo::ValueModified()
     KrRibbonProperty::PrepareWrite(GetKrDatabase());
 }
 
-bool CKrRibbonDimensionTextColorCombo::OnGetColor(QColor& color, QColor* second)
+bool CKrRibbonDimensionTextColorCombo::OnGetCmColor(OdCmColor& color)
 {
     try {
-        OdCmColor shown(OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer));
-        const bool same = GetDimensionColor(shown);
-        color = dimQColor(shown);
-        if (second)
-            *second = color;
-        return same;
+        return GetDimensionColor(color);
     } catch (...) {
         KrRibbonProperty::LogException();
         return false;
     }
 }
 
-void CKrRibbonDimensionTextColorCombo::OnSetColor(const QColor& color)
+void CKrRibbonDimensionTextColorCombo::OnSetCmColor(const OdCmColor& color)
 {
-    SetDimensionColor(OdCmColor(OdCmEntityColor(OdUInt8(color.red()), OdUInt8(color.green()), OdUInt8(color.blue()))));
+    SetDimensionColor(color);
+    Invalidate();
 }
 
 // --- annotative scale ----------------------------------------------------------------------------

@@ -125,8 +125,8 @@ public:
     void SetDimensionColor(const OdCmColor& color);
 
     void ValueModified() override;
-    bool OnGetColor(QColor& color, QColor* second) override;
-    void OnSetColor(const QColor& color) override;
+    bool OnGetCmColor(OdCmColor& color) override;
+    void OnSetCmColor(const OdCmColor& color) override;
 };
 
 // --- annotative scale ----------------------------------------------------------------------------

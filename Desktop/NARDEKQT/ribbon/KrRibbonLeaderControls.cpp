@@ -1,6 +1,7 @@
 // The leader and multileader tabs' controls.
 #include "KrRibbonLeaderControls.h"
 #include "KrObjectAnnotationContext.h"
+#include "KrRibbonColorControls.h"
 #include "KrSelectionSet.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -274,8 +275,8 @@ QWidget* CreateLeaderControl(CKrUIRibbonRowItem* item, QWidget* parent)
         made = new CKrLeaderAnnotativeScaleButtonLineEdit(parent);
     else if (leaderIdIs(id, "KrLeaderAnnotative"))
         made = new CKrRibbonAnnotativeComboBox(text, parent);
-    // TODO(ribbon): the line colour list ("KrLeaderDimLineLColorCombo")
-    // waits for a colour list that shows and takes index colours.
+    else if (leaderIdIs(id, "KrLeaderDimLineLColorCombo"))
+        made = new CKrLeaderDimLineLColorCB(parent);
     if (made)
         made->setToolTip(text);
     return made;
@@ -658,8 +659,8 @@ QWidget* CreateMultileaderControl(CKrUIRibbonRowItem* item, QWidget* parent)
         made = new CKrMleaderAnnotativeScaleButtonLineEdit(parent);
     else if (leaderIdIs(id, "KrMleaderAnnotative"))
         made = new CKrRibbonAnnotativeComboBox(text, parent);
-    // TODO(ribbon): the leader line colour list ("KrMleaderColorCombo")
-    // waits for a colour list that shows and takes index colours.
+    else if (leaderIdIs(id, "KrMleaderColorCombo"))
+        made = new CKrMleaderLineColorCB(parent);
     if (made)
         made->setToolTip(text);
     return made;

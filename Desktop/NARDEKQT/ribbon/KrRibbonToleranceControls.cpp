@@ -1,6 +1,7 @@
 // The tolerance tab's controls.
 #include "KrRibbonToleranceControls.h"
 #include "KrObjectAnnotationContext.h"
+#include "KrRibbonColorControls.h"
 #include "KrRibbonComboBoxes.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -124,10 +125,11 @@ QWidget* CreateToleranceControl(CKrUIRibbonRowItem* item, QWidget* parent)
         edit->setFixedWidth(CKrUtils::dpiScaled(120));
         edit->Update();
         made = edit;
+    } else if (is("KrToleranceText")) {
+        made = new CKrRibbonToleranceTextColorComboBox(parent);
+    } else if (is("KrToleranceDimLineLColor")) {
+        made = new CKrRibbonToleranceDimLineLColorComboBox(parent);
     }
-    // TODO(ribbon): the text and frame line colour lists ("KrToleranceText",
-    // "KrToleranceDimLineLColor") wait for a colour list that shows and
-    // takes index colours.
     if (made)
         made->setToolTip(text);
     return made;

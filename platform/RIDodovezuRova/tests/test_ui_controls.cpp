@@ -261,3 +261,80 @@ TEST_CASE("a unit field takes a value only within its bounds and its two accepta
     CHECK_FALSE(field.isValid());
     CHECK_FALSE(field.validateValue(QStringLiteral("abc")));
 }
+
+namespace KrColorComboTest {
+// A list over one remembered colour, or a mixed selection.
+class Shown : public CKrQtColorComboBox
+{
+public:
+    Shown() : CKrQtColorComboBox(nullptr, nullptr, false) {}
+    bool OnGetCmColor(OdCmColor& color) override
+    {
+        if (mixed)
+            return false;
+        color = value;
+        return true;
+    }
+    void OnSetCmColor(const OdCmColor& color) override
+    {
+        value = color;
+        ++writes;
+    }
+    OdCmColor value;
+    bool mixed = false;
+    int writes = 0;
+};
+} // namespace KrColorComboTest
+
+TEST_CASE("the colour list shows drawing colours by name, the mixed item only while the values differ, and hands a "
+          "pick on as a drawing colour")
+{
+    using KrColorComboTest::Shown;
+    // Unfilled, the list is its owner's to draw.
+    Shown plain;
+    plain.Update();
+    CHECK(plain.count() == 0);
+
+    Shown list;
+    list.FillStandardColors();
+    list.FillStandardColors();
+    REQUIRE(list.count() == 9);
+    const struct
+    {
+        OdCmEntityColor color;
+        const char* name;
+    } shown[] = {
+        {OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer), "ByLayer"},
+        {OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock), "ByBlock"},
+        {OdCmEntityColor::byACI(1), "Red"},
+        {OdCmEntityColor::byACI(7), "White"},
+        {OdCmEntityColor::byACI(250), "Color 250"},
+        {OdCmEntityColor(10, 20, 30), "10,20,30"},
+    };
+    for (const auto& s : shown) {
+        CAPTURE(s.name);
+        list.value = OdCmColor(s.color);
+        list.Update();
+        CHECK(list.currentText() == QLatin1String(s.name));
+        OdCmColor back;
+        REQUIRE(list.ItemColor(list.currentIndex(), back));
+        CHECK(back.entityColor() == s.color);
+    }
+    const int listed = list.count(); // the two extra colours stay listed
+    CHECK(listed == 11);
+
+    list.mixed = true;
+    list.Update();
+    CHECK(list.currentText() == QStringLiteral("*VARIES*"));
+    OdCmColor none;
+    CHECK_FALSE(list.ItemColor(list.currentIndex(), none));
+    // Picking the mixed item writes nothing; a colour is handed on.
+    emit list.activated(list.currentIndex());
+    CHECK(list.writes == 0);
+    list.mixed = false;
+    emit list.activated(list.FindColor(OdCmColor(OdCmEntityColor::byACI(5))));
+    CHECK(list.writes == 1);
+    CHECK(list.value.entityColor() == OdCmEntityColor::byACI(5));
+    CHECK(list.currentText() == QStringLiteral("Blue"));
+    CHECK(list.count() == listed);
+}

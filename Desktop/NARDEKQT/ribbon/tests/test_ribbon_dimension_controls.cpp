@@ -306,6 +306,14 @@ TEST_CASE("dimension controls: the text colour list reports agreement and writes
     for (size_t i = 0; i < 2; ++i)
         CHECK(scope.Read(i, [](OdDbDimension& d) { return OdDbDimVars::dimclrt(d).colorIndex(); }) == 3);
     CHECK(scope.log.events == std::vector<std::string>{"start RIBBON_VALUE", "end RIBBON_VALUE"});
+    // The list shows the drawing colour itself, not a palette look-alike.
+    color->Update();
+    CHECK(color->currentText() == QStringLiteral("Green"));
+    scope.log.events.clear();
+    emit color->activated(color->FindColor(OdCmColor(OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock))));
+    CHECK(scope.log.events == std::vector<std::string>{"start RIBBON_VALUE", "end RIBBON_VALUE"});
+    CHECK(scope.Read(0, [](OdDbDimension& d) { return int(OdDbDimVars::dimclrt(d).colorMethod()); }) ==
+          int(OdCmEntityColor::kByBlock));
     // Nothing selected: agreement, the colour left alone.
     scope.Select({});
     OdCmColor kept(OdCmEntityColor::byACI(5));

@@ -2,6 +2,7 @@
 // factories make, what the controls show for the selection and what a
 // pick or an edit writes, as one undoable change.
 #include "KrObjectAnnotationContext.h"
+#include "KrRibbonColorControls.h"
 #include "KrRibbonContextualTab.h"
 #include "KrRibbonLeaderControls.h"
 #include "KrRibbonPropertyTestSupport.h"
@@ -101,7 +102,9 @@ TEST_CASE("the contextual tabs' factories: each id of the leader, multileader an
         {&CreateLeaderControl, "KrLeaderTextOffsetEdit", "CKrLeaderTextOffsetEdit"},
         {&CreateLeaderControl, "KrLeaderAnnotativeScale", "CKrLeaderAnnotativeScaleButtonLineEdit"},
         {&CreateLeaderControl, "KrLeaderAnnotative", "CKrRibbonAnnotativeComboBox"},
+        {&CreateLeaderControl, "krleaderdimlinelcolorcombo", "CKrLeaderDimLineLColorCB"},
         {&CreateLeaderControl, "KrMleaderArrowCombo", nullptr},
+        {&CreateMultileaderControl, "KrMleaderColorCombo", "CKrMleaderLineColorCB"},
         {&CreateMultileaderControl, "KrMLeaderArrowSizeEdit", "CKrMleaderArrowSizeLE"},
         {&CreateMultileaderControl, "krmleaderarrowsizeedit", "CKrMleaderArrowSizeLE"},
         {&CreateMultileaderControl, "KrMleaderHeightEdit", "CKrMleaderHeightLE"},
@@ -118,6 +121,8 @@ TEST_CASE("the contextual tabs' factories: each id of the leader, multileader an
         {&CreateToleranceControl, "KrToleranceDimScaleOverall", "CKrRibbonToleranceDimScaleOverallLineEdit"},
         {&CreateToleranceControl, "KrToleranceAnnotativeScale", "CKrToleranceAnnotativeScaleButtonLineEdit"},
         {&CreateToleranceControl, "KrToleranceAnnotative", "CKrRibbonAnnotativeComboBox"},
+        {&CreateToleranceControl, "KrToleranceText", "CKrRibbonToleranceTextColorComboBox"},
+        {&CreateToleranceControl, "KRTOLERANCEDIMLINELCOLOR", "CKrRibbonToleranceDimLineLColorComboBox"},
         {&CreateToleranceControl, "KrToleranceHeight", nullptr},
     };
     for (const Case& c : cases) {
@@ -397,4 +402,125 @@ TEST_CASE("tolerance controls: a text height of 0 is refused; annotative toleran
     scale->Update();
     CHECK(scale->text() == QStringLiteral("0"));
     CHECK_FALSE(scale->isEnabled());
+}
+
+namespace KrRibbonLeaderColorTest {
+using namespace KrRibbonLeaderTest;
+
+OdCmColor aci(int index)
+{
+    return OdCmColor(OdCmEntityColor::byACI(OdInt16(index)));
+}
+
+OdCmColor byMethod(OdCmEntityColor::ColorMethod method)
+{
+    return OdCmColor(OdCmEntityColor::byMethod(method));
+}
+
+OdDbObjectId addLeader(PropertyScope& scope)
+{
+    return leaderAdd(scope, false, true);
+}
+
+OdDbObjectId addMLeader(PropertyScope& scope)
+{
+    return leaderAddMLeader(scope, 0);
+}
+
+OdDbObjectId addTolerance(PropertyScope& scope)
+{
+    return leaderAppend(scope, OdRxObjectImpl<OdDbFcf>::createObject());
+}
+
+// One colour property of one kind of object, read and written directly.
+struct ColorCase
+{
+    QWidget* (*factory)(CKrUIRibbonRowItem*, QWidget*);
+    const char* id;
+    OdDbObjectId (*add)(PropertyScope&);
+    OdDbObjectId (*addForeign)(PropertyScope&);
+    OdCmColor (*read)(const OdDbObjectId&);
+    void (*write)(const OdDbObjectId&, const OdCmColor&);
+};
+
+template <class T, OdCmColor (T::*Get)() const> OdCmColor readAs(const OdDbObjectId& id)
+{
+    return (leaderRead<T>(id).get()->*Get)();
+}
+
+template <class T, void (T::*Set)(const OdCmColor&)> void writeAs(const OdDbObjectId& id, const OdCmColor& color)
+{
+    OdSmartPtr<T> object(T::cast(id.openObject(OdDb::kForWrite).get()));
+    (object.get()->*Set)(color);
+}
+} // namespace KrRibbonLeaderColorTest
+
+TEST_CASE("colour lists of the leader, multileader and tolerance tabs: the common colour, the mixed item, and a pick "
+          "written to the family's objects in one undo step")
+{
+    using namespace KrRibbonLeaderColorTest;
+    const ColorCase cases[] = {
+        {&CreateLeaderControl, "KrLeaderDimLineLColorCombo", &addLeader, &addMLeader,
+         &readAs<OdDbLeader, &OdDbLeader::dimclrd>, &writeAs<OdDbLeader, &OdDbLeader::setDimclrd>},
+        {&CreateMultileaderControl, "KrMleaderColorCombo", &addMLeader, &addLeader,
+         &readAs<OdDbMLeader, &OdDbMLeader::leaderLineColor>, &writeAs<OdDbMLeader, &OdDbMLeader::setLeaderLineColor>},
+        {&CreateToleranceControl, "KrToleranceText", &addTolerance, &addLeader,
+         &readAs<OdDbFcf, &OdDbFcf::dimclrt>, &writeAs<OdDbFcf, &OdDbFcf::setDimclrt>},
+        {&CreateToleranceControl, "KrToleranceDimLineLColor", &addTolerance, &addMLeader,
+         &readAs<OdDbFcf, &OdDbFcf::dimclrd>, &writeAs<OdDbFcf, &OdDbFcf::setDimclrd>},
+    };
+    for (const ColorCase& c : cases) {
+        CAPTURE(c.id);
+        PropertyScope scope(0);
+        // A foreign object first: it neither gives the colour nor counts
+        // as a difference, and it is not written.
+        const OdDbObjectId foreign = c.addForeign(scope);
+        const OdDbObjectId first = c.add(scope);
+        const OdDbObjectId second = c.add(scope);
+        c.write(first, aci(1));
+        c.write(second, aci(1));
+        scope.Select({foreign, first, second});
+        auto list = leaderMake<CKrQtColorComboBox>(c.factory, c.id);
+
+        // ByLayer, ByBlock and the seven standard colours.
+        const char* names[] = {"ByLayer", "ByBlock", "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White"};
+        REQUIRE(list->count() == 9);
+        for (int i = 0; i < 9; ++i)
+            CHECK(list->itemText(i) == QLatin1String(names[i]));
+
+        list->Update();
+        CHECK(list->currentText() == QStringLiteral("Red"));
+
+        // Disagreeing objects show the mixed item.
+        c.write(second, byMethod(OdCmEntityColor::kByBlock));
+        list->Update();
+        CHECK(list->currentText() == QStringLiteral("*VARIES*"));
+
+        // A pick writes both objects in one bracket; the mixed item goes
+        // once they agree.
+        scope.log.events.clear();
+        emit list->activated(list->FindColor(aci(3)));
+        CHECK(scope.log.events == std::vector<std::string>{"start RIBBON_VALUE", "end RIBBON_VALUE"});
+        for (const OdDbObjectId& id : {first, second})
+            CHECK(c.read(id).entityColor() == aci(3).entityColor());
+        list->Update();
+        CHECK(list->currentText() == QStringLiteral("Green"));
+        CHECK(list->findText(QStringLiteral("*VARIES*")) < 0);
+        CHECK(list->count() == 9);
+
+        // One UNDO takes the whole pick back.
+        REQUIRE(scope.db()->undo());
+        CHECK(c.read(first).entityColor() == aci(1).entityColor());
+        CHECK(c.read(second).entityColor() == byMethod(OdCmEntityColor::kByBlock).entityColor());
+
+        // An index colour beyond the standard ones gets its own item;
+        // ByLayer is written as such.
+        c.write(first, aci(42));
+        c.write(second, aci(42));
+        list->Update();
+        CHECK(list->currentText() == QStringLiteral("Color 42"));
+        emit list->activated(0);
+        for (const OdDbObjectId& id : {first, second})
+            CHECK(c.read(id).colorMethod() == OdCmEntityColor::kByLayer);
+    }
 }
