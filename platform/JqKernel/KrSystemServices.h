@@ -133,9 +133,9 @@ public:
                                       bool includeFramePanel) = 0;
     virtual void UpdateRibbonFrame(bool enable) = 0;
     // The host callback's answer (the macro host the ribbon's macro panel
-    // and controls work with); null while none is installed, so that the
-    // macro panel stays off.
-    // TODO(ribbon): the macro controls install the macro host.
+    // and controls work with). No macro host is part of this program, so
+    // the answer is null and the macro panel, buttons and toolbar stay off;
+    // tests install an in-memory host by overriding this.
     virtual void* InvokeHostCallback() { return nullptr; }
     virtual void UpdateAllDocuments() = 0;
     virtual void SetHostString(const CKrString& text) = 0;

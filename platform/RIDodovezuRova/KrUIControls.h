@@ -265,7 +265,7 @@ public:
     // merge no cells): a valid range inside the table, one row by one column.
     static bool IsSingleCell(const OdDbTable* table, const KrCellRange& cells);
     // Whether tables offer their data and formula tools (the ribbon's
-    // panels "ID_PanelTableData" and "ID_PanelTableFormula"): off.
-    // TODO(ribbon): the table controls switch the feature on.
+    // panels "ID_PanelTableData" and "ID_PanelTableFormula"): the feature
+    // is off in this program, so those panels are left out.
     static bool IsExcelFormulationFeatureEnabled() { return false; }
 };
