@@ -152,6 +152,10 @@ TEST_CASE("a drawing view's events reach the document's trackers as hit-test inf
         CHECK(recorder.seen.back().moveEvent);
         CHECK(recorder.seen.back().middleHeld);
         CHECK(recorder.seen.back().ctrl);
+        // The rubber band ends at the drawing's point under the cursor (a
+        // direct distance goes toward it), not at its pixel.
+        CHECK(w.points->GetRubberLinePoint().distanceTo(w.gsView->deviceToWorld(OdGePoint2d(5, 6))) <
+              1e-6 * w.gsView->fieldWidth());
         w.mouse(QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::MiddleButton, Qt::MiddleButton);
         CHECK(recorder.seen.back().middleDoubleClick);
         w.mouse(QEvent::MouseButtonPress, QPoint(5, 6), Qt::RightButton, Qt::RightButton);
