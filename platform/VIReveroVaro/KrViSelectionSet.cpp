@@ -1,10 +1,39 @@
 #include "KrViSelectionSet.h"
 #include "KrDocumentManager.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 #include "OdAlloc.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
+#include "OdError.h"
 #include "OdGsView.h"
 #include <algorithm>
+#include <unordered_set>
+
+namespace {
+// The sets that show their members highlighted, oldest first: a document's
+// view shows the members of each of its sets among them (the pickfirst set,
+// the set a command is selecting into, ...).
+std::vector<CKrSelectionSetImplPrivate*>& highlightingSets()
+{
+    static std::vector<CKrSelectionSetImplPrivate*> sets;
+    return sets;
+}
+
+// Whether the document is open still: a set may outlive the document it
+// was made for. Without a document manager the document is taken as open.
+bool documentOpen(const CKrDocument* document)
+{
+    CKrSystemServices* services = document ? GetKrSystemServices() : nullptr;
+    if (!document || !services)
+        return document != nullptr;
+    try {
+        return services->GetDocumentManager().IsOpenDocument(document);
+    } catch (const OdError&) {
+        return true;
+    }
+}
+} // namespace
 
 CKrSelectionSetImplPrivate::CKrSelectionSetImplPrivate(CKrDocument* document, bool nestedEntSelect,
                                                        bool subentitySelection)
@@ -12,7 +41,16 @@ CKrSelectionSetImplPrivate::CKrSelectionSetImplPrivate(CKrDocument* document, bo
 {
 }
 
-CKrSelectionSetImplPrivate::~CKrSelectionSetImplPrivate() = default;
+CKrSelectionSetImplPrivate::~CKrSelectionSetImplPrivate()
+{
+    if (!m_highlight)
+        return;
+    // Its members are highlighted no more.
+    std::vector<CKrSelectionSetImplPrivate*>& sets = highlightingSets();
+    sets.erase(std::remove(sets.begin(), sets.end(), this), sets.end());
+    if (documentOpen(m_document))
+        ShowHighlighted(m_document);
+}
 
 void* CKrSelectionSetImplPrivate::operator new(std::size_t size)
 {
@@ -142,27 +180,34 @@ void CKrSelectionSetImplPrivate::SetHighlightEnabled(bool on)
     if (on == m_highlight)
         return;
     m_highlight = on;
-    OdGsView* view = !on && m_document ? m_document->GetActiveView() : nullptr;
-    if (view && !view->highlighted().empty()) {
-        view->clearHighlight();
-        m_document->Redraw();
-    }
-    UpdateHighlight();
+    std::vector<CKrSelectionSetImplPrivate*>& sets = highlightingSets();
+    sets.erase(std::remove(sets.begin(), sets.end(), this), sets.end());
+    if (on)
+        sets.push_back(this);
+    ShowHighlighted(m_document);
 }
 
 void CKrSelectionSetImplPrivate::UpdateHighlight()
 {
-    if (!m_highlight || !m_document)
-        return;
-    OdGsView* view = m_document->GetActiveView();
+    if (m_highlight)
+        ShowHighlighted(m_document);
+}
+
+void CKrSelectionSetImplPrivate::ShowHighlighted(CKrDocument* document)
+{
+    OdGsView* view = document ? document->GetActiveView() : nullptr;
     if (!view)
         return;
+    std::vector<OdDbStub*> wanted;
+    std::unordered_set<OdDbStub*> taken;
+    for (const CKrSelectionSetImplPrivate* set : highlightingSets())
+        if (set->m_document == document)
+            for (const OdDbObjectId& id : set->m_ids)
+                if (taken.insert(static_cast<OdDbStub*>(id)).second)
+                    wanted.push_back(static_cast<OdDbStub*>(id));
     std::vector<OdDbStub*> shown;
     for (const OdGsPickedPath& path : view->highlighted())
         shown.push_back(path.top());
-    std::vector<OdDbStub*> wanted;
-    for (const OdDbObjectId& id : m_ids)
-        wanted.push_back(static_cast<OdDbStub*>(id));
     if (shown == wanted)
         return;
     view->clearHighlight();
@@ -171,7 +216,7 @@ void CKrSelectionSetImplPrivate::UpdateHighlight()
         path.ids.push_back(stub);
         view->highlight(path, true);
     }
-    m_document->Redraw();
+    document->Redraw();
 }
 
 void CKrSelectionSetImplPrivate::Update(const OdDbObjectId& id)

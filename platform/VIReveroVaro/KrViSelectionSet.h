@@ -159,7 +159,9 @@ public:
 
     // The members are shown highlighted in the document's active view
     // while highlighting is on (the pickfirst set's is; other sets show
-    // nothing); the view is drawn again when what it shows changes.
+    // nothing unless asked); the view shows the members of every set of
+    // the document that highlights, and is drawn again when what it shows
+    // changes. A set that goes takes its highlight with it.
     void SetHighlightEnabled(bool on);
     bool IsHighlightEnabled() const { return m_highlight; }
 
@@ -193,8 +195,10 @@ private:
 
     // Takes the member out without touching the view.
     bool RemoveId(const OdDbObjectId& id);
-    // The view's highlighted entities become the members.
+    // The view's highlighted entities become the members of the document's
+    // highlighting sets (nothing while this set does not highlight).
     void UpdateHighlight();
+    static void ShowHighlighted(CKrDocument* document);
     bool m_highlight = false;
 
     bool SelectThroughView(const std::vector<OdGePoint3d>& points, OdGsView* view, int mode,

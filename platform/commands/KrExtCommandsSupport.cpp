@@ -185,18 +185,19 @@ Run::Reply requestReply(CKrUserIO* io, int code, const QStringList& keywords, QS
 } // namespace
 
 Run::Reply Run::AskPoint(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
-                         OdGePoint3d& point, QString* keyword) const
+                         OdGePoint3d& point, QString* keyword, CKrEdInputTracker* preview) const
 {
     CKrPointUserIO* points = io ? KrPointUserIO(io) : nullptr;
     if (!points)
         throw OdError(eNotApplicable, OdString("The document's input has no point request"));
     offerKeywords(io, 0, keywords);
-    const int code = points->GetPoint(CKrString(prompt), nullptr, base, &point);
+    const int code = points->GetPoint(CKrString(prompt), nullptr, base, &point, preview);
     return requestReply(io, code, keywords, keyword);
 }
 
 Run::Reply Run::AskDistance(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
-                            const double* defaultValue, double& distance, QString* keyword) const
+                            const double* defaultValue, double& distance, QString* keyword,
+                            CKrEdInputTracker* preview) const
 {
     CKrPointUserIO* points = io ? KrPointUserIO(io) : nullptr;
     if (!points)
@@ -204,7 +205,7 @@ Run::Reply Run::AskDistance(const QString& prompt, const QStringList& keywords, 
     // Neither 0 nor a negative distance is taken.
     constexpr std::uint32_t kPositive = 0x02 | 0x04;
     offerKeywords(io, kPositive, keywords);
-    const int code = points->GetDist(CKrString(prompt), defaultValue, base, &distance);
+    const int code = points->GetDist(CKrString(prompt), defaultValue, base, &distance, nullptr, preview);
     return requestReply(io, code, keywords, keyword);
 }
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+class CKrEdInputTracker;
 class OdGsView;
 class OdDbBlockTableRecord;
 
@@ -68,15 +69,16 @@ struct Run
     // A point through the point request of the document's user input, with
     // the keywords offered (their names as the prompt shows them): picked
     // with the running object snaps or typed; with a base point the rubber
-    // band runs from it and relative input starts there. Cancel throws
-    // OdEdCancel.
+    // band runs from it and relative input starts there; the preview, when
+    // given, follows the cursor meanwhile. Cancel throws OdEdCancel.
     Reply AskPoint(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base, OdGePoint3d& point,
-                   QString* keyword = nullptr) const;
+                   QString* keyword = nullptr, CKrEdInputTracker* preview = nullptr) const;
     // A distance above 0, typed or shown by two points (the first may be
-    // the base point); the default answers Enter when given. Cancel throws
-    // OdEdCancel.
+    // the base point); the default answers Enter when given; the preview
+    // as for AskPoint. Cancel throws OdEdCancel.
     Reply AskDistance(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
-                      const double* defaultValue, double& distance, QString* keyword = nullptr) const;
+                      const double* defaultValue, double& distance, QString* keyword = nullptr,
+                      CKrEdInputTracker* preview = nullptr) const;
     // Entities of the drawing chosen at the selection prompt, until an
     // empty answer; with `pickfirst` the entities picked before the command
     // are taken at once when there are any (and let go of). Cancel throws

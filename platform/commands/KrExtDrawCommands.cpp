@@ -2,12 +2,15 @@
 // and COPY. Each asks through the document's input requests (points with
 // the running object snaps and the rubber band from a base point, typed or
 // picked; distances; the selection, which takes the entities picked before
-// the command at once) and is one step of the drawing's undo. New entities
+// the command at once) and is one step of the drawing's undo. While CIRCLE
+// asks for the radius the circle follows the cursor, and while MOVE and
+// COPY ask for the second point the entities do. New entities
 // go into the space the drawing works in, with its current layer, colour,
 // line type and line weight.
 #include "KrExtCommands.h"
 #include "KrDrawingQueries.h"
 #include "KrExtCommandsSupport.h"
+#include "KrExtDragPreviews.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdSysVarDict.h"
@@ -187,16 +190,18 @@ void circleCommand(const Run& run)
     const QString diameter = QStringLiteral("Diameter");
     const QString offeredText = offered ? QStringLiteral(" <%1>").arg(QString::number(remembered, 'g', 12)) : QString();
     double radius = 0.0;
+    CirclePreview byRadius(database.get(), center, false);
     const Run::Reply size = run.AskDistance(tr("Specify radius of circle or [Diameter]%1: ").arg(offeredText),
-                                            {diameter}, &center, offered, radius, &keyword);
+                                            {diameter}, &center, offered, radius, &keyword, &byRadius);
     if (size == Run::Reply::Enter)
         return;
     if (size == Run::Reply::Keyword) {
         const double twice = remembered * 2.0;
         const QString twiceText = offered ? QStringLiteral(" <%1>").arg(QString::number(twice, 'g', 12)) : QString();
         double across = 0.0;
+        CirclePreview byDiameter(database.get(), center, true);
         if (run.AskDistance(tr("Specify diameter of circle%1: ").arg(twiceText), {}, &center,
-                            offered ? &twice : nullptr, across) != Run::Reply::Value)
+                            offered ? &twice : nullptr, across, nullptr, &byDiameter) != Run::Reply::Value)
             return;
         radius = across / 2.0;
     }
@@ -222,8 +227,9 @@ void eraseCommand(const Run& run)
 
 // The displacement of a move or copy: a base point and a second point, or
 // a displacement given on its own (the Displacement option, or Enter at
-// the second point: the first point read as a displacement).
-OdGeVector3d askDisplacement(const Run& run)
+// the second point: the first point read as a displacement). The
+// entities follow the cursor while the second point is asked for.
+OdGeVector3d askDisplacement(const Run& run, const std::vector<OdDbObjectId>& ids)
 {
     const QString byVector = QStringLiteral("Displacement");
     OdGePoint3d base;
@@ -237,8 +243,9 @@ OdGeVector3d askDisplacement(const Run& run)
         return OdGeVector3d();
     }
     OdGePoint3d second;
-    if (run.AskPoint(tr("Specify second point or <use first point as displacement>: "), {}, &base, second) ==
-        Run::Reply::Value)
+    DisplacementPreview following(ids, base);
+    if (run.AskPoint(tr("Specify second point or <use first point as displacement>: "), {}, &base, second, nullptr,
+                     &following) == Run::Reply::Value)
         return second - base;
     return base.asVector();
 }
@@ -248,7 +255,7 @@ void moveOrCopy(const Run& run, bool move)
     const std::vector<OdDbObjectId> ids = run.SelectEntities(selectPrompt(), true);
     if (ids.empty())
         return;
-    const OdGeVector3d displacement = askDisplacement(run);
+    const OdGeVector3d displacement = askDisplacement(run, ids);
     if (move && displacement.isZeroLength())
         return;
     const OdDbDatabasePtr database = run.document->GetDatabase();

@@ -82,8 +82,12 @@ OdDbHatch::Edge hatchReadEdge(OdDbDxfInFiler* filer)
         e.radius = hatchReal(filer, 40);
         e.startAngle = hatchReal(filer, 50);
         e.endAngle = hatchReal(filer, 51);
-        hatchExpect(filer, 73);
-        e.counterClockwise = filer->rdInt16() != 0;
+        // Writers that leave the direction out mean counter-clockwise.
+        e.counterClockwise = true;
+        if (filer->peekCode() == 73) {
+            filer->nextItem();
+            e.counterClockwise = filer->rdInt16() != 0;
+        }
         break;
     case OdDbHatch::Edge::kSpline: {
         e.type = OdDbHatch::Edge::kSpline;
@@ -126,7 +130,10 @@ OdDbHatch::Loop hatchReadLoop(OdDbDxfInFiler* filer)
     OdDbHatch::Loop loop;
     hatchExpect(filer, 92);
     loop.type = filer->rdInt32();
-    if (loop.isPolyline()) {
+    if (loop.isPolyline() && filer->peekCode() != 72) {
+        // A writer that leaves a polyline loop's data out: a loop of no
+        // vertices (it encloses nothing).
+    } else if (loop.isPolyline()) {
         hatchExpect(filer, 72);
         loop.hasBulges = filer->rdInt16() != 0;
         hatchExpect(filer, 73);
@@ -146,7 +153,8 @@ OdDbHatch::Loop hatchReadLoop(OdDbDxfInFiler* filer)
         for (OdInt32 i = 0; i < n; ++i)
             loop.edges.append(hatchReadEdge(filer));
     }
-    const OdInt32 sources = hatchCount(filer, 97);
+    // Some writers end a loop without the count of its source objects.
+    const OdInt32 sources = filer->peekCode() == 97 ? hatchCount(filer, 97) : 0;
     for (OdInt32 i = 0; i < sources; ++i) {
         hatchExpect(filer, 330);
         loop.sourceIds.append(filer->rdObjectId());
@@ -362,21 +370,32 @@ bool OdDbHatch::readHatch(OdDbDxfInFiler* filer)
             case 41: m_patternScale = filer->rdDouble(); break;
             case 77: m_patternDouble = filer->rdInt16() != 0; break;
             case 78: {
-                const OdInt32 n = filer->rdInt16();
-                if (n < 0)
+                // The pattern's lines follow, each from its angle (53) on,
+                // as other readers take them: a value a writer left out
+                // is 0, and the dashes are the 49 groups that follow
+                // whatever count 79 gives (or none at all).
+                if (filer->rdInt16() < 0)
                     throw HatchLayoutBroken();
-                for (OdInt32 i = 0; i < n; ++i) {
-                    PatternLine line;
-                    line.angle = hatchReal(filer, 53);
-                    line.base.x = hatchReal(filer, 43);
-                    line.base.y = hatchReal(filer, 44);
-                    line.offset.x = hatchReal(filer, 45);
-                    line.offset.y = hatchReal(filer, 46);
-                    hatchExpect(filer, 79);
-                    const OdInt32 dashes = filer->rdInt16();
-                    for (OdInt32 d = 0; d < dashes; ++d)
-                        line.dashes.append(hatchReal(filer, 49));
-                    m_patternLines.append(line);
+                for (int code = filer->peekCode(); code == 53 || code == 43 || code == 44 || code == 45 ||
+                                                   code == 46 || code == 79 || code == 49;
+                     code = filer->peekCode()) {
+                    filer->nextItem();
+                    if (code == 53) {
+                        m_patternLines.append(PatternLine());
+                        m_patternLines.back().angle = filer->rdDouble();
+                        continue;
+                    }
+                    if (m_patternLines.isEmpty())
+                        throw HatchLayoutBroken(); // values of no line
+                    PatternLine& line = m_patternLines.back();
+                    switch (code) {
+                    case 43: line.base.x = filer->rdDouble(); break;
+                    case 44: line.base.y = filer->rdDouble(); break;
+                    case 45: line.offset.x = filer->rdDouble(); break;
+                    case 46: line.offset.y = filer->rdDouble(); break;
+                    case 49: line.dashes.append(filer->rdDouble()); break;
+                    default: break; // the dash count
+                    }
                 }
                 break;
             }

@@ -175,7 +175,7 @@ class OdDbHatch : public OdDbEntity
 
     // A solid fill (or a gradient's bands) of the loops chosen by the
     // style, or the pattern's lines clipped to them; at most
-    // MAXHATCHDENSITY lines, the outline beyond.
+    // MAXHATCHDENSITY lines, filled beyond.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
     // A move (a translation) of the whole entity; other matrices answer
     // eNotApplicable (OdDbMoves.cpp).

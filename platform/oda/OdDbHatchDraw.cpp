@@ -627,8 +627,15 @@ bool OdDbHatch::subWorldDraw(OdGiWorldDraw* worldDraw) const
             },
             &stats);
         if (!drawn) {
-            OdDbDraw::logOnce("a hatch whose pattern makes more lines than MAXHATCHDENSITY shows its boundary only");
-            outlineLoops(geometry, filled);
+            // Lines that close together read as ink all over: the hatch is
+            // filled in its colour (its boundary alone without FILLMODE).
+            OdDbDraw::logOnce("a hatch whose pattern makes more lines than MAXHATCHDENSITY is drawn filled");
+            if (fill) {
+                traits.setFillType(kOdGiFillAlways);
+                fillLoops(geometry, filled);
+            } else {
+                outlineLoops(geometry, filled);
+            }
         } else if (stats.stopped && !worldDraw->regenAbort()) {
             OdDbDraw::logOnce("a hatch beyond a million pattern dashes was cut");
         }

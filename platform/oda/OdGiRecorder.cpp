@@ -1,6 +1,27 @@
 #include "OdGiRecorder.h"
 #include <algorithm>
 
+namespace {
+// Traits of a drawable drawn as part of another one (a dimension's picture,
+// a proxy's graphics), as block contents take them from their reference:
+// ByBlock colour, line weight and transparency, no layer and no line type
+// are the enclosing drawable's.
+OdGiRecordedTraits inheritedTraits(OdGiRecordedTraits t, const OdGiRecordedTraits& enclosing)
+{
+    if (t.color.colorMethod() == OdCmEntityColor::kByBlock)
+        t.color = enclosing.color;
+    if (!t.layer)
+        t.layer = enclosing.layer;
+    if (!t.lineType)
+        t.lineType = enclosing.lineType;
+    if (t.lineWeight == OdDb::kLnWtByBlock)
+        t.lineWeight = enclosing.lineWeight;
+    if (t.transparency.method() == OdCmTransparency::kByBlock)
+        t.transparency = enclosing.transparency;
+    return t;
+}
+} // namespace
+
 bool OdGiRecordedTraits::operator==(const OdGiRecordedTraits& o) const
 {
     return color == o.color && drawFlags == o.drawFlags && transparency == o.transparency &&
@@ -53,7 +74,7 @@ struct OdGiRecorder::Impl
                 return;
             }
             p.inViewportDraw = owner->inViewport;
-            p.traits = owner->traits.t;
+            p.traits = owner->effectiveTraits();
             if (p.marker < 0)
                 p.marker = owner->traits.t.selectionMarker;
             p.depth = owner->depth;
@@ -65,7 +86,7 @@ struct OdGiRecorder::Impl
         void addStructural(OdGiRecordedPrimitive p)
         {
             p.inViewportDraw = owner->inViewport;
-            p.traits = owner->traits.t;
+            p.traits = owner->effectiveTraits();
             p.depth = owner->depth;
             owner->primitives.push_back(std::move(p));
         }
@@ -297,6 +318,10 @@ struct OdGiRecorder::Impl
         geometry.addStructural(begin);
         if ((expandNested || !begin.drawableId) && !begin.cycle && !limitReached) {
             const OdGiRecordedTraits saved = traits.t;
+            // A drawable outside the drawing is part of the one drawing it.
+            const bool part = !begin.drawableId;
+            if (part)
+                inherited.push_back(effectiveTraits());
             traits.t = OdGiRecordedTraits();
             path.push_back(drawable);
             pathIds.push_back(begin.drawableId);
@@ -309,6 +334,8 @@ struct OdGiRecorder::Impl
             --depth;
             path.pop_back();
             pathIds.pop_back();
+            if (part)
+                inherited.pop_back();
             traits.t = saved;
         }
         OdGiRecordedPrimitive end;
@@ -318,7 +345,17 @@ struct OdGiRecorder::Impl
         geometry.addStructural(end);
     }
 
+    // The traits primitives are recorded with: those set, through the
+    // enclosing drawables' where a drawable is part of another.
+    OdGiRecordedTraits effectiveTraits() const
+    {
+        return inherited.empty() ? traits.t : inheritedTraits(traits.t, inherited.back());
+    }
+
     mutable Traits traits;
+    // The effective traits of the drawables that enclose the one drawn, the
+    // innermost last.
+    std::vector<OdGiRecordedTraits> inherited;
     mutable Geometry geometry;
     mutable Viewport viewport;
     mutable World world;

@@ -3,6 +3,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbHeaderVariables.h"
 #include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbSymbolTables.h"
 #include <cmath>
@@ -201,6 +202,31 @@ OdDbViewportTableRecord* kitActiveViewport(OdDbDatabase& d, OdDbObjectPtr& objec
     return OdDbViewportTableRecord::cast(object.get());
 }
 
+// The layout of model space or of the paper-space block (the sheet worked
+// on last); null without one.
+OdDbObjectId kitSpaceLayout(OdDbDatabase& d, bool model)
+{
+    const OdDbObjectId blockId = model ? d.getModelSpaceId() : d.getPaperSpaceId();
+    OdDbObjectPtr object;
+    if (blockId.isNull() || blockId.openObject(object) != eOk)
+        return OdDbObjectId();
+    const auto* block = OdDbBlockTableRecord::cast(object.get());
+    if (block && !block->getLayoutId().isNull())
+        return block->getLayoutId();
+    // A layout that names the block.
+    OdDbObjectPtr layouts;
+    if (d.getLayoutDictionaryId().isNull() || d.getLayoutDictionaryId().openObject(layouts) != eOk)
+        return OdDbObjectId();
+    if (const auto* dictionary = OdDbDictionary::cast(layouts.get()))
+        for (const OdDbDictionary::Entry& entry : dictionary->entries()) {
+            OdDbObjectPtr layout;
+            if (entry.id.openObject(layout) == eOk)
+                if (const auto* sheet = OdDbLayout::cast(layout.get()); sheet && sheet->getBlockTableRecordId() == blockId)
+                    return entry.id;
+        }
+    return OdDbObjectId();
+}
+
 OdResBufPtr kitValue(bool v) { return OdResBuf::newRb(kDxfBool, v); }
 OdResBufPtr kitValue(OdInt8 v)
 {
@@ -340,7 +366,22 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
         const OdDbHeaderVariable* row = rows + i;
         const OdString name(row->name);
         OdSysVarInfo::Setter setter;
-        if (qstrcmp(row->check, "readonly") != 0)
+        if (name == QLatin1String("TILEMODE"))
+            // The space the drawing works in: switching it makes the model
+            // layout or the last sheet current through the host's layout
+            // manager, which tells whoever shows the drawing. A drawing
+            // without the layout of that space only has the value written.
+            setter = [row, name](OdDbDatabase* db, const OdResBuf* value) {
+                OdDbDatabase& d = kitDatabase(db, name);
+                const KitRange onOff{"TILEMODE", 0, 1};
+                if (value)
+                    checkKitRange(onOff, name, value);
+                const OdDbObjectId layout = value ? kitSpaceLayout(d, value->getInt64() != 0) : OdDbObjectId();
+                OdDbHostAppServices* host = d.appServices();
+                if (layout.isNull() || !host || host->layoutManager()->setCurrentLayoutId(layout) != eOk)
+                    odDbSetHeaderVariable(d, *row, value);
+            };
+        else if (qstrcmp(row->check, "readonly") != 0)
             setter = [row, name](OdDbDatabase* db, const OdResBuf* value) {
                 odDbSetHeaderVariable(kitDatabase(db, name), *row, value);
             };

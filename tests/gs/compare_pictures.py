@@ -28,6 +28,17 @@ their ink and scaled to the same width, and at least 90 % of each one's ink
 must lie within 3 pixels of the other's, for the drawing as read and as
 saved.
 
+usage: compare_pictures.py DRAWBENCH --packages [--keep DIR]
+
+The round of drawings that Debian's packages ship (the PACKAGE_DRAWINGS table
+below): each is fetched with `apt-get download` and `dpkg-deb -x` into a
+temporary folder (never kept in the tree) and drawn at its extents by the
+kit and by ezdxf's drawing add-on as it reads the drawing (what it cannot
+draw left out). At least 90 % of ezdxf's ink must lie within 3 pixels of the
+kit's, and at least 90 % of the kit's ink beyond that (what ezdxf leaves
+out) must be of the colour the table gives. A drawing that cannot be fetched
+is skipped with its reason; when none can be, the round is skipped (exit 77).
+
 Where ezdxf's drawing add-on cannot draw what a drawing holds, its picture is
 made as its own readers would have it drawn: a block reference with a zero Z
 scale gets the scale 1 (its transform of nested references under a zero
@@ -62,8 +73,29 @@ FIXTURES = [
     # Header groups after an early ENDSEC, as one common writer emits them:
     # read through the recovering readers.
     "header_groups_after_endsec.dxf",
+    # An A3 sheet's patterned hatches (ANSI31 at scale 0.5, one pattern line
+    # each) whose groups leave out what some writers leave out: an arc
+    # edge's direction, a loop's source count, a pattern line's dash count,
+    # a polyline loop's data.
+    "hatch_sheet.dxf",
 ]
 FIXTURE_REACH, FIXTURE_THRESHOLD = 3, 0.90
+
+# The round of drawings of Debian's packages: the drawing, the package and
+# its path there (None: never fetched, with the reason), and the colour (RGB)
+# of what the kit draws beyond ezdxf's picture, what that is.
+PACKAGE_DRAWINGS = [
+    # The fan plate: four dimensions without their blocks (ezdxf draws
+    # none) on the yellow layer "dim" (ByLayer).
+    ("example009.dxf", "openscad", "usr/share/openscad/examples/Old/example009.dxf", (255, 255, 0),
+     "the dimensions in their layer's yellow"),
+    # The A3 sheet with its patterned hatches and the plan of furniture
+    # symbols come only with another drawing program's own data package,
+    # which this project takes no files from; their kinds of content are
+    # fixtures of the round of real drawings (FIXTURES).
+    ("a3.dxf", None, "shipped only by another drawing program's data package", None, None),
+    ("Complete-Lib-V.dxf", None, "shipped only by another drawing program's data package", None, None),
+]
 
 EZDXF_PICTURE = r"""
 import logging, sys
@@ -111,7 +143,7 @@ for code, value in zip(lines[0::2], lines[1::2]):
                 style.dxf.dimtxsty = value
             elif code == "342":
                 style.dxf.dimblk = value
-for e in msp.query("DIMENSION"):
+for e in msp.query("DIMENSION") if len(sys.argv) < 10 else []:
     if e.dxf.get("geometry") and e.dxf.geometry in doc.blocks:
         continue
     if e.dimtype == 1 and not e.dxf.hasattr("angle"):
@@ -213,6 +245,19 @@ def kit_picture(drawbench, path, out, env):
     return window, None
 
 
+def both_pictures(drawbench, path, ours, theirs, env, python, as_read=False):
+    """The kit's picture of the drawing at its extents and ezdxf's of the same
+    window (as_read: ezdxf's drawing add-on draws the drawing as it reads it,
+    dimensions without their block left out); None, or the reason one of them
+    was not made."""
+    window, why = kit_picture(drawbench, path, ours, env)
+    if window is None:
+        return why
+    run = subprocess.run([python, "-c", EZDXF_PICTURE, path, theirs] + window + [str(WIDTH), str(HEIGHT)] +
+                         (["as-read"] if as_read else []), env=env, capture_output=True, text=True)
+    return None if run.returncode == 0 else "ezdxf drew no picture: %s" % run.stderr.strip()[-400:]
+
+
 def compare_fixtures(drawbench, dxfbench, folder, keep, env, python):
     """The round of real drawings (see the usage)."""
     import numpy
@@ -231,15 +276,9 @@ def compare_fixtures(drawbench, dxfbench, folder, keep, env, python):
                 print("%s: saving failed: %s" % (name, run.stderr.strip()))
                 failed.append(name)
                 continue
-            window, why = kit_picture(drawbench, path, stem + "_kit.png", env)
-            if window is None:
+            why = both_pictures(drawbench, path, stem + "_kit.png", theirs, env, python)
+            if why:
                 print("%s: %s" % (name, why))
-                failed.append(name)
-                continue
-            ezdxf_run = subprocess.run([python, "-c", EZDXF_PICTURE, path, theirs] + window + [str(WIDTH), str(HEIGHT)],
-                                       env=env, capture_output=True, text=True)
-            if ezdxf_run.returncode != 0:
-                print("%s: ezdxf drew no picture: %s" % (name, ezdxf_run.stderr.strip()[-400:]))
                 failed.append(name)
                 continue
             reference = ink(theirs, numpy, image)
@@ -270,8 +309,84 @@ def compare_fixtures(drawbench, dxfbench, folder, keep, env, python):
     return 1 if failed else 0
 
 
+def colour_ink(path, numpy, image, rgb, tolerance=40.0):
+    """The pixels of the colour on white: within the tolerance of a blend of
+    white and the colour that is at least a quarter the colour."""
+    pixels = image.imread(path)[:, :, :3]
+    if pixels.dtype != numpy.uint8:
+        pixels = pixels * 255.0
+    v = pixels.astype(numpy.float64) - 255.0
+    c = numpy.array(rgb, dtype=numpy.float64) - 255.0
+    t = numpy.clip((v @ c) / float(c @ c), 0.0, 1.0)
+    off = numpy.linalg.norm(v - t[:, :, None] * c, axis=2)
+    return (off <= tolerance) & (t >= 0.25)
+
+
+def fetch(package, inside, folder, env):
+    """The path of the file of the package, extracted into the folder; None
+    and the reason when it cannot be had."""
+    download = subprocess.run(["apt-get", "download", package], cwd=folder, env=env, capture_output=True, text=True)
+    debs = [f for f in os.listdir(folder) if f.startswith(package + "_") and f.endswith(".deb")]
+    if download.returncode != 0 or not debs:
+        return None, "apt-get download %s failed: %s" % (package, (download.stderr.strip().splitlines() or ["?"])[-1])
+    unpacked = os.path.join(folder, package)
+    extract = subprocess.run(["dpkg-deb", "-x", os.path.join(folder, debs[0]), unpacked], env=env,
+                             capture_output=True, text=True)
+    path = os.path.join(unpacked, inside)
+    if extract.returncode != 0 or not os.path.isfile(path):
+        return None, "%s holds no %s" % (package, inside)
+    return path, None
+
+
+def compare_packages(drawbench, keep, env, python):
+    """The round of drawings of Debian's packages (see the usage)."""
+    import numpy
+    from matplotlib import image
+    failed, checked = [], 0
+    with tempfile.TemporaryDirectory() as scratch:
+        work = keep or scratch
+        os.makedirs(work, exist_ok=True)
+        for name, package, inside, rgb, what in PACKAGE_DRAWINGS:
+            if package is None:
+                print("%s: skipped: %s" % (name, inside))
+                continue
+            path, why = fetch(package, inside, work, env)
+            if path is None:
+                print("%s: skipped: %s" % (name, why))
+                continue
+            stem = os.path.join(work, name[:-4])
+            ours, theirs = stem + "_kit.png", stem + "_ezdxf.png"
+            why = both_pictures(drawbench, path, ours, theirs, env, python, as_read=True)
+            if why:
+                print("%s: %s" % (name, why))
+                failed.append(name)
+                continue
+            checked += 1
+            # What ezdxf draws is drawn by the kit; what the kit draws beyond
+            # it (what ezdxf leaves out) is of the colour.
+            kit, reference = ink(ours, numpy, image), ink(theirs, numpy, image)
+            found = share(reference, kit, numpy, FIXTURE_REACH)
+            beyond = kit & ~near(reference, numpy, FIXTURE_REACH)
+            coloured = share(beyond, colour_ink(ours, numpy, image, rgb), numpy, 0)
+            ok = int(beyond.sum()) > 0 and found >= FIXTURE_THRESHOLD and coloured >= FIXTURE_THRESHOLD
+            print("%s: %.1f %% of ezdxf's ink within %d px of the kit's; %s: %.1f %% of the kit's %d pixels "
+                  "beyond ezdxf's%s"
+                  % (name, 100 * found, FIXTURE_REACH, what, 100 * coloured, int(beyond.sum()),
+                     "" if ok else "  (below %.0f %%)" % (100 * FIXTURE_THRESHOLD)))
+            if not ok:
+                failed.append(name)
+    if checked == 0 and not failed:
+        print("skipped: no drawing of the packages could be fetched", file=sys.stderr)
+        return 77
+    print("%d passed, %d failed%s" % (checked - len(failed), len(failed), ": " + ", ".join(failed) if failed else ""))
+    return 1 if failed else 0
+
+
 def main():
     args = list(sys.argv[1:])
+    packages = "--packages" in args
+    if packages:
+        args.remove("--packages")
     keep, threshold, fixtures, dxfbench = None, 0.97, None, None
     for option in ("--fixtures", "--dxfbench"):
         if option in args:
@@ -298,7 +413,7 @@ def main():
             else:
                 threshold = float(args[at + 1])
             del args[at:at + 2]
-    if len(args) < (1 if fixtures else 2):
+    if len(args) < (1 if fixtures or packages else 2):
         print(__doc__)
         return 2
     drawbench = args[0]
@@ -321,6 +436,8 @@ def main():
 
         if fixtures:
             return compare_fixtures(drawbench, dxfbench, fixtures, keep, env, python)
+        if packages:
+            return compare_packages(drawbench, keep, env, python)
         maker = args[1]
         work = keep or os.path.join(root, "pictures")
         os.makedirs(work, exist_ok=True)

@@ -354,6 +354,29 @@ protected:
         return velmc;
     }
 
+    // Starts velmc with its command channel on a drawing of the entities
+    // written to the named file (its path in `plan`), types the answers
+    // given at its command line and then ZOOM E: the look at the view once
+    // it shows the kit's picture of the drawing at its extents (in
+    // `expected`).
+    ScreenLook startAtExtents(const QString& name, const QByteArray& entities, QString& plan, QImage& expected,
+                              const QStringList& typed = {})
+    {
+        plan = writeDrawing(name, entities);
+        enableCommandChannel();
+        Velmc& velmc = start({plan});
+        REQUIRE_MESSAGE(
+            !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+            velmc.report());
+        REQUIRE(screenClickCommandLine());
+        for (const QString& text : typed + QStringList{QStringLiteral("ZOOM"), QStringLiteral("E")})
+            enter(text);
+        const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); });
+        REQUIRE_MESSAGE(shown.match.matches(), velmc.report());
+        return shown;
+    }
+    Velmc& running() const { return *m_velmc; }
+
     // Ends the running velmc through its normal shut-down and starts it
     // again, in the same folders.
     Velmc& restart(const QStringList& args = {})
@@ -1597,6 +1620,179 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
     SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;NoSuchName;"));
     CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == "Layout1");
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing has no layout named \"NoSuchName\".")));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "layouts: TILEMODE typed and the status bar's toggle show the layout they make current" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    const ScreenLook model = startAtExtents(QStringLiteral("spaces.dxf"), kRedLine + kGreenCircle, plan, expected);
+    Velmc& velmc = running();
+    const QRect area = model.area;
+    const int modelWhite = screenWhite(model.view);
+    const QRect statusBar(0, model.screen.height() - 32, model.screen.width(), 32);
+
+    // What the view shows: the sheet (its white paper, the model's picture
+    // gone) or model space as the kit draws it at its extents.
+    const auto showsSheet = [&] {
+        const ScreenLook look = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
+            return screenWhite(l.screen.copy(area)) > modelWhite + 1000;
+        });
+        return screenWhite(look.screen.copy(area)) > modelWhite + 1000;
+    };
+    const auto showsModel = [&] {
+        return screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); }).match.matches();
+    };
+    struct Step
+    {
+        const char* what;
+        QStringList typed; // else the status bar's toggle is clicked
+        const char* tilemode;
+        bool sheet;
+    };
+    const Step steps[] = {
+        {"TILEMODE 0 typed", {QStringLiteral("TILEMODE"), QStringLiteral("0")}, "0", true},
+        {"TILEMODE 1 typed", {QStringLiteral("TILEMODE"), QStringLiteral("1")}, "1", false},
+        {"the status bar's MODEL toggle", {}, "0", true},
+        {"TILEMODE 1 typed again", {QStringLiteral("TILEMODE"), QStringLiteral("1")}, "1", false},
+    };
+    for (const Step& step : steps) {
+        CAPTURE(step.what);
+        if (step.typed.isEmpty()) {
+            const QRect toggle = screenWaitForText(statusBar, QStringLiteral("MODEL"));
+            REQUIRE_FALSE(toggle.isNull());
+            REQUIRE(screenClick(toggle.center()));
+        } else {
+            REQUIRE(screenClickCommandLine());
+            for (const QString& text : step.typed)
+                enter(text);
+        }
+        CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("TILEMODE"), step.tilemode) == step.tilemode);
+        CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == (step.sheet ? "Layout1" : "Model"));
+        if (step.sheet)
+            CHECK(showsSheet());
+        else
+            CHECK(showsModel());
+    }
+}
+
+namespace {
+// Pixels that differ from the background within a pixel of the point.
+bool screenInkNear(const QImage& image, const QPoint& at, QRgb background)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(at.x() + dx, at.y() + dy) &&
+                screenColourDistance(image.pixel(at.x() + dx, at.y() + dy), background) > 100)
+                return true;
+    return false;
+}
+
+// The share of the points that have ink near them.
+double screenInkAlong(const QImage& image, const std::vector<QPoint>& points, QRgb background)
+{
+    int n = 0;
+    for (const QPoint& p : points)
+        n += screenInkNear(image, p, background);
+    return points.empty() ? 0.0 : double(n) / double(points.size());
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "feedback: while a command waits for a point the drawing follows the pointer: LINE's "
+                              "rubber band, CIRCLE's circle, MOVE's entities; objects picked at Select objects are "
+                              "highlighted while it waits" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    // The running object snaps stay off: the clicks below land where they are.
+    const ScreenLook shown = startAtExtents(QStringLiteral("follow.dxf"), kRedLine + kGreenCircle, plan, expected,
+                                            {QStringLiteral("OSMODE"), QStringLiteral("0")});
+    Velmc& velmc = running();
+    const QRect area = shown.area;
+    const QRgb background = shown.view.pixel(0, 0);
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+    // The drawing's points on the screen, from the red line's ends: (0, 0)
+    // and (100, 60).
+    const auto [left, right] = screenRedEnds(shown.view);
+    REQUIRE(right.x() - left.x() > 300);
+    const auto at = [&, left = left, right = right](double x, double y) {
+        return area.topLeft() + QPoint(int(std::lround(left.x() + (right.x() - left.x()) * x / 100.0)),
+                                       int(std::lround(left.y() + (right.y() - left.y()) * y / 60.0)));
+    };
+    // Looks at the screen until `done` holds of the view's picture.
+    const auto look = [&](const std::function<bool(const QImage&)>& done) {
+        QImage view;
+        WaitFor([&] { return done(view = screenShot().copy(area)); }, kLimitMs, 200);
+        return view;
+    };
+    const auto local = [&](const QPoint& screen) { return screen - area.topLeft(); };
+    // Moves the pointer there in steps (each move a move event of the view).
+    const auto moveTo = [&](const QPoint& to) {
+        REQUIRE(screenMoveTo(to + QPoint(-12, 7)));
+        REQUIRE(screenMoveTo(to));
+    };
+
+    SUBCASE("LINE: a line from the first point to the pointer")
+    {
+        enter(QStringLiteral("LINE"));
+        const QPoint first = at(10, 50), pointer = at(40, 57);
+        REQUIRE(screenClick(first));
+        moveTo(pointer);
+        std::vector<QPoint> band;
+        for (int i = 1; i <= 8; ++i)
+            band.push_back(local(first + (pointer - first) * i / 10));
+        const QImage view = look([&](const QImage& v) { return screenInkAlong(v, band, background) >= 0.9; });
+        CHECK(screenInkAlong(view, band, background) >= 0.9);
+    }
+    SUBCASE("CIRCLE: the circle through the pointer")
+    {
+        enter(QStringLiteral("CIRCLE"));
+        const QPoint center = at(15, 40), pointer = at(25, 40);
+        REQUIRE(screenClick(center));
+        moveTo(pointer);
+        const double radius = pointer.x() - center.x();
+        std::vector<QPoint> rim;
+        for (int degrees : {60, 120, 150, 210, 240, 300})
+            rim.push_back(local(center + QPoint(int(std::lround(radius * std::cos(degrees * M_PI / 180.0))),
+                                                int(std::lround(radius * std::sin(degrees * M_PI / 180.0))))));
+        const QImage view = look([&](const QImage& v) { return screenInkAlong(v, rim, background) >= 0.8; });
+        CHECK(screenInkAlong(view, rim, background) >= 0.8);
+    }
+    SUBCASE("MOVE: the line picked before it follows the pointer from the base point")
+    {
+        REQUIRE(screenClick(at(20, 12)));
+        const QImage picked = look([&](const QImage& v) { return screenRedInk(v) < red * 0.85; });
+        REQUIRE(screenRedInk(picked) < red * 0.85);
+        REQUIRE(screenClickCommandLine());
+        enter(QStringLiteral("MOVE"));
+        enter(QStringLiteral("80,10"));
+        const QPoint pointer = at(80, 20);
+        moveTo(pointer);
+        // The line's copy ten units up: red ink at its points.
+        const auto redAt = [&](const QImage& v, const QPoint& p) {
+            return screenColourNear(v, local(p), 2, QColor(255, 0, 0)) > 0;
+        };
+        const auto moved = [&](const QImage& v) {
+            int n = 0;
+            for (int x = 10; x <= 70; x += 15)
+                n += redAt(v, at(x, x * 0.6 + 10));
+            return n;
+        };
+        const QImage view = look([&](const QImage& v) { return moved(v) >= 4; });
+        CHECK(moved(view) >= 4);
+    }
+    SUBCASE("ERASE: the picked line highlighted while Select objects waits")
+    {
+        enter(QStringLiteral("ERASE"));
+        REQUIRE(screenClick(at(20, 12)));
+        const QImage picked = look([&](const QImage& v) { return screenRedInk(v) < red * 0.85; });
+        CHECK(screenRedInk(picked) < red * 0.85);
+        CHECK(screenRedInk(picked) > red * 0.2);
+    }
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the main window: Delete erases the picked "

@@ -108,6 +108,11 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
         // The viewport toolbar's items follow the space.
         if (CKrUI* ui = services ? services->GetUI() : nullptr)
             ui->UpdateToolBarViewportItems();
+        // The view shows the layout of the space, whoever wrote the
+        // variable (the layout manager's switch tells it as well).
+        const OdDbObjectId current = database ? database->currentLayoutId() : OdDbObjectId();
+        if (device && !current.isNull() && device->GetCurrentLayout() != current)
+            OnLayoutSwitched(current);
     }
     if (name == QLatin1String("GRIDMODE")) {
         needOwn();

@@ -164,6 +164,9 @@ public:
     // The drawing's point under the cursor (CursorToWorld); the cursor
     // point as it is without a view.
     OdGePoint3d GetCursorWorldPoint() const override;
+    // The rubber band ends at the drawing's point under the cursor (a
+    // direct distance goes that way).
+    OdGePoint3d GetRubberLinePoint() const override { return GetCursorWorldPoint(); }
 
     // Geometry dragged over the view: while the drag that runs carries
     // entities of this document's drawing, they are drawn at the cursor

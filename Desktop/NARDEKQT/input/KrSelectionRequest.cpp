@@ -495,6 +495,10 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
         if (!usePickfirst)
             pickfirst->Clear();
     }
+    // What is picked shows highlighted while the prompt asks for more.
+    const bool highlighted = m_set->IsHighlightEnabled();
+    m_set->SetHighlightEnabled(true);
+    const auto restoreHighlight = gsl::finally([this, highlighted] { m_set->SetHighlightEnabled(highlighted); });
     // The Shift key of the view's events, for the pick steps of the loop.
     CKrShiftTracker shiftTracker;
     CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;

@@ -5,10 +5,11 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "OdGsView.h"
+#include <QWidget>
 
 void CKrUserIOTracker::Update(const CKrTrackerContext& context, CKrHitTestInfo& info)
 {
-    if (!m_user || !info.moveEvent)
+    if (!info.moveEvent)
         return;
     OdGsView* view = context.view;
     if (!view && info.document)
@@ -20,7 +21,15 @@ void CKrUserIOTracker::Update(const CKrTrackerContext& context, CKrHitTestInfo& 
         return;
     m_cursor = point;
     m_haveCursor = true;
-    m_user->setValue(point);
+    if (m_user)
+        m_user->setValue(point);
+    if (context.widget && FollowsCursor(context))
+        context.widget->update();
+}
+
+bool CKrUserIOTracker::FollowsCursor(const CKrTrackerContext& context) const
+{
+    return m_user && ShowsPreview(context);
 }
 
 bool CKrUserIOTracker::ShowsPreview(const CKrTrackerContext& context) const
@@ -41,4 +50,10 @@ void CKrUserIOTracker::DrawTracker(const CKrTrackerContext& context, QPainter& p
         DrawDragAnchors(context, painter);
     }
     DrawOtrackMarkers(context, painter);
+}
+
+void CKrUserIOLineTracker::DrawTracker(const CKrTrackerContext& context, QPainter& painter)
+{
+    CKrUserIOTracker::DrawTracker(context, painter);
+    DrawRubberLine(context, painter, m_basePoint, GetFirstFlag());
 }

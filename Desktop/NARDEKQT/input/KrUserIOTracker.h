@@ -16,9 +16,9 @@ public:
     explicit CKrUserIOTracker(CKrEdInputTracker* user) : m_user(user) {}
     const char* GetName() const override { return "CKrUserIOTracker"; }
     CKrEdInputTracker* GetUserTracker() const { return m_user; }
-    // The command's tracker follows the cursor: each move over the view
-    // hands it the drawing's point under the cursor, and it draws in the
-    // manager's draw pass.
+    // Follows the cursor: each move over the view hands the command's
+    // tracker the drawing's point under the cursor, and the view is drawn
+    // again when this tracker shows something that follows it.
     void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
     // The command's tracker draws its preview as the drag mode says: the
     // input point manager's client mode while one is set, else DRAGMODE;
@@ -34,6 +34,14 @@ public:
     // pixels. Nothing without a view or off any sensible pixel.
     static void DrawTrackIcon(const CKrTrackerContext& context, QPainter& painter, const OdGePoint3d& point, int kind,
                               int size);
+
+protected:
+    // Whether something this tracker draws follows the cursor.
+    virtual bool FollowsCursor(const CKrTrackerContext& context) const;
+    // A line from the drawing point to the cursor's point, in the colour
+    // that stands out from the view's background; dashed when asked.
+    void DrawRubberLine(const CKrTrackerContext& context, QPainter& painter, const OdGePoint3d& from,
+                        bool dashed) const;
 
 private:
     // While the request waits: a small cross at each curve that the
@@ -61,6 +69,12 @@ public:
     const OdGePoint3d& GetBasePoint() const { return m_basePoint; }
     bool GetFirstFlag() const { return m_firstFlag; }
     bool GetSecondFlag() const { return m_secondFlag; }
+    // The command's preview as the wrapper draws it, and the rubber band
+    // from the base point to the cursor (dashed with the first flag).
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
+
+protected:
+    bool FollowsCursor(const CKrTrackerContext&) const override { return true; }
 
 private:
     OdGePoint3d m_basePoint;

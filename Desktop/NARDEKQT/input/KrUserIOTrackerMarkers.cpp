@@ -1,4 +1,6 @@
 #include "KrUserIOTracker.h"
+#include "KrDisplayDevice.h"
+#include "KrDocumentManager.h"
 #include "KrOsnapPoint.h"
 #include "OdGsView.h"
 #include <QPainter>
@@ -33,10 +35,16 @@ void CKrUserIOTracker::DrawOtrackMarkers(const CKrTrackerContext& context, QPain
 
 void CKrUserIOTracker::DrawDragAnchors(const CKrTrackerContext& context, QPainter& painter)
 {
-    if (!context.points || !context.view || !m_haveCursor)
+    if (!context.points || !m_haveCursor)
         return;
-    const std::vector<OdGePoint3d>& anchors = context.points->GetDragAnchors();
-    if (anchors.empty())
+    for (const OdGePoint3d& anchor : context.points->GetDragAnchors())
+        DrawRubberLine(context, painter, anchor, false);
+}
+
+void CKrUserIOTracker::DrawRubberLine(const CKrTrackerContext& context, QPainter& painter, const OdGePoint3d& from,
+                                      bool dashed) const
+{
+    if (!context.view || !m_haveCursor)
         return;
     const auto pixel = [&](const OdGePoint3d& point, QPointF& at) {
         const OdGePoint2d device = context.view->worldToDevice(point);
@@ -44,17 +52,19 @@ void CKrUserIOTracker::DrawDragAnchors(const CKrTrackerContext& context, QPainte
         return std::isfinite(device.x) && std::isfinite(device.y) && std::fabs(device.x) < 1e6 &&
                std::fabs(device.y) < 1e6;
     };
-    QPointF cursor;
-    if (!pixel(m_cursor, cursor))
+    QPointF a, b;
+    if (!pixel(from, a) || !pixel(m_cursor, b))
         return;
+    // White over a dark background, black over a light one (as the
+    // cross-hairs).
+    const CKrDisplayDeviceBase* device = context.document ? context.document->GetDevice() : nullptr;
+    const OdUInt32 background = device ? device->GetBackgroundColor() : 0;
+    const int grey = (int(ODGETRED(background)) * 11 + int(ODGETGREEN(background)) * 16 +
+                      int(ODGETBLUE(background)) * 5) / 32;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::white, 1));
-    for (const OdGePoint3d& anchor : anchors) {
-        QPointF from;
-        if (pixel(anchor, from))
-            painter.drawLine(from, cursor);
-    }
+    painter.setPen(QPen(grey < 128 ? QColor(Qt::white) : QColor(Qt::black), 1, dashed ? Qt::DashLine : Qt::SolidLine));
+    painter.drawLine(a, b);
     painter.restore();
 }
 

@@ -1,8 +1,9 @@
 // What other programs' drawings store and the kit draws all the same: block
-// references with a zero Z scale, and dimensions stored with their
-// definition points only.
+// references with a zero Z scale, dimensions stored with their definition
+// points only, and hatches whose groups leave things out.
 #include "OdDbDrawSupport.h"
 #include "OdDbDrawables.h"
+#include "OdDbHatch.h"
 #include "OdDbHostAppServices2.h"
 #include "OdGiRecorder.h"
 #include "OdStreamBuf.h"
@@ -438,4 +439,37 @@ TEST_CASE("dimensions without their block: a picture of each kind from its point
     CHECK_FALSE(saved.contains("*D2"));
 }
 
+} // namespace drawnasothers
+
+namespace drawnasothers {
+TEST_CASE("hatches whose groups leave out an arc's direction, a loop's source count, a pattern line's dash count or "
+          "a polyline loop's data are read and drawn with their pattern")
+{
+    Drawing d("hatch_sheet.dxf");
+    struct Case
+    {
+        OdUInt64 handle;
+        const char* what;
+        int loops;
+    };
+    const Case cases[] = {
+        {0x105, "an arc edge without its direction", 1},
+        {0x106, "a loop without its source count", 1},
+        {0x107, "a pattern line without its dash count", 1},
+        {0x108, "a polyline loop without its data beside an edge loop", 2},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        const OdSmartPtr<OdDbHatch> hatch = d.entity<OdDbHatch>(c.handle);
+        CHECK(hatch->numLoops() == c.loops);
+        REQUIRE(hatch->patternLines().size() == 1);
+        CHECK(hatch->patternLines()[0].angle == doctest::Approx(45));
+        CHECK(hatch->patternLines()[0].offset.x == doctest::Approx(-1.1225));
+        // The pattern's lines fill it, not the boundary alone.
+        CHECK(segmentsOf(hatch.get()).size() > 20);
+    }
+    // An arc without its direction runs counter-clockwise.
+    const OdSmartPtr<OdDbHatch> rounded = d.entity<OdDbHatch>(0x105);
+    CHECK(rounded->loops()[0].edges[1].counterClockwise);
+}
 } // namespace drawnasothers

@@ -976,7 +976,7 @@ TEST_CASE("hatch lines are clipped to the loops by the even-odd rule, dashed, an
     CHECK(odHatchLoopsByStyle(island, 2) == std::vector<int>{0});
 }
 
-TEST_CASE("hatches draw solid fills as shells, patterns as lines, too dense patterns as their boundary")
+TEST_CASE("hatches draw solid fills as shells, patterns as lines, patterns too dense for their lines filled")
 {
     OdDbHatch hatch;
     hatch.appendLoop(squareLoop(0, 10));
@@ -995,12 +995,16 @@ TEST_CASE("hatches draw solid fills as shells, patterns as lines, too dense patt
     CHECK(inWorld(recorder, P::kShell).empty());
     CHECK(inWorld(recorder, P::kPolyline).size() == 14);
 
+    // Lines closer than MAXHATCHDENSITY allows are ink all over: the loops
+    // are filled as a solid hatch's.
     hatch.setRawPattern(horizontalLines(1e-8));
     recorder.clear();
     recorder.draw(&hatch);
-    const std::vector<OdGiRecordedPrimitive> outline = inWorld(recorder, P::kPolyline);
-    REQUIRE(outline.size() == 2);
-    CHECK(outline[0].points.size() == 5);
+    CHECK(inWorld(recorder, P::kPolyline).empty());
+    shells = inWorld(recorder, P::kShell);
+    REQUIRE(shells.size() == 1);
+    CHECK(shells[0].traits.fillType == kOdGiFillAlways);
+    CHECK(shells[0].faces == std::vector<OdInt32>{4, 0, 1, 2, 3, -4, 4, 5, 6, 7});
 }
 
 TEST_CASE("dimensions and tables draw their block; without it nothing")

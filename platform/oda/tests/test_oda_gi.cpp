@@ -271,10 +271,13 @@ TEST_CASE("recorder: every primitive, trait and nesting entry")
     CHECK(near(*p[10].transform * OdGePoint3d(0, 0, 0), {10, 0, 0}));
     REQUIRE(bool(p[11].clip));
     CHECK(p[11].clip->points.size() == 2);
-    // The nested drawable's own traits, its begin entry with the drawing's.
+    // The nested drawable's own traits, its begin entry with the drawing's;
+    // a drawable outside the drawing is part of the one that draws it: its
+    // ByBlock colour is the drawing's, as a block's contents take their
+    // reference's.
     CHECK(p[12].drawable == &dot);
     CHECK(p[12].traits.color == OdCmEntityColor::byACI(1));
-    CHECK(p[13].traits.color.colorMethod() == OdCmEntityColor::kByBlock);
+    CHECK(p[13].traits.color == OdCmEntityColor::byACI(1));
     CHECK(p[13].depth == 1);
     CHECK(p[14].depth == 0);
     // The drawing's traits are back after the nested drawable.

@@ -2,7 +2,9 @@
 #include "OdDbDictionary.h"
 #include "OdDbHeaderVariables.h"
 #include "OdDbHostAppServices2.h"
+#include "OdDbLayoutManagerReactor.h"
 #include "OdSysVarDict.h"
+#include <QTemporaryDir>
 #include <doctest/doctest.h>
 
 TEST_CASE("the kit's own entries read and write the drawing header and the host services' base")
@@ -90,6 +92,56 @@ TEST_CASE("dictionary items by name: an id becomes its entry's name and a name i
     // No dictionary to look in.
     CHECK_THROWS_AS(map_type_DICT_ITEM_ID(OdDbObjectId(), rb.get(), 0, nullptr), OdError);
     CHECK_THROWS_AS(map_type_DICT_ITEM_ID(dictId, nullptr, 0, nullptr), OdError);
+}
+
+TEST_CASE("TILEMODE written by name makes the model layout or the last sheet current through the layout manager")
+{
+    struct Switches : OdStaticRxObject<OdDbLayoutManagerReactor>
+    {
+        QStringList names;
+        void layoutSwitched(const OdString& name, const OdDbObjectId&) override { names << QString(name); }
+    } switches;
+    OdStaticRxObject<OdDbHostAppServices2> host;
+    host.layoutManager()->addReactor(&switches);
+    // A drawing with the layouts every written drawing has.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("layouts.dxf"));
+    host.createDatabase()->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    OdDbDatabasePtr db = host.readFile(OdString(path));
+    REQUIRE(db);
+    const OdSysVarDictionaryPtr dict = odSysVarDictionary();
+    const auto layoutName = [&db] {
+        OdDbObjectPtr layout;
+        REQUIRE(db->currentLayoutId().openObject(layout) == eOk);
+        return QString(OdDbLayout::cast(layout.get())->getLayoutName());
+    };
+    REQUIRE(layoutName() == QStringLiteral("Model"));
+
+    struct Row
+    {
+        OdInt16 value;
+        const char* current;
+        const char* switched; // null: no switch told
+    };
+    const Row rows[] = {{0, "Layout1", "Layout1"}, {0, "Layout1", nullptr}, {1, "Model", "Model"}};
+    for (const Row& row : rows) {
+        CAPTURE(row.value);
+        switches.names.clear();
+        dict->setValue(db.get(), OdString("TILEMODE"), OdResBuf::newRb(kRtShort, row.value).get());
+        CHECK(db->headerVar(OdString("TILEMODE"))->getInt16() == row.value);
+        CHECK(layoutName() == QLatin1String(row.current));
+        CHECK(switches.names == (row.switched ? QStringList{QLatin1String(row.switched)} : QStringList()));
+    }
+    // A value TILEMODE does not take changes nothing.
+    CHECK_THROWS_AS(dict->setValue(db.get(), OdString("TILEMODE"), OdResBuf::newRb(kRtShort, OdInt16(2)).get()),
+                    OdError);
+    CHECK(layoutName() == QStringLiteral("Model"));
+    host.layoutManager()->removeReactor(&switches);
+
+    // A drawing without layouts only has the value written.
+    OdDbDatabasePtr bare = OdRxObjectImpl<OdDbDatabase>::createObject();
+    dict->setValue(bare.get(), OdString("TILEMODE"), OdResBuf::newRb(kRtShort, OdInt16(0)).get());
+    CHECK(bare->headerVar(OdString("TILEMODE"))->getInt16() == 0);
 }
 
 TEST_CASE("result buffers keep working when their memory is reused")

@@ -34,6 +34,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <gsl/gsl>
+#include <memory>
 
 namespace {
 struct RecordingTracker : CKrTracker
@@ -151,6 +152,10 @@ TEST_CASE("a drawing view's events reach the document's trackers as hit-test inf
         CHECK(recorder.seen.back().moveEvent);
         CHECK(recorder.seen.back().middleHeld);
         CHECK(recorder.seen.back().ctrl);
+        // The rubber band ends at the drawing's point under the cursor (a
+        // direct distance goes toward it), not at its pixel.
+        CHECK(w.points->GetRubberLinePoint().distanceTo(w.gsView->deviceToWorld(OdGePoint2d(5, 6))) <
+              1e-6 * w.gsView->fieldWidth());
         w.mouse(QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::MiddleButton, Qt::MiddleButton);
         CHECK(recorder.seen.back().middleDoubleClick);
         w.mouse(QEvent::MouseButtonPress, QPoint(5, 6), Qt::RightButton, Qt::RightButton);
@@ -216,7 +221,8 @@ TEST_CASE("a drawing view's events reach the document's trackers as hit-test inf
     w.points->RemoveTracker(&recorder);
 }
 
-TEST_CASE("the pickfirst set's members are shown highlighted in the active view, other sets' are not" *
+TEST_CASE("the pickfirst set's members are shown highlighted in the active view, another set's beside them only "
+          "while it highlights" *
           kKrRunnerOnly)
 {
     ViewWorld w;
@@ -255,6 +261,25 @@ TEST_CASE("the pickfirst set's members are shown highlighted in the active view,
     // A set of its own (the main tracker's drag set) changes nothing shown.
     CKrSelectionSetImplPrivate other(w.document, false, false);
     other.Append(first);
+    CHECK(shown().empty());
+
+    // A set that highlights too (the one a command selects into) shows its
+    // members beside the pickfirst set's; what it takes with it when it
+    // stops or goes are its own members alone.
+    pickfirst->Append(second);
+    auto selecting = std::make_unique<CKrSelectionSetImplPrivate>(w.document, false, false);
+    selecting->SetHighlightEnabled(true);
+    selecting->Append(first);
+    CHECK(shown() == std::vector<OdDbStub*>{second, first});
+    selecting->SetHighlightEnabled(false);
+    CHECK(shown() == std::vector<OdDbStub*>{second});
+    selecting->SetHighlightEnabled(true);
+    pickfirst->Clear();
+    CHECK(shown() == std::vector<OdDbStub*>{first});
+    pickfirst->Append(second);
+    selecting.reset();
+    CHECK(shown() == std::vector<OdDbStub*>{second});
+    pickfirst->Clear();
     CHECK(shown().empty());
 }
 

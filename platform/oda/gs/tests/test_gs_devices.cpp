@@ -872,4 +872,26 @@ TEST_CASE("drawings of other writers: a line of a reference with a zero Z scale 
     CHECK(inked(1.5, 8.2));  // inside the first arrow
     CHECK(inked(11, 7.8));   // inside the second
     CHECK_FALSE(inked(6.25, 5));
+
+    // Its picture is in the dimension's colours as a block's contents are in
+    // their reference's: ByBlock parts (the style's colours) and parts
+    // without a layer take the dimension's layer, here made yellow.
+    const OdDbObjectId layers = dims->getLayerTableId();
+    OdDbObjectPtr table, record;
+    REQUIRE(layers.openObject(table) == eOk);
+    REQUIRE(OdDbSymbolTable::cast(table.get())->getAt(OdString("DIMS")).openObject(record, OdDb::kForWrite) == eOk);
+    OdDbLayerTableRecord::cast(record.get())->setColor(OdCmEntityColor::byACI(2));
+    record.release();
+    t.device->invalidate();
+    t.device->update();
+    const QImage yellow = t.device->image();
+    int yellowInk = 0, whiteInk = 0;
+    for (int y = 0; y < yellow.height(); ++y)
+        for (int x = 0; x < yellow.width(); ++x) {
+            const QRgb p = yellow.pixel(x, y) & 0xFFFFFF;
+            yellowInk += p == (qRgb(255, 255, 0) & 0xFFFFFF);
+            whiteInk += p == (kWhite & 0xFFFFFF);
+        }
+    CHECK(yellowInk > 200);
+    CHECK(whiteInk == 0);
 }
