@@ -1816,7 +1816,8 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: a client draws in the active drawing by the 
     REQUIRE(screenClickCommandLine());
     enter(QStringLiteral("UNDO"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: UNDO\n")), velmc.report());
-    enter(QString());
+    // Enter takes the one step the prompt offers.
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     CHECK_MESSAGE(WaitFor([&] {
                       return screenBusClient({QStringLiteral("line"), dest}).contains(QStringLiteral("LINE 1 0"));
                   }),

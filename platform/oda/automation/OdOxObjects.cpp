@@ -205,10 +205,11 @@ public:
     HRESULT put_Layer(BSTR name) override
     {
         const QString text = KrQStringFromBstr(name);
+        OdDbObjectId layer;
+        const HRESULT hr = findRecord(&OdDbDatabase::getLayerTableId, text, QStringLiteral("layer"), &layer);
+        if (FAILED(hr))
+            return hr;
         return change([&](OdDbEntity* entity) {
-            const OdDbObjectId layer = odOxRecordNamed(entity->database()->getLayerTableId(), text);
-            if (layer.isNull())
-                return odOxInvalidArgument(QStringLiteral("No layer is named \"%1\"").arg(text));
             entity->setLayer(layer);
             return S_OK;
         });
@@ -239,18 +240,21 @@ public:
     HRESULT put_Linetype(BSTR name) override
     {
         const QString text = KrQStringFromBstr(name);
+        // By layer and by block need no record of their own.
+        QString spelled;
+        for (const char* special : {"ByLayer", "ByBlock"})
+            if (odSymbolNamesEqual(text, QLatin1String(special)))
+                spelled = QLatin1String(special);
+        OdDbObjectId linetype;
+        if (spelled.isEmpty()) {
+            const HRESULT hr =
+                findRecord(&OdDbDatabase::getLinetypeTableId, text, QStringLiteral("line type"), &linetype);
+            if (FAILED(hr))
+                return hr;
+        }
         return change([&](OdDbEntity* entity) {
-            // By layer and by block need no record of their own.
-            for (const char* special : {"ByLayer", "ByBlock"})
-                if (odSymbolNamesEqual(text, QLatin1String(special))) {
-                    entity->setLinetype(OdString(QLatin1String(special)));
-                    return S_OK;
-                }
-            const OdDbObjectId linetype = odOxRecordNamed(entity->database()->getLinetypeTableId(), text);
-            if (linetype.isNull())
-                return odOxInvalidArgument(QStringLiteral("No line type is named \"%1\"").arg(text));
-            const OdDbObjectPtr record = openForRead(linetype);
-            entity->setLinetype(dynamic_cast<OdDbSymbolTableRecord&>(*record).getName());
+            // The record's own spelling.
+            entity->setLinetype(OdString(spelled.isEmpty() ? recordName(linetype) : spelled));
             return S_OK;
         });
     }
@@ -278,7 +282,11 @@ public:
             return E_INVALIDARG;
         *out = nullptr;
         OdDbObjectId copy;
-        const HRESULT hr = change([&](OdDbEntity* entity) {
+        const HRESULT hr = odOxGuard([&] {
+            const OdOxUndoStep step(this->m_id.database());
+            const OdDbObjectPtr entity = openForRead(this->m_id);
+            if (!dynamic_cast<OdDbEntity*>(entity.get()))
+                return odOxFailure(QStringLiteral("The object is no entity"));
             const OdDbObjectPtr owner = entity->ownerId().openObject(OdDb::kForWrite);
             auto* block = dynamic_cast<OdDbBlockTableRecord*>(owner.get());
             OdArray<OdDbObjectId> copies;
@@ -294,6 +302,26 @@ public:
     }
 
 protected:
+    // The record of that name in the entity's drawing's table (the table's
+    // id from table()); E_INVALIDARG when there is none.
+    HRESULT findRecord(OdDbObjectId (OdDbDatabase::*table)() const, const QString& name, const QString& kind,
+                       OdDbObjectId* record)
+    {
+        return odOxGuard([&] {
+            OdDbDatabase* db = this->m_id.database();
+            if (!db)
+                return odOxFailure(QStringLiteral("The drawing is closed"));
+            *record = odOxRecordNamed((db->*table)(), name);
+            return record->isNull() ? odOxInvalidArgument(QStringLiteral("No %1 is named \"%2\"").arg(kind, name))
+                                    : S_OK;
+        });
+    }
+    static QString recordName(const OdDbObjectId& id)
+    {
+        const OdDbObjectPtr record = openForRead(id);
+        auto* named = dynamic_cast<OdDbSymbolTableRecord*>(record.get());
+        return named ? QString(named->getName()) : QString();
+    }
     // Runs body(entity) on the entity open for read.
     template <class Body>
     HRESULT read(Body body)
