@@ -1818,6 +1818,8 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: a client draws in the active drawing by the 
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: UNDO\n")), velmc.report());
     // Enter takes the one step the prompt offers.
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("[Control/BEgin/End/Mark/Back] <1>:")),
+                  velmc.report());
     CHECK_MESSAGE(WaitFor([&] {
                       return screenBusClient({QStringLiteral("line"), dest}).contains(QStringLiteral("LINE 1 0"));
                   }),

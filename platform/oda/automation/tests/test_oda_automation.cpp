@@ -299,19 +299,25 @@ TEST_CASE("every member of the library's interfaces has its own dispatch id, its
 // --- drawing objects that clients make and change ------------------------------------
 
 namespace {
-// A VT_ARRAY | VT_R8 vector of the numbers from the lower bound.
-CComVariant numbers(std::initializer_list<double> values, LONG lower = 0)
+// A vector of the values, of the element type vt, from the lower bound.
+template <class T>
+CComVariant vectorOf(VARTYPE vt, std::initializer_list<T> values, LONG lower = 0)
 {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_R8, lower, ULONG(values.size()));
+    SAFEARRAY* array = SafeArrayCreateVector(vt, lower, ULONG(values.size()));
     LONG i = lower;
-    for (double value : values) {
+    for (const T& value : values) {
         SafeArrayPutElement(array, &i, &value);
         ++i;
     }
     CComVariant variant;
-    variant.vt = VT_ARRAY | VT_R8;
+    variant.vt = VARTYPE(VT_ARRAY | vt);
     variant.parray = array;
     return variant;
+}
+
+CComVariant numbers(std::initializer_list<double> values, LONG lower = 0)
+{
+    return vectorOf(VT_R8, values, lower);
 }
 
 std::vector<double> numbersIn(VARIANT& value)
@@ -462,19 +468,7 @@ TEST_CASE_FIXTURE(KitModel, "model space adds lines, circles, arcs, texts, polyl
 TEST_CASE("a point is an array of three finite numbers: any lower bound, doubles or numeric VARIANTs, by "
           "reference too")
 {
-    // A VT_ARRAY | VT_VARIANT vector of the values.
-    const auto variants = [](std::initializer_list<CComVariant> values) {
-        SAFEARRAY* items = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(values.size()));
-        LONG i = 0;
-        for (const CComVariant& value : values) {
-            SafeArrayPutElement(items, &i, &value);
-            ++i;
-        }
-        CComVariant array;
-        array.vt = VT_ARRAY | VT_VARIANT;
-        array.parray = items;
-        return array;
-    };
+    const auto variants = [](std::initializer_list<CComVariant> values) { return vectorOf(VT_VARIANT, values); };
     CComVariant doubles = numbers({1, 2.5, -3});
     CComVariant byRef;
     byRef.vt = VT_BYREF | VT_VARIANT;
