@@ -8,6 +8,7 @@
 #include "OdDbHostAppServices.h"
 #include "OdEditor.h"
 #include "OdOxAutomation.h"
+#include <QTimer>
 #include <utility>
 
 CKrAcadDocument::CKrAcadDocument() : m_eventsPoint(DIID__DAcadDocumentEvents, this)
@@ -76,6 +77,27 @@ void CKrAcadDocument::SetDocument(CKrDocument* document)
         m_utility->SetDocument(document);
     if (m_plot)
         m_plot->SetDocument(document);
+}
+
+void CKrAcadDocument::ScheduleRedraw()
+{
+    if (!m_document || m_document->IsCommandActive())
+        return;
+    if (!m_redrawTimer) {
+        // Changes that come in a burst (a client's calls one after another)
+        // are shown together.
+        constexpr int kRedrawDelayMs = 40;
+        m_redrawTimer = std::make_unique<QTimer>();
+        m_redrawTimer->setSingleShot(true);
+        m_redrawTimer->setInterval(kRedrawDelayMs);
+        QObject::connect(m_redrawTimer.get(), &QTimer::timeout, [this] {
+            CKrDocumentManager* manager = documentManager();
+            if (m_document && manager && manager->IsOpenDocument(m_document))
+                m_document->Redraw();
+        });
+    }
+    if (!m_redrawTimer->isActive())
+        m_redrawTimer->start();
 }
 
 void CKrAcadDocument::DetachDatabaseReactor()

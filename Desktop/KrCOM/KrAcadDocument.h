@@ -21,6 +21,7 @@
 #include "OdDbLayoutManagerReactor.h"
 #include "OdEdCommandStack.h"
 #include "OdSmartPtr.h"
+#include <memory>
 
 class CKrAcadDocument;
 class CKrAcadPlot;
@@ -101,6 +102,8 @@ public:
 private:
     CKrAcadDocument* m_owner;
 };
+
+class QTimer;
 
 class CKrAcadDocument : public CComObjectRootEx<CComMultiThreadModel>,
                         public IDispatchImpl<IAcadDocument>,
@@ -266,6 +269,10 @@ public:
     // collection, which listens for every document object (an object never
     // outlives its place in the manager's reactor list that way).
     CKrAcadDocumentManagerFace& ManagerFace() { return m_managerFace; }
+    // The drawing changed while no command runs (an automation client's
+    // change through the drawing objects): the window shows it soon, once
+    // for a burst of changes. A command shows its changes itself.
+    void ScheduleRedraw();
 
 private:
     friend class CKrAcadDocumentEditorFace;
@@ -283,6 +290,7 @@ private:
     OdStaticRxObject<CKrAcadDocumentDatabaseFace> m_databaseFace{this};
     CKrAcadDocumentManagerFace m_managerFace{this};
     KrComConnectionPoint m_eventsPoint;
+    std::unique_ptr<QTimer> m_redrawTimer; // made with the first change
 };
 
 // The variable's value read from the drawing (through the variable's

@@ -195,6 +195,8 @@ void fireWithObject(CKrAcadDocument* owner, DISPID dispid, const OdDbObject* obj
 
 void CKrAcadDocumentDatabaseFace::objectAppended(const OdDbDatabase* db, const OdDbObject* object)
 {
+    if (db == m_owner->GetDatabase())
+        m_owner->ScheduleRedraw();
     if (!m_owner->IsActiveDocument() || db != m_owner->GetDatabase() || !object || object->isErased() ||
         !m_owner->HasSinks())
         return;
@@ -203,6 +205,8 @@ void CKrAcadDocumentDatabaseFace::objectAppended(const OdDbDatabase* db, const O
 
 void CKrAcadDocumentDatabaseFace::objectModified(const OdDbDatabase* db, const OdDbObject* object)
 {
+    if (db == m_owner->GetDatabase())
+        m_owner->ScheduleRedraw();
     if (!m_owner->IsActiveDocument() || db != m_owner->GetDatabase() || !object || object->isErased() ||
         !m_owner->HasSinks())
         return;
@@ -211,6 +215,8 @@ void CKrAcadDocumentDatabaseFace::objectModified(const OdDbDatabase* db, const O
 
 void CKrAcadDocumentDatabaseFace::objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased)
 {
+    if (db == m_owner->GetDatabase())
+        m_owner->ScheduleRedraw();
     if (!m_owner->IsActiveDocument() || !object || db != m_owner->GetDatabase() || !erased || !m_owner->HasSinks())
         return;
     VARIANT argument;

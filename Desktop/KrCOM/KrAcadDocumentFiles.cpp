@@ -101,8 +101,34 @@ bool modified(OdDbDatabase* database)
     return drawing && drawing->getDBMOD() != 0;
 }
 
+// What a save or an export changes in the drawing on its own (its modified
+// state, the summary's last saver, the editing time) is no undo step: an
+// UNDO afterwards takes back the drawing's last change.
+class NoUndoRecording
+{
+public:
+    explicit NoUndoRecording(OdDbDatabase* database)
+        : m_database(database), m_wasDisabled(database && database->isUndoRecordingDisabled())
+    {
+        if (m_database)
+            m_database->disableUndoRecording(true);
+    }
+    ~NoUndoRecording()
+    {
+        if (m_database)
+            m_database->disableUndoRecording(m_wasDisabled);
+    }
+    NoUndoRecording(const NoUndoRecording&) = delete;
+    NoUndoRecording& operator=(const NoUndoRecording&) = delete;
+
+private:
+    OdDbDatabase* m_database;
+    bool m_wasDisabled;
+};
+
 void setModified(OdDbDatabase* database, OdInt16 value)
 {
+    const NoUndoRecording unrecorded(database);
     if (CKrDatabase* drawing = programDatabase(database))
         drawing->setDBMOD(value);
 }
@@ -112,6 +138,7 @@ void setModified(OdDbDatabase* database, OdInt16 value)
 // the kit's writer directly.
 bool saveDrawing(OdDbDatabase* database, const CKrFileData* target, QString& failure)
 {
+    const NoUndoRecording unrecorded(database);
     if (CKrDatabase* drawing = programDatabase(database)) {
         if (drawing->SaveFile(target, true))
             return true;

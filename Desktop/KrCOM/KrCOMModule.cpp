@@ -10,6 +10,7 @@
 #include "KrComServer.h"
 #include "KrComTypeInfo.h"
 #include "KrCrashSetup.h"
+#include "OdOxAutomation.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
@@ -238,6 +239,13 @@ HRESULT CKrCOMModule::RegisterServer(bool perUser, const QString& modulePath) co
     // The library names no help file: no help folder.
     const LPCOLESTR path = reinterpret_cast<LPCOLESTR>(modulePath.utf16());
     hr = perUser ? RegisterTypeLibForUser(library, path, nullptr) : RegisterTypeLib(library, path, nullptr);
+    // The drawing kit's automation library is linked into the program: its
+    // type library (the drawing objects' members by name) is registered
+    // with the program's.
+    if (SUCCEEDED(hr)) {
+        ITypeLib* kit = KrCom::TypeLibOf(odOxTypeLib());
+        hr = perUser ? RegisterTypeLibForUser(kit, path, nullptr) : RegisterTypeLib(kit, path, nullptr);
+    }
     if (FAILED(hr))
         return hr;
     return writeServiceFiles(perUser, modulePath);
@@ -253,10 +261,11 @@ HRESULT CKrCOMModule::UnregisterServer(bool perUser, const QString& modulePath) 
     if (FAILED(hr))
         return hr;
     // A library that is not registered has nothing to remove.
-    const KrComTypeLibInfo& library = KrAcadTypeLib();
-    if (KrCom::ClassesKey(perUser, library.registryKeyPath()).exists()) {
-        hr = perUser ? UnRegisterTypeLibForUser(library.libid(), library.major(), library.minor(), 0, SYS_WIN64)
-                     : UnRegisterTypeLib(library.libid(), library.major(), library.minor(), 0, SYS_WIN64);
+    for (const KrComTypeLibInfo* library : {&KrAcadTypeLib(), &odOxTypeLib()}) {
+        if (!KrCom::ClassesKey(perUser, library->registryKeyPath()).exists())
+            continue;
+        hr = perUser ? UnRegisterTypeLibForUser(library->libid(), library->major(), library->minor(), 0, SYS_WIN64)
+                     : UnRegisterTypeLib(library->libid(), library->major(), library->minor(), 0, SYS_WIN64);
         if (FAILED(hr))
             return hr;
     }

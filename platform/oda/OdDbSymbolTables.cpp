@@ -73,6 +73,17 @@ size_t odSymbolNameHash(const QString& name)
     return h;
 }
 
+bool odSymbolNameValid(const QString& name, bool xref)
+{
+    if (name.isEmpty() || name.size() > 255)
+        return false;
+    static const QString refused = QStringLiteral("<>/\\\":;?*|,=`");
+    for (const QChar c : name)
+        if (c.unicode() < 32 || refused.contains(c))
+            return false;
+    return !xref || (!name.front().isSpace() && !name.back().isSpace());
+}
+
 // --- records ----------------------------------------------------------------------
 
 void OdDbSymbolTableRecord::setName(const OdString& name)

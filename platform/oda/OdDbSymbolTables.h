@@ -16,6 +16,10 @@
 // folds it). The hash agrees with it: names that are equal hash alike.
 bool odSymbolNamesEqual(const QString& a, const QString& b);
 size_t odSymbolNameHash(const QString& name);
+// The rule for a new name: 1 to 255 characters, none of them a control
+// character or one of < > / \ " : ; ? * | , = `; the name of an external
+// reference (taken from a file name) neither begins nor ends with a space.
+bool odSymbolNameValid(const QString& name, bool xref = false);
 struct OdSymbolNameHash
 {
     size_t operator()(const QString& name) const { return odSymbolNameHash(name); }

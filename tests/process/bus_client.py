@@ -29,6 +29,18 @@
       BeginQuit by reference; the client then prints "ALIVE <hr>" of a
       call the program still answers, unadvises and calls Quit once more.
 
+  bus_client.py draw <bus name>
+      Finds every member by its name (GetIDsOfNames): zooms the active
+      drawing's view to (5,0,0) at a height of 20, adds to its model space
+      a line (0,0,0)-(10,0,0) and a circle at (5,5,0) of radius 2, prints
+      "COUNT <n>" and "NAME <ObjectName of item 0>", deletes item 1
+      ("DELETED <hr> <count after>"), adds the layer "A" ("LAYERADDED <hr>")
+      and puts the line on it ("LAYER <hr> <layer read back>").
+  bus_client.py save <bus name> <file>
+      Saves the active drawing as DXF (SaveAs with type 13): "SAVED <hr>".
+  bus_client.py line <bus name>
+      "LINE <count> <layer of item 0>" of the active drawing's model space.
+
 Every line printed is "<WORD> <values>" for the test to read.
 """
 import sys
@@ -52,6 +64,9 @@ VT_BOOL = 11
 VT_BYREF = 0x4000
 DISPATCH_METHOD = 1
 DISPATCH_PROPERTYGET = 2
+DISPATCH_PROPERTYPUT = 4
+VT_R8 = 5
+VT_BSTR = 8
 
 NO_ARGS = dbus.Array([], signature="(qv)")
 
@@ -214,6 +229,86 @@ def typed(dest):
     return 0
 
 
+class Named:
+    """Calls members of the objects of one program by their names."""
+
+    def __init__(self, dest):
+        self.bus = dbus.SessionBus()
+        self.dest = dest
+
+    def dispid(self, path, name):
+        hr, ids = self.bus.call_blocking(self.dest, path, PREFIX + "Dispatch", "GetIDsOfNames", "asu", ([name], 0))
+        if int(hr) != 0:
+            raise RuntimeError("GetIDsOfNames %s: 0x%08X" % (name, int(hr) & 0xFFFFFFFF))
+        return int(ids[0])
+
+    def call(self, path, name, flags, *args):
+        """(hr, value) of the member; an object's value is its path."""
+        hr, result = invoke(self.bus, self.dest, path, self.dispid(path, name), flags,
+                            dbus.Array(list(args), signature="(qv)"))[0:2]
+        return int(hr), result[1]
+
+    def get(self, path, name, *args):
+        return self.call(path, name, DISPATCH_PROPERTYGET | (DISPATCH_METHOD if args else 0), *args)
+
+    def model_space(self):
+        document = str(self.get("/org/velm/velmc/Application", "ActiveDocument")[1])
+        return document, str(self.get(document, "ModelSpace")[1])
+
+
+def point(x, y, z):
+    bounds = dbus.Array([dbus.Struct((dbus.Int32(0), dbus.Int32(3)))], signature="(ii)")
+    values = dbus.Array([dbus.Double(v, variant_level=1) for v in (x, y, z)], signature="v")
+    return item(VT_ARRAY | VT_R8, dbus.Struct((bounds, values), signature="a(ii)av", variant_level=1))
+
+
+def real(value):
+    return item(VT_R8, dbus.Double(value, variant_level=1))
+
+
+def text(value):
+    return item(VT_BSTR, dbus.String(value, variant_level=1))
+
+
+def index(value):
+    return item(VT_I4, dbus.Int32(value, variant_level=1))
+
+
+def draw(dest):
+    named = Named(dest)
+    hr = named.call("/org/velm/velmc/Application", "ZoomCenter", DISPATCH_METHOD, point(5, 0, 0), real(20))[0]
+    say("ZOOMED", hr)
+    document, model = named.model_space()
+    named.call(model, "AddLine", DISPATCH_METHOD, point(0, 0, 0), point(10, 0, 0))
+    named.call(model, "AddCircle", DISPATCH_METHOD, point(5, 5, 0), real(2))
+    say("COUNT", int(named.get(model, "Count")[1]))
+    line = str(named.get(model, "Item", index(0))[1])
+    say("NAME", str(named.get(line, "ObjectName")[1]))
+    second = str(named.get(model, "Item", index(1))[1])
+    hr = named.call(second, "Delete", DISPATCH_METHOD)[0]
+    say("DELETED", hr, int(named.get(model, "Count")[1]))
+    layers = str(named.get(document, "Layers")[1])
+    say("LAYERADDED", named.call(layers, "Add", DISPATCH_METHOD, text("A"))[0])
+    hr = named.call(line, "Layer", DISPATCH_PROPERTYPUT, text("A"))[0]
+    say("LAYER", hr, str(named.get(line, "Layer")[1]))
+    return 0
+
+
+def save(dest, path):
+    named = Named(dest)
+    document = str(named.get("/org/velm/velmc/Application", "ActiveDocument")[1])
+    say("SAVED", named.call(document, "SaveAs", DISPATCH_METHOD, text(path), index(13))[0])
+    return 0
+
+
+def line_layer(dest):
+    named = Named(dest)
+    model = named.model_space()[1]
+    count = int(named.get(model, "Count")[1])
+    say("LINE", count, str(named.get(str(named.get(model, "Item", index(0))[1]), "Layer")[1]))
+    return 0
+
+
 def quit(dest, mode):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -264,6 +359,12 @@ def main(argv):
         return typed(argv[2])
     if len(argv) >= 4 and argv[1] == "quit":
         return quit(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "draw":
+        return draw(argv[2])
+    if len(argv) >= 4 and argv[1] == "save":
+        return save(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "line":
+        return line_layer(argv[2])
     print(__doc__, file=sys.stderr)
     return 2
 

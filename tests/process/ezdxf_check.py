@@ -5,6 +5,8 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py header FILE VAR  a header variable's value ($LTSCALE ...)
        ezdxf_check.py geometry FILE... each file's model-space lines and circles, one file a line:
                                        "LINE x,y x,y; CIRCLE x,y rR" in the drawing's order
+       ezdxf_check.py layers FILE      the model-space entities by type and layer, counted:
+                                       "LINE A 1; CIRCLE 0 2" (sorted)
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
                                        "NAME: the kinds of its entities, counted" in tab order"""
 import collections
@@ -48,6 +50,9 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "header":
         print(ezdxf.readfile(argv[2]).header.get(argv[3]))
+        return 0
+    if len(argv) == 3 and argv[1] == "layers":
+        print("; ".join("%s %s %d" % (kind, layer, n) for (kind, layer), n in sorted(entities(argv[2]).items())))
         return 0
     if len(argv) == 3 and argv[1] == "layouts":
         doc = ezdxf.readfile(argv[2])

@@ -12,6 +12,9 @@ using namespace KrProcessTest;
 
 const QString kAppId = QStringLiteral("AEDB04D2-B553-496C-9E2E-A72086C54E41");
 const QString kTypeLib = QStringLiteral("{99177AEA-8914-410F-B601-3ED3F5AF451F}");
+// The drawing kit's automation library, linked into the program: the
+// drawing objects' members are found by name once it is registered too.
+const QString kKitTypeLib = QStringLiteral("{12FD5D0B-1BC4-4E76-9769-80C3845FBE23}");
 
 struct CreatableClass
 {
@@ -98,6 +101,8 @@ void checkRegistered(const Store& store, bool perUser, const QString& velmcPath)
         CHECK(key(clsid + QStringLiteral("\\TypeLib")).stringValue(QString()) == kTypeLib);
     }
     CHECK(key(QStringLiteral("TypeLib\\") + kTypeLib + QStringLiteral("\\24.7")).exists());
+    CHECK(key(QStringLiteral("TypeLib\\") + kKitTypeLib + QStringLiteral("\\24.7")).stringValue(QString()) ==
+          QStringLiteral("ZOLT_DB_X"));
     // The bus starts the program for embedding when a client asks for the
     // application's class name.
     QFile service(store.serviceFile(perUser));
@@ -143,6 +148,7 @@ TEST_CASE("the registration switches write and remove the server's entries and e
             CHECK_FALSE(store.classes(row.perUser, QStringLiteral("CLSID\\") + c.clsid).exists());
         }
         CHECK_FALSE(store.classes(row.perUser, QStringLiteral("TypeLib\\") + kTypeLib + "\\24.7").exists());
+        CHECK_FALSE(store.classes(row.perUser, QStringLiteral("TypeLib\\") + kKitTypeLib + "\\24.7").exists());
         CHECK_FALSE(store.classes(row.perUser, QStringLiteral("AppID\\") + kAppId).exists());
         CHECK_FALSE(QFileInfo::exists(store.serviceFile(row.perUser)));
         // The shared keys stay.

@@ -337,10 +337,10 @@ protected:
     // Starts velmc with the arguments and waits until it runs its event
     // loop with every drawing of the arguments opened and its main window
     // has the keyboard.
-    Velmc& start(const QStringList& args = {})
+    Velmc& start(const QStringList& args = {}, QMap<QString, QString> environment = {})
     {
-        m_velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), args,
-                                          QMap<QString, QString>{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), args, environment);
         Velmc& velmc = *m_velmc;
         REQUIRE(velmc.started());
         REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
@@ -1882,4 +1882,142 @@ TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it an
     // The sheet has the new name: it can be made current by it.
     SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;Plan;"));
     CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Plan") == "Plan");
+}
+
+namespace {
+// The bus case needs a session bus (its CTest test runs it under
+// dbus-run-session) besides the X server.
+const bool kScreenNoBus = kScreenNoX || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+const char* const kScreenNoBusReason = "no X display or no session bus (run under dbus-run-session and xvfb-run)";
+
+// bus_client.py in one of its modes; the lines it printed (its errors too).
+QStringList screenBusClient(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(KR_BUS_CLIENT_SCRIPT)} + arguments);
+    if (!process.waitForStarted(kLimitMs) || !process.waitForFinished(kLimitMs * 2)) {
+        process.kill();
+        process.waitForFinished(kLimitMs);
+    }
+    return QString::fromUtf8(process.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The row of the drawing view with the most ink, and the first and last
+// ink pixel of that row (relative to the view).
+struct ScreenInkRow
+{
+    int y = -1;
+    int left = -1;
+    int right = -1;
+    int count = 0;
+};
+
+ScreenInkRow screenInkRow(const QImage& view, QRgb background)
+{
+    ScreenInkRow best;
+    for (int y = 0; y < view.height(); ++y) {
+        ScreenInkRow row{y, -1, -1, 0};
+        for (int x = 0; x < view.width(); ++x)
+            if (view.pixel(x, y) != background) {
+                row.left = row.left < 0 ? x : row.left;
+                row.right = x;
+                ++row.count;
+            }
+        if (row.count > best.count)
+            best = row;
+    }
+    return best;
+}
+
+int screenInkIn(const QImage& view, QRgb background, const QRect& area)
+{
+    int ink = 0;
+    const QRect inside = area.intersected(view.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ink += view.pixel(x, y) != background;
+    return ink;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "bus: a client draws in the active drawing by the members' names; the screen shows the "
+                              "line, the saved file holds it on its layer, and UNDO typed takes back the last change" *
+                                  doctest::skip(kScreenNoBus) * doctest::description(kScreenNoBusReason))
+{
+    // The client finds the members by name: the program is registered for
+    // the user, in the case's own registry.
+    const QMap<QString, QString> registry{
+        {QStringLiteral("KR_REGISTRY_MACHINE"), folders.path(QStringLiteral("machine.ini"))},
+        {QStringLiteral("KR_REGISTRY_USER"), folders.path(QStringLiteral("user.ini"))}};
+    {
+        Velmc registration(folders, QStringLiteral("reg"), {QStringLiteral("/RegServerPerUser")}, registry);
+        REQUIRE(registration.started());
+        REQUIRE_MESSAGE(registration.finish() == 0, registration.report());
+    }
+    enableCommandChannel();
+    const QString empty = writeDrawing(QStringLiteral("empty.dxf"), QByteArray());
+    Velmc& velmc = start({empty}, registry);
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("automation objects offered on the session bus")), velmc.report());
+    const QString dest = QStringLiteral("org.velm.velmc.Instance.P%1").arg(velmc.pid());
+    // The pointer's cross-hairs stay out of the view.
+    CHECK(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
+
+    const QStringList drawn = screenBusClient({QStringLiteral("draw"), dest});
+    INFO(drawn.join(QLatin1Char('\n')).toStdString());
+    CHECK(drawn.contains(QStringLiteral("ZOOMED 0")));
+    CHECK(drawn.contains(QStringLiteral("COUNT 2")));
+    CHECK(drawn.contains(QStringLiteral("NAME AcDbLine")));
+    CHECK(drawn.contains(QStringLiteral("DELETED 0 1")));
+    CHECK(drawn.contains(QStringLiteral("LAYERADDED 0")));
+    REQUIRE(drawn.contains(QStringLiteral("LAYER 0 A")));
+
+    // The screen shows the line across the view's middle (the view shows
+    // (5,0,0) at its centre, 20 units high), and nothing where the deleted
+    // circle was.
+    QImage view;
+    QRgb background = 0;
+    ScreenInkRow row;
+    const bool shown = WaitFor(
+        [&] {
+            const QImage screen = screenShot();
+            const QRect area = screenViewArea(screen, background);
+            if (area.width() < 200 || area.height() < 200)
+                return false;
+            view = screen.copy(area);
+            row = screenInkRow(view, background);
+            return row.count > 100 && std::abs(row.y - view.height() / 2) <= 3;
+        },
+        kLimitMs, 200);
+    CAPTURE(row.y);
+    CAPTURE(row.count);
+    REQUIRE_MESSAGE(shown, velmc.report());
+    const double unit = (row.right - row.left) / 10.0; // pixels of a drawing unit
+    CHECK(unit == doctest::Approx(view.height() / 20.0).epsilon(0.1));
+    CHECK(std::abs((row.left + row.right) / 2 - view.width() / 2) <= 3);
+    const QRect circle(QPoint(row.left + int(3 * unit), row.y - int(7 * unit)),
+                       QPoint(row.left + int(7 * unit), row.y - int(3 * unit)));
+    CHECK(screenInkIn(view, background, circle) == 0);
+
+    // Saved as DXF: another reader finds the one line, on the layer A.
+    const QString saved = folders.path(QStringLiteral("saved.dxf"));
+    CHECK(screenBusClient({QStringLiteral("save"), dest, saved}).contains(QStringLiteral("SAVED 0")));
+    QString output;
+    CHECK_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layers"), saved}, &output) == 0,
+                  output.toStdString());
+    CHECK(output.trimmed() == QStringLiteral("LINE A 1"));
+
+    // One UNDO typed at the command line takes back the last change: the
+    // line is on its first layer again.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("UNDO"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: UNDO\n")), velmc.report());
+    // Enter takes the one step the prompt offers.
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("[Control/BEgin/End/Mark/Back] <1>:")),
+                  velmc.report());
+    CHECK_MESSAGE(WaitFor([&] {
+                      return screenBusClient({QStringLiteral("line"), dest}).contains(QStringLiteral("LINE 1 0"));
+                  }),
+                  velmc.report());
 }

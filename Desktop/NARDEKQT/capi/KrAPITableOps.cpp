@@ -605,24 +605,6 @@ int CKrAPIImpl::TblObjName(const wchar_t* table, const wchar_t* entry, hvt_name 
     return GetADSName(object, entryId);
 }
 
-namespace krTableOps {
-
-// The symbol name rules: 1 to 255 characters, none of them a control
-// character or one of < > / \ " : ; ? * | , = `; a name of an external
-// reference (taken from a file name) neither begins nor ends with a space.
-bool validSymbolName(const QString& name, bool xref)
-{
-    if (name.isEmpty() || name.size() > 255)
-        return false;
-    static const QString refused = QStringLiteral("<>/\\\":;?*|,=`");
-    for (const QChar c : name)
-        if (c.unicode() < 32 || refused.contains(c))
-            return false;
-    return !xref || (!name.front().isSpace() && !name.back().isSpace());
-}
-
-} // namespace krTableOps
-
 int CKrAPIImpl::SnValidA(const char* name, int rules)
 {
     const std::wstring wide = KrAPIText(name).toStdWString();
@@ -634,7 +616,7 @@ int CKrAPIImpl::SnValid(const wchar_t* name, int rules)
     ResetErrno();
     if (!name || (rules != 0 && rules != 1))
         return -5001;
-    return krTableOps::validSymbolName(KrAPIText(name), rules == 1) ? 5100 : -5001;
+    return odSymbolNameValid(KrAPIText(name), rules == 1) ? 5100 : -5001;
 }
 
 int CKrAPIImpl::TblMakeA(const hvt_resbufA* entry)
@@ -674,7 +656,7 @@ int CKrAPIImpl::TblMake(const hvt_resbufW* entry)
     status = krTableOps::groupText(entry, 2, name);
     if (status != 5100)
         return status;
-    if (!krTableOps::validSymbolName(name, false))
+    if (!odSymbolNameValid(name, false))
         return 5019;
     OdDbObjectId existing;
     if (GetTableUtils().Search(tableId, name, existing, false) == 5100) {

@@ -29,8 +29,22 @@ struct IAcadObject : public IDispatch
     KR_COM_INTERFACE_MEMBERS(KR_IACADOBJECT_TABLE)
 };
 
-// An entity.
-#define KR_IACADENTITY_TABLE(X) X(Get, Layer, 0x500, KrRetVal<BSTR>)
+// An entity: its common properties, and taking it out of the drawing,
+// moving it and copying it. Color is a palette index: 0 by block, 1 to 255,
+// 256 by layer. Points are arrays of three numbers (VT_ARRAY | VT_R8).
+// Each change is an undo step of the drawing of its own.
+// clang-format off
+#define KR_IACADENTITY_TABLE(X)                                                    \
+    X(Get, Layer, 0x500, KrRetVal<BSTR>)                                           \
+    X(Put, Layer, 0x500, KrIn<BSTR>)                                               \
+    X(Get, Color, 0x501, KrRetVal<LONG>)                                           \
+    X(Put, Color, 0x501, KrIn<LONG>)                                               \
+    X(Get, Linetype, 0x502, KrRetVal<BSTR>)                                        \
+    X(Put, Linetype, 0x502, KrIn<BSTR>)                                            \
+    X(Method, Delete, 0x503)                                                       \
+    X(Method, Move, 0x504, KrIn<VARIANT>, KrIn<VARIANT>)                           \
+    X(Method, Copy, 0x505, KrRetVal<IDispatch*>)
+// clang-format on
 
 struct IAcadEntity : public IAcadObject
 {
@@ -97,6 +111,98 @@ struct IAcadPViewport : public IAcadEntity
     KR_COM_INTERFACE_MEMBERS(KR_IACADPVIEWPORT_TABLE)
 };
 
+// The kinds of entities that model and paper space make, with their
+// geometry. Angles are radians.
+// clang-format off
+#define KR_IACADLINE_TABLE(X)                                                      \
+    X(Get, StartPoint, 0x1, KrRetVal<VARIANT>)                                     \
+    X(Put, StartPoint, 0x1, KrIn<VARIANT>)                                         \
+    X(Get, EndPoint, 0x2, KrRetVal<VARIANT>)                                       \
+    X(Put, EndPoint, 0x2, KrIn<VARIANT>)                                           \
+    X(Get, Length, 0x3, KrRetVal<double>)
+// clang-format on
+
+struct IAcadLine : public IAcadEntity
+{
+    KR_COM_IID("{4CEAB685-3AEB-40EE-9CBE-59CCB5683E98}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADLINE_TABLE)
+};
+
+// clang-format off
+#define KR_IACADCIRCLE_TABLE(X)                                                    \
+    X(Get, Center, 0x1, KrRetVal<VARIANT>)                                         \
+    X(Put, Center, 0x1, KrIn<VARIANT>)                                             \
+    X(Get, Radius, 0x2, KrRetVal<double>)                                          \
+    X(Put, Radius, 0x2, KrIn<double>)
+// clang-format on
+
+struct IAcadCircle : public IAcadEntity
+{
+    KR_COM_IID("{A1B52F58-AA89-49CC-8DDF-2D2F9DD34BC2}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADCIRCLE_TABLE)
+};
+
+// clang-format off
+#define KR_IACADARC_TABLE(X)                                                       \
+    X(Get, Center, 0x1, KrRetVal<VARIANT>)                                         \
+    X(Put, Center, 0x1, KrIn<VARIANT>)                                             \
+    X(Get, Radius, 0x2, KrRetVal<double>)                                          \
+    X(Put, Radius, 0x2, KrIn<double>)                                              \
+    X(Get, StartAngle, 0x3, KrRetVal<double>)                                      \
+    X(Put, StartAngle, 0x3, KrIn<double>)                                          \
+    X(Get, EndAngle, 0x4, KrRetVal<double>)                                        \
+    X(Put, EndAngle, 0x4, KrIn<double>)
+// clang-format on
+
+struct IAcadArc : public IAcadEntity
+{
+    KR_COM_IID("{A8FEB770-64E3-4292-ACEE-AC0CDBB1E646}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADARC_TABLE)
+};
+
+// clang-format off
+#define KR_IACADTEXT_TABLE(X)                                                      \
+    X(Get, TextString, 0x1, KrRetVal<BSTR>)                                        \
+    X(Put, TextString, 0x1, KrIn<BSTR>)                                            \
+    X(Get, InsertionPoint, 0x2, KrRetVal<VARIANT>)                                 \
+    X(Put, InsertionPoint, 0x2, KrIn<VARIANT>)                                     \
+    X(Get, Height, 0x3, KrRetVal<double>)                                          \
+    X(Put, Height, 0x3, KrIn<double>)
+// clang-format on
+
+struct IAcadText : public IAcadEntity
+{
+    KR_COM_IID("{7C787268-92F3-4A0C-AC8E-CE916D3C79CA}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADTEXT_TABLE)
+};
+
+// A lightweight polyline: Coordinates are x, y of each vertex in turn.
+// clang-format off
+#define KR_IACADLWPOLYLINE_TABLE(X)                                                \
+    X(Get, Coordinates, 0x1, KrRetVal<VARIANT>)                                    \
+    X(Put, Coordinates, 0x1, KrIn<VARIANT>)                                        \
+    X(Get, Closed, 0x2, KrRetVal<KrBool>)                                          \
+    X(Put, Closed, 0x2, KrIn<KrBool>)
+// clang-format on
+
+struct IAcadLWPolyline : public IAcadEntity
+{
+    KR_COM_IID("{80E312A1-A5B4-4250-ACE9-16B9296F8230}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADLWPOLYLINE_TABLE)
+};
+
+// clang-format off
+#define KR_IACADPOINT_TABLE(X)                                                     \
+    X(Get, Coordinates, 0x1, KrRetVal<VARIANT>)                                    \
+    X(Put, Coordinates, 0x1, KrIn<VARIANT>)
+// clang-format on
+
+struct IAcadPoint : public IAcadEntity
+{
+    KR_COM_IID("{22E40A2E-9DFA-4EF7-A8F6-41D8C5022B91}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADPOINT_TABLE)
+};
+
 // A collection of named objects: a symbol table's records or a
 // dictionary's entries. Item takes a position (0 …) or a name (letter
 // case ignored).
@@ -114,13 +220,34 @@ struct IAcadCollection : public IDispatch
     KR_COM_INTERFACE_MEMBERS(KR_IACADCOLLECTION_TABLE)
 };
 
-// A block: its name and its entities (model and paper space are blocks).
+// The layers: a collection that also adds a layer (or gives the one of
+// that name when it exists).
 // clang-format off
-#define KR_IACADBLOCK_TABLE(X)                                                     \
-    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadEntity*>)                    \
-    X(Get, Count, 0x1, KrRetVal<LONG>)                                             \
-    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                      \
-    X(Get, Name, 0x2, KrRetVal<BSTR>)
+#define KR_IACADLAYERS_TABLE(X)                                                    \
+    X(Method, Add, 0x3, KrIn<BSTR>, KrRetVal<IAcadLayer*>)
+// clang-format on
+
+struct IAcadLayers : public IAcadCollection
+{
+    KR_COM_IID("{E87D58DA-2399-4AD8-8D82-372B79965D3B}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADLAYERS_TABLE)
+};
+
+// A block: its name and its entities (model and paper space are blocks),
+// and the members that add entities to it (each an undo step of its own,
+// with the drawing's current layer, colour and line type).
+// clang-format off
+#define KR_IACADBLOCK_TABLE(X)                                                                                  \
+    X(Method, Item, 0x0, KrIn<VARIANT>, KrRetVal<IAcadEntity*>)                                                 \
+    X(Get, Count, 0x1, KrRetVal<LONG>)                                                                          \
+    X(Get, _NewEnum, -4, KrRetVal<IUnknown*>)                                                                   \
+    X(Get, Name, 0x2, KrRetVal<BSTR>)                                                                           \
+    X(Method, AddLine, 0x3, KrIn<VARIANT>, KrIn<VARIANT>, KrRetVal<IAcadLine*>)                                 \
+    X(Method, AddCircle, 0x4, KrIn<VARIANT>, KrIn<double>, KrRetVal<IAcadCircle*>)                              \
+    X(Method, AddArc, 0x5, KrIn<VARIANT>, KrIn<double>, KrIn<double>, KrIn<double>, KrRetVal<IAcadArc*>)        \
+    X(Method, AddText, 0x6, KrIn<BSTR>, KrIn<VARIANT>, KrIn<double>, KrRetVal<IAcadText*>)                      \
+    X(Method, AddLightWeightPolyline, 0x7, KrIn<VARIANT>, KrRetVal<IAcadLWPolyline*>)                           \
+    X(Method, AddPoint, 0x8, KrIn<VARIANT>, KrRetVal<IAcadPoint*>)
 // clang-format on
 
 struct IAcadBlock : public IAcadObject

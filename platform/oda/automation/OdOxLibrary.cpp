@@ -17,8 +17,10 @@ const KrComTypeLibInfo& odOxTypeLib()
         {&IAcadObject::typeInfoData, &IAcadEntity::typeInfoData, &IAcadLayer::typeInfoData,
          &IAcadLineType::typeInfoData, &IAcadDimStyle::typeInfoData, &IAcadTextStyle::typeInfoData,
          &IAcadUCS::typeInfoData, &IAcadViewport::typeInfoData, &IAcadLayout::typeInfoData,
-         &IAcadPViewport::typeInfoData, &IAcadCollection::typeInfoData, &IAcadBlock::typeInfoData,
-         &IAcadDatabase::typeInfoData});
+         &IAcadPViewport::typeInfoData, &IAcadLine::typeInfoData, &IAcadCircle::typeInfoData,
+         &IAcadArc::typeInfoData, &IAcadText::typeInfoData, &IAcadLWPolyline::typeInfoData,
+         &IAcadPoint::typeInfoData, &IAcadCollection::typeInfoData, &IAcadLayers::typeInfoData,
+         &IAcadBlock::typeInfoData, &IAcadDatabase::typeInfoData});
     return library;
 }
 
@@ -32,7 +34,14 @@ KR_COM_DEFINE_INTERFACE_INFO(IAcadUCS, IAcadObject, KR_IACADRECORD_TABLE, odOxTy
 KR_COM_DEFINE_INTERFACE_INFO(IAcadViewport, IAcadObject, KR_IACADRECORD_TABLE, odOxTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadLayout, IAcadObject, KR_IACADRECORD_TABLE, odOxTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadPViewport, IAcadEntity, KR_IACADPVIEWPORT_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadLine, IAcadEntity, KR_IACADLINE_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadCircle, IAcadEntity, KR_IACADCIRCLE_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadArc, IAcadEntity, KR_IACADARC_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadText, IAcadEntity, KR_IACADTEXT_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadLWPolyline, IAcadEntity, KR_IACADLWPOLYLINE_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadPoint, IAcadEntity, KR_IACADPOINT_TABLE, odOxTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadCollection, IDispatch, KR_IACADCOLLECTION_TABLE, odOxTypeLib)
+KR_COM_DEFINE_INTERFACE_INFO(IAcadLayers, IAcadCollection, KR_IACADLAYERS_TABLE, odOxTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadBlock, IAcadObject, KR_IACADBLOCK_TABLE, odOxTypeLib)
 KR_COM_DEFINE_INTERFACE_INFO(IAcadDatabase, IDispatch, KR_IACADDATABASE_TABLE, odOxTypeLib)
 
