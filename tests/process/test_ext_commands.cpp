@@ -634,6 +634,35 @@ TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved b
     CHECK(read.value(2) == QLatin1String("CIRCLE 20,20 r1"));
 }
 
+TEST_CASE("an action macro with a message and a base point whose value is requested from the user: playing it "
+          "shows the message, waits for the point, and the recorded relative LINE starts there" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    // At the base point's prompt the next answer is marked as the user's.
+    s.run(QStringLiteral("ACTRECORD;ACTUSERMESSAGE;Pick the corner;ACTBASEPOINT;'ACTUSERINPUT;5,5;LINE;@1,0;@0,1;;"
+                         "ACTSTOP;Corner;"));
+    CHECK(s.history().contains(QStringLiteral("The message is shown when the action macro plays.")));
+    CHECK(s.history().contains(QStringLiteral("The next answer is asked of the user when the action macro plays.")));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Corner\" is saved")));
+
+    s.run(QStringLiteral("NEW"));
+    s.send(QStringLiteral("Corner"));
+    REQUIRE_MESSAGE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("The action macro waits for your input")),
+                    s.velmc->report());
+    s.run(QStringLiteral("30,30"));
+    CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Corner\" macro completed. **")));
+    // The message went to the command line and to its box (which a run
+    // without a screen answers, noting its text in the system log).
+    CHECK(s.lastHistory().contains(QStringLiteral("Pick the corner")));
+    CHECK(s.velmc->log().contains(QStringLiteral("Pick the corner")));
+    const QString saved = s.folders.path(QStringLiteral("corner.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
+    CHECK(extGeometry({saved}).value(0) == QLatin1String("LINE 31,30 31,31"));
+}
+
 TEST_CASE("an action macro file whose LINE ends with a recorded Enter (return_status 5000), named beyond ASCII, is "
           "listed at the start and played by a script: LINE ends, the script's next commands and QUIT run, and the "
           "unchanged file is not written at the exit" *
