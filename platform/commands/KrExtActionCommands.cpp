@@ -183,7 +183,7 @@ void actBasePointCommand(const Run& run)
     OdGePoint3d point;
     if (!run.AskPoint(tr("Specify base point: "), point))
         return;
-    if (const OdDbDatabasePtr database = run.document->GetDatabase())
+    if (CKrDatabase* database = DatabaseOf(run.document))
         database->setLASTPOINT(point);
 }
 

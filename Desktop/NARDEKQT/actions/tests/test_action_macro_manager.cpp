@@ -158,7 +158,8 @@ TEST_CASE("the action folder's macros are listed by their name attribute, in fil
     // Read when needed: what the file holds then.
     writeFile(dir.filePath("a.am"), macroFile("First", "ERASE"));
     REQUIRE(first->GetRecordCount() == 1);
-    auto* erase = dynamic_cast<CKrUserCommand*>(first->GetRecordAt(0).get());
+    const auto* read = static_cast<const CKrActionMacroImpl*>(first);
+    auto* erase = dynamic_cast<CKrUserCommand*>(read->GetRecordAt(0).get());
     REQUIRE(erase);
     CHECK(QString(erase->GetGlobalName()->getString()) == QLatin1String("ERASE"));
     // A file that turns out unreadable plays nothing and is never written.
