@@ -14,6 +14,7 @@
 #include "KrUserIO.h"
 #include "OdDbDatabase.h"
 #include "OdDxfCode.h"
+#include <QDir>
 
 using namespace KrExt;
 
@@ -108,7 +109,7 @@ void actStopCommand(const Run& run)
             continue;
         }
         const bool written = macros->AddMacro(records, CKrString(name), true);
-        const QString path = macros->GetMacroFilePath(CKrString(name));
+        const QString path = QDir::toNativeSeparators(QDir::cleanPath(macros->GetMacroFilePath(CKrString(name))));
         if (written)
             run.Say(tr("Action macro \"%1\" is saved as %2. Type its name to play it.").arg(name, path));
         else if (macros->FindMacro(CKrString(name)))

@@ -564,7 +564,7 @@ QString extActionFolder(ExtSession& s)
 {
     s.run(QStringLiteral("ACTPATH;;"));
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Enter new value for ACTPATH <([^>]*)>: ")).match(s.lastHistory());
+        QRegularExpression(QStringLiteral("Enter new value for ACTPATH <([^>]*)>:")).match(s.lastHistory());
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
@@ -593,8 +593,9 @@ TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved b
     s.run(QStringLiteral("ACTRECORDERSTATE"));
     CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 1")));
     s.run(QStringLiteral("LINE;0,0;10,0;;CIRCLE;5,5;2;"));
-    // The name holds a blank and a letter beyond ASCII; Enter ends it.
-    s.run(QStringLiteral("ACTSTOP;Zwei Türen;"));
+    // The name holds a blank (so the queued answer is quoted, as any with
+    // a blank) and a letter beyond ASCII.
+    s.run(QStringLiteral("ACTSTOP;\"Zwei Türen\";"));
     const QString file = QDir(folder).filePath(QStringLiteral("Zwei Türen.am"));
     CHECK(s.lastHistory().contains(QStringLiteral("Action macro \"Zwei Türen\" is saved as")));
     REQUIRE(QFileInfo::exists(file));
@@ -609,7 +610,7 @@ TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved b
 
     // A command's name, a macro's (any letter case) and one no file can
     // have are refused, and the name is asked again.
-    s.run(QStringLiteral("ACTRECORD;LINE;1,1;2,2;;ACTSTOP;LINE;a/b;zwei türen;Noch eine;"));
+    s.run(QStringLiteral("ACTRECORD;LINE;1,1;2,2;;ACTSTOP;LINE;a/b;\"zwei türen\";\"Noch eine\";"));
     CHECK(s.lastHistory().contains(QStringLiteral("\"LINE\" is the name of a command.")));
     CHECK(s.lastHistory().contains(QStringLiteral("cannot hold \"/\"")));
     CHECK(s.lastHistory().contains(QStringLiteral("An action macro \"Zwei Türen\" exists already.")));
@@ -642,7 +643,7 @@ TEST_CASE("an action macro with a message and a base point whose value is reques
     INFO("history:\n" << s.history().toStdString());
     s.run(QStringLiteral("NEW"));
     // At the base point's prompt the next answer is marked as the user's.
-    s.run(QStringLiteral("ACTRECORD;ACTUSERMESSAGE;Pick the corner;ACTBASEPOINT;'ACTUSERINPUT;5,5;LINE;@1,0;@0,1;;"
+    s.run(QStringLiteral("ACTRECORD;ACTUSERMESSAGE;\"Pick the corner\";ACTBASEPOINT;'ACTUSERINPUT;5,5;LINE;@1,0;@0,1;;"
                          "ACTSTOP;Corner;"));
     CHECK(s.history().contains(QStringLiteral("The message is shown when the action macro plays.")));
     CHECK(s.history().contains(QStringLiteral("The next answer is asked of the user when the action macro plays.")));
@@ -650,7 +651,8 @@ TEST_CASE("an action macro with a message and a base point whose value is reques
 
     s.run(QStringLiteral("NEW"));
     s.send(QStringLiteral("Corner"));
-    REQUIRE_MESSAGE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("The action macro waits for your input")),
+    // The base point's prompt as played, ended by the line of the wait.
+    REQUIRE_MESSAGE(WaitFor([&] { return s.history().count(QStringLiteral("Specify base point: 'ACTUSERINPUT\n")) >= 2; }),
                     s.velmc->report());
     s.run(QStringLiteral("30,30"));
     CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Corner\" macro completed. **")));
