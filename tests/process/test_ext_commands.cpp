@@ -580,7 +580,8 @@ QStringList extGeometry(const QStringList& files)
 } // namespace
 
 TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved by ACTSTOP as \"Zwei Türen\" in "
-          "ACTPATH, and played in a new drawing by typing the name; one UNDO takes the playback back" *
+          "ACTPATH, and played in a new drawing by typing the name; one UNDO takes the playback back, and the "
+          "command line takes the next command" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
@@ -624,15 +625,16 @@ TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved b
     const QString played = s.folders.path(QStringLiteral("played.dxf"));
     const QString undone = s.folders.path(QStringLiteral("undone.dxf"));
     const QString after = s.folders.path(QStringLiteral("after.dxf"));
-    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(played));
     s.run(QStringLiteral("UNDO;1;"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(undone));
+    s.run(QStringLiteral("\"Zwei Türen\""));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(played));
     s.run(QStringLiteral("CIRCLE;20,20;1;"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(after));
     const QStringList read = extGeometry({played, undone, after});
-    CHECK(read.value(0) == QLatin1String("LINE 0,0 10,0; CIRCLE 5,5 r2"));
-    CHECK(read.value(1) == QLatin1String(""));
-    CHECK(read.value(2) == QLatin1String("CIRCLE 20,20 r1"));
+    CHECK(read.value(0).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2");
+    CHECK(read.value(1).toStdString() == "");
+    CHECK(read.value(2).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2; CIRCLE 20,20 r1");
 }
 
 TEST_CASE("an action macro with a message and a base point whose value is requested from the user: playing it "
@@ -662,7 +664,7 @@ TEST_CASE("an action macro with a message and a base point whose value is reques
     CHECK(s.velmc->log().contains(QStringLiteral("Pick the corner")));
     const QString saved = s.folders.path(QStringLiteral("corner.dxf"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
-    CHECK(extGeometry({saved}).value(0) == QLatin1String("LINE 31,30 31,31"));
+    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 31,30 31,31");
 }
 
 TEST_CASE("an action macro file whose LINE ends with a recorded Enter (return_status 5000), named beyond ASCII, is "
@@ -703,11 +705,11 @@ TEST_CASE("an action macro file whose LINE ends with a recorded Enter (return_st
     EnableCommandChannel(folders, QStringLiteral("a"));
     ExtSession s(folders, {}, {{QStringLiteral("PROGRAMFILES"), trusted}});
     INFO("history:\n" << s.history().toStdString());
-    CHECK(QDir(extActionFolder(s)).absolutePath() == QDir(actions).absolutePath());
+    CHECK(QDir(extActionFolder(s)).absolutePath().toStdString() == QDir(actions).absolutePath().toStdString());
     s.run(QStringLiteral("NEW"));
     s.send(QStringLiteral("LOADSCRIPT;\"%1\";").arg(trusted + QStringLiteral("/play.scr")));
     CHECK(s.velmc->finish() == 0);
-    CHECK(extGeometry({saved}).value(0) == QLatin1String("LINE 0,0 10,0; CIRCLE 5,5 r2"));
+    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2");
     CHECK(s.history().contains(QStringLiteral("** Play of \"Türen\" macro completed. **")));
     QFile file(macroFile);
     REQUIRE(file.open(QIODevice::ReadOnly));
