@@ -2,18 +2,14 @@
 // drawing's actions, ACTSTOP stops it and saves what was recorded as an
 // action macro under the name asked for (its file in the action folder,
 // ACTPATH; typing the name plays it), ACTUSERMESSAGE puts a message into
-// the macro that playing it shows, ACTUSERINPUT makes the next answer of
-// the running command one the user gives when the macro plays, and
-// ACTBASEPOINT sets the point that relative coordinates ("@x,y") start
-// from, recorded like any answer.
+// the macro that playing it shows, and ACTBASEPOINT sets the point that
+// relative coordinates ("@x,y") start from, recorded like any answer.
 #include "KrActionMacro.h"
 #include "KrActionRecorder.h"
-#include "KrExpressionParser.h"
 #include "KrExtCommandsSupport.h"
 #include "KrHostAppServices.h"
 #include "KrUserIO.h"
 #include "OdDbDatabase.h"
-#include "OdDxfCode.h"
 #include <QDir>
 
 using namespace KrExt;
@@ -139,46 +135,6 @@ void actUserMessageCommand(const Run& run)
     }
 }
 
-// While a macro plays: the recorded answer that follows is put aside, the
-// user answers in its place (a point picked, or text typed), and the macro
-// goes on with the rest of its input.
-void actUserInputCommand(const Run& run)
-{
-    CKrActionRecorder* recorder = recorderOf(run);
-    if (recorder->IsRecording()) {
-        run.Say(tr("The next answer is asked of the user when the action macro plays."));
-        return;
-    }
-    if (!recorder->IsPlaying())
-        return;
-    CKrExpressionParser* parser = run.document->GetCurrentExpressionParser();
-    const CKrCommandExpressionPtr expression = parser ? parser->GetExpression() : CKrCommandExpressionPtr();
-    if (!expression)
-        return;
-    const OdResBufPtr recorded = parser->GetToken();
-    if (!recorded)
-        return;
-    OdResBufPtr rest;
-    OdResBufPtr last;
-    while (OdResBufPtr token = parser->GetToken()) {
-        token->setNext(OdResBufPtr());
-        if (!rest)
-            rest = token;
-        else
-            last->setNext(token);
-        last = token;
-    }
-    const OdResBufPtr answer =
-        run.io->WaitForInput(CKrString(QLatin1Char('\n') + tr("The action macro waits for your input: ")), true, false);
-    const int type = answer ? answer->restype() : kRtCancel;
-    if (type == kRtCancel || type == kRtError || type == 5027)
-        throw OdEdCancel();
-    OdResBufPtr given = OdResBuf::newRb(type == kDxfText ? kRtString : type);
-    given->setValue(answer->value());
-    given->setNext(rest);
-    expression->SetBuffer(given);
-}
-
 void actBasePointCommand(const Run& run)
 {
     OdGePoint3d point;
@@ -197,7 +153,6 @@ void AddActionCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("ACTSTOP", actStopCommand));
     // These run inside a command too, at its prompts.
     commands.push_back(MakeCommand("ACTUSERMESSAGE", actUserMessageCommand, OdEdCommand::kTransparent));
-    commands.push_back(MakeCommand("ACTUSERINPUT", actUserInputCommand, OdEdCommand::kTransparent));
     commands.push_back(MakeCommand("ACTBASEPOINT", actBasePointCommand, OdEdCommand::kTransparent));
 }
 } // namespace KrExt

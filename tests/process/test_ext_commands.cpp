@@ -637,26 +637,23 @@ TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved b
     CHECK(read.value(2).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2; CIRCLE 20,20 r1");
 }
 
-TEST_CASE("an action macro with a message and a base point whose value is requested from the user: playing it "
-          "shows the message, waits for the point, and the recorded relative LINE starts there" *
+TEST_CASE("an action macro with a message and a base point: playing it shows the message, and the recorded "
+          "relative LINE starts at the base point" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());
     s.run(QStringLiteral("NEW"));
-    // At the base point's prompt the next answer is marked as the user's.
-    s.run(QStringLiteral("ACTRECORD;ACTUSERMESSAGE;\"Pick the corner\";ACTBASEPOINT;'ACTUSERINPUT;5,5;LINE;@1,0;@0,1;;"
+    s.run(QStringLiteral("ACTRECORD;ACTUSERMESSAGE;\"Pick the corner\";ACTBASEPOINT;5,5;LINE;@1,0;@0,1;;"
                          "ACTSTOP;Corner;"));
     CHECK(s.history().contains(QStringLiteral("The message is shown when the action macro plays.")));
-    CHECK(s.history().contains(QStringLiteral("The next answer is asked of the user when the action macro plays.")));
     REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Corner\" is saved")));
 
+    // Played in a new drawing after a point elsewhere: the line still
+    // starts from the base point.
     s.run(QStringLiteral("NEW"));
-    s.send(QStringLiteral("Corner"));
-    // The base point's prompt as played, ended by the line of the wait.
-    REQUIRE_MESSAGE(WaitFor([&] { return s.history().count(QStringLiteral("Specify base point: 'ACTUSERINPUT\n")) >= 2; }),
-                    s.velmc->report());
-    s.run(QStringLiteral("30,30"));
+    s.run(QStringLiteral("LINE;40,40;50,40;;"));
+    s.run(QStringLiteral("Corner"));
     CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Corner\" macro completed. **")));
     // The message went to the command line and to its box (which a run
     // without a screen answers, noting its text in the system log).
@@ -664,7 +661,7 @@ TEST_CASE("an action macro with a message and a base point whose value is reques
     CHECK(s.velmc->log().contains(QStringLiteral("Pick the corner")));
     const QString saved = s.folders.path(QStringLiteral("corner.dxf"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
-    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 31,30 31,31");
+    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 40,40 50,40; LINE 6,5 6,6");
 }
 
 TEST_CASE("an action macro file whose LINE ends with a recorded Enter (return_status 5000), named beyond ASCII, is "
