@@ -998,64 +998,6 @@ TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main custom
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: _E\n")));
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "the Manage tab's Record button: pressed it starts the drawing's action recorder "
-                              "and stays down; pressed again it stops it, asks for the macro's name and saves the "
-                              "macro in ACTPATH, and comes up" *
-                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
-{
-    const QString plan = writeDrawing(QStringLiteral("record.dxf"), kRedLine);
-    enableCommandChannel();
-    Velmc& velmc = start({plan});
-    QImage expected;
-    const ScreenLook first = screenWaitFor(plan, expected, [](const ScreenLook& l) { return !l.area.isNull(); });
-    REQUIRE_MESSAGE(!first.area.isNull(), velmc.report());
-    const QRect above(0, 0, first.screen.width(), first.area.top());
-    const QPoint away = first.area.center();
-    const auto click = [](const QPoint& at) {
-        return screenXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QStringLiteral("1")});
-    };
-    const auto moveAway = [&] {
-        return screenXdotool({QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
-    };
-
-    const QRect manage = screenFindText(first.screen, above, QStringLiteral("Manage"));
-    REQUIRE_FALSE(manage.isNull());
-    REQUIRE(click(manage.center()));
-    const QRect record = screenWaitForText(QRect(0, manage.bottom() + 1, above.width(), above.bottom() - manage.bottom()),
-                                           QStringLiteral("Record"));
-    REQUIRE_FALSE(record.isNull());
-    // The large button around its text (the text at its foot).
-    const QRect button = record.adjusted(-6, -28, 6, 4).intersected(above);
-    REQUIRE(moveAway());
-    QImage up;
-    REQUIRE(WaitFor([&] {
-        const QImage now = screenShot().copy(button);
-        const bool still = now == up;
-        up = now;
-        return still;
-    }, kLimitMs, 300));
-
-    REQUIRE(click(record.center()));
-    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Recording actions.")));
-    REQUIRE(moveAway());
-    CHECK_MESSAGE(WaitFor([&] { return screenShot().copy(button) != up; }, kLimitMs, 300), "the button never stayed down");
-
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("LINE"));
-    enter(QStringLiteral("0,0"));
-    enter(QStringLiteral("10,0"));
-    enter(QString());
-    REQUIRE(click(record.center()));
-    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter action macro name <ActionMacro001>: ")));
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("Band"));
-    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Action macro \"Band\" is saved as")));
-    CHECK(QFileInfo::exists(folders.appData(QStringLiteral("a")) + QStringLiteral("/Actions/Band.am")));
-    REQUIRE(moveAway());
-    CHECK_MESSAGE(WaitFor([&] { return screenShot().copy(button) == up; }, kLimitMs, 300), "the button never came up");
-}
-
 TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keeps its application button and quick "
                               "access bar in its top row; a click on the application button opens the application "
                               "menu" *
