@@ -12,8 +12,11 @@
 // the medians of the start, of playing-ready first use of one macro, and of
 // the exit, in milliseconds.
 //
-// Measured on 16 Dec 2026 (8 cores shared with other builds), 20 files of
-// 1.16 MB, 5 runs: see the commit that added this file.
+// Measured on 16 Dec 2026 (8 cores shared with seven other builds, load
+// about 70), 20 files of 1.16 MB (23.3 MB), 3 runs: start 2.1 ms with the
+// names only against 1382 ms reading every macro; exit 0.7 ms with nothing
+// changed against 1018 ms writing every macro back; the first use of one
+// macro 103 ms.
 #include "KrActionMacroManagerImpl.h"
 #include "KrActionRecordsImpl.h"
 #include "KrHostAppServicesImpl.h"
