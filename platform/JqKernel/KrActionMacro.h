@@ -35,8 +35,9 @@ public:
     // A new macro of copies of the records that macros keep (commands,
     // prompts, selections and property changes), registered as a command
     // and, with save, written to its file at once. False, with nothing
-    // added, for a name that is not a valid macro name or that is in use by
-    // a command or a macro; false when the file could not be written (the
+    // added, for a name that is not a valid macro name (one a file name
+    // cannot hold, or one the command line cannot take as a command) or
+    // that is in use by a command or a macro; false when the file could not be written (the
     // macro stays).
     virtual bool AddMacro(const CKrActionRecordArray& records, const CKrString& name, bool save) = 0;
     // Removes the macro, its command and its file.
@@ -50,9 +51,18 @@ public:
     // Posts the macro's name as a command to the active document.
     virtual void RunMacro(const CKrString& name) = 0;
 
-    // Loads the macros of the action folder (null host: the registered
-    // services' host services) and registers the record classes; the
-    // shut-down writes them back and releases them.
+    // Lists the macros of the action folder (null host: the registered
+    // services' host services), each by the name its file gives, and
+    // registers the record classes; a macro's records are read when first
+    // needed. The shut-down writes back the macros changed since they were
+    // read or written, and releases them.
     virtual void LoadMacros(CKrHostAppServices* host = nullptr) = 0;
     virtual void UnloadMacros(CKrHostAppServices* host = nullptr) = 0;
+
+    // Why a name cannot name a new macro, as a sentence for the user;
+    // empty when it can.
+    virtual CKrString CheckNewMacroName(const CKrString& name) const = 0;
+    // The file that keeps the macro of that name (empty without an action
+    // folder).
+    virtual CKrString GetMacroFilePath(const CKrString& name) const = 0;
 };

@@ -144,6 +144,9 @@ void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 void ShowCurrentLayout(CKrDocument* document);
 // ANNOTATIVEINTERNAL (KrExtAnnotationCommands.cpp).
 void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
+// ACTRECORD, ACTSTOP, ACTUSERMESSAGE and ACTBASEPOINT, the action
+// recorder's commands (KrExtActionCommands.cpp).
+void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,
 // else a factor), followed by X (relative to what is shown) or by XP

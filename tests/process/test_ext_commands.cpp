@@ -4,6 +4,8 @@
 // back by ezdxf.
 #include "KrProcessTestKit.h"
 #include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <doctest/doctest.h>
@@ -554,6 +556,161 @@ TEST_CASE("a drawing script in the program: LINE, CIRCLE, a window selection and
         CAPTURE(files[i].toStdString());
         CHECK(read.value(i) == expected[i]);
     }
+}
+
+namespace {
+// ACTPATH as the program shows it; the empty answer keeps it.
+QString extActionFolder(ExtSession& s)
+{
+    s.run(QStringLiteral("ACTPATH;;"));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Enter new value for ACTPATH <([^>]*)>:")).match(s.lastHistory());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Each file's model space as ezdxf reads it, one a line.
+QStringList extGeometry(const QStringList& files)
+{
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), QStringList{QStringLiteral("geometry")} + files,
+                             &output) == 0,
+                    output.toStdString());
+    return output.split(QLatin1Char('\n')).mid(0, files.size());
+}
+} // namespace
+
+TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved by ACTSTOP as \"Zwei Türen\" in "
+          "ACTPATH, and played in a new drawing by typing the name; one UNDO takes the playback back, and the "
+          "command line takes the next command" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString folder = QDir(extActionFolder(s)).absolutePath();
+    REQUIRE_FALSE(folder.isEmpty());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ACTRECORD"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Recording actions")));
+    s.run(QStringLiteral("ACTRECORDERSTATE"));
+    CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 1")));
+    s.run(QStringLiteral("LINE;0,0;10,0;;CIRCLE;5,5;2;"));
+    // The name holds a blank (so the queued answer is quoted, as any with
+    // a blank) and a letter beyond ASCII.
+    s.run(QStringLiteral("ACTSTOP;\"Zwei Türen\";"));
+    const QString file = QDir(folder).filePath(QStringLiteral("Zwei Türen.am"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Action macro \"Zwei Türen\" is saved as")));
+    REQUIRE(QFileInfo::exists(file));
+    s.run(QStringLiteral("ACTRECORDERSTATE"));
+    CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 0")));
+    QFile written(file);
+    REQUIRE(written.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(written.readAll());
+    CHECK(xml.contains(QStringLiteral("<macro name=\"Zwei Türen\">")));
+    CHECK(xml.contains(QStringLiteral("name=\"LINE\"")));
+    CHECK(xml.contains(QStringLiteral("name=\"CIRCLE\"")));
+
+    // A command's name, a macro's (any letter case) and one no file can
+    // have are refused, and the name is asked again.
+    s.run(QStringLiteral("ACTRECORD;LINE;1,1;2,2;;ACTSTOP;LINE;a/b;\"zwei türen\";\"Noch eine\";"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\"LINE\" is the name of a command.")));
+    CHECK(s.lastHistory().contains(QStringLiteral("cannot hold \"/\"")));
+    CHECK(s.lastHistory().contains(QStringLiteral("An action macro \"Zwei Türen\" exists already.")));
+    CHECK(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Noch eine.am"))));
+
+    // Played in a new drawing: typed with its blank in quotes, as any
+    // answer with a blank. Then the command line takes the next command.
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("\"zwei türen\""));
+    CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Zwei Türen\" macro completed. **")));
+    const QString played = s.folders.path(QStringLiteral("played.dxf"));
+    const QString undone = s.folders.path(QStringLiteral("undone.dxf"));
+    const QString after = s.folders.path(QStringLiteral("after.dxf"));
+    s.run(QStringLiteral("UNDO;1;"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(undone));
+    s.run(QStringLiteral("\"Zwei Türen\""));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(played));
+    s.run(QStringLiteral("CIRCLE;20,20;1;"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(after));
+    const QStringList read = extGeometry({played, undone, after});
+    CHECK(read.value(0).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2");
+    CHECK(read.value(1).toStdString() == "");
+    CHECK(read.value(2).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2; CIRCLE 20,20 r1");
+}
+
+TEST_CASE("an action macro with a message and a base point: playing it shows the message, and the recorded "
+          "relative LINE starts at the base point" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ACTRECORD;ACTUSERMESSAGE;\"Pick the corner\";ACTBASEPOINT;5,5;LINE;@1,0;@0,1;;"
+                         "ACTSTOP;Corner;"));
+    CHECK(s.history().contains(QStringLiteral("The message is shown when the action macro plays.")));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Corner\" is saved")));
+
+    // Played in a new drawing after a point elsewhere: the line still
+    // starts from the base point.
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("LINE;40,40;50,40;;"));
+    s.run(QStringLiteral("Corner"));
+    CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Corner\" macro completed. **")));
+    // The message went to the command line and to its box (which a run
+    // without a screen answers, noting its text in the system log).
+    CHECK(s.lastHistory().contains(QStringLiteral("Pick the corner")));
+    CHECK(s.velmc->log().contains(QStringLiteral("Pick the corner")));
+    const QString saved = s.folders.path(QStringLiteral("corner.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
+    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 40,40 50,40; LINE 6,5 6,6");
+}
+
+TEST_CASE("an action macro file whose LINE ends with a recorded Enter (return_status 5000), named beyond ASCII, is "
+          "listed at the start and played by a script: LINE ends, the script's next commands and QUIT run, and the "
+          "unchanged file is not written at the exit" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    Folders folders;
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    const QString actions = folders.appData(QStringLiteral("a")) + QStringLiteral("/Actions");
+    REQUIRE(QDir().mkpath(trusted));
+    REQUIRE(QDir().mkpath(actions));
+    // Points as value streams (type 5009, three big-endian doubles).
+    const auto point = [](double x, double y) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << qint32(5009) << x << y << 0.0;
+        return QString::fromLatin1(bytes.toBase64());
+    };
+    const QByteArray macro =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<macro name=\"Türen\">\n"
+                       "  <action type=\"command\" name=\"LINE\">\n"
+                       "    <action type=\"input\" mode=\"0\" return_status=\"5100\" result=\"%1\"/>\n"
+                       "    <action type=\"input\" mode=\"0\" return_status=\"5100\" result=\"%2\"/>\n"
+                       "    <action type=\"input\" mode=\"0\" return_status=\"5000\"/>\n"
+                       "  </action>\n"
+                       "</macro>\n")
+            .arg(point(0, 0), point(10, 0))
+            .toUtf8();
+    const QString macroFile = actions + QStringLiteral("/Türen.am");
+    extWriteScript(macroFile, macro);
+    const QString saved = folders.path(QStringLiteral("played.dxf"));
+    // The script plays the macro; its next line is no answer to LINE.
+    extWriteScript(trusted + QStringLiteral("/play.scr"),
+                   QStringLiteral("Türen\nCIRCLE\n5,5\n2\nSAVEAS\nF\n2018\n\"%1\"\nQUIT\n").arg(saved).toUtf8());
+
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    ExtSession s(folders, {}, {{QStringLiteral("PROGRAMFILES"), trusted}});
+    INFO("history:\n" << s.history().toStdString());
+    CHECK(QDir(extActionFolder(s)).absolutePath().toStdString() == QDir(actions).absolutePath().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.send(QStringLiteral("LOADSCRIPT;\"%1\";").arg(trusted + QStringLiteral("/play.scr")));
+    CHECK(s.velmc->finish() == 0);
+    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2");
+    CHECK(s.history().contains(QStringLiteral("** Play of \"Türen\" macro completed. **")));
+    QFile file(macroFile);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    CHECK(file.readAll() == macro);
 }
 
 TEST_CASE("a sheet made current in the program and drawn on is the drawing's active layout when saved, its entities "

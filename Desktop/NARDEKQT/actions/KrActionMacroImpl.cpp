@@ -13,9 +13,11 @@
 #include "OdDbDatabase.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace {
 constexpr unsigned kAlertYesNoInformation = 0x44; // Yes and No, the information icon
@@ -85,10 +87,64 @@ CKrActionMacroImplPtr CreateActionMacro()
     return OdRxObjectImpl<CKrActionMacroImpl>::createObject();
 }
 
+QString KrMacroNameProblem(const CKrString& name)
+{
+    const QString text = name;
+    if (text.trimmed().isEmpty())
+        return QCoreApplication::translate("CKrActionMacroImpl", "An action macro needs a name.");
+    if (text.trimmed() != text)
+        return QCoreApplication::translate("CKrActionMacroImpl",
+                                           "An action macro's name cannot begin or end with a blank.");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('"') || c.category() == QChar::Other_Control)
+            return QCoreApplication::translate("CKrActionMacroImpl",
+                                               "An action macro's name cannot hold \"/\", a double quote or control characters.");
+    }
+    if (QStringLiteral("_.'(!").contains(text.front()))
+        return QCoreApplication::translate("CKrActionMacroImpl",
+                                           "An action macro's name cannot begin with \"%1\".")
+            .arg(text.front());
+    // The file's name, with ".am", within what a folder takes.
+    if (text.toUtf8().size() + 3 > 255)
+        return QCoreApplication::translate("CKrActionMacroImpl", "The action macro's name is too long.");
+    return QString();
+}
+
 bool KrIsValidMacroName(const CKrString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9-][A-Za-z0-9_-]*$"));
-    return pattern.match(name).hasMatch();
+    return KrMacroNameProblem(name).isEmpty();
+}
+
+bool KrReadMacroFileName(const CKrString& path, CKrString& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            name = CKrString(reader.attributes().value(QStringLiteral("name")).toString());
+            return true;
+        case QXmlStreamReader::DTD:
+            // The whole file is read by the XML reader, which refuses these.
+            return false;
+        default: break;
+        }
+    }
+    return false;
+}
+
+int CKrActionMacroImpl::GetRecordCount() const
+{
+    EnsureLoaded();
+    return int(m_records.size());
+}
+
+const CKrActionRecordArray& CKrActionMacroImpl::GetRecords() const
+{
+    EnsureLoaded();
+    return m_records;
 }
 
 const CKrActionRecordPtr& CKrActionMacroImpl::GetRecordAt(int index) const
@@ -102,6 +158,7 @@ CKrActionRecordPtr& CKrActionMacroImpl::GetRecordAt(int index)
 {
     if (index < 0 || index >= GetRecordCount())
         throw OdError(eInvalidIndex);
+    m_modified = true;
     return m_records[index];
 }
 
@@ -113,25 +170,61 @@ void CKrActionMacroImpl::SetNames(const CKrString& name, const CKrString& localN
 
 void CKrActionMacroImpl::CopyRecords(const CKrActionRecordArray& records)
 {
+    EnsureLoaded();
     copyInto(m_records, records);
+    m_modified = true;
+}
+
+void CKrActionMacroImpl::SetDeferredFile(const CKrString& path)
+{
+    m_records.clear();
+    m_unreadable = false;
+    m_deferredFile = path;
+    m_modified = false;
+}
+
+bool CKrActionMacroImpl::EnsureLoaded() const
+{
+    if (m_unreadable)
+        return false;
+    if (m_deferredFile.isEmpty())
+        return true;
+    const CKrString path = m_deferredFile;
+    m_deferredFile = CKrString();
+    CKrXmlDocument document;
+    CKrXmlError error;
+    if (!KrReadXmlFile(path, document, &error) || !document.root) {
+        KR_VELM_LOG("EnsureLoaded", QStringLiteral("Action macro %1 not read from %2: %3 (line %4)")
+                                        .arg(m_name, path, error.message)
+                                        .arg(error.line));
+        // The file stays as it is: it is never written over from here.
+        m_unreadable = true;
+        return false;
+    }
+    for (const CKrActionRecordPtr& record : KrLoadActionElements(*document.root))
+        m_records.append(record);
+    return true;
 }
 
 void CKrActionMacroImpl::SaveToElement(CKrXmlElement& root) const
 {
     root.setAttribute(QStringLiteral("name"), m_name);
-    KrSaveActionElements(m_records, root);
+    KrSaveActionElements(GetRecords(), root);
 }
 
 bool CKrActionMacroImpl::SaveToFile(const CKrString& path) const
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !QDir().mkpath(info.absolutePath()))
+    if (path.isEmpty() || !EnsureLoaded() || !QDir().mkpath(info.absolutePath()))
         return false;
     CKrXmlDocument document;
     SaveToElement(document.setRoot(QStringLiteral("macro")));
     const QByteArray text = KrWriteXml(document, 4);
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    if (!(file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()))
+        return false;
+    m_modified = false;
+    return true;
 }
 
 bool CKrActionMacroImpl::LoadFromFile(const CKrString& path)
@@ -144,7 +237,11 @@ bool CKrActionMacroImpl::LoadFromFile(const CKrString& path)
                                         .arg(error.line));
         return false;
     }
-    return LoadFromElement(*document.root);
+    m_deferredFile = CKrString();
+    m_unreadable = false;
+    LoadFromElement(*document.root);
+    m_modified = false;
+    return true;
 }
 
 bool CKrActionMacroImpl::LoadFromElement(const CKrXmlElement& root)
@@ -177,6 +274,13 @@ int CKrActionMacroImpl::Play(CKrDocument* document)
     if (recorder && recorder->IsPlaying()) {
         services->WriteMessage(CKrString(QCoreApplication::translate(
                                    "CKrActionMacroImpl", "\nAnother action macro is playing; \"%1\" is not played.")
+                                   .arg(m_name)),
+                               document);
+        return kRtError;
+    }
+    if (!EnsureLoaded()) {
+        services->WriteMessage(CKrString(QCoreApplication::translate(
+                                   "CKrActionMacroImpl", "\nThe file of action macro \"%1\" could not be read; nothing is played.")
                                    .arg(m_name)),
                                document);
         return kRtError;

@@ -7,6 +7,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "OdEdCommandStack.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,15 +98,22 @@ CKrActionMacro* CKrActionMacroManagerImpl::GetMacroAt(int index) const
 
 QString CKrActionMacroManagerImpl::CheckNewName(const CKrString& name, const CKrActionMacroImpl* except) const
 {
-    if (!KrIsValidMacroName(name))
-        return QStringLiteral("\"%1\" is no valid macro name").arg(name);
+    const QString problem = KrMacroNameProblem(name);
+    if (!problem.isEmpty())
+        return problem;
     CKrActionMacroImpl* macro = nullptr;
     if (FindMacroIndex(name, &macro) >= 0 && macro != except)
-        return QStringLiteral("a macro \"%1\" exists").arg(macro->GetName());
+        return QCoreApplication::translate("CKrActionMacroImpl", "An action macro \"%1\" exists already.")
+            .arg(macro->GetName());
     const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
     if (command && (!except || command.get() != static_cast<const OdEdCommand*>(except)))
-        return QStringLiteral("\"%1\" names a command").arg(name);
+        return QCoreApplication::translate("CKrActionMacroImpl", "\"%1\" is the name of a command.").arg(name);
     return QString();
+}
+
+CKrString CKrActionMacroManagerImpl::CheckNewMacroName(const CKrString& name) const
+{
+    return CKrString(CheckNewName(name));
 }
 
 bool CKrActionMacroManagerImpl::AddMacro(const CKrActionRecordArray& records, const CKrString& name, bool save)
@@ -152,6 +160,10 @@ bool CKrActionMacroManagerImpl::RenameMacro(const CKrString& oldName, const CKrS
     CKrActionMacroImpl* macro = nullptr;
     if (FindMacroIndex(oldName, &macro) < 0)
         return false;
+    if (!macro->EnsureLoaded()) {
+        logRefused("RenameMacro", QStringLiteral("Action macro %1 not renamed: its file cannot be read").arg(oldName));
+        return false;
+    }
     const QString refused = CheckNewName(newName, macro);
     if (!refused.isEmpty()) {
         logRefused("RenameMacro", QStringLiteral("Action macro %1 not renamed: %2").arg(oldName, refused));
@@ -192,6 +204,8 @@ bool CKrActionMacroManagerImpl::CopyMacro(const CKrString& sourceName, const CKr
         return false;
     // Held: the source stays while the copy is made.
     const CKrActionMacroImplPtr held(source);
+    if (!source->EnsureLoaded())
+        return false;
     return AddMacro(source->GetRecords(), newName, true);
 }
 
@@ -220,17 +234,24 @@ void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServices* host)
     const CKrString folder = ActionFolder(true);
     if (folder.isEmpty())
         return;
+    // Only the names are read here; each macro's records when first needed.
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.am")}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        CKrActionMacroImplPtr macro = CreateActionMacro();
-        if (!macro->LoadFromFile(CKrString(file.absoluteFilePath())))
+        CKrString name;
+        if (!KrReadMacroFileName(CKrString(file.absoluteFilePath()), name)) {
+            logRefused("LoadMacros", QStringLiteral("Action macro file %1 left out: it is no macro file")
+                                         .arg(file.absoluteFilePath()));
             continue;
-        const QString refused = CheckNewName(macro->GetName());
+        }
+        const QString refused = CheckNewName(name);
         if (!refused.isEmpty()) {
             logRefused("LoadMacros", QStringLiteral("Action macro file %1 left out: %2")
                                          .arg(file.absoluteFilePath(), refused));
             continue;
         }
+        CKrActionMacroImplPtr macro = CreateActionMacro();
+        macro->SetNames(name, name);
+        macro->SetDeferredFile(CKrString(file.absoluteFilePath()));
         try {
             odedRegCmds()->addCommand(commandOf(macro));
         } catch (const OdError& e) {
@@ -247,7 +268,10 @@ void CKrActionMacroManagerImpl::UnloadMacros(CKrHostAppServices* host)
     if (host)
         m_host = host;
     ActionFolder(true);
+    // Only what changed since it was read or written goes back to its file.
     for (const CKrActionMacroImplPtr& macro : m_macros) {
+        if (!macro->IsModified() || !macro->IsLoaded())
+            continue;
         const CKrString path = MacroFilePath(macro->GetName());
         if (!macro->SaveToFile(path))
             logRefused("UnloadMacros", QStringLiteral("Action macro %1 could not be written to %2")

@@ -3,10 +3,11 @@
 // ACTPATH), one "*.am" file each, every one registered as a command of the
 // group CKrActionMacro::GroupName while loaded.
 //
-// A macro's name is its command's name and its file's: it is made of
-// letters, digits, "_" and "-" only, does not begin with "_", and is neither
-// a command's nor another macro's name (letter case aside). Names that break
-// this, from a caller or from a file, are refused and logged.
+// A macro's name is its command's name and its file's: any name a file may
+// have that the command line can take as a command (KrMacroNameProblem),
+// and neither a command's nor another macro's name (letter case aside).
+// Names that break this, from a caller or from a file, are refused and
+// logged.
 #include "KrActionMacroImpl.h"
 #include "KrActionsModule.h"
 
@@ -33,13 +34,17 @@ public:
     void RunMacro(const CKrString& name) override;
 
     // Registers the record classes, sets ACTPATH to the default folder when
-    // it is empty, and loads every "*.am" file of that folder, in name order,
-    // under the name its "name" attribute gives. Files that cannot be read or
+    // it is empty, and lists every "*.am" file of that folder, in name order,
+    // under the name its "name" attribute gives; a macro's records are read
+    // from its file when first needed. Files that begin with no element or
     // whose name is refused are left out (logged).
     void LoadMacros(CKrHostAppServices* host = nullptr) override;
-    // Writes every macro to its file (failures logged), unregisters the
-    // commands, releases the macros and unregisters the record classes.
+    // Writes each macro changed since it was read or written to its file
+    // (failures logged), unregisters the commands, releases the macros and
+    // unregisters the record classes.
     void UnloadMacros(CKrHostAppServices* host = nullptr) override;
+    CKrString CheckNewMacroName(const CKrString& name) const override;
+    CKrString GetMacroFilePath(const CKrString& name) const override { return MacroFilePath(name); }
 
     // ACTPATH, "/", the name and ".am"; empty while ACTPATH is empty.
     CKrString MacroFilePath(const CKrString& name) const;

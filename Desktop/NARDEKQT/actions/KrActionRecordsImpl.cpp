@@ -194,9 +194,21 @@ OdResBufPtr CKrUserCommandImpl::GetInputChain() const
     OdResBufPtr last;
     if (!m_actionMacro)
         appendChain(head, last, KrCopyResBuf(m_globalName.get()));
-    for (const CKrActionRecordPtr& child : m_children)
-        if (child && child->IsUserAction())
-            appendChain(head, last, child->GetInputChain());
+    for (const CKrActionRecordPtr& child : m_children) {
+        if (!child || !child->IsUserAction())
+            continue;
+        OdResBufPtr chain = child->GetInputChain();
+        // A command started inside this one was started transparently: it
+        // plays back the same way, or its name would answer the prompt.
+        const auto* nested = dynamic_cast<const CKrUserCommandImpl*>(child.get());
+        if (nested && !nested->IsActionMacro() && chain && chain->restype() == kRtString &&
+            !QString(chain->getString()).startsWith(QLatin1Char('\''))) {
+            OdResBufPtr transparent = stringBuffer(QLatin1Char('\'') + QString(chain->getString()));
+            transparent->setNext(chain->next());
+            chain = transparent;
+        }
+        appendChain(head, last, chain);
+    }
     return head;
 }
 
@@ -243,8 +255,17 @@ OdResBufPtr CKrUserInteractionImpl::GetInputChain() const
     if (m_returnStatus == kRtNorm) {
         if (m_mode == kKrPromptAngle && !m_rawInput.isEmpty())
             return stringBuffer(m_rawInput);
+        // A point typed relative to the last one ("@dx,dy") stays relative:
+        // after a base point set in the macro it starts there.
+        if ((m_mode == kKrPromptPoint || m_mode == kKrPromptCorner) && m_rawInput.trimmed().startsWith(QLatin1Char('@')))
+            return stringBuffer(m_rawInput.trimmed());
         return KrCopyResBuf(m_result.get());
     }
+    // A prompt ended without a value (Enter) is answered with an empty
+    // line: a bare "none" buffer is skipped by the waiting prompt, which
+    // would then take the next recorded answer, or the user's, as its own.
+    if (m_returnStatus == kRtNone)
+        return stringBuffer(QString());
     return OdResBuf::newRb(m_returnStatus);
 }
 

@@ -597,6 +597,8 @@ QWidget* CKrRibbonRowImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
                  "^C^C_HIDEBIMCLIPPINGBOX"},
                 {"KrBimBuildingPositionToggleButton", "BIMBUILDINGPOSVISIBILITY", "^C^C_BIMBUILDINGPOSVISIBILITY 1",
                  "^C^C_BIMBUILDINGPOSVISIBILITY 0"},
+                // Down while the active drawing's action recorder records.
+                {"KrActionRecorderToggleButton", "ACTRECORDERSTATE", "^C^C_ACTRECORD", "^C^C_ACTSTOP"},
             };
             bool variableId = false;
             for (const VariableToggle& toggle : variables)

@@ -3,6 +3,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "OdDbDictionary.h"
+#include "OdDxfCode.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"
 #include "OdRxProtocolExtension.h"
@@ -155,8 +156,14 @@ void CKrSysVarRibbonToggleButton::UpdateFromDatabase(OdDbDatabase* database)
         CKrUtils::Lippincott();
         return;
     }
-    if (value.get() && value->restype() == 290)
+    if (!value.get())
+        return;
+    // A switch, or a state whose value 1 is "on".
+    const int type = value->restype();
+    if (type == 290)
         setChecked(value->getBool());
+    else if (type == 70 || type == kRtShort || type == kRtLong)
+        setChecked(value->getInt32() == 1);
 }
 
 void CKrSysVarRibbonToggleButton::OnClick()

@@ -76,8 +76,9 @@ public slots:
     void DoUpdateInternal();
 };
 
-// A toggle of a boolean system variable: clicking runs the command of the
-// new state, and the variable's changes bring the check state in line.
+// A toggle of a boolean system variable (or of a state variable, down at
+// 1): clicking runs the command of the new state, and the variable's
+// changes bring the check state in line.
 class CKrSysVarRibbonToggleButton : public CKrRibbonToggleButtonUIControl
 {
     Q_OBJECT

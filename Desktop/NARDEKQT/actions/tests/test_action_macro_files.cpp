@@ -84,6 +84,14 @@ TEST_CASE("records play back as the input that answered them")
     line->GetChildren().append(pointInput({1, 2, 3}));
     line->GetChildren().append(KrNewRecord<CKrSysVarChangedImpl>(CKrString("OSMODE")));
     line->GetChildren().append(pointInput({4, 5, 6}));
+    auto relative = pointInput({14, 5, 0});
+    relative->SetRawInput(CKrString("@10,0"));
+    auto basePoint = KrNewRecord<CKrUserCommandImpl>(CKrString("ACTBASEPOINT"), CKrString("ACTBASEPOINT"), false);
+    basePoint->GetChildren().append(pointInput({4, 5, 0}));
+    auto lineWithin = KrNewRecord<CKrUserCommandImpl>(CKrString("LINE"), CKrString("LINE"), false);
+    lineWithin->GetChildren().append(pointInput({1, 1, 0}));
+    lineWithin->GetChildren().append(basePoint);
+    lineWithin->GetChildren().append(relative);
     auto macroRun = KrNewRecord<CKrUserCommandImpl>(CKrString("Draw"), CKrString("Draw"), true);
     auto emptyMacroRun = KrNewRecord<CKrUserCommandImpl>(CKrString("Draw"), CKrString("Draw"), true);
     macroRun->GetChildren().append(pointInput({7, 8, 9}));
@@ -96,12 +104,14 @@ TEST_CASE("records play back as the input that answered them")
     } cases[] = {
         {"window, pick, last", window, "\"_WINDOW\" (0,0,0) (5,5,0) \"\" (1,2,0) \"_LAST\""},
         {"an angle typed as text", typedAngle, "\"45\""},
-        {"no answer", none, "5000"},
+        {"Enter (no answer) is an empty line", none, "\"\""},
         {"a cancelled selection", cancelled, "-5002"},
         {"a failed selection", failed, ""},
         {"a pick without its point", pickWithoutPoint, "\"_PREVIOUS\""},
         {"a command and its prompts", line, "\"_LINE\" (1,2,3) (4,5,6)"},
         {"a macro's run plays its children only", macroRun, "(7,8,9)"},
+        {"a command run inside another plays transparently; a relative point stays relative", lineWithin,
+         "\"LINE\" (1,1,0) \"'ACTBASEPOINT\" (4,5,0) \"@10,0\""},
         {"an empty macro run", emptyMacroRun, ""},
     };
     for (const auto& c : cases) {

@@ -84,7 +84,7 @@ TEST_CASE("macros get numbered names, their paths and their commands" * kKrRunne
     CHECK(command->groupName() == QLatin1String(CKrActionMacro::GroupName));
 
     // Names that cannot name a macro, and names in use.
-    for (const char* name : {"Draw", "draw", "LINE2 x", "../../x", "_Hidden", "", "Draw.am"}) {
+    for (const char* name : {"Draw", "draw", "../../x", "_Hidden", "", " Draw3"}) {
         CAPTURE(name);
         CHECK_FALSE(f.manager.AddMacro(lineRecords(), CKrString(name), true));
     }
@@ -109,6 +109,77 @@ TEST_CASE("macros get numbered names, their paths and their commands" * kKrRunne
     CHECK_FALSE(QFile::exists(f.path("Sketch.am")));
     CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("Sketch")));
     CHECK(f.manager.GetMacroCount() == 1);
+}
+
+TEST_CASE("a macro's name is any file name that the command line takes as a command")
+{
+    const struct
+    {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"Zwei Türen", true},  {"Draw.am", true},  {"-Draw", true},   {"LINE2 x", true},  {"Ωmega", true},
+        {"", false},           {"   ", false},    {" Draw", false},  {"Draw ", false},   {"a/b", false},
+        {"../x", false},       {"a\"b", false},   {"a\tb", false},   {"a\nb", false},    {"_Draw", false},
+        {".Draw", false},      {"'Draw", false},  {"(Draw", false},  {"!Draw", false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        CHECK(KrIsValidMacroName(CKrString(QString::fromUtf8(c.name))) == c.valid);
+    }
+    // With ".am" the file name fits the 255 bytes a folder takes.
+    CHECK(KrIsValidMacroName(CKrString(QString(126, QChar(0xFC)))));
+    CHECK_FALSE(KrIsValidMacroName(CKrString(QString(127, QChar(0xFC)))));
+}
+
+TEST_CASE("the action folder's macros are listed by their name attribute, in file-name order, and read when first "
+          "needed; only changed macros are written back" * kKrRunnerOnly)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("b.am"), macroFile("Second"));
+    writeFile(dir.filePath("a.am"), macroFile("First"));
+    writeFile(dir.filePath("türen.am"), macroFile("Zwei Türen", "CIRCLE"));
+    writeFile(dir.filePath("g.am"), macroFile("Broken").replace("</macro>", "<action"));
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    host.setACTPATH(OdString(dir.path()));
+    CKrActionMacroManagerImpl manager;
+    manager.LoadMacros(&host);
+    REQUIRE(manager.GetMacroCount() == 4);
+    CHECK(manager.GetMacroAt(0)->GetName() == QLatin1String("First"));
+    CHECK(manager.GetMacroAt(1)->GetName() == QLatin1String("Second"));
+    CHECK(manager.GetMacroAt(2)->GetName() == QLatin1String("Broken"));
+    CHECK(manager.GetMacroAt(3)->GetName() == QString::fromUtf8("Zwei Türen"));
+    CHECK(odedRegCmds()->lookupCmd(OdString(QString::fromUtf8("zwei TÜREN"))));
+    auto* first = static_cast<CKrActionMacroImpl*>(manager.GetMacroAt(0));
+    auto* second = static_cast<CKrActionMacroImpl*>(manager.GetMacroAt(1));
+    auto* broken = static_cast<CKrActionMacroImpl*>(manager.GetMacroAt(2));
+    auto* doors = static_cast<CKrActionMacroImpl*>(manager.GetMacroAt(3));
+    CHECK_FALSE(first->IsLoaded());
+    // Read when needed: what the file holds then.
+    writeFile(dir.filePath("a.am"), macroFile("First", "ERASE"));
+    REQUIRE(first->GetRecordCount() == 1);
+    const auto* read = static_cast<const CKrActionMacroImpl*>(first);
+    auto* erase = dynamic_cast<CKrUserCommand*>(read->GetRecordAt(0).get());
+    REQUIRE(erase);
+    CHECK(QString(erase->GetGlobalName()->getString()) == QLatin1String("ERASE"));
+    // A file that turns out unreadable plays nothing and is never written.
+    CHECK(broken->GetRecordCount() == 0);
+    CHECK_FALSE(broken->SaveToFile(CKrString(dir.filePath("elsewhere.am"))));
+    CHECK_FALSE(manager.RenameMacro(CKrString("Broken"), CKrString("Fixed")));
+    // A record changed through the kernel's interface, and a macro added
+    // without its file, are written at the unload; nothing else is.
+    CHECK(doors->GetRecordCount() == 1);
+    static_cast<CKrActionMacro*>(second)->GetRecordAt(0);
+    REQUIRE(manager.AddMacro(lineRecords(), CKrString("Later"), false));
+    const QByteArray doorsFile = readAll(dir.filePath("türen.am"));
+    manager.UnloadMacros(&host);
+    CHECK(readAll(dir.filePath("a.am")) == macroFile("First", "ERASE"));
+    CHECK(readAll(dir.filePath("türen.am")) == doorsFile);
+    CHECK(readAll(dir.filePath("g.am")) == macroFile("Broken").replace("</macro>", "<action"));
+    CHECK_FALSE(QFile::exists(dir.filePath("First.am")));
+    CHECK_FALSE(QFile::exists(dir.filePath("Zwei Türen.am")));
+    CHECK(readAll(dir.filePath("Second.am")).contains("<macro name=\"Second\">"));
+    CHECK(readAll(dir.filePath("Later.am")).contains("<macro name=\"Later\">"));
 }
 
 TEST_CASE("the action folder's macros load by their name attribute, in file-name order" * kKrRunnerOnly)
@@ -137,10 +208,7 @@ TEST_CASE("the action folder's macros load by their name attribute, in file-name
         REQUIRE(manager.GetMacroCount() == 2);
         CHECK(manager.GetMacroAt(0)->GetName() == QLatin1String("First"));
         CHECK(manager.GetMacroAt(1)->GetName() == QLatin1String("Second"));
-        // Unload writes each macro to its own file.
         manager.UnloadMacros(&host);
-        CHECK(readAll(dir.filePath("First.am")).contains("<macro name=\"First\">"));
-        CHECK(readAll(dir.filePath("Second.am")).contains("<macro name=\"Second\">"));
         CHECK(manager.GetMacroCount() == 0);
         CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("First")));
     }

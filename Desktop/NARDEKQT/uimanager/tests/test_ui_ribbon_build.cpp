@@ -717,7 +717,8 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         world.ui->AddGroupItemsToWorkspace(main, world.workspace);
         world.ui->UpdateRibbon();
         CHECK(world.host.getRIBBONSTATE() == 1);
-        REQUIRE(world.pageNames() == QStringList({"MAIN.RBN_T_HOME"}));
+        // Home, and the action recorder's Manage tab.
+        REQUIRE(world.pageNames() == QStringList({"MAIN.RBN_T_HOME", "MAIN.RBN_T_MANAGE"}));
         QStringList groups;
         for (auto* group : KrRibbonItemWidget(world.bar->GetTab(0))->findChildren<Qtitan::RibbonGroup*>(QString(), Qt::FindDirectChildrenOnly))
             groups << group->title();
