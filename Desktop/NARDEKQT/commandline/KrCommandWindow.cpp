@@ -605,6 +605,12 @@ bool CKrCommandWindow::event(QEvent* event)
 
 void CKrCommandWindow::paintEvent(QPaintEvent* event)
 {
+    CatchUpPromptLine();
+    QWidget::paintEvent(event);
+}
+
+void CKrCommandWindow::CatchUpPromptLine()
+{
     CKrCommandWindow* main = MainWindow();
     if (CKrPromptState* state = main->GetActivePromptState()) {
         if (!state->pendingLines.isEmpty() && state->outputDeferred) {
@@ -618,7 +624,6 @@ void CKrCommandWindow::paintEvent(QPaintEvent* event)
         }
         state->promptRefreshed = true;
     }
-    QWidget::paintEvent(event);
 }
 
 void CKrCommandWindow::resizeEvent(QResizeEvent* event)
