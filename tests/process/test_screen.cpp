@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -1686,4 +1687,80 @@ TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it an
     // The sheet has the new name: it can be made current by it.
     SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;Plan;"));
     CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Plan") == "Plan");
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: typed LISP shows its value or its error and the prompt comes back, "
+                              "as after an unknown command; a clicked point is echoed; a selection's count and the "
+                              "next prompt stand on lines of their own; Escape breaks an endless loop and LINE "
+                              "draws afterwards; keys typed ahead reach the prompts they were meant for" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("typed.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    // An empty answer: Return alone (its line loses its trailing blank, so
+    // enter() cannot wait for it).
+    const auto pressReturn = [] { CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")})); };
+
+    // Each line after the first starts with the prompt: it came back.
+    for (const char* typed : {"(+ 1 2)", "(setq a 5)", "!a", "(car 1)", "KRNOSUCH", "(princ \"ok\")"})
+        enter(QString::fromLatin1(typed));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (princ \"ok\")\n")),
+                    velmc.report());
+    CHECK_MESSAGE(transcript().contains(QStringLiteral("Command: (+ 1 2)\n3\nCommand: (setq a 5)\n5\nCommand: !a\n5\n"
+                                                       "Command: (car 1)\n; error: bad argument type: listp\n"
+                                                       "Command: KRNOSUCH\nUnrecognized command KRNOSUCH. ")),
+                  velmc.report());
+
+    // A point picked in the view ends its prompt's line with the point.
+    enter(QStringLiteral("LINE"));
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(shown.area.center().x()),
+                           QString::number(shown.area.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify first point: ")), velmc.report());
+    enter(QStringLiteral("@10,0"));
+    pressReturn();
+    CHECK_MESSAGE(QRegularExpression(QStringLiteral("\nSpecify first point: -?[0-9.]+, *-?[0-9.]+, *-?[0-9.]+\n"))
+                      .match(transcript())
+                      .hasMatch(),
+                  velmc.report());
+
+    // The selection's count and the next prompt on lines of their own
+    // (typed into the command line again: with the pointer over the view,
+    // dynamic input would take the keys).
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ERASE"));
+    enter(QStringLiteral("L"));
+    pressReturn();
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("\n1 found, 1 total\nSelect objects:")),
+                  velmc.report());
+
+    // An endless loop: Escape breaks it half a second in.
+    enter(QStringLiteral("(while t)"));
+    QThread::msleep(500);
+    QElapsedTimer clock;
+    clock.start();
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (while t)\n; error: console break\n")),
+                    velmc.report());
+    MESSAGE("the break was shown " << clock.elapsed() << " ms after Escape");
+
+    // Keys that come in one burst, faster than the prompts follow each
+    // other, each reach the prompt they were typed for; the line lands in
+    // the drawing.
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("L"),
+                         QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("Return"),
+                         QStringLiteral("3"), QStringLiteral("comma"), QStringLiteral("4"), QStringLiteral("Return"),
+                         QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("comma"), QStringLiteral("4"),
+                         QStringLiteral("Return"), QStringLiteral("Return")}));
+    enter(QStringLiteral("(cdr (assoc 11 (entget (entlast))))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (cdr (assoc 11 (entget (entlast))))\n"
+                                                                           "(13.0 4.0 0.0)\n")),
+                  velmc.report());
+    CHECK(transcript().contains(
+        QStringLiteral("Command: LINE\nSpecify first point: 3,4\nSpecify next point or [Undo]: 13,4\n")));
 }
