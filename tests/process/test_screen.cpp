@@ -1739,9 +1739,30 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: typed LISP shows its value or its e
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("\n1 found, 1 total\nSelect objects:")),
                   velmc.report());
 
-    // An endless loop: Escape breaks it half a second in.
-    enter(QStringLiteral("(while t)"));
-    QThread::msleep(500);
+    // An endless loop: the window is painted while it runs (the typed line
+    // goes up into the history and the prompt line empties), and Escape
+    // breaks it half a second in.
+    const auto lastLine = [](const ScreenCommandLines& l) { return l.lines.isEmpty() ? QRect() : l.lines.last(); };
+    const QRect idle = lastLine(screenWaitForCommandLines([&](const ScreenCommandLines& l) { return !lastLine(l).isNull(); }));
+    CHECK(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("(while t)")}));
+    const QRect typed = lastLine(screenWaitForCommandLines(
+        [&](const ScreenCommandLines& l) { return lastLine(l).width() > idle.width() + 20; }));
+    REQUIRE(typed.width() > idle.width() + 20);
+    pressReturn();
+    QElapsedTimer running;
+    running.start();
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (while t)\n")), velmc.report());
+    // The prompt line holds no text (at most the text cursor's bar).
+    const auto emptied = [&](const QRect& last) {
+        return !last.isNull() && (last.bottom() < typed.top() || last.width() < idle.width() / 2);
+    };
+    const QRect painted = lastLine(
+        screenWaitForCommandLines([&](const ScreenCommandLines& l) { return emptied(lastLine(l)); }));
+    CAPTURE(painted);
+    CAPTURE(typed);
+    CHECK(emptied(painted));
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 500 - running.elapsed())));
     QElapsedTimer clock;
     clock.start();
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
