@@ -3,13 +3,17 @@
 namespace {
 CKrExpressionParser* g_staticParser = nullptr;
 
-// A blank or line feed right after a closed token belongs to it.
-int takeTerminator(const QString& text, int at)
+// A blank or line feed right after a closed token belongs to it; the
+// token is complete only with one (the Enter that ends a typed expression
+// is its own, not an empty answer after it).
+int takeTerminator(const QString& text, int at, bool& complete)
 {
+    complete = true;
     if (at < text.size() && (text.at(at) == QLatin1Char(' ') || text.at(at) == QLatin1Char('\n')))
         return at + 1;
     if (at + 1 < text.size() && text.at(at) == QLatin1Char('\r') && text.at(at + 1) == QLatin1Char('\n'))
         return at + 2;
+    complete = at < text.size();
     return at;
 }
 } // namespace
@@ -61,8 +65,7 @@ CKrExpressionParser::Token CKrExpressionParser::ExtractToken(const QString& text
                 ++depth;
             } else if (c == QLatin1Char(')') && --depth == 0) {
                 t.text = text.left(i + 1);
-                t.used = takeTerminator(text, i + 1);
-                t.complete = true;
+                t.used = takeTerminator(text, i + 1, t.complete);
                 return t;
             }
         }
@@ -78,8 +81,7 @@ CKrExpressionParser::Token CKrExpressionParser::ExtractToken(const QString& text
             return t;
         }
         t.text = text.mid(1, close - 1);
-        t.used = takeTerminator(text, close + 1);
-        t.complete = true;
+        t.used = takeTerminator(text, close + 1, t.complete);
         return t;
     }
     for (int i = 0; i < n; ++i) {

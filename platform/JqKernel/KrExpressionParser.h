@@ -26,7 +26,10 @@ public:
     {
         CKrString text;
         int used = 0;          // characters taken, with the terminator
-        bool complete = false; // a terminator or a closing parenthesis ended it
+        // Ended by a terminator, or a closed expression or quoted text
+        // followed by more text; not one closed at the end of the text
+        // (typed input waits for the Enter that is its own).
+        bool complete = false;
     };
     // The next token of a text: a word ended by a blank (unless blanks are
     // ignored) or a line feed, a double-quoted text (unless quotes are

@@ -124,7 +124,10 @@ public:
     virtual bool IsQuitting() const = 0;
     virtual int GetQuitExitCode() const = 0;
     virtual void ReleaseATFBomb() = 0;
-    // A pending user break (Escape) is taken: true once per break.
+    // A pending user break (Escape) is taken: true once per break; true
+    // while the program quits. Asking lets the program's events run now and
+    // then (the user's input taken off), so that work which asks while it
+    // runs long keeps the program alive.
     virtual bool UserBreak() = 0;
     virtual void SetUserBreak(bool pending) = 0;
     // Nested lock of the user interface: the first disable locks, the enable

@@ -279,6 +279,14 @@ Value CKrLISPImpl::callExternal(Engine&, ExSubrObj* function, const Value* args,
     return call.resultSet ? call.result : Value();
 }
 
+bool CKrLISPImpl::interrupted()
+{
+    // Straight to the services (the interface's own question would reset
+    // ERRNO between two expressions of the program).
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && services->UserBreak();
+}
+
 // --- top-level evaluations of the engine's own ---------------------------------
 Outcome CKrLISPImpl::RunTopLevel(const QString& firstLine, const std::vector<Value>& forms)
 {
@@ -630,14 +638,25 @@ int CKrLISPImpl::Evaluate(const OdResBuf* input, OdResBufPtr& output, bool resul
             output = OdResBuf::newRb(-5001);
             return -5001;
         }
+        // "!name" (or "!" before any expression) asks for the value of what
+        // follows.
+        QString text = input->getString();
+        if (text.startsWith(QLatin1Char('!')))
+            text.remove(0, 1);
         // The command parser fires the editor's events around this one.
-        const Outcome outcome = m_engine.evaluateText(input->getString());
+        const Outcome outcome = m_engine.evaluateText(text);
         switch (outcome.status) {
         case Outcome::Done: break;
         case Outcome::Cancelled: output = OdResBuf::newRb(-5002); return -5002;
         default: output = OdResBuf::newRb(-5001); return -5001;
         }
-        if (resultWanted) {
+        if (!resultWanted) {
+            // No prompt takes the value: the user reads it, as the
+            // language prints it (nothing for the quiet symbol of (princ)).
+            const QString shown = m_engine.print(outcome.value);
+            if (!shown.isEmpty())
+                print(shown + QLatin1Char('\n'));
+        } else {
             const Value& v = outcome.value;
             switch (v.type()) {
             case Type::Nil: output = OdResBuf::newRb(5019); break;

@@ -70,6 +70,9 @@ private:
     void loaded(const QString& path) override;
     krlisp::Value callExternal(krlisp::Engine& engine, krlisp::ExSubrObj* function, const krlisp::Value* args,
                                int n) override;
+    // The user's break (Esc, a close of the program), as the system
+    // services report it; asking lets the program's events run.
+    bool interrupted() override;
 
     // A top-level evaluation that the engine starts itself: the editor's
     // LISP events around it.

@@ -87,6 +87,9 @@ bool KrExtSaveDocument(CKrDocument* document, const QString& path, const KrExtSa
 // files of their own) and the suffix ".sv$". Empty without a folder.
 QString KrExtAutoSavePath(CKrDocument* document, const QString& folder);
 
+// The autosave files in the folder, oldest first (full paths).
+QStringList KrExtAutoSaveFilesIn(const QString& folder);
+
 // Keeps the autosave of the open documents: a drawing that has stayed
 // changed (DBMOD) for SAVETIME minutes is written to its autosave file in
 // the folder SAVEFILEPATH names, through the kit's temporary-file-and-rename
@@ -102,12 +105,17 @@ public:
     // The document is saved or closed: its file goes and its clock stops.
     void Forget(CKrDocument* document);
     // The document closed with changes (as at a shut-down that asks
-    // nothing): its file stays for the recovery; its clock stops.
+    // nothing): its file stays for the recovery; its clock stops. While the
+    // program quits the drawing is written to its file first (unless
+    // SAVETIME is 0).
     void Release(CKrDocument* document);
     // The autosave file written last for the document (empty for none).
     QString FileOf(CKrDocument* document) const;
 
 private:
+    // Writes the document's drawing to its autosave file in the folder;
+    // the file's path in `file` when it was written.
+    bool Write(CKrDocument* document, const QString& folder, QString& file);
     struct Entry
     {
         CKrDocument* document = nullptr;

@@ -46,12 +46,45 @@ std::vector<OdEdCommandPtr> makeCommands()
     return commands;
 }
 
+// Once the first drawing shows, the autosave files that an earlier run
+// left (a run that ended without saving its changes) are named in its
+// command window and in the system log.
+void reportLeftAutoSaves()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    const QStringList files = KrExtAutoSaveFilesIn(HostText("SAVEFILEPATH"));
+    if (!services || files.isEmpty())
+        return;
+    QStringList lines;
+    lines << QCoreApplication::translate("ExtCommands",
+                                         "The autosave files of drawings whose changes were not saved when the "
+                                         "program last ended are kept for their recovery:");
+    for (const QString& file : files) {
+        lines << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(file),
+                                                 QFileInfo(file).lastModified().toString(Qt::ISODate));
+        autoSaveLog(QStringLiteral("Autosave file left by an earlier run: \"%1\"").arg(file));
+    }
+    lines << QCoreApplication::translate("ExtCommands",
+                                         "Each is a DXF drawing: copy it to a name ending in .dxf and open that.");
+    CKrDocument* active = services->GetDocumentManager().GetActiveDocument();
+    services->WriteMessage(CKrString(lines.join(QLatin1Char('\n'))), active);
+}
+
 // The documents' end: an unchanged drawing's autosave goes with it (a
 // drawing closed with changes, as at a shut-down that asks nothing, keeps
 // it for the recovery); the previous views go in any case.
 class ExtDocumentWatch : public CKrDocumentManagerReactor
 {
 public:
+    void DocumentActivated(CKrDocument*) override
+    {
+        if (m_reported || !QCoreApplication::instance())
+            return;
+        m_reported = true;
+        // After the activation, once the command window shows the drawing.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { reportLeftAutoSaves(); });
+    }
+
     void DocumentToBeDestroyed(CKrDocument* document) override
     {
         ForgetViews(document);
@@ -62,6 +95,9 @@ public:
         else
             g_autoSave->Forget(document);
     }
+
+private:
+    bool m_reported = false;
 };
 
 class ExtCommandsModule : public OdRxStandInModule
@@ -150,6 +186,17 @@ CKrExtAutoSave* KrExtAutoSaveInstance()
 
 // --- autosave ---------------------------------------------------------------------------
 
+QStringList KrExtAutoSaveFilesIn(const QString& folder)
+{
+    if (folder.isEmpty())
+        return QStringList();
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.sv$")}, QDir::Files, QDir::Time | QDir::Reversed))
+        files << dir.filePath(name);
+    return files;
+}
+
 QString KrExtAutoSavePath(CKrDocument* document, const QString& folder)
 {
     if (!document || folder.isEmpty())
@@ -212,28 +259,38 @@ int CKrExtAutoSave::Tick(const QDateTime& now)
         if ((context && !context->IsQuiescent()) || database->numActiveTransactions() > 0)
             continue;
         it->changedSince = now;
-        if (folder.isEmpty() || !QDir().mkpath(folder)) {
-            autoSaveLog(QStringLiteral("Autosave of \"%1\" skipped: no autosave folder (SAVEFILEPATH \"%2\")")
-                            .arg(QString(document->GetFileName()), folder));
-            continue;
-        }
-        const QString path = KrExtAutoSavePath(document, QFileInfo(folder).canonicalFilePath());
-        const QString own = QFileInfo(QString(document->GetFileName())).canonicalFilePath();
-        if (path.isEmpty() || (!own.isEmpty() && QFileInfo(path).canonicalFilePath() == own)) {
-            autoSaveLog(QStringLiteral("Autosave of \"%1\" skipped: it would write over the drawing").arg(own));
-            continue;
-        }
-        try {
-            database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032, false, 16);
-            it->file = path;
+        if (Write(document, folder, it->file))
             ++written;
-            autoSaveLog(QStringLiteral("Autosaved drawing \"%1\" to \"%2\"").arg(QString(document->GetFileName()), path));
-        } catch (const OdError& e) {
-            autoSaveLog(QStringLiteral("Autosave of \"%1\" to \"%2\" failed: %3")
-                            .arg(QString(document->GetFileName()), path, QString(e.description())));
-        }
     }
     return written;
+}
+
+bool CKrExtAutoSave::Write(CKrDocument* document, const QString& folder, QString& file)
+{
+    CKrDatabase* database = DatabaseOf(document);
+    if (!database)
+        return false;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        autoSaveLog(QStringLiteral("Autosave of \"%1\" skipped: no autosave folder (SAVEFILEPATH \"%2\")")
+                        .arg(QString(document->GetFileName()), folder));
+        return false;
+    }
+    const QString path = KrExtAutoSavePath(document, QFileInfo(folder).canonicalFilePath());
+    const QString own = QFileInfo(QString(document->GetFileName())).canonicalFilePath();
+    if (path.isEmpty() || (!own.isEmpty() && QFileInfo(path).canonicalFilePath() == own)) {
+        autoSaveLog(QStringLiteral("Autosave of \"%1\" skipped: it would write over the drawing").arg(own));
+        return false;
+    }
+    try {
+        database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032, false, 16);
+        file = path;
+        autoSaveLog(QStringLiteral("Autosaved drawing \"%1\" to \"%2\"").arg(QString(document->GetFileName()), path));
+        return true;
+    } catch (const OdError& e) {
+        autoSaveLog(QStringLiteral("Autosave of \"%1\" to \"%2\" failed: %3")
+                        .arg(QString(document->GetFileName()), path, QString(e.description())));
+        return false;
+    }
 }
 
 void CKrExtAutoSave::Forget(CKrDocument* document)
@@ -253,11 +310,16 @@ void CKrExtAutoSave::Release(CKrDocument* document)
 {
     const auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                  [document](const Entry& e) { return e.document == document; });
-    if (it == m_entries.end())
-        return;
-    if (!it->file.isEmpty())
-        autoSaveLog(QStringLiteral("Autosave file \"%1\" kept: the drawing closed with changes").arg(it->file));
-    m_entries.erase(it);
+    QString file = it == m_entries.end() ? QString() : it->file;
+    // The program quits without asking (a close signal): the changes as
+    // they are now are what the next start offers back.
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && services->IsQuitting() && KrReadVariableNumber("SAVETIME", 10) > 0)
+        Write(document, HostText("SAVEFILEPATH"), file);
+    if (!file.isEmpty())
+        autoSaveLog(QStringLiteral("Autosave file \"%1\" kept: the drawing closed with changes").arg(file));
+    if (it != m_entries.end())
+        m_entries.erase(it);
 }
 
 QString CKrExtAutoSave::FileOf(CKrDocument* document) const

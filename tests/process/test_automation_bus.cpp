@@ -471,4 +471,30 @@ TEST_CASE("bus: a sink's cancel of BeginQuit keeps the program running; Quit wit
         CHECK(velmc.finish() == 0);
     }
 }
+TEST_CASE("bus: while LISP runs on in a program started for embedding, calls are answered RetryLater; SIGTERM then "
+          "ends the program normally")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/Embedding")}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    {
+        Client client;
+        CHECK_MESSAGE(client.expect(QStringLiteral("HR")) == QStringLiteral("0"), client.report());
+        CHECK(client.expect(QStringLiteral("PID")).toLongLong() == velmc.pid());
+        CHECK(client.tell(QStringLiteral("add")).startsWith(QStringLiteral("ADDED 0 /")));
+        CHECK(client.tell(QStringLiteral("send (while t)")) == QStringLiteral("SENT 0"));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (while t)")), velmc.report());
+        // The loop lets the bus be served: the call is answered, not left to time out.
+        CHECK_MESSAGE(client.tell(QStringLiteral("count")) == QStringLiteral("ERROR org.velm.velmc.Error.RetryLater"),
+                      client.report());
+        velmc.signal(SIGTERM);
+        CHECK_MESSAGE(velmc.finish() == 0, velmc.report());
+        client.close();
+    }
+    CHECK(folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(QStringLiteral("; error: console break")));
+}
 } // namespace automation_bus_process_tests

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -2020,4 +2021,101 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: a client draws in the active drawing by the 
                       return screenBusClient({QStringLiteral("line"), dest}).contains(QStringLiteral("LINE 1 0"));
                   }),
                   velmc.report());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: typed LISP shows its value or its error and the prompt comes back, "
+                              "as after an unknown command; a clicked point is echoed; a selection's count and the "
+                              "next prompt stand on lines of their own; Escape breaks an endless loop and LINE "
+                              "draws afterwards; keys typed ahead reach the prompts they were meant for" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("typed.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    // An empty answer: Return alone (its line loses its trailing blank, so
+    // enter() cannot wait for it).
+    const auto pressReturn = [] { CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")})); };
+
+    // Each line after the first starts with the prompt: it came back.
+    for (const char* typed : {"(+ 1 2)", "(setq a 5)", "!a", "(car 1)", "KRNOSUCH", "(princ \"ok\")"})
+        enter(QString::fromLatin1(typed));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (princ \"ok\")\n")),
+                    velmc.report());
+    CHECK_MESSAGE(transcript().contains(QStringLiteral("Command: (+ 1 2)\n3\nCommand: (setq a 5)\n5\nCommand: !a\n5\n"
+                                                       "Command: (car 1)\n; error: bad argument type: listp\n"
+                                                       "Command: KRNOSUCH\nUnrecognized command KRNOSUCH. ")),
+                  velmc.report());
+
+    // A point picked in the view ends its prompt's line with the point.
+    enter(QStringLiteral("LINE"));
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(shown.area.center().x()),
+                           QString::number(shown.area.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify first point: ")), velmc.report());
+    enter(QStringLiteral("@10,0"));
+    pressReturn();
+    CHECK_MESSAGE(QRegularExpression(QStringLiteral("\nSpecify first point: -?[0-9.]+, *-?[0-9.]+, *-?[0-9.]+\n"))
+                      .match(transcript())
+                      .hasMatch(),
+                  velmc.report());
+
+    // The selection's count and the next prompt on lines of their own
+    // (typed into the command line again: with the pointer over the view,
+    // dynamic input would take the keys).
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ERASE"));
+    enter(QStringLiteral("L"));
+    pressReturn();
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("\n1 found, 1 total\nSelect objects:")),
+                  velmc.report());
+
+    // An endless loop: the window is painted while it runs (the typed line
+    // goes up into the history and the prompt line empties), and Escape
+    // breaks it half a second in.
+    const auto lastLine = [](const ScreenCommandLines& l) { return l.lines.isEmpty() ? QRect() : l.lines.last(); };
+    const QRect idle = lastLine(screenWaitForCommandLines([&](const ScreenCommandLines& l) { return !lastLine(l).isNull(); }));
+    CHECK(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("(while t)")}));
+    const QRect typed = lastLine(screenWaitForCommandLines(
+        [&](const ScreenCommandLines& l) { return lastLine(l).width() > idle.width() + 20; }));
+    REQUIRE(typed.width() > idle.width() + 20);
+    pressReturn();
+    QElapsedTimer running;
+    running.start();
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (while t)\n")), velmc.report());
+    // The prompt line holds no text (at most the text cursor's bar).
+    const auto emptied = [&](const QRect& last) {
+        return !last.isNull() && (last.bottom() < typed.top() || last.width() < idle.width() / 2);
+    };
+    const QRect painted = lastLine(
+        screenWaitForCommandLines([&](const ScreenCommandLines& l) { return emptied(lastLine(l)); }));
+    CAPTURE(painted);
+    CAPTURE(typed);
+    CHECK(emptied(painted));
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 500 - running.elapsed())));
+    QElapsedTimer clock;
+    clock.start();
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (while t)\n; error: console break\n")),
+                    velmc.report());
+    MESSAGE("the break was shown " << clock.elapsed() << " ms after Escape");
+
+    // Keys that come in one burst, faster than the prompts follow each
+    // other, each reach the prompt they were typed for; the line lands in
+    // the drawing.
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("L"),
+                         QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("Return"),
+                         QStringLiteral("3"), QStringLiteral("comma"), QStringLiteral("4"), QStringLiteral("Return"),
+                         QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("comma"), QStringLiteral("4"),
+                         QStringLiteral("Return"), QStringLiteral("Return")}));
+    enter(QStringLiteral("(cdr (assoc 11 (entget (entlast))))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (cdr (assoc 11 (entget (entlast))))\n"
+                                                                           "(13.0 4.0 0.0)\n")),
+                  velmc.report());
+    CHECK(transcript().contains(
+        QStringLiteral("Command: LINE\nSpecify first point: 3,4\nSpecify next point or [Undo]: 13,4\n")));
 }

@@ -415,6 +415,7 @@ void CKrCommandLine::SetWidgetAtFunction(WidgetAtFunction function)
 
 void CKrCommandLine::inputMethodEvent(QInputMethodEvent* event)
 {
+    m_window->CatchUpPromptLine();
     if (lineDynamicInputOn() && QApplication::focusWidget() != this)
         if (CKrDynamicInputTracker* tracker = ShownDynamicInput())
             if (tracker->inputMethodEvent(event)) {
@@ -445,6 +446,8 @@ bool CKrCommandLine::IsKeySwallowed(QKeyEvent* event) const
 
 void CKrCommandLine::keyPressEvent(QKeyEvent* event)
 {
+    // A prompt printed since the last paint is on the line before the key.
+    m_window->CatchUpPromptLine();
     // The input point manager sees the key first; it, an in-place table
     // editor or the ribbon's key tips may swallow it.
     if (IsKeySwallowed(event)) {

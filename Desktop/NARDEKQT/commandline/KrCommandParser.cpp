@@ -371,15 +371,24 @@ OdResBufPtr CKrCommandParser::EvaluateLISPToken(const CKrCommandToken& token, co
     if (editor)
         editor->fire_lispEnded(context);
     scope.pop();
-    // The prompt that waits is shown again below the evaluation's output.
-    // (The command line's own prompt line is rebuilt by the command line.)
+    // The prompt that waits is shown again below the evaluation's output;
+    // at the top level the idle prompt comes back.
     const CKrExpressionParser* current = GetStaticExpressionParser();
     CKrUserIO* io = document->GetUserIO();
     const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
     if ((!current || !current->IsCommandOutputSuppressed()) && context && !context->IsEmpty() && request &&
         !request->prompt.isEmpty())
         parserWriteToCommandWindow(request->prompt, document);
+    ShowIdlePrompt(document);
     return result;
+}
+
+void CKrCommandParser::ShowIdlePrompt(CKrDocument* document)
+{
+    const CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    CKrCommandWindow* window = CommandWindow();
+    if (context && context->IsEmpty() && window && window->GetDocument() == document && !IsCommandOutputSuppressed())
+        window->ShowIdlePrompt();
 }
 
 bool CKrCommandParser::IsRefused(const OdEdCommand& command, CKrDocument* document, CKrCommandContext* context)
@@ -462,6 +471,10 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     } else {
         out = ExecuteCommandToken(token, scope, false);
     }
+    // No command runs any more (a name nobody knew, a command that ended):
+    // the idle prompt comes back at once.
+    if (!command || QString(command->globalName()) != QLatin1String("_SETACTIVEDOCUMENT"))
+        ShowIdlePrompt(document);
 
     if (context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
         QueueRepeat(*context, command);

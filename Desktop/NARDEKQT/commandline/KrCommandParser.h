@@ -75,4 +75,7 @@ private:
     // document, the first of the application's deferred expressions is
     // posted to it.
     void PostDeferredExpression();
+    // With no command left in the document, the command window shows the
+    // idle prompt (a line the user is typing on stays).
+    void ShowIdlePrompt(CKrDocument* document);
 };

@@ -6,12 +6,14 @@
 #include "KrCommandLineTables.h"
 #include "KrCommandToken.h"
 #include "KrCustomEvent.h"
+#include "KrDatabase.h"
 #include "KrDebugSettings.h"
 #include "KrExpressionParser.h"
 #include "KrHostAppServices.h"
 #include "KrLogger.h"
 #include "KrMainFrame.h"
 #include "KrOutputWindow.h"
+#include "KrSaveHistory.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrServices.h"
@@ -124,6 +126,21 @@ void windowTranscribe(const QString& html)
     QFile file(QDir(folder).filePath(QStringLiteral("transcript.txt")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(QTextDocumentFragment::fromHtml(html).toPlainText().toUtf8() + '\n');
+}
+
+// While LOGFILEMODE is on, every finished line goes to the drawing's log
+// file at once (as plain text), not only when the drawing closes.
+void windowLog(CKrDocument* document, const QString& html)
+{
+    const CKrHostAppServices* host = windowHost();
+    if (!host || host->getLOGFILEMODE() == 0)
+        return;
+    const OdDbDatabasePtr database = document->GetDatabase();
+    const auto* drawing = dynamic_cast<const CKrDatabase*>(database.get());
+    if (!drawing)
+        return;
+    AppendHistoryLog(document, QTextDocumentFragment::fromHtml(html).toPlainText(),
+                     CKrString(QDir::toNativeSeparators(QString(drawing->getLOGFILENAME()))));
 }
 } // namespace
 
@@ -387,6 +404,7 @@ void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* docum
     // The session's history takes the documents' top-level command records,
     // not the lines shown here.
     windowTranscribe(line);
+    windowLog(document, line);
     if (state.outputDeferred) {
         state.pendingLines.append(line);
         update();
@@ -605,6 +623,12 @@ bool CKrCommandWindow::event(QEvent* event)
 
 void CKrCommandWindow::paintEvent(QPaintEvent* event)
 {
+    CatchUpPromptLine();
+    QWidget::paintEvent(event);
+}
+
+void CKrCommandWindow::CatchUpPromptLine()
+{
     CKrCommandWindow* main = MainWindow();
     if (CKrPromptState* state = main->GetActivePromptState()) {
         if (!state->pendingLines.isEmpty() && state->outputDeferred) {
@@ -618,7 +642,6 @@ void CKrCommandWindow::paintEvent(QPaintEvent* event)
         }
         state->promptRefreshed = true;
     }
-    QWidget::paintEvent(event);
 }
 
 void CKrCommandWindow::resizeEvent(QResizeEvent* event)

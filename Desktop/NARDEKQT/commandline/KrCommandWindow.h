@@ -73,6 +73,11 @@ public:
     void SubmitInput(const CKrString& text);
     // The prompt line is rebuilt at the next paint.
     void InvalidatePrompt();
+    // What waits for the next paint is done now: the history's pending
+    // lines are shown and the prompt line is rebuilt from its state. Keys
+    // typed before that paint then land behind the new prompt, not in the
+    // line the command has moved on from.
+    void CatchUpPromptLine();
     void FlushPendingLines();
     void UpdateLayout();
     // The history as plain text, and the prompt line as shown.

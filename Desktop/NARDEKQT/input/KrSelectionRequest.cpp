@@ -142,7 +142,9 @@ void CKrSelectionRequest::PrintResults()
 {
     if (SystemOutputSuppressed() || !m_io.IsPrintSelectionResults() || !m_set)
         return;
-    Write(QStringLiteral("\n") + krSelTr("%1 found, %2 total").arg(m_set->GetFound()).arg(m_set->GetCount()));
+    // A line of its own: the next prompt starts below it.
+    Write(QStringLiteral("\n") + krSelTr("%1 found, %2 total").arg(m_set->GetFound()).arg(m_set->GetCount()) +
+          QStringLiteral("\n"));
 }
 
 OdGsView* CKrSelectionRequest::ActiveView() const

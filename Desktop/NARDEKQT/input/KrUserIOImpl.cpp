@@ -497,6 +497,32 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
     services->WriteToCommandWindow(CKrString(text), m_document, false);
 }
 
+void CKrUserIOImpl::EchoPointAnswer(const CKrCommandExpression& answer)
+{
+    // A read that showed no prompt (the point a click at the command prompt
+    // hands to the selection) has no line to end.
+    const CKrExpressionParser* running = CKrExpressionParser::GetStaticExpressionParser();
+    if (m_selectionRead || answer.IsEmpty() || QString(m_promptText).trimmed().isEmpty() ||
+        (running && running->IsSystemOutputSuppressed()))
+        return;
+    const OdResBuf& buffer = *answer.GetBuffer();
+    CKrCommandWindow* window = CKrCommandParser::CommandWindow();
+    QString text = QStringLiteral("\n");
+    if (window && !window->HasPendingInput(m_document) && !answer.GetParserData().IsSecret()) {
+        CKrUnitsFormatter& formatter = GetUnitsFormatter();
+        OdGePoint3d point = buffer.restype() == kRtPoint2d
+                                ? OdGePoint3d(buffer.getPoint2d().x, buffer.getPoint2d().y, 0.0)
+                                : buffer.getPoint3d();
+        if (answer.IsUCS())
+            point = formatter.PointFromUCS(point);
+        OdString shown;
+        formatter.PointToString(shown, point, false, -1, -1, ',');
+        text = QString(shown) + QLatin1Char('\n');
+    }
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteToCommandWindow(CKrString(text), m_document, false);
+}
+
 void CKrUserIOImpl::RecordAnswer(const CKrCommandExpression& answer)
 {
     // A secret, or anything read while the parser forgets its input, is

@@ -374,6 +374,11 @@ public:
     // line feed when the command window shows the typed text already, when
     // there is no command window, or for a secret entry.
     void EchoAnswer(const CKrCommandExpression& answer);
+    // A point that answered a point request (picked in the drawing, or
+    // handed over): shown after its prompt as the coordinate read-out shows
+    // it, which ends the prompt's line. Picks of a selection show nothing
+    // (the selection tells what it found), nor a read that showed no prompt.
+    void EchoPointAnswer(const CKrCommandExpression& answer);
     // An answer read for a command goes to the command's open record of the
     // document's history, unless it came with the secret mark.
     void RecordAnswer(const CKrCommandExpression& answer);
@@ -491,8 +496,8 @@ private:
     // A number answered where a point or a distance is asked: echoed, kept
     // as the last input as it was given, and made a real.
     void TakeNumberAnswer(CKrCommandExpression& answer);
-    // The other answers of a point or distance request: a point as it is,
-    // a number by TakeNumberAnswer, anything else as the text it is shown
+    // The other answers of a point or distance request: a point as it is
+    // (echoed),  a number by TakeNumberAnswer, anything else as the text it is shown
     // as (judged further); false when it is shown as nothing.
     bool TakeOtherAnswer(CKrCommandExpression& answer);
     // An answer that ends a request as a keyword: the form it is shown in

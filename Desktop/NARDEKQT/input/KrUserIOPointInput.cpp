@@ -158,6 +158,7 @@ bool CKrUserIOImpl::TakeOtherAnswer(CKrCommandExpression& answer)
     switch (answer.GetBuffer()->restype()) {
     case kRtPoint2d:
     case kRt3dPoint:
+        EchoPointAnswer(answer);
         return true;
     case kRtReal:
     case kRtShort:

@@ -394,27 +394,47 @@ void CODASystemServices::unloadModule(OdRxModule* module)
 // User break
 
 namespace {
-// Takes keyboard events off the queue while the poll delivers the others.
+// Takes the user's input off the queue while the poll delivers the other
+// events (paints, the program's own events, the bus, signals): keys and
+// mouse buttons would start work in the middle of the work that polls.
+// Escape, or Control+C in the command window, asks for the break.
 class KeyboardDrain : public QObject
 {
 public:
     bool escape = false;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape || (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier &&
+                                                 inCommandWindow(receiver)))
                 escape = true;
             return true;
+        }
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
             return true;
         default:
             return false;
         }
+    }
+
+private:
+    static bool inCommandWindow(QObject* object)
+    {
+        for (; object; object = object->parent())
+            if (object->inherits("CKrCommandWindow"))
+                return true;
+        return false;
     }
 };
 } // namespace
@@ -423,7 +443,7 @@ bool CODASystemServices::PollUserBreak()
 {
     if (CKrTestUtils::IsATFMode())
         return false;
-    if (m_lastPoll.isValid() && m_lastPoll.elapsed() < 500)
+    if (m_lastPoll.isValid() && m_lastPoll.elapsed() < kUserBreakPollMs)
         return false;
     m_lastPoll.start();
     QCoreApplication* app = QCoreApplication::instance();
@@ -431,7 +451,7 @@ bool CODASystemServices::PollUserBreak()
         return false;
     KeyboardDrain drain;
     app->installEventFilter(&drain);
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
     app->removeEventFilter(&drain);
     return drain.escape;
 }

@@ -97,11 +97,15 @@ public:
     OdRxModule* GetLoadedModule(const CKrString& path) const;
 
     // --- user break ----------------------------------------------------------
-    // Polls the keyboard at most every 500 ms (false within 499 ms of the
-    // last poll) and never in the automated-test mode. It takes every
-    // pending keyboard event off the queue, answers true when one of them
-    // presses Escape, and lets the other pending events be delivered.
+    // Polls the user's input at most every kUserBreakPollMs (false sooner
+    // after the last poll) and never in the automated-test mode: work that
+    // runs long keeps the program alive through it. It takes every pending
+    // key and mouse-button event off the queue, answers true when one of
+    // them presses Escape (or Control+C in the command window), and lets
+    // the other pending events be delivered (paints, posted events, the
+    // bus and the signals' notifier; timers wait).
     bool PollUserBreak();
+    static constexpr int kUserBreakPollMs = 50;
     // Forgets the time of the last poll.
     void ResetUserBreakPoll() { m_lastPoll.invalidate(); }
 

@@ -71,7 +71,9 @@ bool CKrSystemServicesImpl::UserBreak()
         m_userBreakPending = false;
         return true;
     }
-    return m_odaServices.PollUserBreak();
+    // A program that quits (a close signal taken while the poll let the
+    // events run) stops the work that asks.
+    return m_quitting || m_odaServices.PollUserBreak() || m_quitting;
 }
 
 int CKrSystemServicesImpl::GetUserInterfaceLockCount()

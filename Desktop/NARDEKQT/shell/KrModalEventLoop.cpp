@@ -74,9 +74,17 @@ void CKrModalEventLoop::Finish()
 
 bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (m_done)
-        return false;
     const int type = int(event->type());
+    if (m_done) {
+        // The answer is taken but the wait has not returned yet: keys typed
+        // meanwhile belong to what follows (the next prompt), not to the
+        // line of the answer. They come again once this wait is over.
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            QCoreApplication::postEvent(receiver, new QKeyEvent(*static_cast<QKeyEvent*>(event)));
+            return true;
+        }
+        return false;
+    }
     CKrDocument* active = activeDocument();
 
     // Common part: queued input, modeless interruptions.

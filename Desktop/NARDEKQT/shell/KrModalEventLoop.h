@@ -17,7 +17,8 @@ public:
     ~CKrModalEventLoop() override;
 
     // Whether the event was consumed; sets the result and ends the loop when
-    // the wait is answered.
+    // the wait is answered. Keys that come between the answer and the end
+    // of the wait are posted again, for what follows.
     bool eventFilter(QObject* receiver, QEvent* event) override;
     // Runs the loop unless the wait has already been answered.
     int Run() override;

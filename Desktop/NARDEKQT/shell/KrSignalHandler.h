@@ -4,7 +4,9 @@
 // the program to quit (CKrSystemServices::Quit: the editor's reactors hear
 // of it and may refuse it, the event loops end and main shuts down);
 // should that not end it, a second signal ends the process at once with
-// status 128 + its number.
+// status 128 + its number. Work that runs long and asks for the user's
+// break (a LISP evaluation) lets the events run now and then: the signal
+// is taken there, and the quit breaks that work.
 #include <functional>
 
 // Installs the handlers once the application object exists (the request is

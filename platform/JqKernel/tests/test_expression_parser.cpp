@@ -52,6 +52,10 @@ TEST_CASE("token extraction: words, quotes and LISP expressions")
         {"(setq a \"(\") rest", false, "(setq a \"(\")", 13, true},
         {"(+ 1 (* 2 3))\n", false, "(+ 1 (* 2 3))", 14, true},
         {"(+ 1\n", false, "(+ 1\n", 5, false},
+        // Closed at the end of the text: its Enter is still to come.
+        {"(+ 1 2)", false, "(+ 1 2)", 7, false},
+        {"\"a b\"", false, "a b", 5, false},
+        {"(princ)(princ)", false, "(princ)", 7, true},
         {"", false, "", 0, false},
     };
     for (const Case& c : cases) {

@@ -32,6 +32,7 @@ class DepthGuard
 public:
     explicit DepthGuard(Engine& e) : m_engine(e)
     {
+        e.step();
         char here;
         if (e.m_depth == 0 || !e.m_stackBase)
             e.m_stackBase = &here;
@@ -287,15 +288,19 @@ Value Engine::evalSpecial(SpecialForm form, const Value& args)
         return Value();
     case SpecialForm::While: {
         Value result;
-        while (eval(car(args)))
+        while (eval(car(args))) {
+            step();
             result = evalBody(cdr(args));
+        }
         return result;
     }
     case SpecialForm::Repeat: {
         const std::int32_t count = intArg(eval(car(args)));
         Value result;
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count; ++i) {
+            step();
             result = evalBody(cdr(args));
+        }
         return result;
     }
     case SpecialForm::Foreach: {
@@ -306,6 +311,7 @@ Value Engine::evalSpecial(SpecialForm form, const Value& args)
         scope.bind(sym, Value());
         Value result;
         for (; list.type() == Type::Cons; list = cdr(list)) {
+            step();
             sym->value = car(list);
             result = evalBody(cdr(cdr(args)));
         }
@@ -327,6 +333,13 @@ Value Engine::evalSpecial(SpecialForm form, const Value& args)
     case SpecialForm::None: break;
     }
     return Value();
+}
+
+void Engine::poll()
+{
+    m_stepsToPoll = kPollSteps;
+    if (m_host.interrupted())
+        throw LispError{LispError::Cancel, QStringLiteral("console break")};
 }
 
 void Engine::reportError(const LispError& error) noexcept

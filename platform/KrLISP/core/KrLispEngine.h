@@ -45,6 +45,10 @@ public:
     virtual void loaded(const QString& /*path*/) {}
     // Calls a function of a C-interface add-in.
     virtual Value callExternal(Engine& engine, ExSubrObj* function, const Value* args, int n);
+    // Asked every Engine::kPollSteps steps of an evaluation (a call, a
+    // loop's turn): true breaks it, as a cancel with "console break". The
+    // host may let its event loop run meanwhile.
+    virtual bool interrupted() { return false; }
 };
 
 // How a top-level evaluation ended.
@@ -109,6 +113,8 @@ public:
     // The depth of nested evaluation; past maxDepth, an error.
     static constexpr int kMaxDepth = 20000;
     int depth() const { return m_depth; }
+    // How many steps pass between two questions to Host::interrupted.
+    static constexpr int kPollSteps = 1024;
 
     // --- dynamic binding -------------------------------------------------
     // Binds symbols until the scope ends; the old values come back then,
@@ -144,12 +150,21 @@ private:
     Value applyUser(const Value& function, const Value* args, int n, const QString& name);
     Value evalBody(Value body);
     void reportError(const LispError& error) noexcept;
+    // One step of an evaluation: now and then the host is asked whether to
+    // break.
+    void step()
+    {
+        if (--m_stepsToPoll <= 0)
+            poll();
+    }
+    void poll();
 
     Host& m_host;
     QHash<QString, Value> m_symbols;
     std::vector<Binding> m_bindings;
     Value m_t;
     int m_depth = 0;
+    int m_stepsToPoll = kPollSteps;
     char* m_stackBase = nullptr;
     bool m_inErrorHandler = false;
 };

@@ -467,24 +467,31 @@ void writeTo(Engine& e, const Value* file, const QString& text)
         raise(QStringLiteral("bad argument type: filep"));
     e.host().print(text);
 }
+// Without an argument the printing functions answer the symbol whose name
+// is empty: it prints as nothing, so that a top level that prints values
+// says nothing after them.
+Value quietValue(Engine& e)
+{
+    return e.intern(QString());
+}
 Value fPrinc(Engine& e, Args a, int n, void*)
 {
     if (n == 0)
-        return Value();
+        return quietValue(e);
     writeTo(e, n > 1 ? &a[1] : nullptr, e.print(a[0], false));
     return a[0];
 }
 Value fPrin1(Engine& e, Args a, int n, void*)
 {
     if (n == 0)
-        return Value();
+        return quietValue(e);
     writeTo(e, n > 1 ? &a[1] : nullptr, e.print(a[0], true));
     return a[0];
 }
 Value fPrint(Engine& e, Args a, int n, void*)
 {
     if (n == 0)
-        return Value();
+        return quietValue(e);
     writeTo(e, n > 1 ? &a[1] : nullptr, QStringLiteral("\n") + e.print(a[0], true) + QStringLiteral(" "));
     return a[0];
 }

@@ -380,6 +380,10 @@ struct Fixture
     {
         ScriptedAPI* api = nullptr;
         CKrAPI2* GetKrAPI(CKrDocument*) override { return api; }
+        // The user breaks at the breakAfter-th question (never with 0).
+        int breakAfter = 0;
+        int asked = 0;
+        bool UserBreak() override { return breakAfter > 0 && ++asked >= breakAfter; }
     } services;
     CKrSystemServices* previousServices = nullptr;
 
@@ -430,10 +434,11 @@ TEST_CASE("a document's engine: commands, typed input, events")
     CHECK(f.events->started == 1);
     CHECK(f.events->ended == 1);
 
-    // Typed input: the command parser fires the events, not the engine.
+    // Typed input: the command parser fires the events, not the engine. The
+    // value that no prompt takes is printed after what the function printed.
     f.api.printed.clear();
     CHECK(f.typed(QStringLiteral("(C:HELLO)\n")).first == 5000);
-    CHECK(f.api.printed == QStringLiteral("hi"));
+    CHECK(f.api.printed == QStringLiteral("hi\"hi\"\n"));
     const auto value = f.typed(QStringLiteral("(+ 1 2)"), true);
     REQUIRE(value.second);
     CHECK(value.first == 5010);
@@ -497,6 +502,44 @@ TEST_CASE("a document's engine: commands, typed input, events")
     CHECK(got->restype == 5016);
     f.api.ReleaseResBufChainW(got);
     CHECK(f.api.liveRecords == 0);
+}
+
+TEST_CASE("typed at the command line: the value is printed as the language prints it, !name reads a value, "
+          "a user's break ends an endless loop")
+{
+    Fixture f;
+    const struct
+    {
+        const char* typed;
+        const char* printed;
+    } cases[] = {
+        {"(+ 1 2)", "3\n"},
+        {"(setq a 5)", "5\n"},
+        {"!a", "5\n"},
+        {"!(list a \"s\" 2.5)", "(5 \"s\" 2.5)\n"},
+        {"(princ \"x\")", "x\"x\"\n"},
+        {"(progn (princ \"quiet\") (princ))", "quiet"},
+        {"(car 1)", "; error: bad argument type: listp\n"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.typed);
+        f.api.printed.clear();
+        f.typed(QString::fromUtf8(c.typed));
+        CHECK(f.api.printed == QString::fromUtf8(c.printed));
+    }
+    // A value a prompt takes is not printed.
+    f.api.printed.clear();
+    CHECK(f.typed(QStringLiteral("!a"), true).second->getInt32() == 5);
+    CHECK(f.api.printed.isEmpty());
+
+    // The services' user break (Escape, a close) ends the loop as a cancel.
+    f.services.breakAfter = 2;
+    f.api.printed.clear();
+    CHECK(f.typed(QStringLiteral("(while t)")).first == -5002);
+    CHECK(f.services.asked == 2);
+    CHECK(f.api.printed == QStringLiteral("; error: console break\n"));
+    f.services.breakAfter = 0;
+    CHECK(f.typed(QStringLiteral("(+ a 1)"), true).second->getInt32() == 6);
 }
 
 TEST_CASE("a cancel met in a nested evaluation ends both levels, bindings restored")

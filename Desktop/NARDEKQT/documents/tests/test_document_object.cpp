@@ -8,6 +8,7 @@
 #include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
 #include "KrServices.h"
+#include "KrSaveHistory.h"
 #include "KrUI.h"
 #include "KrSession.h"
 #include "KrWorkingSelectionSet.h"
@@ -377,5 +378,17 @@ TEST_CASE("closing a document appends its command history to the drawing's log f
         if (c.written)
             CHECK(QString::fromUtf8(file.readAll()) == QStringLiteral("Command: LINE\nSpecify first point:\n"));
     }
+    // Lines that went to the log one by one as the command window showed
+    // them are all it gets: the close writes none of them again.
+    QFile::remove(log);
+    CKrDocumentImpl* document = w.newDocument();
+    REQUIRE(document);
+    w.drawing(document)->setLOGFILENAME(OdString(log));
+    CHECK(AppendHistoryLog(document, QStringLiteral("Command: LINE"), CKrString(log)));
+    document->GetCommandHistoryDocument()->setPlainText(QStringLiteral("Command: LINE"));
+    w.manager->CloseDocument(document);
+    QFile file(log);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    CHECK(QString::fromUtf8(file.readAll()) == QStringLiteral("Command: LINE\n"));
     w.host->setLOGFILEMODE(0);
 }

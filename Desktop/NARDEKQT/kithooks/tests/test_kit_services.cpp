@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <atomic>
@@ -274,11 +276,14 @@ namespace {
 struct KeyCounter : QObject
 {
     int keys = 0;
+    int presses = 0;
     int others = 0;
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress)
             ++keys;
+        else if (e->type() == QEvent::MouseButtonPress)
+            ++presses;
         else if (e->type() == QEvent::User)
             ++others;
         return QObject::event(e);
@@ -292,7 +297,7 @@ void postKey(QObject* target, int key)
 } // namespace
 
 // The automated-test mode never polls.
-TEST_CASE("the user-break poll takes the keyboard off the queue at most every 500 ms" *
+TEST_CASE("the user-break poll takes keys and mouse buttons off the queue at most every 50 ms" *
           doctest::skip(qEnvironmentVariableIsSet("ATFINSTANCEID")) *
           doctest::description("the automated-test mode never polls"))
 {
@@ -306,10 +311,22 @@ TEST_CASE("the user-break poll takes the keyboard off the queue at most every 50
     CHECK(target.others == 1); // other events go on
 
     postKey(&target, Qt::Key_Escape);
-    CHECK_FALSE(services.PollUserBreak()); // within 500 ms: no poll
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    const bool soon = services.PollUserBreak();
+    if (sinceLast.elapsed() < CODASystemServices::kUserBreakPollMs)
+        CHECK_FALSE(soon); // no poll so soon after the last
     services.ResetUserBreakPoll();
     CHECK(services.PollUserBreak());
     CHECK(target.keys == 0);
+
+    // A click is taken off too; Control+C breaks only in the command window.
+    QCoreApplication::postEvent(&target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier));
+    services.ResetUserBreakPoll();
+    CHECK_FALSE(services.PollUserBreak());
+    CHECK(target.presses == 0);
 
     qputenv("ATFINSTANCEID", "1");
     services.ResetUserBreakPoll();

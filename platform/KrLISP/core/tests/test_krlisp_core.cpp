@@ -161,6 +161,9 @@ TEST_CASE("evaluation: integers, division, dynamic binding, the depth limit")
         {"(car 1)", "error: bad argument type: listp"},
         {"(setq t 1)", "error: attempt to set a constant: T"},
         {"(exit)", "error: quit / exit abort"},
+        // The quiet ending of a function: a symbol that prints as nothing.
+        {"(princ)", ""},
+        {"(null (prin1))", "nil"},
     };
     for (const auto& c : cases) {
         const std::string in = c.in;
@@ -197,6 +200,49 @@ TEST_CASE("evaluation: integers, division, dynamic binding, the depth limit")
         CHECK(run(engine, QStringLiteral("(g 1 2 3)")) == QStringLiteral("error: too many arguments"));
         CHECK(run(engine, QStringLiteral("(cons 1)")) == QStringLiteral("error: too few arguments: CONS"));
     }
+}
+
+// Breaks the evaluation from the `after`th question on.
+class BreakingHost : public RecordingHost
+{
+public:
+    bool interrupted() override { return ++asked >= after; }
+    int after = 0;
+    int asked = 0;
+};
+
+TEST_CASE("the host is asked for a break while an evaluation runs: endless loops end as a cancel")
+{
+    BreakingHost host;
+    Engine engine(host);
+    run(engine, QStringLiteral("(setq a 1)(defun f (a / b) (setq b 2) (while t (setq a 3)))"));
+    const char* const endless[] = {
+        "(while t)",
+        "(repeat 2000000000)",
+        "(f 0)",
+        // A break is no error a catch-all call keeps.
+        "(vl-catch-all-apply '(lambda () (while t)) nil)",
+    };
+    for (const char* text : endless) {
+        CAPTURE(text);
+        host.output.clear();
+        host.asked = 0;
+        host.after = 3;
+        const Outcome outcome = engine.evaluateText(QString::fromLatin1(text));
+        CHECK(outcome.status == Outcome::Cancelled);
+        CHECK(outcome.message == QStringLiteral("console break"));
+        CHECK(host.output == QStringLiteral("; error: console break\n"));
+        CHECK(host.asked == 3);
+        CHECK(engine.bindingCount() == 0);
+        CHECK(engine.depth() == 0);
+    }
+    CHECK(run(engine, QStringLiteral("(list a b)")) == QStringLiteral("(1 nil)"));
+
+    // An empty loop asks at least once in every kPollSteps turns.
+    host.asked = 0;
+    host.after = 1 << 30;
+    CHECK(run(engine, QStringLiteral("(repeat %1)").arg(10 * Engine::kPollSteps)) == QStringLiteral("nil"));
+    CHECK(host.asked >= 10);
 }
 
 TEST_CASE("errors reach the user's handler; a catch-all call answers an error object")

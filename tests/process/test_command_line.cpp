@@ -1,0 +1,114 @@
+// The command line of a running velmc driven through its command channel:
+// LISP that runs on and on ended by a close signal, a script that mixes LISP
+// and a command, and the command window's log file.
+#include "KrChannelSession.h"
+#include "KrProcessTestKit.h"
+#include <QDirIterator>
+#include <QFileInfo>
+#include <csignal>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+namespace {
+const bool kLineNoEzdxf = QStringLiteral(KR_EZDXF_PYTHON).isEmpty();
+
+QStringList lineAutoSaves(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.sv$")}, QDir::Files);
+}
+
+void lineWrite(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+} // namespace
+
+TEST_CASE("SIGTERM while LISP loops for ever breaks the loop and ends velmc with status 0 through its shut-down; "
+          "the changed drawing's autosave holds its LINE and the next start names the file" *
+          doctest::skip(kLineNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    Folders folders;
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    const QString autosave = folders.path(QStringLiteral("autosave"));
+    REQUIRE(QDir().mkpath(autosave));
+    const QString plan = folders.path(QStringLiteral("plan.dxf"));
+    lineWrite(plan, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    QString file;
+    {
+        ChannelSession s(folders, {plan}, {});
+        INFO("history:\n" << s.history().toStdString());
+        s.run(QStringLiteral("SAVEFILEPATH;%1;").arg(autosave));
+        s.run(QStringLiteral("LINE;0,0;10,0;;"));
+        // The channel's sender waits while the loop runs: the text's end
+        // is not waited for.
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("(while t)"));
+        REQUIRE_MESSAGE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (while t)\n")),
+                        s.velmc->report());
+        s.velmc->signal(SIGTERM);
+        const int status = s.velmc->finish();
+        INFO(s.velmc->report());
+        REQUIRE_FALSE(s.velmc->crashed());
+        CHECK(status == 0);
+        CHECK(s.history().contains(QStringLiteral("; error: console break\n")));
+        CHECK(InOrder(folders.phases(QStringLiteral("a")),
+                      {QStringLiteral("Execute Application"), QStringLiteral("Exit Done")}));
+        const QStringList files = lineAutoSaves(autosave);
+        REQUIRE(files.size() == 1);
+        file = QDir(autosave).filePath(files[0]);
+    }
+    QString output;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("geometry"), file}, &output) == 0);
+    CHECK(output.trimmed() == QStringLiteral("LINE 0,0 10,0"));
+
+    // The next start names the file in the command window; it is left as it was.
+    Velmc next(folders, QStringLiteral("a"), {});
+    REQUIRE(next.started());
+    CHECK_MESSAGE(next.waitForSessionFile(kTranscriptFile, QStringLiteral("\n") + file + QStringLiteral(" (")),
+                  next.report());
+    CHECK(next.log().contains(QStringLiteral("Autosave file left by an earlier run: \"%1\"").arg(file)));
+    next.signal(SIGTERM);
+    CHECK(next.finish() == 0);
+    CHECK(QFileInfo::exists(file));
+}
+
+TEST_CASE("a script: after a LISP line, LINE takes its two points and ends at the empty line, so that QUIT ends "
+          "the program; with LOGFILEMODE 1 the log file holds every line the command window showed")
+{
+    Folders folders;
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    const QString logs = folders.path(QStringLiteral("logs"));
+    REQUIRE(QDir().mkpath(trusted));
+    REQUIRE(QDir().mkpath(logs));
+    const QString script = trusted + QStringLiteral("/draw.scr");
+    lineWrite(script, QStringLiteral("LOGFILEPATH\n%1\nLOGFILEMODE\n1\n(setq zz 7)\n!zz\nLINE\n0,0\n10,0\n\n"
+                                     "(cdr (assoc 0 (entget (entlast))))\n_QUIT\nN\n")
+                          .arg(logs)
+                          .toUtf8());
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/b"), script},
+                {{QStringLiteral("PROGRAMFILES"), trusted}});
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    REQUIRE_FALSE(velmc.crashed());
+    CHECK(status == 0);
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    // LINE ends at the empty line: what follows runs at the command prompt.
+    CHECK(transcript.contains(QStringLiteral("Command: !zz\n7\n")));
+    CHECK(transcript.contains(QStringLiteral("Command: (cdr (assoc 0 (entget (entlast))))\n\"LINE\"\n")));
+    CHECK(transcript.contains(QStringLiteral("Command: _QUIT\n")));
+
+    QFile log(logs + QStringLiteral("/history.txt"));
+    REQUIRE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    CAPTURE(logged.toStdString());
+    // Every line from the one that turned the log on, in order, once.
+    const int from = transcript.indexOf(QStringLiteral("Command: (setq zz 7)\n"));
+    REQUIRE(from >= 0);
+    const QString shown = transcript.mid(from);
+    CHECK(logged.endsWith(shown));
+    CHECK(logged.count(QStringLiteral("Command: LINE\n")) == 1);
+}
