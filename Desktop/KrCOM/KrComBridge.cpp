@@ -767,7 +767,17 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
     for (UINT k = 0; k < count && SUCCEEDED(hr); ++k) {
         hr = KrBusToVariant(values.at(int(k)), objectOf, &storage[k]);
         VARIANT& parameter = rgvarg[count - 1 - k];
-        if (FAILED(hr)) {
+        if (hr == E_BOUNDS) {
+            // An array larger than any member takes: refused before its
+            // items were read, with the reason.
+            argErr = k;
+            hr = DISP_E_EXCEPTION;
+            exception.scode = E_INVALIDARG;
+            exception.source = QStringLiteral("velmc");
+            exception.description = QStringLiteral("argument %1 is an array of more than %2 items, which no member takes")
+                                        .arg(k + 1)
+                                        .arg(kKrBusMaxArrayItems);
+        } else if (FAILED(hr)) {
             argErr = k;
         } else if (values.at(int(k)).vt & VT_BYREF) {
             parameter.vt = values.at(int(k)).vt;
