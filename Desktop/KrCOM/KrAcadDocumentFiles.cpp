@@ -369,6 +369,10 @@ HRESULT CKrAcadDocument::SaveAs(BSTR fullFileName, VARIANT saveAsType, VARIANT s
 HRESULT CKrAcadDocument::Close(VARIANT saveChanges, VARIANT fileName)
 {
     return KR_DOCUMENT_FILE_CALL("Close", {
+        // The drawing's close runs already (a sink of its close events
+        // calls here): the caller asks again once that close is over.
+        if (CKrDocumentManager* manager = documentManager(); manager && manager->IsClosingDocument(m_document))
+            return RPC_E_SERVERCALL_RETRYLATER;
         bool save = false;
         if (argumentGiven(saveChanges)) {
             CComVariant copy;

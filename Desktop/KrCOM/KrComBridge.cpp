@@ -829,6 +829,10 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
             VariantClear(&rgvarg[k]);
         VariantClear(&storage[k]);
     }
+    // A member that cannot run now (its drawing is being closed by an
+    // earlier call) answers as the message filter's refusal does.
+    if (hr == RPC_E_SERVERCALL_RETRYLATER || (hr == DISP_E_EXCEPTION && exception.scode == RPC_E_SERVERCALL_RETRYLATER))
+        return call.createErrorReply(KrComBus::kErrorRetryLater, QStringLiteral("the program is busy: call again later"));
     return call.createReply(QVariantList{hr, QVariant::fromValue(resultValue), QVariant::fromValue(byRefValues),
                              QVariant::fromValue(exception), argErr});
 }
