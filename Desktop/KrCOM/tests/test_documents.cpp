@@ -534,13 +534,18 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     vars.add("KRTPOINT", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 2)));
     vars.add("KRTFIXED", OdResBuf::newRb(kRtShort, OdInt16(7)), true);
 
+    // A switch reads as the integer 1, and that written back sends 1; so
+    // does VARIANT_TRUE.
     CComVariant flag;
     REQUIRE(document->GetVariable(KrBstrFromQString("KRTFLAG"), &flag) == S_OK);
-    CHECK(flag.vt == VT_BOOL);
-    CHECK(flag.boolVal == VARIANT_TRUE);
-    REQUIRE(document->SetVariable(KrBstrFromQString("KRTFLAG"), flag) == S_OK);
-    REQUIRE(vars.sent);
-    CHECK(vars.sent->getInt64() == 1);
+    CHECK(flag.vt == VT_I2);
+    CHECK(flag.iVal == 1);
+    for (const CComVariant& written : {flag, CComVariant(true)}) {
+        vars.sent = OdResBufPtr();
+        REQUIRE(document->SetVariable(KrBstrFromQString("KRTFLAG"), written) == S_OK);
+        REQUIRE(vars.sent);
+        CHECK(vars.sent->getInt64() == 1);
+    }
 
     struct Row
     {
