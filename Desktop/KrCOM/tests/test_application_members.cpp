@@ -4,6 +4,7 @@
 #include "KrAcadState.h"
 #include "KrApplicationStub.h"
 #include "KrApplications.h"
+#include "KrAutomationWindows.h"
 #include "KrComAtl.h"
 #include "KrComEvents.h"
 #include "KrComGuid.h"
@@ -337,6 +338,32 @@ TEST_CASE_FIXTURE(AmWorld, "the application's window members work on the main wi
     CComBSTR caption;
     REQUIRE(application->get_Caption(&caption) == S_OK);
     CHECK(caption.Length() == 1022u);
+    // The title as shown: the modified mark "[*]" resolved, for the main
+    // window and for a window never shown (no window-system title yet).
+    QWidget never;
+    const struct Row
+    {
+        const char* title;
+        bool modified;
+        const char* shown;
+    } titles[] = {
+        {"Velm CAD - [a.dxf][*]", false, "Velm CAD - [a.dxf]"},
+        {"Velm CAD - [a.dxf][*]", true, "Velm CAD - [a.dxf]*"},
+        {"odd [*][*] and [*][*][*]", false, "odd [*] and [*]"},
+    };
+    for (const Row& row : titles) {
+        CAPTURE(row.title);
+        CAPTURE(row.modified);
+        window.setWindowTitle(QString::fromUtf8(row.title));
+        window.setWindowModified(row.modified);
+        CComBSTR text;
+        REQUIRE(application->get_Caption(&text) == S_OK);
+        CHECK(KrQStringFromBstr(text) == QString::fromUtf8(row.shown));
+        never.setWindowTitle(QString::fromUtf8(row.title));
+        never.setWindowModified(row.modified);
+        CHECK(KrWindowText(&never) == QString::fromUtf8(row.shown));
+    }
+    window.setWindowModified(false);
     LONG handle = 0;
     REQUIRE(application->get_HWND(&handle) == S_OK);
     CHECK(quint32(handle) == quint32(window.winId()));

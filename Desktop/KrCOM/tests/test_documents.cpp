@@ -8,6 +8,7 @@
 #include "OdDbSymbolTables.h"
 #include "KrPlotConfigManager.h"
 #include "KrPlotEngine.h"
+#include "OdDxfGroups.h"
 #include "KrPlotter.h"
 #include "KrPreviewEngine.h"
 #include "OdDbDictionary.h"
@@ -2238,6 +2239,17 @@ TEST_CASE("fresh program: PlotToFile writes the current layout of the active dra
     CHECK(job.count("/MediaBox") == 1);
     // The page carries the drawing's picture.
     CHECK(job.contains("/Subtype /Image"));
+    // A layout whose plot settings name a printer of the machine (group 2,
+    // as a drawing file gives it) prints there.
+    {
+        OdDbObjectPtr layout = drawings.second->GetDatabase()->currentLayoutId().openObject(OdDb::kForWrite);
+        REQUIRE(layout);
+        OdDbDxfKept& kept = layout->dxfKeptForWrite();
+        kept.residue.append(2, "Office");
+        kept.anchors.push_back({1, OdDbDxfKept::kEndOfSubclass});
+    }
+    REQUIRE(plot->PlotToDevice(omittedArgument(), &success) == S_OK);
+    CHECK(printers.printedOn == QStringLiteral("Office"));
     printers.printers.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &success) == E_FAIL);
     CHECK(success == VARIANT_FALSE);
