@@ -538,6 +538,7 @@ QString CKrComBridge::PathFor(IUnknown* object, const QString& peer)
     if (!it->second.object)
         it->second.object = identity;
     ++it->second.peers[peer];
+    m_served = true;
     watchPeer(peer);
     return it->second.path;
 }
@@ -567,6 +568,28 @@ void CKrComBridge::releaseReference(IUnknown* identity, const QString& peer, int
         m_identities.erase(it);
     }
     object.Release();
+    checkClients();
+}
+
+bool CKrComBridge::HasClients() const
+{
+    for (const auto& [identity, entry] : m_identities)
+        if (!entry.peers.isEmpty())
+            return true;
+    if (!m_advices.isEmpty())
+        return true;
+    for (const ClassEntry& entry : m_classes)
+        if (entry.locks > 0)
+            return true;
+    return false;
+}
+
+void CKrComBridge::checkClients()
+{
+    if (m_served && m_started && m_lastClientGone && !HasClients()) {
+        m_served = false;
+        m_lastClientGone();
+    }
 }
 
 void CKrComBridge::ReleasePeer(const QString& peer)
@@ -595,6 +618,7 @@ void CKrComBridge::ReleasePeer(const QString& peer)
             held.push_back(identity);
     for (IUnknown* identity : held)
         releaseReference(identity, peer, INT32_MAX / 2);
+    checkClients();
 }
 
 CKrComBridge::ClassEntry* CKrComBridge::classAt(const QString& path)
@@ -867,6 +891,7 @@ QDBusMessage CKrComBridge::containerCall(const QDBusMessage& call, IUnknown* obj
             return call.createReply(QVariantList{hr, 0u});
         const uint cookie = m_nextCookie++;
         m_advices.insert(cookie, Advice{caller, point, pointCookie});
+        m_served = true;
         watchPeer(caller);
         return call.createReply(QVariantList{S_OK, cookie});
     }
@@ -876,7 +901,9 @@ QDBusMessage CKrComBridge::containerCall(const QDBusMessage& call, IUnknown* obj
             return call.createReply(QVariant::fromValue(int(CONNECT_E_NOCONNECTION)));
         const Advice advice = *it;
         m_advices.erase(it);
-        return call.createReply(QVariant::fromValue(int(advice.point->Unadvise(advice.pointCookie))));
+        const int hr = int(advice.point->Unadvise(advice.pointCookie));
+        checkClients();
+        return call.createReply(QVariant::fromValue(hr));
     }
     return call.createErrorReply(QDBusError::UnknownMethod, member);
 }
@@ -909,8 +936,12 @@ QDBusMessage CKrComBridge::classCall(const QDBusMessage& call, ClassEntry& entry
         if (!locking && entry.locks == 0)
             return call.createReply(QVariant::fromValue(int(E_UNEXPECTED)));
         const HRESULT hr = entry.factory->LockServer(locking);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             entry.locks += locking ? 1 : -1;
+            m_served = true;
+        }
+        if (!locking)
+            checkClients();
         return call.createReply(QVariant::fromValue(int(hr)));
     }
     IID iid;
@@ -994,6 +1025,12 @@ void StartKrComBridge()
         delete bridge;
         return;
     }
+    // A program started for embedding ends when its last client has gone,
+    // whatever it left behind (objects that hold one another included).
+    bridge->SetLastClientGone([] {
+        if (KrComStartedForEmbedding())
+            KrComEndEmbedding();
+    });
     g_bridge = bridge;
     bridgeLog(QStringLiteral("automation objects offered on the session bus as %1").arg(KrComBus::InstanceName(::getpid())));
 }

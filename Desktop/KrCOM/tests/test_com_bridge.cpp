@@ -460,6 +460,8 @@ TEST_CASE("the message filter is asked before every call, and its retry becomes 
 TEST_CASE("each handed-out path is a reference of its peer, released by Release or when the peer leaves")
 {
     World world;
+    int lastGone = 0;
+    world.bridge.SetLastClientGone([&] { ++lastGone; });
     const QString peer = world.client.baseService();
     CHECK(world.bridge.PathFor(world.echo->GetUnknown(), peer) == world.echoPath);
     CHECK(world.bridge.PeerReferences(peer, world.echoPath) == 2);
@@ -468,12 +470,17 @@ TEST_CASE("each handed-out path is a reference of its peer, released by Release 
     CHECK(released.arguments().at(0).toUInt() == 1);
     world.call(world.echoPath, "Unknown", "AddRef");
     CHECK(world.bridge.PeerReferences(peer, world.echoPath) == 2);
+    CHECK(world.bridge.HasClients());
     const LONG before = world.echo->m_dwRef;
-    // The client's connection closes with its last handle.
+    // The client's connection closes with its last handle: the last client
+    // has gone, told once.
     world.client = QDBusConnection(QStringLiteral("kr-bridge-none"));
     QDBusConnection::disconnectFromBus(QStringLiteral("kr-bridge-client"));
     CHECK(settle([&] { return world.bridge.PeerReferences(peer, world.echoPath) == 0; }));
     CHECK(LONG(world.echo->m_dwRef) == before - 1);
+    CHECK_FALSE(world.bridge.HasClients());
+    CHECK(lastGone == 1);
+    world.bridge.SetLastClientGone(nullptr);
     // While the object lives it keeps its path, whoever asks.
     const QString other = QStringLiteral(":1.999");
     CHECK(world.bridge.PathFor(world.echo->GetUnknown(), other) == world.echoPath);
