@@ -17,9 +17,11 @@
 // HRESULTs; a decoded value encodes again. A failed check, an exception, a
 // hang (60 seconds of CPU time on one call) or a sanitizer report writes
 // the value's description to DIR (by default the current folder) as
-// busfuzz-<seed>-<iteration> and ends the run with a failure. The same
+// busfuzz-<seed>-<iteration> (KrFuzzDriver.h) and ends the run with a
+// failure. The same
 // seed gives the same values.
 #include "KrComBusTypes.h"
+#include "KrFuzzDriver.h"
 #include "KrComVariant.h"
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -45,39 +47,12 @@
 #include <sys/time.h>
 #include <vector>
 
+extern const char* const kDriver = "busfuzz";
+
 namespace {
-const char* const kDriver = "busfuzz";
+using namespace krfuzz;
 const QString kPath = QStringLiteral("/fuzz");
 const QString kInterface = QStringLiteral("org.velm.velmc.Automation.Dispatch");
-QString g_description;
-QString g_out = QStringLiteral(".");
-unsigned long long g_seed = 0;
-unsigned long long g_iteration = 0;
-
-void saveInput(const char* why)
-{
-    const QString name = QDir(g_out).filePath(QStringLiteral("%1-%2-%3").arg(QLatin1String(kDriver)).arg(g_seed).arg(g_iteration));
-    QFile file(name);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(g_description.toUtf8());
-    std::fprintf(stderr, "%s: %s at seed %llu, iteration %llu; the value is described in %s\n", kDriver, why, g_seed,
-                 g_iteration, qPrintable(name));
-}
-
-void onSanitizerDeath() { saveInput("a sanitizer report"); }
-
-void setCpuLimit(int seconds)
-{
-    itimerval timer{};
-    timer.it_value.tv_sec = seconds;
-    setitimer(ITIMER_PROF, &timer, nullptr);
-}
-
-void onCpuLimit(int)
-{
-    saveInput("a hang");
-    _exit(1);
-}
 
 // One object the values may name ("/o"); every other path names none.
 class Dummy final : public IDispatch
@@ -491,16 +466,17 @@ int main(int argc, char** argv)
     unsigned long long decodedValues = 0;
     unsigned long long refused = 0;
     for (g_iteration = 0; elapsed() < seconds; ++g_iteration) {
-        g_description.clear();
+        QString description;
         QDBusArgument list;
         list.beginArray(qMetaTypeId<KrBusValue>());
         const int count = 1 + int(pick(rng, 3));
         for (int k = 0; k < count; ++k) {
-            g_description += QStringLiteral("argument %1: ").arg(k);
-            appendValue(list, rng, 0, g_description);
-            g_description += QLatin1Char('\n');
+            description += QStringLiteral("argument %1: ").arg(k);
+            appendValue(list, rng, 0, description);
+            description += QLatin1Char('\n');
         }
         list.endArray();
+        g_input = description.toUtf8();
         QDBusMessage call = QDBusMessage::createMethodCall(QString(), kPath, kInterface, QStringLiteral("Invoke"));
         call << QVariant::fromValue(list);
         setCpuLimit(60);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
+#include <memory>
 #include <doctest/doctest.h>
 
 namespace automation_bus_process_tests {
@@ -476,6 +477,29 @@ TEST_CASE("bus: a sink's cancel of BeginQuit keeps the program running; Quit wit
 
 // --- as a client program uses the automation objects --------------------------------
 
+// velmc registered for the user and started with one drawing, its objects
+// on the session bus.
+struct RegisteredVelmc
+{
+    Folders folders;
+    Store store{folders};
+    std::unique_ptr<Velmc> velmc;
+    RegisteredVelmc()
+    {
+        REQUIRE(registerPerUser(folders, store) == 0);
+        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{writeDrawing(folders)}, store.env());
+        REQUIRE(velmc->started());
+        REQUIRE_MESSAGE(velmc->waitForLog(kReady), velmc->report());
+    }
+    QString dest() const { return instanceName(velmc->pid()); }
+    // Ends it as a signal from the desktop would; its exit status.
+    int end()
+    {
+        velmc->signal(SIGTERM);
+        return velmc->finish();
+    }
+};
+
 // The lines of bus_checks.py's output that start with word (their values).
 QStringList linesOf(const Result& r, const QString& word)
 {
@@ -582,13 +606,8 @@ TEST_CASE("bus: values read as the program has them: the drawing's full name, th
 
 TEST_CASE("bus: arguments of other shapes are refused each with an error and the program goes on")
 {
-    Folders folders;
-    Store store(folders);
-    REQUIRE(registerPerUser(folders, store) == 0);
-    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
-    const Result r = run(kPython, {kChecksScript, QStringLiteral("shapes"), instanceName(velmc.pid())});
+    RegisteredVelmc started;
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("shapes"), started.dest()});
     INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
     REQUIRE(r.status == 0);
     const QString mismatch = QString::number(int(0x80020005)); // DISP_E_TYPEMISMATCH
@@ -629,28 +648,21 @@ TEST_CASE("bus: arguments of other shapes are refused each with an error and the
     CHECK(names.size() == expected.size());
     for (const QString& name : names)
         CHECK_MESSAGE(name.endsWith(QStringLiteral(" 0")), name.toStdString());
-    velmc.signal(SIGTERM);
-    CHECK(velmc.finish() == 0);
+    CHECK(started.end() == 0);
 }
 
 TEST_CASE("bus: a close asked for again while the same close runs answers RetryLater; both are answered")
 {
-    Folders folders;
-    Store store(folders);
-    REQUIRE(registerPerUser(folders, store) == 0);
-    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
-    const Result r = run(kPython, {kChecksScript, QStringLiteral("reclose"), instanceName(velmc.pid())});
+    RegisteredVelmc started;
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("reclose"), started.dest()});
     INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
     CHECK(r.status == 0);
     // The second close waits for the first: the caller asks again later.
     CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{QStringLiteral("org.velm.velmc.Error.RetryLater")});
     CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0 0")});
-    const Result name = invoke(instanceName(velmc.pid()), kApplicationPath, 2, 2);
+    const Result name = invoke(started.dest(), kApplicationPath, 2, 2);
     CHECK_MESSAGE(name.out.startsWith(QStringLiteral("(0, ")), (name.out + name.err).toStdString());
-    velmc.signal(SIGTERM);
-    CHECK(velmc.finish() == 0);
+    CHECK(started.end() == 0);
 }
 
 TEST_CASE("bus: a program started for embedding ends when its client leaves, whatever the client did")
