@@ -409,17 +409,7 @@ QVariant content(Rng& rng, int depth, QString& text)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    double seconds = 10;
-    g_seed = std::random_device{}();
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--seed"))
-            g_seed = args[i + 1].toULongLong();
-        else if (args[i] == QLatin1String("--out"))
-            g_out = args[i + 1];
-    }
+    const double seconds = readArguments(app.arguments()).seconds;
     __sanitizer_set_death_callback(onSanitizerDeath);
     std::signal(SIGPROF, onCpuLimit);
     KrRegisterBusTypes();

@@ -210,20 +210,9 @@ std::vector<QByteArray> loadSeeds(const QStringList& folders)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    double seconds = 10;
-    QStringList seedFolders;
-    g_seed = std::random_device{}();
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--seed"))
-            g_seed = args[i + 1].toULongLong();
-        else if (args[i] == QLatin1String("--seeds"))
-            seedFolders << args[i + 1];
-        else if (args[i] == QLatin1String("--out"))
-            g_out = args[i + 1];
-    }
+    const Arguments arguments = readArguments(app.arguments());
+    const double seconds = arguments.seconds;
+    const QStringList& seedFolders = arguments.seedFolders;
     __sanitizer_set_death_callback(onSanitizerDeath);
     qInstallMessageHandler(dropMessage);
     std::signal(SIGPROF, onCpuLimit);
