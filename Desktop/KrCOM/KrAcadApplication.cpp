@@ -267,7 +267,7 @@ HRESULT CKrAcadApplication::get_Caption(BSTR* caption)
         const QMainWindow* window = mainWindow();
         if (!window)
             return E_FAIL;
-        return CComBSTR(window->windowTitle().left(kKrWindowTextLimit)).CopyTo(caption);
+        return CComBSTR(KrWindowText(window)).CopyTo(caption);
     });
 }
 

@@ -18,6 +18,7 @@
 #include "OdDbSymbolTables.h"
 #include "OdOxAutomation.h"
 #include "OdSysVarDict.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
@@ -519,7 +520,21 @@ HRESULT CKrAcadDocument::get_FullName(BSTR* name)
     return KR_DOCUMENT_CALL("get_FullName", {
         if (!name)
             return E_INVALIDARG;
-        return CComBSTR(QString(m_document->GetFileName())).CopyTo(name);
+        // The absolute path of the drawing's file; empty while the drawing
+        // has none (a new drawing not saved yet: its Name is all it has).
+        const auto* drawing = dynamic_cast<const CKrDatabase*>(database);
+        QString file = m_document->GetFileName();
+        if (drawing && !drawing->IsTitled())
+            file.clear();
+        if (!file.isEmpty() && QFileInfo(file).isRelative()) {
+            // A drawing opened by a relative name: its folder is the
+            // drawing's folder variable (made absolute as Path gives it).
+            const OdResBufPtr prefix = database->getSysVar(OdString("DWGPREFIX"));
+            const QString folder = prefix ? QString(prefix->getString()) : QString();
+            file = folder.isEmpty() ? QFileInfo(file).absoluteFilePath()
+                                    : QDir(QFileInfo(folder).absoluteFilePath()).filePath(QFileInfo(file).fileName());
+        }
+        return CComBSTR(QDir::cleanPath(file)).CopyTo(name);
     });
 }
 
@@ -672,7 +687,7 @@ HRESULT CKrAcadDocument::get_WindowTitle(BSTR* title)
     return KR_DOCUMENT_WINDOW_CALL("get_WindowTitle", {
         if (!title)
             return E_INVALIDARG;
-        return CComBSTR(window->windowTitle().left(kKrWindowTextLimit)).CopyTo(title);
+        return CComBSTR(KrWindowText(window)).CopyTo(title);
     });
 }
 

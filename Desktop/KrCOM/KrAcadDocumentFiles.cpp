@@ -19,6 +19,10 @@
 #include "KrExport.h"
 #include "KrPreviewEngine.h"
 #include "KrFileData.h"
+#include "KrHostAppServices.h"
+#include "KrSaveFormats.h"
+#include "KrSystemServices.h"
+#include "OdDxfCodec.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
@@ -29,6 +33,7 @@
 #include "OdOxAutomation.h"
 #include "OdSecurityParams.h"
 #include "OdWblock.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <cmath>
 #include <QFile>
@@ -258,6 +263,34 @@ HRESULT selectionIds(IAcadSelectionSet* set, OdArray<OdDbObjectId>& ids)
 // A new drawing of the selected entities written as DXF (type 1) or a
 // drawing file (type 0) through the kit's writer; E_FAIL with the
 // writer's text when it refuses.
+// The DXF version an export writes: that of the save format that
+// SAVEFILTERINDEX chooses (the list of every format the program knows, the
+// first one for an index outside it) when it is a DXF format; for any other
+// format (a drawing file, which nothing here writes) the newest DXF
+// version, which the drawing's command history then names.
+OdDb::DwgVersion exportVersion(CKrDocument* document)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const int index = host ? host->getSAVEFILTERINDEX() : 0;
+    const CKrSaveFormats formats(CKrSaveFormats::kAll);
+    CKrSaveFileFormat format;
+    if (!formats.GetSaveFileFormat(index, format))
+        formats.GetSaveFileFormat(0, format);
+    if (format.fileType == CKrFileData::kDxf)
+        return odDxfSaveVersionFor(OdDb::DwgVersion(format.version));
+    const OdDb::DwgVersion newest = odDxfWrittenVersions().back();
+    if (services)
+        services->WriteMessage(
+            CKrString(QCoreApplication::translate(
+                          "CKrAcadDocument", "The save format at SAVEFILTERINDEX (%1) is not DXF, which is all this "
+                                             "program writes; the export was written as DXF version %2.")
+                          .arg(index)
+                          .arg(QLatin1String(odDxfReleaseName(newest)))),
+            document);
+    return newest;
+}
+
 HRESULT writeSelection(OdDbDatabase* source, const OdArray<OdDbObjectId>& ids, const QString& fileName,
                        OdDb::SaveType type, OdDb::DwgVersion version)
 {
@@ -396,6 +429,10 @@ HRESULT CKrAcadDocument::SaveAs(BSTR fullFileName, VARIANT saveAsType, VARIANT s
 HRESULT CKrAcadDocument::Close(VARIANT saveChanges, VARIANT fileName)
 {
     return KR_DOCUMENT_FILE_CALL("Close", {
+        // The drawing's close runs already (a sink of its close events
+        // calls here): the caller asks again once that close is over.
+        if (CKrDocumentManager* manager = documentManager(); manager && manager->IsClosingDocument(m_document))
+            return RPC_E_SERVERCALL_RETRYLATER;
         bool save = false;
         if (argumentGiven(saveChanges)) {
             CComVariant copy;
@@ -559,7 +596,7 @@ HRESULT CKrAcadDocument::exportDXF(BSTR fileName, IAcadSelectionSet* selectionSe
         // The entities of this object's own drawing; the drawing's modified
         // flag stays as it was.
         const bool wasModified = modified(database);
-        const HRESULT hr = writeSelection(database, ids, name, OdDb::kDxf, OdDb::kDHL_1015);
+        const HRESULT hr = writeSelection(database, ids, name, OdDb::kDxf, exportVersion(m_document));
         setModified(database, wasModified ? 1 : 0);
         return hr;
     });

@@ -181,8 +181,11 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
         value->dblVal = buffer->getDouble();
         return S_OK;
     case kRtBool:
-        value->vt = VT_BOOL;
-        value->boolVal = buffer->getBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        // A switch variable (FILEDIA, PICKFIRST, ...) is an integer 0 or 1
+        // to its users, as LISP's getvar and the command line read it: 1,
+        // never VARIANT_TRUE (-1).
+        value->vt = VT_I2;
+        value->iVal = buffer->getBool() ? 1 : 0;
         return S_OK;
     case kRtInt8:
         value->vt = VT_I2;

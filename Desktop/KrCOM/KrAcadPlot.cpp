@@ -231,10 +231,13 @@ HRESULT CKrAcadPlot::plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKin
     OdDbHostAppServices* host = database->appServices();
     if (!host || !host->plotSettingsValidator())
         return E_FAIL;
-    // This build's layouts name no configuration of their own: they plot to
-    // the one device the configuration manager knows.
+    // Files and the preview are drawn by the plot library's own PDF device;
+    // a plot to the device prints on the printer that the first layout's
+    // plot settings name (else the default printer), which must exist.
     CKrPlotConfigManager* manager = GetPlotConfigManager();
     if (!manager || !manager->GetPlotDevice(CKrString(QLatin1String(kKrBuiltInPlotDevice))))
+        return E_FAIL;
+    if (kind == PlotKind::kDevice && KrPlotPrinterFor(KrPlotDeviceNameOf(layoutIds[0])).isEmpty())
         return E_FAIL;
     CKrPlPlotFactory* factory = GetPlotFactory();
     CKrPlPlotEngine* engine = nullptr;

@@ -206,8 +206,10 @@ HRESULT CKrAcadUtility::Prompt(BSTR message)
     return KR_COM_API_CALL("Prompt", [&]() -> HRESULT {
         if (!m_document)
             return E_FAIL;
-        if (CKrUserIO* io = m_document->GetUserIO())
-            io->Write(KrQStringFromBstr(message));
+        // A message of the client, on a line of its own (a prompt would
+        // join the line the command window shows).
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->WriteMessage(CKrString(KrQStringFromBstr(message)), m_document);
         return S_OK;
     });
 }

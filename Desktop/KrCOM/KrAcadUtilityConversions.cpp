@@ -12,6 +12,7 @@
 #include "KrUnitsFormatter.h"
 #include "OdDbDatabase.h"
 #include "OdOxInterfaces.h"
+#include <cstdint>
 #include "KrNetworkAccess.h"
 #include "KrProfileManager.h"
 #include "KrSystemFiles.h"
@@ -287,7 +288,9 @@ HRESULT CKrAcadUtility::CreateTypedArray(VARIANT* array, LONG type, VARIANT argu
         SAFEARRAY* in = arrayOf(arguments);
         if (!array || !in)
             return E_INVALIDARG;
-        ULONG count = 1;
+        // The count in 64 bits: no bound overflows it. A result of more
+        // elements than a safe array holds cannot be made (E_FAIL below).
+        qint64 elements = 1;
         for (UINT dim = 1; dim <= SafeArrayGetDim(in); ++dim) {
             LONG low = 0, high = 0;
             HRESULT hr = SafeArrayGetLBound(in, dim, &low);
@@ -295,8 +298,10 @@ HRESULT CKrAcadUtility::CreateTypedArray(VARIANT* array, LONG type, VARIANT argu
                 hr = SafeArrayGetUBound(in, dim, &high);
             if (FAILED(hr))
                 return hr;
-            count *= ULONG(std::max<LONG>(0, high - low + 1));
+            elements *= std::max<qint64>(0, qint64(high) - low + 1);
+            elements = std::min<qint64>(elements, qint64(UINT32_MAX));
         }
+        const ULONG count = ULONG(elements);
         const VARTYPE target = VARTYPE(type);
         const std::size_t size = elementSize(target);
         if (size == 0 || type != LONG(target))

@@ -169,12 +169,14 @@ HRESULT VariantToPoint3dArray(const VARIANT& variant, OdGePoint3dArray& points)
         hr = SafeArrayGetUBound(array, 1, &upper);
     if (FAILED(hr))
         return hr;
-    const LONG count = (upper - lower + 1) / 3;
-    for (LONG k = 0; k < count; ++k) {
+    // In 64 bits: the bounds of any array give the count without overflow,
+    // and every index read lies between them.
+    const qint64 count = (qint64(upper) - lower + 1) / 3;
+    for (qint64 k = 0; k < count; ++k) {
         OdGePoint3d point;
         double* coordinates[] = {&point.x, &point.y, &point.z};
-        for (LONG i = 0; i < 3; ++i) {
-            hr = readDouble(array, lower + 3 * k + i, *coordinates[i]);
+        for (qint64 i = 0; i < 3; ++i) {
+            hr = readDouble(array, LONG(lower + 3 * k + i), *coordinates[i]);
             if (FAILED(hr))
                 return hr;
         }

@@ -1,7 +1,43 @@
 #include "KrAutomationWindows.h"
 #include "KrComVariant.h"
+#include <QLatin1String>
+#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
+
+QString KrWindowText(const QWidget* window)
+{
+    if (!window)
+        return QString();
+    // The title the window system shows, when the window has been made.
+    if (const QWindow* shown = window->windowHandle())
+        return shown->title().left(kKrWindowTextLimit);
+    // Else the same rule: in each run of "[*]" of odd length the last one
+    // becomes "*" while the window is modified (and the style marks that)
+    // and goes otherwise; then "[*][*]" stands for a literal "[*]".
+    QString text = window->windowTitle();
+    const QLatin1String mark("[*]");
+    int at = text.indexOf(mark);
+    while (at != -1) {
+        int end = at + mark.size();
+        int run = 1;
+        while (text.indexOf(mark, end) == end) {
+            ++run;
+            end += mark.size();
+        }
+        if (run % 2) {
+            const int last = end - mark.size();
+            const bool marked = window->isWindowModified() &&
+                                window->style()->styleHint(QStyle::SH_TitleBar_ModifyNotification, nullptr, window);
+            text.replace(last, mark.size(), marked ? QStringLiteral("*") : QString());
+            end = last + (marked ? 1 : 0);
+        }
+        at = text.indexOf(mark, end);
+    }
+    text.replace(QLatin1String("[*][*]"), mark);
+    return text.left(kKrWindowTextLimit);
+}
 
 QRect KrWindowRect(const QWidget* window)
 {

@@ -17,6 +17,10 @@ class QWidget;
 // Window texts are handed out with at most this many characters.
 constexpr int kKrWindowTextLimit = 1022;
 
+// The window's title as the user sees it (the "[*]" mark of a modified
+// window resolved), at most kKrWindowTextLimit characters.
+QString KrWindowText(const QWidget* window);
+
 QRect KrWindowRect(const QWidget* window);
 // Moves and resizes the window to the rectangle (as KrWindowRect gives it).
 void KrMoveWindow(QWidget* window, const QRect& rect);

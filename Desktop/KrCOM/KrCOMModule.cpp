@@ -11,10 +11,15 @@
 #include "KrComTypeInfo.h"
 #include "KrCrashSetup.h"
 #include "OdOxAutomation.h"
+#include "KrCustomEvent.h"
+#include "KrDatabase.h"
+#include "KrDocumentManager.h"
+#include "KrSystemServices.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -197,10 +202,51 @@ LONG CKrCOMModule::Unlock()
                 application,
                 [this] {
                     if (GetLockCount() == 0 && KrComStartedForEmbedding())
-                        QCoreApplication::quit();
+                        KrComEndEmbedding();
                 },
                 Qt::QueuedConnection);
     return count;
+}
+
+namespace {
+// Whether the user may have seen a drawing with unsaved changes: the main
+// window shows, and a drawing is changed.
+bool userSeesChanges(CKrSystemServices* services)
+{
+    const QWidget* window = services ? services->GetMainWidget() : nullptr;
+    if (!window || !window->isVisible() || window->isMinimized())
+        return false;
+    CKrDocumentManager& manager = services->GetDocumentManager();
+    for (int i = 0; i < manager.GetDocumentCount(); ++i) {
+        const CKrDocument* document = manager.GetDocument(i);
+        const auto* database = document ? dynamic_cast<const CKrDatabase*>(document->GetDatabase().get()) : nullptr;
+        if (database && database->getDBMOD() != 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void KrComEndEmbedding()
+{
+    static bool ending = false;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (ending || !application)
+        return;
+    ending = true;
+    QMetaObject::invokeMethod(
+        application,
+        [application] {
+            CKrSystemServices* services = GetKrSystemServices();
+            if (!userSeesChanges(services)) {
+                QCoreApplication::quit();
+                return;
+            }
+            CKrDocumentManager& manager = services->GetDocumentManager();
+            CKrCustomEvent request(kEvtExit, manager.GetActiveDocument());
+            QCoreApplication::sendEvent(application, &request);
+        },
+        Qt::QueuedConnection);
 }
 
 HRESULT CKrCOMModule::AddCommonRGSReplacements(KrComRegistrar& registrar) const
@@ -249,6 +295,14 @@ HRESULT CKrCOMModule::RegisterServer(bool perUser, const QString& modulePath) co
     if (FAILED(hr))
         return hr;
     return writeServiceFiles(perUser, modulePath);
+}
+
+HRESULT CKrCOMModule::RegisterForUserWhenUnregistered(const QString& modulePath) const
+{
+    if (KrCom::ClassesKeyExists(QStringLiteral("CLSID\\") + KrGuidToString(CLSID_AcadApplication)) ||
+        KrCom::ClassesKeyExists(KrAcadTypeLib().registryKeyPath()))
+        return S_FALSE;
+    return RegisterServer(true, modulePath);
 }
 
 HRESULT CKrCOMModule::UnregisterServer(bool perUser, const QString& modulePath) const
@@ -383,5 +437,10 @@ int KrComRunServer(int argc, char** argv, int (*main)(int, char**))
         std::fprintf(stderr, "0x%08X\n", unsigned(hr));
         return 1;
     }
-    return main(argc, argv);
+    // main ends the process itself after its shut-down; it returns only
+    // when it handed its start over to a running instance. The class
+    // objects then go with the references they hold.
+    const int status = main(argc, argv);
+    module.RevokeClassObjects();
+    return status;
 }

@@ -37,8 +37,8 @@ public:
     static CKrCOMModule& Instance();
 
     // When the count comes to 0 in a process started for embedding, the
-    // application's event loop is asked to end (queued: it ends only when
-    // the count is still 0 then).
+    // program ends (KrComEndEmbedding; queued: only when the count is
+    // still 0 then).
     LONG Unlock() override;
 
     // The replacements of the server's registrar scripts.
@@ -47,6 +47,13 @@ public:
     // The registration switches' work for the program file at modulePath.
     HRESULT RegisterServer(bool perUser, const QString& modulePath) const;
     HRESULT UnregisterServer(bool perUser, const QString& modulePath) const;
+    // What the first start does in place of an installer: when neither the
+    // user nor the machine has the server registered (neither the
+    // application's class id nor the type library), the registration of
+    // "RegServerPerUser" for the program file at modulePath. A
+    // registration that exists, whatever it names, is kept. S_FALSE when
+    // one existed, else the registration's result.
+    HRESULT RegisterForUserWhenUnregistered(const QString& modulePath) const;
 
     // The class objects of the creatable classes: registered single use
     // and suspended, then resumed (when resuming fails they are revoked);
@@ -67,6 +74,15 @@ QString KrComBusServiceFolder(bool perUser);
 
 // Whether the program was started for embedding (by a client, through COM).
 bool KrComStartedForEmbedding();
+
+// The end of a program started for embedding once its last client has gone
+// (the lock count came to 0, or the bridge saw the last client let go),
+// on the next pass of the event loop: at once, the drawings' changes given
+// up, when the user cannot have seen them (the main window is hidden or
+// minimised) or there are none; otherwise through the main window's close,
+// which asks the user about each changed drawing as the user's own close
+// does. Once per run.
+void KrComEndEmbedding();
 
 enum class KrComRegistrationSwitch
 {

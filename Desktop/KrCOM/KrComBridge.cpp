@@ -538,6 +538,7 @@ QString CKrComBridge::PathFor(IUnknown* object, const QString& peer)
     if (!it->second.object)
         it->second.object = identity;
     ++it->second.peers[peer];
+    m_served = true;
     watchPeer(peer);
     return it->second.path;
 }
@@ -567,6 +568,28 @@ void CKrComBridge::releaseReference(IUnknown* identity, const QString& peer, int
         m_identities.erase(it);
     }
     object.Release();
+    checkClients();
+}
+
+bool CKrComBridge::HasClients() const
+{
+    for (const auto& [identity, entry] : m_identities)
+        if (!entry.peers.isEmpty())
+            return true;
+    if (!m_advices.isEmpty())
+        return true;
+    for (const ClassEntry& entry : m_classes)
+        if (entry.locks > 0)
+            return true;
+    return false;
+}
+
+void CKrComBridge::checkClients()
+{
+    if (m_served && m_started && m_lastClientGone && !HasClients()) {
+        m_served = false;
+        m_lastClientGone();
+    }
 }
 
 void CKrComBridge::ReleasePeer(const QString& peer)
@@ -595,6 +618,7 @@ void CKrComBridge::ReleasePeer(const QString& peer)
             held.push_back(identity);
     for (IUnknown* identity : held)
         releaseReference(identity, peer, INT32_MAX / 2);
+    checkClients();
 }
 
 CKrComBridge::ClassEntry* CKrComBridge::classAt(const QString& path)
@@ -767,7 +791,17 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
     for (UINT k = 0; k < count && SUCCEEDED(hr); ++k) {
         hr = KrBusToVariant(values.at(int(k)), objectOf, &storage[k]);
         VARIANT& parameter = rgvarg[count - 1 - k];
-        if (FAILED(hr)) {
+        if (hr == E_BOUNDS) {
+            // An array larger than any member takes: refused before its
+            // items were read, with the reason.
+            argErr = k;
+            hr = DISP_E_EXCEPTION;
+            exception.scode = E_INVALIDARG;
+            exception.source = QStringLiteral("velmc");
+            exception.description = QStringLiteral("argument %1 is an array of more than %2 items, which no member takes")
+                                        .arg(k + 1)
+                                        .arg(kKrBusMaxArrayItems);
+        } else if (FAILED(hr)) {
             argErr = k;
         } else if (values.at(int(k)).vt & VT_BYREF) {
             parameter.vt = values.at(int(k)).vt;
@@ -819,6 +853,10 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
             VariantClear(&rgvarg[k]);
         VariantClear(&storage[k]);
     }
+    // A member that cannot run now (its drawing is being closed by an
+    // earlier call) answers as the message filter's refusal does.
+    if (hr == RPC_E_SERVERCALL_RETRYLATER || (hr == DISP_E_EXCEPTION && exception.scode == RPC_E_SERVERCALL_RETRYLATER))
+        return call.createErrorReply(KrComBus::kErrorRetryLater, QStringLiteral("the program is busy: call again later"));
     return call.createReply(QVariantList{hr, QVariant::fromValue(resultValue), QVariant::fromValue(byRefValues),
                              QVariant::fromValue(exception), argErr});
 }
@@ -853,6 +891,7 @@ QDBusMessage CKrComBridge::containerCall(const QDBusMessage& call, IUnknown* obj
             return call.createReply(QVariantList{hr, 0u});
         const uint cookie = m_nextCookie++;
         m_advices.insert(cookie, Advice{caller, point, pointCookie});
+        m_served = true;
         watchPeer(caller);
         return call.createReply(QVariantList{S_OK, cookie});
     }
@@ -862,7 +901,9 @@ QDBusMessage CKrComBridge::containerCall(const QDBusMessage& call, IUnknown* obj
             return call.createReply(QVariant::fromValue(int(CONNECT_E_NOCONNECTION)));
         const Advice advice = *it;
         m_advices.erase(it);
-        return call.createReply(QVariant::fromValue(int(advice.point->Unadvise(advice.pointCookie))));
+        const int hr = int(advice.point->Unadvise(advice.pointCookie));
+        checkClients();
+        return call.createReply(QVariant::fromValue(hr));
     }
     return call.createErrorReply(QDBusError::UnknownMethod, member);
 }
@@ -895,8 +936,12 @@ QDBusMessage CKrComBridge::classCall(const QDBusMessage& call, ClassEntry& entry
         if (!locking && entry.locks == 0)
             return call.createReply(QVariant::fromValue(int(E_UNEXPECTED)));
         const HRESULT hr = entry.factory->LockServer(locking);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             entry.locks += locking ? 1 : -1;
+            m_served = true;
+        }
+        if (!locking)
+            checkClients();
         return call.createReply(QVariant::fromValue(int(hr)));
     }
     IID iid;
@@ -980,6 +1025,12 @@ void StartKrComBridge()
         delete bridge;
         return;
     }
+    // A program started for embedding ends when its last client has gone,
+    // whatever it left behind (objects that hold one another included).
+    bridge->SetLastClientGone([] {
+        if (KrComStartedForEmbedding())
+            KrComEndEmbedding();
+    });
     g_bridge = bridge;
     bridgeLog(QStringLiteral("automation objects offered on the session bus as %1").arg(KrComBus::InstanceName(::getpid())));
 }

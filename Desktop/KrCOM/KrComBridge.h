@@ -106,6 +106,12 @@ public:
     int PeerReferences(const QString& peer, const QString& path) const;
     // Everything the peer holds goes: references, sinks, server locks.
     void ReleasePeer(const QString& peer);
+    // Whether a peer holds anything: a reference, a sink or a server lock.
+    bool HasClients() const;
+    // Called (once for each time) when the last peer has let go of what it
+    // held, after the bridge served one: it released its references, or it
+    // left the bus.
+    void SetLastClientGone(std::function<void()> callback) { m_lastClientGone = std::move(callback); }
 
     // The peer whose sink the program is calling now (empty when none):
     // calls of that peer meanwhile are nested calls.
@@ -157,6 +163,8 @@ private:
     static void objectGone(IUnknown* identity);
     void forget(IUnknown* identity);
     void releaseClassName(ClassEntry& entry);
+    // Tells whoever asked when the last client has gone now.
+    void checkClients();
 
     QDBusConnection m_connection;
     bool m_started = false;
@@ -172,6 +180,8 @@ private:
     uint m_nextCookie = 1;
     std::vector<QString> m_callingPeers;
     QDBusServiceWatcher* m_watcher = nullptr;
+    bool m_served = false; // a peer held something once
+    std::function<void()> m_lastClientGone;
 };
 
 // The bridge of the program on the session bus: started once the

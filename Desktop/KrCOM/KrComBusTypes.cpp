@@ -2,6 +2,7 @@
 #include "KrComVariant.h"
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -104,27 +105,34 @@ void KrRegisterBusTypes()
 
 namespace kr_com_bus_types {
 
-// The largest array the bus hands over in one value.
-constexpr qint64 kMaxArrayItems = 1 << 24;
 constexpr int kMaxDimensions = 32;
+const QLatin1String kValueSignature("(qv)");
+const QLatin1String kArraySignature("(a(ii)av)");
 
-// A structure of the bus read from a value: the value itself when it was
-// made in this process, else the received argument's content.
-template <class T>
-bool structureOf(const QVariant& value, T* out)
+// A received argument of exactly the signature, or none: its content is
+// never read as another shape than it has.
+bool receivedOf(const QVariant& value, const QLatin1String& signature, QDBusArgument* out)
 {
-    if (value.userType() == qMetaTypeId<T>()) {
-        *out = value.value<T>();
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return false;
+    *out = value.value<QDBusArgument>();
+    return out->currentType() == QDBusArgument::StructureType && out->currentSignature() == signature;
+}
+
+// A value read from a structure: the value itself when it was made in this
+// process, else the received argument's content when its signature is the
+// value's.
+bool valueOf(const QVariant& variant, KrBusValue* out)
+{
+    if (variant.userType() == qMetaTypeId<KrBusValue>()) {
+        *out = variant.value<KrBusValue>();
         return true;
     }
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        if (argument.currentType() != QDBusArgument::StructureType)
-            return false;
-        argument >> *out;
-        return true;
-    }
-    return false;
+    QDBusArgument argument;
+    if (!receivedOf(variant, kValueSignature, &argument))
+        return false;
+    argument >> *out;
+    return true;
 }
 
 bool isCarried(VARTYPE type)
@@ -194,13 +202,16 @@ QVariant scalarOf(const VARIANT& v, const KrBusPathOfObject& pathOf)
     }
 }
 
-// The next index of a walk over the array with the last dimension fastest.
+// The next index of a walk over the array with the last dimension fastest
+// (bounds whose last index is a LONG: nothing here overflows).
 bool nextIndex(std::vector<LONG>& index, const QList<KrBusBound>& bounds)
 {
     for (int d = int(index.size()) - 1; d >= 0; --d) {
-        if (++index[d] < bounds[d].lower + bounds[d].count)
+        if (qint64(index[size_t(d)]) + 1 < qint64(bounds[d].lower) + bounds[d].count) {
+            ++index[size_t(d)];
             return true;
-        index[d] = bounds[d].lower;
+        }
+        index[size_t(d)] = bounds[d].lower;
     }
     return false;
 }
@@ -217,10 +228,13 @@ HRESULT arrayFromVariant(const VARIANT& v, const KrBusPathOfObject& pathOf, KrBu
     qint64 total = 1;
     for (UINT d = 1; d <= dims; ++d) {
         LONG lower = 0, upper = 0;
-        SafeArrayGetLBound(psa, d, &lower);
-        SafeArrayGetUBound(psa, d, &upper);
-        array.bounds << KrBusBound{lower, int(upper - lower + 1)};
-        total *= upper - lower + 1;
+        if (FAILED(SafeArrayGetLBound(psa, d, &lower)) || FAILED(SafeArrayGetUBound(psa, d, &upper)))
+            return E_INVALIDARG;
+        const qint64 count = qint64(upper) - lower + 1;
+        if (count < 0 || count > INT32_MAX)
+            return E_INVALIDARG;
+        array.bounds << KrBusBound{lower, int(count)};
+        total *= count;
     }
     std::vector<LONG> index;
     for (const KrBusBound& bound : array.bounds)
@@ -347,43 +361,132 @@ HRESULT scalarToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOf
     return S_OK;
 }
 
-HRESULT arrayToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfPath& objectOf, VARIANT* out)
+// The safe-array bounds of a bus array and its number of items: every
+// dimension's last index a LONG, at most kKrBusMaxArrayItems items (else
+// E_BOUNDS).
+HRESULT boundsOf(const QList<KrBusBound>& given, std::vector<SAFEARRAYBOUND>& bounds, qint64& total)
+{
+    if (given.isEmpty() || given.size() > kMaxDimensions)
+        return E_INVALIDARG;
+    total = 1;
+    for (const KrBusBound& bound : given) {
+        const qint64 last = qint64(bound.lower) + bound.count - 1;
+        if (bound.count < 0 || last < INT32_MIN || last > INT32_MAX)
+            return E_INVALIDARG;
+        total *= bound.count;
+        if (total > kKrBusMaxArrayItems)
+            return E_BOUNDS;
+        bounds.push_back(SAFEARRAYBOUND{ULONG(bound.count), bound.lower});
+    }
+    return S_OK;
+}
+
+HRESULT toVariant(const KrBusValue& value, const KrBusObjectOfPath& objectOf, VARIANT* out, int depth);
+
+// The items of an array as they come: the list of an array made in this
+// process, or the received argument read one item at a time (so that a
+// too large array is refused before its items are read).
+class ArrayItems
+{
+public:
+    ArrayItems() = default;
+    ArrayItems(const ArrayItems&) = delete;
+    ArrayItems& operator=(const ArrayItems&) = delete;
+    // The bounds, and the items positioned at their first one; false for
+    // a value of another shape.
+    bool open(const QVariant& value, QList<KrBusBound>& bounds)
+    {
+        if (value.userType() == qMetaTypeId<KrBusArray>()) {
+            m_local = value.value<KrBusArray>();
+            m_isLocal = true;
+            bounds = m_local.bounds;
+            return true;
+        }
+        if (!receivedOf(value, kArraySignature, &m_received))
+            return false;
+        // At most one dimension more than an array may have is read.
+        const QDBusArgument& in = m_received;
+        in.beginStructure();
+        in.beginArray();
+        while (!in.atEnd() && bounds.size() <= kMaxDimensions) {
+            KrBusBound bound;
+            in >> bound;
+            bounds << bound;
+        }
+        in.endArray();
+        in.beginArray();
+        m_opened = true;
+        return true;
+    }
+    // What was begun is ended (whatever was read): the argument's readers
+    // of the structure and its items go.
+    ~ArrayItems()
+    {
+        if (!m_opened)
+            return;
+        const QDBusArgument& in = m_received;
+        in.endArray();
+        in.endStructure();
+    }
+    // The next item; false when there is none.
+    bool next(QVariant& item)
+    {
+        if (m_isLocal) {
+            if (m_next >= m_local.items.size())
+                return false;
+            item = m_local.items.at(m_next++).variant();
+            return true;
+        }
+        const QDBusArgument& in = m_received;
+        if (in.atEnd())
+            return false;
+        QDBusVariant read;
+        in >> read;
+        item = read.variant();
+        return true;
+    }
+    bool atEnd() const { return m_isLocal ? m_next >= m_local.items.size() : m_received.atEnd(); }
+
+private:
+    bool m_isLocal = false;
+    bool m_opened = false;
+    KrBusArray m_local;
+    int m_next = 0;
+    QDBusArgument m_received;
+};
+
+HRESULT arrayToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfPath& objectOf, VARIANT* out,
+                       int depth)
 {
     const VARTYPE elementType = type & VT_TYPEMASK;
     if (elementType != VT_VARIANT && !isCarried(elementType))
         return DISP_E_BADVARTYPE;
-    KrBusArray array;
-    if (!structureOf(value, &array))
+    ArrayItems items;
+    QList<KrBusBound> given;
+    if (!items.open(value, given))
         return DISP_E_TYPEMISMATCH;
-    const int dims = array.bounds.size();
-    if (dims < 1 || dims > kMaxDimensions)
-        return E_INVALIDARG;
-    qint64 total = 1;
     std::vector<SAFEARRAYBOUND> bounds;
-    for (const KrBusBound& bound : array.bounds) {
-        if (bound.count < 0)
-            return E_INVALIDARG;
-        total *= bound.count;
-        if (total > kMaxArrayItems)
-            return E_INVALIDARG;
-        bounds.push_back(SAFEARRAYBOUND{ULONG(bound.count), bound.lower});
-    }
-    if (total != array.items.size())
-        return E_INVALIDARG;
-    SAFEARRAY* psa = SafeArrayCreate(elementType, UINT(dims), bounds.data());
+    qint64 total = 0;
+    HRESULT hr = boundsOf(given, bounds, total);
+    if (FAILED(hr))
+        return hr;
+    SAFEARRAY* psa = SafeArrayCreate(elementType, UINT(bounds.size()), bounds.data());
     if (!psa)
         return E_OUTOFMEMORY;
     std::vector<LONG> index;
-    for (const KrBusBound& bound : array.bounds)
+    for (const KrBusBound& bound : given)
         index.push_back(bound.lower);
-    HRESULT hr = S_OK;
-    for (qint64 n = 0; n < total && SUCCEEDED(hr); ++n, nextIndex(index, array.bounds)) {
+    for (qint64 n = 0; n < total && SUCCEEDED(hr); ++n, nextIndex(index, given)) {
+        QVariant itemValue;
+        if (!items.next(itemValue)) {
+            hr = E_INVALIDARG; // fewer items than the bounds hold
+            break;
+        }
         VARIANT item;
         VariantInit(&item);
-        const QVariant itemValue = array.items.at(int(n)).variant();
         if (elementType == VT_VARIANT) {
             KrBusValue inner;
-            hr = structureOf(itemValue, &inner) ? KrBusToVariant(inner, objectOf, &item) : DISP_E_TYPEMISMATCH;
+            hr = valueOf(itemValue, &inner) ? toVariant(inner, objectOf, &item, depth + 1) : DISP_E_TYPEMISMATCH;
             if (SUCCEEDED(hr))
                 hr = SafeArrayPutElement(psa, index.data(), &item);
         } else {
@@ -399,6 +502,8 @@ HRESULT arrayToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfP
         }
         VariantClear(&item);
     }
+    if (SUCCEEDED(hr) && !items.atEnd())
+        hr = E_INVALIDARG; // more items than the bounds hold
     if (FAILED(hr)) {
         SafeArrayDestroy(psa);
         return hr;
@@ -407,6 +512,26 @@ HRESULT arrayToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfP
     out->vt = type;
     out->parray = psa;
     return S_OK;
+}
+
+HRESULT toVariant(const KrBusValue& value, const KrBusObjectOfPath& objectOf, VARIANT* out, int depth)
+{
+    VariantInit(out);
+    if (depth > kKrBusMaxNesting)
+        return DISP_E_TYPEMISMATCH;
+    const VARTYPE type = value.vt & ~VT_BYREF;
+    if (type & VT_ARRAY)
+        return arrayToVariant(type, value.value, objectOf, out, depth);
+    if (type == VT_VARIANT) {
+        // Only by reference: the referenced VARIANT.
+        if (!(value.vt & VT_BYREF))
+            return DISP_E_BADVARTYPE;
+        KrBusValue inner;
+        if (!valueOf(value.value, &inner))
+            return DISP_E_TYPEMISMATCH;
+        return toVariant(inner, objectOf, out, depth + 1);
+    }
+    return scalarToVariant(type, value.value, objectOf, out);
 }
 } // namespace kr_com_bus_types
 
@@ -435,19 +560,7 @@ HRESULT KrBusFromVariant(const VARIANT& variant, const KrBusPathOfObject& pathOf
 
 HRESULT KrBusToVariant(const KrBusValue& value, const KrBusObjectOfPath& objectOf, VARIANT* out)
 {
-    using namespace kr_com_bus_types;
     if (!out)
         return E_POINTER;
-    VariantInit(out);
-    const VARTYPE type = value.vt & ~VT_BYREF;
-    if (type & VT_ARRAY)
-        return arrayToVariant(type, value.value, objectOf, out);
-    if (type == VT_VARIANT) {
-        // Only by reference: the referenced VARIANT.
-        KrBusValue inner;
-        if (!(value.vt & VT_BYREF) || !structureOf(value.value, &inner))
-            return DISP_E_BADVARTYPE;
-        return KrBusToVariant(inner, objectOf, out);
-    }
-    return scalarToVariant(type, value.value, objectOf, out);
+    return kr_com_bus_types::toVariant(value, objectOf, out, 0);
 }

@@ -79,12 +79,22 @@ void KrRegisterBusTypes();
 using KrBusPathOfObject = std::function<QString(IUnknown* object)>;
 using KrBusObjectOfPath = std::function<IUnknown*(const QString& path)>;
 
+// The most items a safe array that comes over the bus may hold (all its
+// dimensions together), and the most VARIANTs that may lie inside one
+// another in a value (by reference or as array items).
+constexpr qint64 kKrBusMaxArrayItems = 1 << 20;
+constexpr int kKrBusMaxNesting = 16;
+
 // The bus form of a VARIANT (a by-reference one gives its referenced value);
 // DISP_E_BADVARTYPE for a type the bus does not carry.
 HRESULT KrBusFromVariant(const VARIANT& variant, const KrBusPathOfObject& pathOf, KrBusValue* out);
 // The VARIANT of a bus value (without VT_BYREF; the caller makes the
-// reference). DISP_E_TYPEMISMATCH when the value's D-Bus type is not the
-// one of its code, DISP_E_BADVARTYPE for a code the bus does not carry,
-// E_INVALIDARG for an array whose bounds and items disagree or a path that
-// names no object.
+// reference). The value is read only in the shape its code gives:
+// DISP_E_TYPEMISMATCH when the value's D-Bus type is not the one of its
+// code (a structure of another signature included) or values lie deeper
+// than kKrBusMaxNesting, DISP_E_BADVARTYPE for a code the bus does not
+// carry, E_INVALIDARG for an array whose bounds and items disagree, whose
+// last index is no 32-bit number, or a path that names no object, and
+// E_BOUNDS for an array of more than kKrBusMaxArrayItems items (refused
+// before its items are read).
 HRESULT KrBusToVariant(const KrBusValue& value, const KrBusObjectOfPath& objectOf, VARIANT* out);

@@ -1,9 +1,12 @@
 #include "KrComServer.h"
 #include "KrAcadApplication.h"
+#include "KrCOMModule.h"
 #include "KrApplication.h"
 #include "KrComBridge.h"
 #include "KrComRuntime.h"
 #include "KrComVariant.h"
+#include "KrCrashSetup.h"
+#include "KrLogger.h"
 #include "KrServicesCom.h"
 #include "KrStartupSwitches.h"
 #include <utility>
@@ -20,12 +23,32 @@ bool skipsRegistration()
     CKrApplication* application = GetKrApplication();
     return application && (application->IsEmbedding() || application->GetStartupSwitches().IsHeadless());
 }
+
+// A program started as the user starts it registers the server for the
+// user when nobody did (there is no installer here): clients then find the
+// members by name, the running object by its moniker and the program by its
+// activation file. The in-program tests (and code without the program's
+// application) run on the registry they are given.
+void registerWhenUnregistered()
+{
+    CKrApplication* application = GetKrApplication();
+    if (!application || application->GetStartupSwitches().IsUnitTesting())
+        return;
+    const HRESULT hr = CKrCOMModule::Instance().RegisterForUserWhenUnregistered(KrProgramFilePath());
+    if (hr == S_OK)
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "Automation server", 0x21, 1,
+               QStringLiteral("registered for the user (as /RegServerPerUser does): %1").arg(KrProgramFilePath()));
+    else if (FAILED(hr))
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "Automation server", 0x21, 1,
+               QStringLiteral("cannot be registered for the user: 0x%1").arg(uint(hr), 8, 16, QLatin1Char('0')));
+}
 } // namespace
 
 void RegisterAutomationServer()
 {
     if (skipsRegistration() || g_registeredApplication)
         return;
+    registerWhenUnregistered();
     CComObject<CKrAcadApplication>* application = nullptr;
     if (FAILED(CreateApplicationObject(&application)))
         return;
@@ -49,8 +72,11 @@ void RegisterAutomationServer()
 
 void RevokeAutomationServer()
 {
-    // Other processes no longer reach the objects that go now.
+    // Other processes no longer reach the objects that go now, and no
+    // client makes new ones in a program that is ending: the class objects
+    // go with the references they hold.
     StopKrComBridge();
+    CKrCOMModule::Instance().RevokeClassObjects();
     if (skipsRegistration())
         return;
     if (g_activeObjectCookie)

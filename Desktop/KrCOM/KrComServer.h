@@ -10,7 +10,7 @@
 // ("ZOLT_AC_X.AcadApplication.24.7") + ":" + the process id. Its failures
 // are silent (a class that is not registered leaves the active object
 // alone). RevokeAutomationServer (at shut-down, after the OLE server has
-// stopped) undoes it. GetApplicationDispatch: the process-wide application
+// stopped) undoes it, and revokes the module's class objects. GetApplicationDispatch: the process-wide application
 // object's IDispatch with a reference for the caller, or null.
 #include "KrComTypes.h"
 

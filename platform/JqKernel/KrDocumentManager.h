@@ -308,7 +308,11 @@ public:
         request.flags = CKrOpenDocumentRequest::kOpen;
         return OpenDocument(path, nullptr, request, password);
     }
+    // A close asked for while the same document is being closed (from a
+    // notification of that close) does nothing: the first close goes on.
     virtual void CloseDocument(CKrDocument* document) = 0;
+    // The document is being closed (its close notifications run).
+    virtual bool IsClosingDocument(const CKrDocument* /*document*/) const { return false; }
     // Closes every document, the last first.
     virtual void CloseAllDocuments() = 0;
     virtual CKrDocument* GetActiveDocument() const = 0;

@@ -1,29 +1,58 @@
 #include "KrPlotEngine.h"
 #include "KrBitmapPlotter.h"
 #include "OdDbDictionary.h"
+#include "OdDxfGroups.h"
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <atomic>
 #include <memory>
 
 namespace kr_plot_engine {
 
-// Plots each page begun into a PDF file: the layouts of the plot info drawn
-// by the built-in bitmap plotter at the writer's page size.
-class PdfPublishEngine : public CKrPlPlotEngine
+std::atomic<KrPlotPrintersForTests*> g_testPrinters{nullptr};
+
+// Plots each page begun on a paged device: a PDF file, or a printer. The
+// layouts of the plot info are drawn by the built-in bitmap plotter at the
+// device's page size.
+class PublishEngine : public CKrPlPlotEngine
 {
 public:
-    explicit PdfPublishEngine(std::atomic<bool>& busy) : m_busy(busy) {}
+    explicit PublishEngine(std::atomic<bool>& busy) : m_busy(busy) {}
     int beginPlot() override { return 0; }
-    int beginDocument(const CKrPlPlotInfo& info, const CKrString&, int copies, bool plotToFile,
+    int beginDocument(const CKrPlPlotInfo& info, const CKrString& documentName, int copies, bool plotToFile,
                       const CKrString& fileName, bool) override
     {
-        if (!plotToFile || fileName.isEmpty() || copies < 1)
-            return 1; // no printer here
-        m_writer = std::make_unique<QPdfWriter>(fileName);
-        m_writer->setResolution(150);
+        if (copies < 1)
+            return 1;
+        if (plotToFile) {
+            if (fileName.isEmpty())
+                return 1;
+            auto writer = std::make_unique<QPdfWriter>(fileName);
+            writer->setResolution(kResolution);
+            m_device = std::move(writer);
+        } else {
+            const QString printerName =
+                KrPlotPrinterFor(info.layouts().isEmpty() ? QString() : KrPlotDeviceNameOf(info.layouts()[0]));
+            if (printerName.isEmpty())
+                return 1; // the machine has no printer
+            auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+            printer->setPrinterName(printerName);
+            if (KrPlotPrintersForTests* test = g_testPrinters.load()) {
+                test->printedOn = printerName;
+                printer->setOutputFileName(test->outputFile);
+            }
+            if (!printer->isValid())
+                return 1;
+            printer->setResolution(kResolution);
+            printer->setDocName(QFileInfo(documentName).fileName());
+            printer->setCopyCount(copies);
+            m_device = std::move(printer);
+        }
         m_painter = std::make_unique<QPainter>();
-        if (!m_painter->begin(m_writer.get()))
+        if (!m_painter->begin(m_device.get()))
             return 1;
         m_layouts = info.layouts();
         return 0;
@@ -32,7 +61,7 @@ public:
     {
         if (!m_painter || !m_painter->isActive())
             return 1;
-        if (m_pages++ > 0 && !m_writer->newPage())
+        if (m_pages++ > 0 && !m_device->newPage())
             return 1;
         m_layouts = info.layouts();
         return 0;
@@ -61,11 +90,15 @@ public:
     {
         if (!m_painter || !m_painter->isActive())
             return 1;
+        // For a printer: the job goes to the printer's queue now.
         return m_painter->end() ? 0 : 1;
     }
     int endPlot() override { return 0; }
     void destroy() override
     {
+        // A plot given up half way prints nothing.
+        if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()); printer && m_painter && m_painter->isActive())
+            printer->abort();
         if (m_painter && m_painter->isActive())
             m_painter->end();
         m_busy = false;
@@ -73,8 +106,9 @@ public:
     }
 
 private:
+    static constexpr int kResolution = 150;
     std::atomic<bool>& m_busy;
-    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPagedPaintDevice> m_device;
     std::unique_ptr<QPainter> m_painter;
     OdArray<OdDbObjectId> m_layouts;
     int m_pages = 0;
@@ -151,7 +185,7 @@ public:
         bool idle = false;
         if (!m_busy.compare_exchange_strong(idle, true))
             return 1;
-        engine = new PdfPublishEngine(m_busy);
+        engine = new PublishEngine(m_busy);
         return 0;
     }
 
@@ -172,4 +206,37 @@ CKrPlPlotFactory* GetPlotFactory()
 void SetPlotFactoryForTests(CKrPlPlotFactory* factory)
 {
     kr_plot_engine::g_testFactory = factory;
+}
+
+QString KrPlotDeviceNameOf(const OdDbObjectId& layout)
+{
+    // The layout's plot settings are kept as the file gave them: group 2
+    // of the plot settings names the device.
+    const OdDbObjectPtr object = layout.isNull() ? OdDbObjectPtr() : layout.openObject();
+    const OdDbDxfKept* kept = object ? object->dxfKept() : nullptr;
+    const int at = kept ? kept->residue.find(2) : -1;
+    return at < 0 ? QString() : QString(kept->residue.string(at)).trimmed();
+}
+
+QString KrPlotPrinterFor(const QString& deviceName)
+{
+    QStringList printers;
+    QString fallback;
+    if (const KrPlotPrintersForTests* test = kr_plot_engine::g_testPrinters.load()) {
+        printers = test->printers;
+        fallback = test->defaultPrinter;
+    } else {
+        printers = QPrinterInfo::availablePrinterNames();
+        fallback = QPrinterInfo::defaultPrinterName();
+    }
+    if (!deviceName.isEmpty() && printers.contains(deviceName))
+        return deviceName;
+    if (fallback.isEmpty() || !printers.contains(fallback))
+        fallback = printers.value(0);
+    return fallback;
+}
+
+void SetPlotPrintersForTests(KrPlotPrintersForTests* printers)
+{
+    kr_plot_engine::g_testPrinters = printers;
 }

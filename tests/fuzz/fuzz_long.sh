@@ -1,10 +1,12 @@
 #!/bin/bash
-# Runs the settings, INI and LISP readers' fuzz drivers for hours, side by side.
+# Runs the fuzz drivers for hours, side by side: the settings, INI and LISP
+# readers' and the automation bridge's decoding of bus values (busfuzz).
 #
 # usage: tests/fuzz/fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
 #
-# BUILD_DIR is a build of the project (its bin/settingsfuzz, bin/inifuzz and bin/lispfuzz
-# are built with the sanitizers). JOBS processes of each driver run, each
+# BUILD_DIR is a build of the project (its bin/settingsfuzz, bin/inifuzz,
+# bin/lispfuzz and bin/busfuzz are built with the sanitizers; busfuzz makes
+# its values itself and has no seed files). JOBS processes of each driver run, each
 # with its own random seed; an input that fails is saved in OUT_DIR (default:
 # a new folder under the temporary folder) with the job's log beside it.
 # Exits 1 when any job failed.
@@ -14,7 +16,7 @@ hours=${2:-4}
 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 out=${4:-$(mktemp -d "${TMPDIR:-/tmp}/readerfuzz.XXXXXX")}
-for driver in settingsfuzz inifuzz lispfuzz; do
+for driver in settingsfuzz inifuzz lispfuzz busfuzz; do
     [ -x "$build/bin/$driver" ] || { echo "no $build/bin/$driver: build it first" >&2; exit 2; }
 done
 seconds=$(awk "BEGIN { print int($hours * 3600) }")
@@ -23,7 +25,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:
 export UBSAN_OPTIONS=print_stacktrace=1
 pids=()
 for ((i = 0; i < jobs; i++)); do
-    for pair in settingsfuzz:settings inifuzz:ini lispfuzz:lisp; do
+    for pair in settingsfuzz:settings inifuzz:ini lispfuzz:lisp busfuzz:bus; do
         driver=${pair%%:*}
         seeds=${pair##*:}
         seed=$(( (RANDOM << 16) ^ RANDOM ^ i ))

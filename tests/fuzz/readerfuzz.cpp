@@ -14,6 +14,7 @@
 // CPU time on one input) or a sanitizer report saves the input to DIR (by default the current folder)
 // as <driver>-<seed>-<iteration> and ends the run with a failure. The same
 // seed gives the same inputs.
+#include "KrFuzzDriver.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -31,50 +32,22 @@
 
 #if defined(KR_FUZZ_SETTINGS)
 #include "KrSettingsXml.h"
-const char* const kDriver = "settingsfuzz";
+extern const char* const kDriver = "settingsfuzz";
 #elif defined(KR_FUZZ_INI)
 #include "KrIniFile.h"
-const char* const kDriver = "inifuzz";
+extern const char* const kDriver = "inifuzz";
 #elif defined(KR_FUZZ_LISP)
 #include "KrLispEngine.h"
-const char* const kDriver = "lispfuzz";
+extern const char* const kDriver = "lispfuzz";
 #else
 #error "define KR_FUZZ_SETTINGS, KR_FUZZ_INI or KR_FUZZ_LISP"
 #endif
 
 namespace {
-QByteArray g_input;
-QString g_out = QStringLiteral(".");
-unsigned long long g_seed = 0;
-unsigned long long g_iteration = 0;
-
-void saveInput(const char* why)
-{
-    const QString name = QDir(g_out).filePath(QStringLiteral("%1-%2-%3").arg(QLatin1String(kDriver)).arg(g_seed).arg(g_iteration));
-    QFile file(name);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(g_input);
-    std::fprintf(stderr, "%s: %s at seed %llu, iteration %llu; the input is %s\n", kDriver, why, g_seed, g_iteration,
-                 qPrintable(name));
-}
-
-void onSanitizerDeath() { saveInput("a sanitizer report"); }
+using namespace krfuzz;
 
 // Qt's reader warns about every unreadable value: quiet, the driver checks.
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-void setCpuLimit(int seconds)
-{
-    itimerval timer{};
-    timer.it_value.tv_sec = seconds;
-    setitimer(ITIMER_PROF, &timer, nullptr);
-}
-
-void onCpuLimit(int)
-{
-    saveInput("a hang");
-    _exit(1);
-}
 
 #if defined(KR_FUZZ_SETTINGS)
 const char* const kOwnSeeds[] = {
@@ -237,20 +210,9 @@ std::vector<QByteArray> loadSeeds(const QStringList& folders)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    double seconds = 10;
-    QStringList seedFolders;
-    g_seed = std::random_device{}();
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--seconds"))
-            seconds = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--seed"))
-            g_seed = args[i + 1].toULongLong();
-        else if (args[i] == QLatin1String("--seeds"))
-            seedFolders << args[i + 1];
-        else if (args[i] == QLatin1String("--out"))
-            g_out = args[i + 1];
-    }
+    const Arguments arguments = readArguments(app.arguments());
+    const double seconds = arguments.seconds;
+    const QStringList& seedFolders = arguments.seedFolders;
     __sanitizer_set_death_callback(onSanitizerDeath);
     qInstallMessageHandler(dropMessage);
     std::signal(SIGPROF, onCpuLimit);

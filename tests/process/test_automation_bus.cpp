@@ -2,9 +2,11 @@
 // bus: clients are gdbus and Debian's python3 with dbus-python. CTest runs
 // each case under a private bus of its own (dbus-run-session).
 #include "KrProcessTestKit.h"
+#include "KrWinRegistry.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
+#include <memory>
 #include <doctest/doctest.h>
 
 namespace automation_bus_process_tests {
@@ -19,6 +21,7 @@ const QString kPrefix = QStringLiteral("org.velm.velmc.Automation.");
 const QString kReady = QStringLiteral("automation objects offered on the session bus");
 const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kClientScript = QStringLiteral(KR_BUS_CLIENT_SCRIPT);
+const QString kChecksScript = QStringLiteral(KR_BUS_CHECKS_SCRIPT);
 
 // The registry of the case (both roots in its folder).
 struct Store
@@ -496,5 +499,230 @@ TEST_CASE("bus: while LISP runs on in a program started for embedding, calls are
         client.close();
     }
     CHECK(folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(QStringLiteral("; error: console break")));
+}
+
+// --- as a client program uses the automation objects --------------------------------
+
+// velmc registered for the user and started with one drawing, its objects
+// on the session bus.
+struct RegisteredVelmc
+{
+    Folders folders;
+    Store store{folders};
+    std::unique_ptr<Velmc> velmc;
+    RegisteredVelmc()
+    {
+        REQUIRE(registerPerUser(folders, store) == 0);
+        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{writeDrawing(folders)}, store.env());
+        REQUIRE(velmc->started());
+        REQUIRE_MESSAGE(velmc->waitForLog(kReady), velmc->report());
+    }
+    QString dest() const { return instanceName(velmc->pid()); }
+    // Ends it as a signal from the desktop would; its exit status.
+    int end()
+    {
+        velmc->signal(SIGTERM);
+        return velmc->finish();
+    }
+};
+
+// The lines of bus_checks.py's output that start with word (their values).
+QStringList linesOf(const Result& r, const QString& word)
+{
+    QStringList found;
+    for (const QString& line : r.out.split(QLatin1Char('\n')))
+        if (line.startsWith(word + QLatin1Char(' ')))
+            found << line.mid(word.size() + 1);
+    return found;
+}
+
+TEST_CASE("bus: a first start registers the server for the user, as RegServerPerUser does; a registration it finds "
+          "stays")
+{
+    const QString velmcPath = QFileInfo(QStringLiteral(VELMC_PATH)).canonicalFilePath();
+    const QString appKey = QStringLiteral("Software\\Classes\\CLSID\\{5D82EB88-6813-49B1-B2E4-9FF4AB059188}");
+    for (const bool existing : {false, true}) {
+        CAPTURE(existing);
+        Folders folders;
+        // A fresh home: the user's registry and data folders in it.
+        const QString home = folders.path(QStringLiteral("home"));
+        const QString user = home + QStringLiteral("/.config/velmc/registry.ini");
+        const QString machine = folders.path(QStringLiteral("machine.ini"));
+        const QString service = home + QStringLiteral("/.local/share/dbus-1/services/") + kClassName +
+                                QStringLiteral(".service");
+        KrWin::SetRegistryFiles(machine, user);
+        const KrWin::RegistryKey server(KrWin::RegistryRoot::CurrentUser, appKey + QStringLiteral("\\LocalServer32"));
+        if (existing)
+            REQUIRE(server.setValue(QString(), QStringLiteral("/opt/another/velmc")));
+        const QMap<QString, QString> env{{QStringLiteral("HOME"), home},
+                                         {QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config")},
+                                         {QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share")},
+                                         {QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache")},
+                                         {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                                         {QStringLiteral("KR_REGISTRY_USER"), user}};
+        // Started as the README's run command starts it: no arguments.
+        Velmc velmc(folders, QStringLiteral("a"), {}, env);
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+        const QString dest = instanceName(velmc.pid());
+        const Result names = call(dest, kApplicationPath, kPrefix + QStringLiteral("Dispatch.GetIDsOfNames"),
+                                  {QStringLiteral("['Visible']"), QStringLiteral("uint32 0")});
+        const Result running = call(dest, kRotPath, kPrefix + QStringLiteral("RunningObjectTable.EnumRunning"));
+        const QString item = QStringLiteral("'!ZOLT_AC_X.AcadApplication.24.7:%1'").arg(velmc.pid());
+        if (!existing) {
+            CHECK_MESSAGE(names.out == QStringLiteral("(0, [1])"), (names.out + names.err).toStdString());
+            CHECK_MESSAGE(running.out.contains(item), running.out.toStdString());
+            CHECK(server.stringValue(QString()) == velmcPath);
+            CHECK(QFileInfo::exists(service));
+        } else {
+            // Whatever it names, the user's registration is left as it was.
+            CHECK(server.stringValue(QString()) == QStringLiteral("/opt/another/velmc"));
+            CHECK_FALSE(QFileInfo::exists(service));
+            CHECK(names.out == QStringLiteral("(-2147319779, [-1])")); // TYPE_E_LIBNOTREGISTERED
+        }
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+        KrWin::SetRegistryFiles(QString(), QString());
+    }
+}
+
+TEST_CASE("bus: values read as the program has them: the drawing's full name, the window's title, switches; Export "
+          "writes the SAVEFILTERINDEX version; Prompt writes a line of its own")
+{
+    Folders folders;
+    Store store(folders);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    writeDrawing(folders);
+    // The drawing is opened by a name relative to the program's folder.
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("site.dxf")}, store.env(), folders.path());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString exported = folders.path(QStringLiteral("exported.dxf"));
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("values"), instanceName(velmc.pid()), exported});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    CHECK(linesOf(r, QStringLiteral("FULLNAME")) ==
+          QStringList{QFileInfo(folders.path(QStringLiteral("site.dxf"))).absoluteFilePath()});
+    const QString caption = linesOf(r, QStringLiteral("CAPTION")).value(0);
+    CHECK(caption.contains(QStringLiteral("site.dxf")));
+    CHECK_FALSE(caption.contains(QStringLiteral("[*]")));
+    // Switches are the integer 1 (VT_I2), as LISP's getvar reads them.
+    CHECK(linesOf(r, QStringLiteral("FILEDIA")) == QStringList{QStringLiteral("2 1")});
+    CHECK(linesOf(r, QStringLiteral("PICKFIRST")) == QStringList{QStringLiteral("2 1")});
+    // SAVEFILTERINDEX 6 is R12 DXF; the export holds the drawing's line.
+    CHECK(linesOf(r, QStringLiteral("EXPORT")) == QStringList{QStringLiteral("0 0")});
+    QString version;
+    if (QString(QStringLiteral(KR_EZDXF_PYTHON)).isEmpty()) {
+        MESSAGE("python3-ezdxf is missing: the export's version is not read");
+    } else {
+        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("version"), exported}, &version) == 0);
+        CHECK(version.trimmed() == QStringLiteral("AC1009"));
+        QString alike;
+        CHECK_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
+                               {QStringLiteral("entities"), folders.path(QStringLiteral("site.dxf")), exported},
+                               &alike) == 0,
+                      alike.toStdString());
+    }
+    CHECK(linesOf(r, QStringLiteral("PROMPT")) == QStringList{QStringLiteral("0")});
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Hello from the client")), velmc.report());
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("\nHello from the client\n")));
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+TEST_CASE("bus: arguments of other shapes are refused each with an error and the program goes on")
+{
+    RegisteredVelmc started;
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("shapes"), started.dest()});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    const QString mismatch = QString::number(int(0x80020005)); // DISP_E_TYPEMISMATCH
+    const QString badType = QString::number(int(0x80020008));  // DISP_E_BADVARTYPE
+    const QString invalid = QString::number(int(0x80070057));  // E_INVALIDARG
+    const QString refusal = QString::number(int(0x80020009));  // DISP_E_EXCEPTION, with the reason
+    const QString notFound = QString::number(int(0x80020003)); // DISP_E_MEMBERNOTFOUND
+    const QMap<QString, QString> expected{
+        {QStringLiteral("byref-variant-as-(ii)"), mismatch},
+        {QStringLiteral("byref-variant-as-(a(ii)av)"), mismatch},
+        {QStringLiteral("i4-array-as-(si)"), mismatch},
+        {QStringLiteral("i4-as-text"), mismatch},
+        {QStringLiteral("r8-as-int"), mismatch},
+        {QStringLiteral("bstr-as-double"), mismatch},
+        {QStringLiteral("bool-as-bytes"), mismatch},
+        {QStringLiteral("dispatch-as-text"), mismatch},
+        {QStringLiteral("unknown-code"), badType},
+        {QStringLiteral("r8-array-of-texts"), mismatch},
+        {QStringLiteral("variant-array-of-ints"), mismatch},
+        {QStringLiteral("fewer-items"), invalid},
+        {QStringLiteral("lower-bound-max"), invalid},
+        {QStringLiteral("lower-bound-min-empty"), invalid},
+        {QStringLiteral("array-code-over-text"), mismatch},
+        {QStringLiteral("nested-20"), mismatch},
+        // Deeper than the bus carries: the bus daemon refuses the message
+        // and closes the client's connection; the program never sees it.
+        {QStringLiteral("nested-100"), QStringLiteral("org.freedesktop.DBus.Error.Disconnected")},
+        {QStringLiteral("array-10mb"), refusal},
+        {QStringLiteral("typed-array-4m"), refusal},
+        {QStringLiteral("method-as-property"), notFound},
+    };
+    QMap<QString, QString> answered;
+    for (const QString& line : linesOf(r, QStringLiteral("SHAPE")))
+        answered.insert(line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1));
+    CHECK(answered == expected);
+    // After each one the program still answers.
+    const QStringList names = linesOf(r, QStringLiteral("NAME"));
+    CHECK(names.size() == expected.size());
+    for (const QString& name : names)
+        CHECK_MESSAGE(name.endsWith(QStringLiteral(" 0")), name.toStdString());
+    CHECK(started.end() == 0);
+}
+
+TEST_CASE("bus: a close asked for again while the same close runs answers RetryLater; both are answered")
+{
+    RegisteredVelmc started;
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("reclose"), started.dest()});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    CHECK(r.status == 0);
+    // The second close waits for the first: the caller asks again later.
+    CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{QStringLiteral("org.velm.velmc.Error.RetryLater")});
+    CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0 0")});
+    const Result name = invoke(started.dest(), kApplicationPath, 2, 2);
+    CHECK_MESSAGE(name.out.startsWith(QStringLiteral("(0, ")), (name.out + name.err).toStdString());
+    CHECK(started.end() == 0);
+}
+
+TEST_CASE("bus: a program started for embedding ends when its client leaves, whatever the client did")
+{
+    const struct Row
+    {
+        const char* script;
+        bool asks; // the user sees a changed drawing: the close asks first
+    } rows[] = {{"add", false}, {"hide,draw", false}, {"draw", true}};
+    for (const Row& row : rows) {
+        CAPTURE(row.script);
+        Folders folders;
+        Store store(folders);
+        REQUIRE(registerPerUser(folders, store) == 0);
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/Embedding")}, store.env());
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+        const Result r = run(kPython, {kChecksScript, QStringLiteral("embed"), instanceName(velmc.pid()),
+                                       QString::fromLatin1(row.script)});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        REQUIRE(linesOf(r, QStringLiteral("READY")) == QStringList{QStringLiteral("0")});
+        REQUIRE(r.out.contains(QStringLiteral("DONE")));
+        if (!row.asks) {
+            // The client's connection closed with its process: within 10 s
+            // the program has gone through its shut-down.
+            CHECK_MESSAGE(velmc.finish(10000) == 0, velmc.report());
+            CHECK(InOrder(folders.phases(QStringLiteral("a")),
+                          {QStringLiteral("Exit Application Initiation"), QStringLiteral("Exit Done")}));
+        } else {
+            // The main window's close runs and asks about the drawing.
+            CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: _EXIT")), velmc.report());
+            CHECK_FALSE(gone(velmc.pid()));
+        }
+    }
 }
 } // namespace automation_bus_process_tests

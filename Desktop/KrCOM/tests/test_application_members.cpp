@@ -4,6 +4,7 @@
 #include "KrAcadState.h"
 #include "KrApplicationStub.h"
 #include "KrApplications.h"
+#include "KrAutomationWindows.h"
 #include "KrComAtl.h"
 #include "KrComEvents.h"
 #include "KrComGuid.h"
@@ -337,6 +338,32 @@ TEST_CASE_FIXTURE(AmWorld, "the application's window members work on the main wi
     CComBSTR caption;
     REQUIRE(application->get_Caption(&caption) == S_OK);
     CHECK(caption.Length() == 1022u);
+    // The title as shown: the modified mark "[*]" resolved, for the main
+    // window and for a window never shown (no window-system title yet).
+    QWidget never;
+    const struct Row
+    {
+        const char* title;
+        bool modified;
+        const char* shown;
+    } titles[] = {
+        {"Velm CAD - [a.dxf][*]", false, "Velm CAD - [a.dxf]"},
+        {"Velm CAD - [a.dxf][*]", true, "Velm CAD - [a.dxf]*"},
+        {"odd [*][*] and [*][*][*]", false, "odd [*] and [*]"},
+    };
+    for (const Row& row : titles) {
+        CAPTURE(row.title);
+        CAPTURE(row.modified);
+        window.setWindowTitle(QString::fromUtf8(row.title));
+        window.setWindowModified(row.modified);
+        CComBSTR text;
+        REQUIRE(application->get_Caption(&text) == S_OK);
+        CHECK(KrQStringFromBstr(text) == QString::fromUtf8(row.shown));
+        never.setWindowTitle(QString::fromUtf8(row.title));
+        never.setWindowModified(row.modified);
+        CHECK(KrWindowText(&never) == QString::fromUtf8(row.shown));
+    }
+    window.setWindowModified(false);
     LONG handle = 0;
     REQUIRE(application->get_HWND(&handle) == S_OK);
     CHECK(quint32(handle) == quint32(window.winId()));
@@ -625,8 +652,8 @@ TEST_CASE_FIXTURE(AmWorld, "application events reach an advised sink; a sink's C
     sink->events.clear();
     sink->arguments.clear();
 
-    // Variables: a boolean as VT_BOOL; a value of another kind raises
-    // nothing.
+    // Variables: a switch as the integer 0 or 1; a value of another kind
+    // raises nothing.
     OdDbDatabasePtr db = kit.createDatabase(true);
     for (const bool on : {true, false}) {
         db->setHeaderVar(OdString("AMFLAG"), OdResBuf::newRb(290, on).get());
@@ -635,8 +662,8 @@ TEST_CASE_FIXTURE(AmWorld, "application events reach an advised sink; a sink's C
         face.sysVarChanged(db.get(), OdString("AMFLAG"));
         REQUIRE(sink->events == std::vector<DISPID>{KrAcadApplicationEvent::kSysVarChanged});
         CHECK(sink->arguments[0][0].vt == VT_BSTR);
-        CHECK(sink->arguments[0][1].vt == VT_BOOL);
-        CHECK(sink->arguments[0][1].boolVal == (on ? VARIANT_TRUE : VARIANT_FALSE));
+        CHECK(sink->arguments[0][1].vt == VT_I2);
+        CHECK(sink->arguments[0][1].iVal == (on ? 1 : 0));
     }
     sink->events.clear();
     db->setHeaderVar(OdString("AMHANDLE"), OdResBuf::newRb(kRtEntName, OdAdsName()).get());

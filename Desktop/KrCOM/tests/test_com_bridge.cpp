@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <doctest/doctest.h>
+#include <cstdint>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -296,9 +297,32 @@ TEST_CASE("an argument passed by reference comes back in the reply's by-referenc
     CHECK(describe(byRef[0].value) == describe(expected));
 }
 
+// A structure of two integers, (ii), as a value's content.
+QVariant pairOfInts()
+{
+    QDBusArgument pair;
+    pair.beginStructure();
+    pair << 1 << 2;
+    pair.endStructure();
+    return QVariant::fromValue(pair);
+}
+
+// A (qv) value holding a (qv) value, links deep.
+KrBusValue chain(int links)
+{
+    KrBusValue v = value(VT_I4, 1);
+    for (int i = 0; i < links; ++i)
+        v = value(VT_BYREF | VT_VARIANT, QVariant::fromValue(v));
+    return v;
+}
+
 TEST_CASE("values that do not match their type code are refused in the reply, not run")
 {
     World world;
+    QDBusArgument textAndInt;
+    textAndInt.beginStructure();
+    textAndInt << QStringLiteral("x") << 1;
+    textAndInt.endStructure();
     const struct Row
     {
         const char* what;
@@ -309,8 +333,26 @@ TEST_CASE("values that do not match their type code are refused in the reply, no
         {"a date", value(VT_DATE, 1.0), DISP_E_BADVARTYPE},
         {"items fewer than the bounds",
          value(VT_ARRAY | VT_I4, QVariant::fromValue(arrayOf({{0, 4}}, {QVariant(1)}))), E_INVALIDARG},
+        {"items more than the bounds",
+         value(VT_ARRAY | VT_I4, QVariant::fromValue(arrayOf({{0, 1}}, {QVariant(1), QVariant(2)}))), E_INVALIDARG},
         {"a path of no object", value(VT_DISPATCH, QVariant::fromValue(QDBusObjectPath(QStringLiteral("/x")))),
          E_INVALIDARG},
+        // Structures of other signatures where a value or an array belongs.
+        {"a reference to a VARIANT holding (ii)", value(VT_BYREF | VT_VARIANT, pairOfInts()), DISP_E_TYPEMISMATCH},
+        {"a reference to a VARIANT holding an array's form",
+         value(VT_BYREF | VT_VARIANT, QVariant::fromValue(arrayOf({{0, 1}}, {QVariant(1)}))), DISP_E_TYPEMISMATCH},
+        {"an I4 array holding (si)", value(VT_ARRAY | VT_I4, QVariant::fromValue(textAndInt)), DISP_E_TYPEMISMATCH},
+        {"an array of VARIANTs whose item is (ii)",
+         value(VT_ARRAY | VT_VARIANT, QVariant::fromValue(arrayOf({{0, 1}}, {pairOfInts()}))), DISP_E_TYPEMISMATCH},
+        // Bounds whose last index is no 32-bit number.
+        {"lower bound the largest with two items",
+         value(VT_ARRAY | VT_I4, QVariant::fromValue(arrayOf({{INT32_MAX, 2}}, {QVariant(1), QVariant(2)}))),
+         E_INVALIDARG},
+        {"lower bound the smallest, no items", value(VT_ARRAY | VT_I4, QVariant::fromValue(arrayOf({{INT32_MIN, 0}}, {}))),
+         E_INVALIDARG},
+        {"more items than any member takes, none sent",
+         value(VT_ARRAY | VT_UI1, QVariant::fromValue(arrayOf({{0, 1 << 21}}, {}))), DISP_E_EXCEPTION},
+        {"17 VARIANTs inside one another", chain(17), DISP_E_TYPEMISMATCH},
     };
     for (const Row& row : rows) {
         CAPTURE(row.what);
@@ -318,8 +360,22 @@ TEST_CASE("values that do not match their type code are refused in the reply, no
         const QDBusMessage reply = world.invoke(world.echoPath, 1, {row.sent});
         REQUIRE(reply.type() == QDBusMessage::ReplyMessage);
         CHECK(reply.arguments().at(0).toInt() == row.expected);
+        CHECK(reply.arguments().at(4).toUInt() == 0); // the argument's position
         CHECK(world.echo->calls == before);
     }
+    // The limits themselves pass: an array with its last index the largest
+    // 32-bit number, and 16 VARIANTs inside one another.
+    const KrBusValue last = value(VT_ARRAY | VT_I4, QVariant::fromValue(arrayOf({{INT32_MAX, 1}}, {QVariant(5)})));
+    for (const KrBusValue& sent : {last, chain(16)}) {
+        const QDBusMessage reply = world.invoke(world.echoPath, 1, {sent});
+        REQUIRE(reply.type() == QDBusMessage::ReplyMessage);
+        CHECK(reply.arguments().at(0).toInt() == S_OK);
+    }
+    // The array above the limit is refused with a reason.
+    const QDBusMessage large = world.invoke(world.echoPath, 1, {rows[11].sent});
+    const KrBusExcepInfo reason = qdbus_cast<KrBusExcepInfo>(large.arguments().at(3));
+    CHECK(reason.scode == E_INVALIDARG);
+    CHECK(reason.description.contains(QStringLiteral("1048576")));
 }
 
 TEST_CASE("a caller of another user is refused before anything runs")
@@ -404,6 +460,8 @@ TEST_CASE("the message filter is asked before every call, and its retry becomes 
 TEST_CASE("each handed-out path is a reference of its peer, released by Release or when the peer leaves")
 {
     World world;
+    int lastGone = 0;
+    world.bridge.SetLastClientGone([&] { ++lastGone; });
     const QString peer = world.client.baseService();
     CHECK(world.bridge.PathFor(world.echo->GetUnknown(), peer) == world.echoPath);
     CHECK(world.bridge.PeerReferences(peer, world.echoPath) == 2);
@@ -412,12 +470,17 @@ TEST_CASE("each handed-out path is a reference of its peer, released by Release 
     CHECK(released.arguments().at(0).toUInt() == 1);
     world.call(world.echoPath, "Unknown", "AddRef");
     CHECK(world.bridge.PeerReferences(peer, world.echoPath) == 2);
+    CHECK(world.bridge.HasClients());
     const LONG before = world.echo->m_dwRef;
-    // The client's connection closes with its last handle.
+    // The client's connection closes with its last handle: the last client
+    // has gone, told once.
     world.client = QDBusConnection(QStringLiteral("kr-bridge-none"));
     QDBusConnection::disconnectFromBus(QStringLiteral("kr-bridge-client"));
     CHECK(settle([&] { return world.bridge.PeerReferences(peer, world.echoPath) == 0; }));
     CHECK(LONG(world.echo->m_dwRef) == before - 1);
+    CHECK_FALSE(world.bridge.HasClients());
+    CHECK(lastGone == 1);
+    world.bridge.SetLastClientGone(nullptr);
     // While the object lives it keeps its path, whoever asks.
     const QString other = QStringLiteral(":1.999");
     CHECK(world.bridge.PathFor(world.echo->GetUnknown(), other) == world.echoPath);

@@ -3,6 +3,7 @@
 #include "KrApplication.h"
 #include "KrCOMModule.h"
 #include "KrComBridge.h"
+#include "KrComRegistrar.h"
 #include "KrComRuntime.h"
 #include "KrComServer.h"
 #include "KrComVariant.h"
@@ -13,6 +14,7 @@
 #include "KrTestSupport.h"
 #include "KrWinRegistry.h"
 #include "KrOleEmbedding.h"
+#include <QFileInfo>
 #include <QMimeData>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -71,6 +73,47 @@ TEST_CASE("the registration switches are found after - or / in any letter case, 
     for (const auto& [arguments, expected] : rows) {
         CAPTURE(arguments.join(' ').toStdString());
         CHECK(KrComFindRegistrationSwitch(arguments) == expected);
+    }
+}
+
+TEST_CASE("a first start registers the server for the user unless someone registered it, whatever it names" *
+          KrRunnerOnly("it swaps the process's registry and data folder"))
+{
+    const QString appKey = QStringLiteral("CLSID\\{5D82EB88-6813-49B1-B2E4-9FF4AB059188}");
+    const QString typeLibKey = QStringLiteral("TypeLib\\{99177AEA-8914-410F-B601-3ED3F5AF451F}\\24.7");
+    const struct Row
+    {
+        const char* what;
+        bool machineClass;    // the machine has the application's class
+        bool userTypeLibrary; // the user has the type library only
+        HRESULT expected;
+    } rows[] = {
+        {"nothing registered", false, false, S_OK},
+        {"the machine's registration", true, false, S_FALSE},
+        {"a part of the user's", false, true, S_FALSE},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.what);
+        const TemporaryRegistry registry;
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        if (row.machineClass)
+            REQUIRE(KrCom::ClassesKey(false, appKey + QStringLiteral("\\LocalServer32"))
+                        .setValue(QString(), QStringLiteral("/opt/other/velmc")));
+        if (row.userTypeLibrary)
+            REQUIRE(KrCom::ClassesKey(true, typeLibKey).setValue(QString(), QStringLiteral("ZOLT_AC_X")));
+        CHECK(CKrCOMModule::Instance().RegisterForUserWhenUnregistered(QStringLiteral("/opt/velm/velmc")) ==
+              row.expected);
+        const bool registered = row.expected == S_OK;
+        // The user's registration as the switch writes it, or nothing.
+        CHECK(KrCom::ClassesKey(true, appKey + QStringLiteral("\\LocalServer32")).exists() == registered);
+        CHECK(QFileInfo::exists(data.path() + QStringLiteral("/dbus-1/services/"
+                                                             "org.velm.velmc.Class.C5D82EB88681349B1B2E49FF4AB059188.service")) ==
+              registered);
+        if (row.machineClass)
+            CHECK(KrCom::ClassesKey(false, appKey + QStringLiteral("\\LocalServer32")).stringValue(QString()) ==
+                  QStringLiteral("/opt/other/velmc"));
+        qunsetenv("XDG_DATA_HOME");
     }
 }
 

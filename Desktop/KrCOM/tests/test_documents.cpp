@@ -8,6 +8,7 @@
 #include "OdDbSymbolTables.h"
 #include "KrPlotConfigManager.h"
 #include "KrPlotEngine.h"
+#include "OdDxfGroups.h"
 #include "KrPlotter.h"
 #include "KrPreviewEngine.h"
 #include "OdDbDictionary.h"
@@ -534,13 +535,18 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     vars.add("KRTPOINT", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 2)));
     vars.add("KRTFIXED", OdResBuf::newRb(kRtShort, OdInt16(7)), true);
 
+    // A switch reads as the integer 1, and that written back sends 1; so
+    // does VARIANT_TRUE.
     CComVariant flag;
     REQUIRE(document->GetVariable(KrBstrFromQString("KRTFLAG"), &flag) == S_OK);
-    CHECK(flag.vt == VT_BOOL);
-    CHECK(flag.boolVal == VARIANT_TRUE);
-    REQUIRE(document->SetVariable(KrBstrFromQString("KRTFLAG"), flag) == S_OK);
-    REQUIRE(vars.sent);
-    CHECK(vars.sent->getInt64() == 1);
+    CHECK(flag.vt == VT_I2);
+    CHECK(flag.iVal == 1);
+    for (const CComVariant& written : {flag, CComVariant(true)}) {
+        vars.sent = OdResBufPtr();
+        REQUIRE(document->SetVariable(KrBstrFromQString("KRTFLAG"), written) == S_OK);
+        REQUIRE(vars.sent);
+        CHECK(vars.sent->getInt64() == 1);
+    }
 
     struct Row
     {
@@ -1477,6 +1483,7 @@ struct PlotWorld : World
 {
     RecordingFactory factory;
     RecordingDevices devices;
+    KrPlotPrintersForTests printers{{QStringLiteral("Office")}, QStringLiteral("Office"), QString(), QString()};
     Drawing* inactive = services.documents.Make();
     Drawing* active = services.documents.Make();
     CComPtr<IAcadPlot> plot;
@@ -1484,12 +1491,14 @@ struct PlotWorld : World
     {
         SetPlotFactoryForTests(&factory);
         SetPlotConfigManagerForTests(&devices);
+        SetPlotPrintersForTests(&printers);
         REQUIRE(item(CComVariant(LONG(1)))->get_Plot(&plot) == S_OK);
     }
     ~PlotWorld()
     {
         SetPlotFactoryForTests(nullptr);
         SetPlotConfigManagerForTests(nullptr);
+        SetPlotPrintersForTests(nullptr);
     }
 };
 
@@ -1570,12 +1579,17 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     CHECK(factory.record.layouts == QStringList{"Model"});
     CHECK(plot->PlotToDevice(CComVariant("No such layout"), &flag) == E_FAIL);
 
-    // A device the manager does not know: no engine is made.
+    // A device the manager does not know, or a machine without a printer:
+    // no engine is made.
     devices.known = false;
     factory.record.steps.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
     CHECK(factory.record.steps.empty());
     devices.known = true;
+    printers.printers.clear();
+    CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
+    CHECK(factory.record.steps.empty());
+    printers.printers = QStringList{QStringLiteral("Office")};
 
     // A busy library: the alert only when quiet mode is off.
     factory.busy = true;
@@ -2208,9 +2222,38 @@ TEST_CASE("fresh program: PlotToFile writes the current layout of the active dra
     CAPTURE(pdf.size());
     CAPTURE(pdf.count("/Page"));
     CHECK(pdf.count("/MediaBox") == 2);
-    // No printer here: a plot to the device fails.
+    // To the device: printed through Qt's print support on the default
+    // printer (the layout names none), here a printer whose output is a
+    // file; a machine without a printer fails.
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    KrPlotPrintersForTests printers{{QStringLiteral("Office"), QStringLiteral("Lab")}, QStringLiteral("Lab"), printed,
+                                    QString()};
+    SetPlotPrintersForTests(&printers);
+    REQUIRE(plot->PlotToDevice(omittedArgument(), &success) == S_OK);
+    CHECK(success == VARIANT_TRUE);
+    CHECK(printers.printedOn == QStringLiteral("Lab"));
+    QFile print(printed);
+    REQUIRE(print.open(QIODevice::ReadOnly));
+    const QByteArray job = print.readAll();
+    CHECK(job.startsWith("%PDF"));
+    CHECK(job.count("/MediaBox") == 1);
+    // The page carries the drawing's picture.
+    CHECK(job.contains("/Subtype /Image"));
+    // A layout whose plot settings name a printer of the machine (group 2,
+    // as a drawing file gives it) prints there.
+    {
+        OdDbObjectPtr layout = drawings.second->GetDatabase()->currentLayoutId().openObject(OdDb::kForWrite);
+        REQUIRE(layout);
+        OdDbDxfKept& kept = layout->dxfKeptForWrite();
+        kept.residue.append(2, "Office");
+        kept.anchors.push_back({1, OdDbDxfKept::kEndOfSubclass});
+    }
+    REQUIRE(plot->PlotToDevice(omittedArgument(), &success) == S_OK);
+    CHECK(printers.printedOn == QStringLiteral("Office"));
+    printers.printers.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &success) == E_FAIL);
     CHECK(success == VARIANT_FALSE);
+    SetPlotPrintersForTests(nullptr);
     // The drawing is closed unsaved by the fixture.
     dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get())->setDBMOD(0);
 }

@@ -527,15 +527,30 @@ CKrDocument* CKrDocumentManagerImpl::BuildDrawing(CKrDocumentImpl* target, const
 
 // --- close -----------------------------------------------------------------------------
 
+bool CKrDocumentManagerImpl::IsClosingDocument(const CKrDocument* document) const
+{
+    return document && std::find(m_closing.begin(), m_closing.end(), document) != m_closing.end();
+}
+
 void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
 {
     CKrDocumentImpl* closing = Find(document);
-    if (!closing)
+    // The reactors of a close (an automation client's event sink among
+    // them) may ask for the same close again while they run: the close
+    // that runs goes on, the other does nothing.
+    if (!closing || IsClosingDocument(closing))
         return;
+    m_closing.push_back(closing);
+    struct Closing
+    {
+        std::vector<const CKrDocument*>& list;
+        const CKrDocument* document;
+        ~Closing() { list.erase(std::remove(list.begin(), list.end(), document), list.end()); }
+    } closingScope{m_closing, closing};
     const std::shared_ptr<CKrDocument> hold = GetDocumentRef(closing);
     const bool wasActive = closing == m_active;
-    CKrDatabase* database = closing->GetKrDatabase();
     if (wasActive) {
+        CKrDatabase* database = closing->GetKrDatabase();
         const OdEditorPtr editor = odedEditor();
         if (editor) {
             auto* programEditor = dynamic_cast<CKrEditor*>(editor.get());
@@ -550,6 +565,8 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
         }
         FireDocumentToBeDeactivated(closing);
     }
+    // The drawing as it is now, after the notifications.
+    CKrDatabase* database = closing->GetKrDatabase();
     // Only the lock that this drawing holds goes; a lock file of another
     // session (a template's, a file open elsewhere) stays.
     if (database)
@@ -564,8 +581,10 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
     closing->ResetState();
     {
         std::lock_guard<std::mutex> lock(m_documentsMutex);
-        m_documents.erase(std::find_if(m_documents.begin(), m_documents.end(),
-                                       [closing](const auto& d) { return d.get() == closing; }));
+        const auto listed = std::find_if(m_documents.begin(), m_documents.end(),
+                                         [closing](const auto& d) { return d.get() == closing; });
+        if (listed != m_documents.end())
+            m_documents.erase(listed);
     }
     CKrDocument* next = nullptr;
     if (wasActive) {

@@ -96,6 +96,7 @@ public:
     CKrDocument* OpenDocument(const CKrString& path, const OdCodePageId* codePage,
                               const CKrOpenDocumentRequest& request, const OdString& password) override;
     void CloseDocument(CKrDocument* document) override;
+    bool IsClosingDocument(const CKrDocument* document) const override;
     void CloseAllDocuments() override;
     CKrDocument* GetActiveDocument() const override { return m_active; }
     void DeactivateActiveDocument() override;
@@ -199,6 +200,8 @@ private:
     std::deque<void*> m_resourceModules;
     void* m_currentResourceModule = nullptr;
     bool m_destroyEventsSuppressed = false;
+    // The documents whose close runs (a close may wait in its notifications).
+    std::vector<const CKrDocument*> m_closing;
     bool m_activationAllowed = true;
     CKrDocumentTabs* m_tabs = nullptr;
     CKrDocumentStatesImpl m_states;

@@ -1,6 +1,7 @@
 // The export library's print preview stand-in and the program's one DPI
 // measure.
 #include "KrHighDPIUtils.h"
+#include "KrPlotEngine.h"
 #include "KrPreviewEngine.h"
 #include "KrUtils.h"
 #include <QApplication>
@@ -103,4 +104,27 @@ TEST_CASE("the preview stand-in: an effect is drawn around the picture, the scre
     CKrPreviewPlotter::ResetScreenParameters();
     CKrPreviewPlotter::GetScreenParameters(dx, dy, width, height);
     CHECK(width > 0);
+}
+
+TEST_CASE("a plot to the device prints on the printer the plot settings name, else on the default printer")
+{
+    KrPlotPrintersForTests machine{{QStringLiteral("Office"), QStringLiteral("Lab")}, QStringLiteral("Lab"), QString(),
+                                   QString()};
+    SetPlotPrintersForTests(&machine);
+    const struct Row
+    {
+        const char* named;
+        const char* printer;
+    } rows[] = {{"Office", "Office"}, {"", "Lab"}, {"None", "Lab"}, {"DWG To PDF.pc3", "Lab"}, {"office", "Lab"}};
+    for (const Row& row : rows) {
+        CAPTURE(row.named);
+        CHECK(KrPlotPrinterFor(QString::fromUtf8(row.named)) == QString::fromUtf8(row.printer));
+    }
+    // A default printer the machine does not list: its first one; no
+    // printer at all: none.
+    machine.defaultPrinter = QStringLiteral("Gone");
+    CHECK(KrPlotPrinterFor(QString()) == QStringLiteral("Office"));
+    machine.printers.clear();
+    CHECK(KrPlotPrinterFor(QStringLiteral("Office")).isEmpty());
+    SetPlotPrintersForTests(nullptr);
 }

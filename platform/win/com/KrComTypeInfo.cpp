@@ -62,7 +62,7 @@ const KrComMemberInfo* KrComInterfaceInfo::find(DISPID dispid, WORD flags, const
     else if ((flags & DISPATCH_METHOD) && method)
         chosen = method;
     else if (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD))
-        chosen = get ? get : (flags & DISPATCH_PROPERTYGET ? method : nullptr);
+        chosen = get; // a property read never runs a method: that may wait for the user
     if (chosen) {
         if (owner)
             *owner = this;

@@ -111,6 +111,8 @@ struct KrComInterfaceInfo
 
     // The member of that DISPID that the dispatch flags ask for, searched
     // here and then in the bases; owner is the interface that declares it.
+    // A method answers DISPATCH_METHOD (alone or with DISPATCH_PROPERTYGET),
+    // never DISPATCH_PROPERTYGET alone; a property read answers either.
     const KrComMemberInfo* find(DISPID dispid, WORD flags, const KrComInterfaceInfo** owner = nullptr) const;
     // The DISPID of a member name (letter case ignored), DISPID_UNKNOWN when none.
     DISPID dispidOf(const QString& name) const;

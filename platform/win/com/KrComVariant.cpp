@@ -224,6 +224,10 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabou
         return nullptr;
     unsigned long long count = 1;
     for (UINT d = 0; d < cDims; ++d) {
+        // Every index of the array, the last one too, is a LONG.
+        const long long last = (long long)rgsabound[d].lLbound + (long long)rgsabound[d].cElements - 1;
+        if (last > 0x7fffffffll || last < -0x80000000ll)
+            return nullptr;
         count *= rgsabound[d].cElements;
         if (count * size > 0x7fffffffull)
             return nullptr;

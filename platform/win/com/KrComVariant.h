@@ -13,7 +13,11 @@
 // from 1, as SafeArrayGetLBound numbers them; SafeArrayCreate's bounds and
 // the index vectors of SafeArrayGetElement/PutElement list them in that
 // order (rgIndices[0] is the index in dimension 1). In the data that
-// SafeArrayAccessData gives, dimension 1 varies fastest.
+// SafeArrayAccessData gives, dimension 1 varies fastest. SafeArrayCreate
+// makes no array with an index that is no LONG (a lower bound near the
+// largest LONG with too many elements, or an empty dimension at the
+// smallest), so that every upper bound is a LONG too and upper − lower + 1
+// taken in 64 bits is the count.
 #include "KrComTypes.h"
 #include <QString>
 #include <utility>

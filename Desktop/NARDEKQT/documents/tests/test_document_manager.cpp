@@ -116,6 +116,41 @@ TEST_CASE("closing: the next active document and the events, in order" * kKrRunn
     w.manager->RemoveReactor(&log);
 }
 
+TEST_CASE("a close asked for from inside the same close does nothing; the first one ends the document once" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    CKrDocument* other = w.newDocument();
+    CKrDocument* closing = w.newDocument();
+    REQUIRE(w.manager->GetActiveDocument() == closing);
+    // A reactor of the close (as an automation client's event sink may)
+    // asks for the same close again, and for the other document's.
+    struct Again : ManagerEventLog
+    {
+        CKrDocumentManager* manager = nullptr;
+        CKrDocument* target = nullptr;
+        bool seenClosing = false;
+        void DocumentToBeDeactivated(CKrDocument* d) override
+        {
+            ManagerEventLog::DocumentToBeDeactivated(d);
+            seenClosing = manager->IsClosingDocument(d);
+            manager->CloseDocument(target);
+        }
+    } again;
+    again.manager = w.manager.get();
+    again.target = closing;
+    const QString id = QString::number(closing->GetDocumentId());
+    w.manager->AddReactor(&again);
+    w.manager->CloseDocument(closing);
+    w.manager->RemoveReactor(&again);
+    CHECK(again.seenClosing);
+    CHECK_FALSE(w.manager->IsOpenDocument(closing));
+    CHECK_FALSE(w.manager->IsClosingDocument(closing));
+    CHECK(again.events.count(QStringLiteral("destroyed ") + id) == 1);
+    CHECK(w.manager->GetActiveDocument() == other);
+    CHECK(w.manager->GetDocumentCount() == 1);
+}
+
 TEST_CASE("a reactor that leaves during a delivery is not called again; others still are" * kKrRunnerOnly)
 {
     KrDocumentsWorld w;

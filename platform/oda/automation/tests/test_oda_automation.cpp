@@ -291,7 +291,7 @@ TEST_CASE("every member of the library's interfaces has its own dispatch id, its
                 seen.insert({m.dispid, int(m.kind)});
                 // A property's read and write share their id; a method's is its own.
                 if (m.kind == KrComMemberKind::kMethod)
-                    CHECK(itf.find(m.dispid, DISPATCH_PROPERTYGET) == &m);
+                    CHECK(itf.find(m.dispid, DISPATCH_METHOD) == &m);
             }
     }
 }

@@ -185,6 +185,10 @@ TEST_CASE_FIXTURE(Registry, "dispatch needs the registered type library; then it
     CHECK(call(dispatch, 1, DISPATCH_METHOD, {CComVariant(1), CComVariant(1), CComVariant(1)}, &result) ==
           DISP_E_BADPARAMCOUNT);
     CHECK(call(dispatch, 0x99, DISPATCH_METHOD, {}, &result) == DISP_E_MEMBERNOTFOUND);
+    // A property read never runs a method (it might wait for the user).
+    CHECK(call(dispatch, 1, DISPATCH_PROPERTYGET, {CComVariant(2), three}, &result) == DISP_E_MEMBERNOTFOUND);
+    REQUIRE(call(dispatch, 1, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {CComVariant(2), three}, &result) == S_OK);
+    CHECK(result.lVal == 5);
 
     // An omitted optional argument arrives as VT_ERROR DISP_E_PARAMNOTFOUND.
     const CComVariant who(u"x");

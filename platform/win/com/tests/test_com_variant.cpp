@@ -230,4 +230,17 @@ TEST_CASE("safe arrays keep their bounds and elements through copies, any lower 
     CHECK(SafeArrayDestroy(n.parray) == DISP_E_ARRAYISLOCKED);
     SafeArrayUnaccessData(n.parray);
     CHECK(n.Clear() == S_OK);
+
+    // Every index a LONG: the last one of the largest lower bound, none past
+    // it, nor an empty dimension below the smallest.
+    SAFEARRAY* last = SafeArrayCreateVector(VT_I4, 0x7fffffff, 1);
+    REQUIRE(last);
+    CHECK(bounds(last, 1) == std::make_pair(LONG(0x7fffffff), LONG(0x7fffffff)));
+    SafeArrayDestroy(last);
+    CHECK(SafeArrayCreateVector(VT_I4, 0x7fffffff, 2) == nullptr);
+    CHECK(SafeArrayCreateVector(VT_I4, LONG(-0x7fffffff - 1), 0) == nullptr);
+    SAFEARRAY* first = SafeArrayCreateVector(VT_I4, LONG(-0x7fffffff - 1), 1);
+    REQUIRE(first);
+    CHECK(bounds(first, 1) == std::make_pair(LONG(-0x7fffffff - 1), LONG(-0x7fffffff - 1)));
+    SafeArrayDestroy(first);
 }

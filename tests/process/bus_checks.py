@@ -1,0 +1,272 @@
+#!/usr/bin/python3
+"""Checks of velmc's automation objects from a client on the session bus,
+members found by name (GetIDsOfNames).
+
+  bus_checks.py values <bus name> <export file>
+      Reads the active drawing's FullName, the application's Caption and
+      GetVariable of FILEDIA and PICKFIRST; sets SAVEFILTERINDEX to 6 (R12
+      DXF) and exports the drawing's entities to the file; writes a message
+      with the utility's Prompt. Prints "FULLNAME <text>", "CAPTION
+      <text>", "FILEDIA <vt> <value>", "PICKFIRST <vt> <value>", "EXPORT
+      <hr>" and "PROMPT <hr>".
+  bus_checks.py shapes <bus name>
+      Sends arguments of shapes the members do not take (one call each)
+      and after each reads the application's Name. Prints "SHAPE <row>
+      <answer>" (the HRESULT, or the D-Bus error's name, or "unsent" when
+      libdbus itself refused the value) and "NAME <row> <hr>".
+  bus_checks.py reclose <bus name>
+      Advises a sink for the first drawing's events and closes the
+      drawings; the sink, on BeginDocClose, closes them again through a
+      second connection and waits for that answer before it answers.
+      Prints "INNER <answer>" and "OUTER <hr> <drawings left>".
+  bus_checks.py embed <bus name> <script>
+      Makes the application through the class object of the running
+      velmc /Embedding, adds a drawing and runs the script's steps
+      ("hide": Visible False, "draw": a LINE by SendCommand), then ends,
+      closing its connection. Prints "READY <hr>" and "DONE".
+"""
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+PREFIX = "org.velm.velmc.Automation."
+APP = "/org/velm/velmc/Application"
+APP_CLSID = "5D82EB88681349B1B2E49FF4AB059188"
+IID_IDISPATCH = "{00020400-0000-0000-C000-000000000046}"
+DOC_EVENTS = "{54F35F8E-A221-4320-8F44-515A661DA58F}"
+BEGIN_DOC_CLOSE = 0x22
+METHOD, GET, PUT = 1, 2, 4
+NO_ARGS = dbus.Array([], signature="(qv)")
+
+
+def say(word, *values):
+    print(word, *values, flush=True)
+
+
+def arg(vt, value):
+    return dbus.Struct((dbus.UInt16(vt), value), signature="qv")
+
+
+def bstr(text):
+    return arg(8, dbus.String(text, variant_level=1))
+
+
+def i4(number):
+    return arg(3, dbus.Int32(number, variant_level=1))
+
+
+class Client:
+    def __init__(self, bus, dest):
+        self.bus = bus
+        self.dest = dest
+
+    def dispid(self, path, name):
+        hr, ids = self.bus.call_blocking(self.dest, path, PREFIX + "Dispatch", "GetIDsOfNames", "asu", ([name], 0))
+        if hr != 0:
+            raise RuntimeError("GetIDsOfNames(%s) answered %d" % (name, hr))
+        return int(ids[0])
+
+    def invoke(self, path, name, flags, args=NO_ARGS, dispid=None):
+        if dispid is None:
+            dispid = self.dispid(path, name)
+        return self.bus.call_blocking(self.dest, path, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
+                                      (dispid, 0, flags, dbus.Array(args, signature="(qv)")), timeout=120)
+
+    def get(self, path, name, args=NO_ARGS):
+        hr, (vt, value) = self.invoke(path, name, GET, args)[0:2]
+        return int(hr), int(vt), value
+
+    def call(self, path, name, args=NO_ARGS):
+        return self.invoke(path, name, METHOD, args)
+
+
+def values(dest, export_file):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    say("FULLNAME", str(client.get(document, "FullName")[2]))
+    say("CAPTION", str(client.get(APP, "Caption")[2]))
+    for name in ("FILEDIA", "PICKFIRST"):
+        hr, (vt, value) = client.call(document, "GetVariable", [bstr(name)])[0:2]
+        say(name, int(vt), int(value))
+    client.call(document, "SetVariable", [bstr("SAVEFILTERINDEX"), i4(6)])
+    sets = str(client.get(document, "SelectionSets")[2])
+    selection = str(client.call(sets, "Add", [bstr("EXPORTED")])[1][1])
+    whole = client.call(selection, "Select", [i4(5)])[0]  # acSelectionSetAll
+    hr = client.call(document, "Export", [bstr(export_file), bstr("dxf"),
+                                          arg(9, dbus.ObjectPath(selection, variant_level=1))])[0]
+    say("EXPORT", int(hr), int(whole))
+    utility = str(client.get(document, "Utility")[2])
+    say("PROMPT", int(client.call(utility, "Prompt", [bstr("Hello from the client")])[0]))
+    return 0
+
+
+def nested(depth):
+    value = arg(3, dbus.Int32(1, variant_level=1))
+    for _ in range(depth):
+        value = arg(0x400C, dbus.Struct(value, signature="qv", variant_level=1))
+    return value
+
+
+def array(vt, bounds, items):
+    return arg(vt, dbus.Struct((dbus.Array([dbus.Struct(b, signature="ii") for b in bounds], signature="(ii)"),
+                                dbus.Array(items, signature="v")), signature="a(ii)av", variant_level=1))
+
+
+def shapes(dest):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    utility = str(client.get(document, "Utility")[2])
+    set_variable = client.dispid(document, "SetVariable")
+    typed = client.dispid(utility, "CreateTypedArray")
+    name = client.dispid(APP, "Name")
+    byte = lambda n: dbus.Byte(n, variant_level=1)
+    rows = [
+        # The three shapes that ended the program.
+        ("byref-variant-as-(ii)", arg(0x400C, dbus.Struct((dbus.Int32(1), dbus.Int32(2)), variant_level=1))),
+        ("byref-variant-as-(a(ii)av)", array(0x400C, [(0, 1)], [dbus.Int32(1, variant_level=1)])),
+        ("i4-array-as-(si)", arg(0x2003, dbus.Struct((dbus.String("x"), dbus.Int32(1)), variant_level=1))),
+        # Basic types other than their codes.
+        ("i4-as-text", arg(3, dbus.String("1", variant_level=1))),
+        ("r8-as-int", arg(5, dbus.Int32(1, variant_level=1))),
+        ("bstr-as-double", arg(8, dbus.Double(1.5, variant_level=1))),
+        ("bool-as-bytes", arg(11, dbus.ByteArray(b"ab", variant_level=1))),
+        ("dispatch-as-text", arg(9, dbus.String("/org/velm/velmc/Application", variant_level=1))),
+        ("unknown-code", arg(0x0049, dbus.Int32(1, variant_level=1))),
+        # Arrays of the wrong element, bounds and items that disagree,
+        # bounds past 32-bit indexes.
+        ("r8-array-of-texts", array(0x2005, [(0, 2)], [dbus.String("a", variant_level=1),
+                                                        dbus.String("b", variant_level=1)])),
+        ("variant-array-of-ints", array(0x200C, [(0, 1)], [dbus.Int32(1, variant_level=1)])),
+        ("fewer-items", array(0x2003, [(0, 4)], [dbus.Int32(1, variant_level=1)])),
+        ("lower-bound-max", array(0x2003, [(2147483647, 2)], [dbus.Int32(1, variant_level=1)] * 2)),
+        ("lower-bound-min-empty", array(0x2003, [(-2147483648, 0)], [])),
+        ("array-code-over-text", arg(0x2003, dbus.String("x", variant_level=1))),
+        # Nesting: within the bus's limits and beyond.
+        ("nested-20", nested(20)),
+        ("nested-100", nested(100)),
+        # A 10 MB array of bytes.
+        ("array-10mb", array(0x2011, [(0, 10 << 20)], [byte(7)] * (10 << 20))),
+    ]
+    for row, value in rows:
+        try:
+            answer = client.invoke(document, None, METHOD, [bstr("USERI1"), value], dispid=set_variable)[0]
+            answer = "%d" % int(answer)
+        except dbus.exceptions.DBusException as e:
+            answer = e.get_dbus_name() or "unsent"
+        except (TypeError, ValueError, OverflowError, RuntimeError):
+            answer = "unsent"
+        if answer == "org.freedesktop.DBus.Error.Disconnected":
+            # The bus daemon closes a connection that sends a value nested
+            # deeper than the bus allows: the next calls need another.
+            client.bus = dbus.SessionBus(private=True)
+        say("SHAPE", row, answer)
+        say("NAME", row, client.get(APP, "Name")[0])
+    # CreateTypedArray of 4,194,304 one-byte items.
+    items = array(0x2011, [(0, 4 << 20)], [byte(1)] * (4 << 20))
+    try:
+        answer = "%d" % int(client.invoke(utility, None, METHOD, [arg(0x400C, arg(0, byte(0))), i4(17), items],
+                                          dispid=typed)[0])
+    except dbus.exceptions.DBusException as e:
+        answer = e.get_dbus_name()
+    say("SHAPE", "typed-array-4m", answer)
+    say("NAME", "typed-array-4m", client.get(APP, "Name")[0])
+    # A method read as a property (ZoomPickWindow, which asks the user).
+    answer = int(client.invoke(APP, None, GET, dispid=0x29)[0])
+    say("SHAPE", "method-as-property", "%d" % answer)
+    say("NAME", "method-as-property", client.get(APP, "Name")[0])
+    return 0
+
+
+class Sink(dbus.service.Object):
+    def __init__(self, bus, path, dest):
+        super().__init__(bus, path)
+        self.second = Client(dbus.SessionBus(private=True), dest)
+        self.documents = None
+
+    @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
+    def Invoke(self, dispid, lcid, flags, args):
+        if dispid == BEGIN_DOC_CLOSE and self.documents:
+            documents, self.documents = self.documents, None
+            try:
+                answer = "%d" % int(self.second.call(documents, "Close")[0])
+            except dbus.exceptions.DBusException as e:
+                answer = e.get_dbus_name()
+            say("INNER", answer)
+        return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
+                dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def reclose(dest):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    client = Client(bus, dest)
+    sink = Sink(bus, "/sink", dest)
+    documents = str(client.get(APP, "Documents")[2])
+    document = str(client.invoke(documents, "Item", METHOD | GET, [i4(0)])[1][1])
+    hr, cookie = bus.call_blocking(dest, document, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                                   (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    sink.documents = documents
+    close = client.dispid(documents, "Close")
+    count = client.dispid(documents, "Count")
+
+    def done(hr, result, byref, excepinfo, argerr):
+        left = client.invoke(documents, None, GET, dispid=count)[1][1]
+        say("OUTER", "%d" % int(hr), int(left))
+        loop.quit()
+
+    def failed(e):
+        say("OUTER", e.get_dbus_name())
+        loop.quit()
+
+    bus.call_async(dest, documents, PREFIX + "Dispatch", "Invoke", "iuqa(qv)", (close, 0, METHOD, NO_ARGS), done,
+                   failed, timeout=120)
+    loop.run()
+    return 0
+
+
+def embed(dest, script):
+    bus = dbus.SessionBus()
+    hr, app = bus.call_blocking(dest, "/org/velm/velmc/Class/C" + APP_CLSID, PREFIX + "ClassFactory",
+                                "CreateInstance", "s", (IID_IDISPATCH,), timeout=120)
+    say("READY", int(hr))
+    client = Client(bus, dest)
+    documents = str(client.get(str(app), "Documents")[2])
+    document = str(client.call(documents, "Add")[1][1])
+    for step in script.split(","):
+        if step == "hide":
+            client.invoke(str(app), "Visible", PUT, [arg(11, dbus.Int16(0, variant_level=1))])
+        elif step == "draw":
+            client.call(document, "SendCommand", [bstr("_LINE 0,0 10,10 \r")])
+            # A program started for embedding answers again once the
+            # command has ended.
+            for _ in range(600):
+                try:
+                    if int(client.get(document, "Saved")[2]) == 0:
+                        break
+                except dbus.exceptions.DBusException as e:
+                    if not e.get_dbus_name().endswith("RetryLater"):
+                        raise
+                GLib.usleep(100000)
+    say("DONE")
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 4 and argv[1] == "values":
+        return values(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "shapes":
+        return shapes(argv[2])
+    if len(argv) >= 3 and argv[1] == "reclose":
+        return reclose(argv[2])
+    if len(argv) >= 4 and argv[1] == "embed":
+        return embed(argv[2], argv[3])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
