@@ -42,6 +42,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddAnnotationCommands(commands);
     AddDrawCommands(commands);
     AddLayoutCommands(commands);
+    AddAddinCommands(commands);
     return commands;
 }
 

@@ -1687,3 +1687,100 @@ TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it an
     SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;Plan;"));
     CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Plan") == "Plan");
 }
+
+namespace {
+bool screenHasWindow(qint64 pid, const QString& name)
+{
+    return screenWindowNames(pid).split(QLatin1Char('\n')).contains(name);
+}
+
+// Waits until one of the process's visible windows has the name and holds
+// the keyboard (given to it while it does not: there is no window manager
+// to give it); whether that happened in time.
+bool screenFocusWindow(qint64 pid, const QString& name)
+{
+    return WaitFor(
+        [&] {
+            QString windows;
+            if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(pid)},
+                               &windows))
+                return false;
+            QString window;
+            for (const QString& candidate : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                QString title;
+                if (screenXdotool({QStringLiteral("getwindowname"), candidate}, &title) && title.trimmed() == name)
+                    window = candidate.trimmed();
+            }
+            QString focus;
+            if (window.isEmpty())
+                return false;
+            if (screenXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
+                focus.trimmed() == window)
+                return true;
+            screenXdotool({QStringLiteral("windowfocus"), window});
+            return false;
+        },
+        kLimitMs, 100);
+}
+// Presses the key until `done` holds (a window that has just taken the
+// keyboard may not take the first press yet); whether it held in time.
+bool screenPressUntil(const QString& key, const std::function<bool()>& done)
+{
+    return WaitFor(
+        [&] {
+            screenXdotool({QStringLiteral("key"), key});
+            return WaitFor(done, 2000, 50);
+        },
+        kLimitMs, 0);
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "APPLOAD's dialog loads the add-in chosen in its file dialog, whose command then "
+                              "prints; its Unload takes the command away again" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("addin.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const QString dialog = QStringLiteral("Load/Unload Applications");
+    const QString sample = QStringLiteral(KR_SAMPLE_ADDIN);
+
+    // FILEDIA is 1: the dialog; its Load... opens the file dialog, where the
+    // add-in's name is typed.
+    const auto shown = [&velmc](const QString& window) { return screenHasWindow(velmc.pid(), window); };
+    screenType(QStringLiteral("APPLOAD"));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), dialog), screenWindowNames(velmc.pid()).toStdString());
+    REQUIRE(screenPressUntil(QStringLiteral("alt+l"), [&] { return shown(QStringLiteral("Load Application")); }));
+    REQUIRE(screenFocusWindow(velmc.pid(), QStringLiteral("Load Application")));
+    screenType(sample);
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Add-in loaded: ") + sample), velmc.report());
+    // The dialog stays until it is closed; its command then ends, the
+    // message of the load in its history.
+    CHECK(WaitFor([&] { return !shown(QStringLiteral("Load Application")); }));
+    REQUIRE(screenFocusWindow(velmc.pid(), dialog));
+    CHECK(screenPressUntil(QStringLiteral("Escape"), [&] { return !shown(dialog); }));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, sample + QStringLiteral(" loaded.")), velmc.report());
+
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    enter(QStringLiteral("KRSAMPLEKRX"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Hello from the sample add-in")),
+                  velmc.report());
+
+    // Unload takes the entry chosen in the list (the last one loaded).
+    screenType(QStringLiteral("APPLOAD"));
+    REQUIRE(screenFocusWindow(velmc.pid(), dialog));
+    CHECK(screenPressUntil(QStringLiteral("alt+u"),
+                           [&] { return velmc.log().contains(QStringLiteral("Add-in unloaded: ") + sample); }));
+    CHECK(screenPressUntil(QStringLiteral("Escape"), [&] { return !shown(dialog); }));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, sample + QStringLiteral(" unloaded.")), velmc.report());
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    enter(QStringLiteral("KRSAMPLEKRX"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command KRSAMPLEKRX")),
+                  velmc.report());
+}
