@@ -1,7 +1,8 @@
 // Add-ins in a running velmc as a user loads them: APPLOAD on the command
 // line (and -APPLOAD), the LISP function that loads applications, the /ld
 // switch and the start-up list; the sample add-in's command runs while it
-// is loaded and is unknown again once it is unloaded. Files that cannot be
+// is loaded and is unknown again once it is unloaded (its C-interface
+// variant gives LISP its function likewise). Files that cannot be
 // loaded are refused with their reason in the history and the system log,
 // and never keep another file of the same name from loading.
 #include "KrProcessTestKit.h"
@@ -91,6 +92,18 @@ TEST_CASE("the sample add-in loaded through APPLOAD, -APPLOAD and the LISP funct
         s.run(QStringLiteral("-APPLOAD;?;"));
         CHECK(s.lastHistory().contains(QStringLiteral("No applications are loaded.")));
     }
+    // A shared object with the C interface's entry alone loads into the
+    // drawing's LISP, whose function it gives.
+    const QString library = programs.copy(QStringLiteral(KR_SAMPLE_ADDIN_CLIB), QStringLiteral("KrSampleLisp.so"));
+    s.run(QStringLiteral("-APPLOAD;L;%1;").arg(library));
+    s.run(QStringLiteral("-APPLOAD;?;"));
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("KrSampleLisp.so (C-interface library) in %1").arg(programs.folder)));
+    s.run(QStringLiteral("(samplehello)"));
+    CHECK(s.lastHistory().contains(kSampleText));
+    s.run(QStringLiteral("-APPLOAD;U;KrSampleLisp.so;"));
+    s.run(QStringLiteral("(samplehello)"));
+    CHECK_FALSE(s.lastHistory().contains(kSampleText));
     // The folder of the last file loaded by name is remembered.
     s.run(QStringLiteral("LASTAPPLOADFOLDER"));
     CHECK(s.lastHistory().contains(QStringLiteral("LASTAPPLOADFOLDER = \"%1/\"").arg(programs.folder)));

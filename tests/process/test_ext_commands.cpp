@@ -416,8 +416,13 @@ TEST_CASE("A start-up script (/b) runs in the first drawing only; LOADSCRIPT run
     s.run(QStringLiteral("LOADSCRIPT;\"%1\";").arg(trusted + QStringLiteral("/scripts/later")));
     CHECK(s.value(QStringLiteral("USERI2")) == QLatin1String("5"));
 
-    s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("untrusted.scr"))));
-    CHECK(s.lastHistory().contains(QStringLiteral("Cannot run script")));
+    const QString untrusted = folders.path(QStringLiteral("untrusted.scr"));
+    s.run(QStringLiteral("LOADSCRIPT;%1;").arg(untrusted));
+    // The refusal says why: the folder and the setting.
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("Cannot run script %1: its folder %2 is not a trusted folder, and SECURELOAD 1")
+            .arg(untrusted, QFileInfo(untrusted).absolutePath())));
+    CHECK(s.velmc->log().contains(QStringLiteral("Cannot run script %1: its folder").arg(untrusted)));
     CHECK(s.value(QStringLiteral("USERI3")) == QLatin1String("0"));
 
     s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("nosuch"))));

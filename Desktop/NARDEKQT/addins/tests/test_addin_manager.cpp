@@ -220,6 +220,10 @@ TEST_CASE("a record takes its name and kind from its file")
         {"/opt/a.b.DLL", "A.B.DLL", 4},  {"/opt/x.tx", "X.TX", 8},    {"/opt/x.krx", "X.KRX", 1},
         {"/opt/x.so", "X.SO", 1}, // a shared object not there: taken as a plug-in module
     };
+    // A shared object is a plug-in module or a C-interface library by the
+    // entry it defines.
+    CHECK(CKrAppInfoImpl(CKrString(KR_SAMPLE_ADDIN)).GetAppType() == 1);
+    CHECK(CKrAppInfoImpl(CKrString(KR_SAMPLE_ADDIN_CLIB)).GetAppType() == 4);
     for (const Row& row : rows) {
         INFO(row.file);
         CKrAppInfoImpl record{CKrString(row.file)};

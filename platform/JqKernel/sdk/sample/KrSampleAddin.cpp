@@ -41,6 +41,7 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
     }
 }
 
+#ifndef KR_SAMPLE_NO_PLUGIN
 #ifdef KR_SAMPLE_MISSING_SYMBOL
 // A build that needs a function nobody offers: it cannot be loaded.
 extern "C" int kr_sample_missing_function();
@@ -78,4 +79,5 @@ KR_ADDIN_EXPORT int KrxEntryPoint(int message, void* host)
         static_cast<CKrxHost*>(host)->AddCommand("KRSAMPLE", "KRSAMPLEKRX", &sampleCommand);
     return 5100;
 }
+#endif
 #endif
