@@ -75,27 +75,33 @@ QString screenLargestWindow(qint64 pid)
     return largest;
 }
 
-// The X window of velmc's main window, once it is mapped and holds the
-// keyboard focus (the X server's own focus window: there is no window
-// manager to give it, so it is given until the server has it); empty when
-// that never happened in time.
-QString screenFocusMainWindow(const Velmc& velmc)
+// The X window that `find` names, once it is mapped and holds the keyboard
+// focus (the X server's own focus window: there is no window manager to
+// give it, so it is given until the server has it); empty when that never
+// happened in time.
+QString screenFocus(const std::function<QString()>& find)
 {
-    QString main;
+    QString window;
     const bool focused = WaitFor(
         [&] {
-            main = screenLargestWindow(velmc.pid());
-            if (main.isEmpty())
+            window = find();
+            if (window.isEmpty())
                 return false;
             QString focus;
             if (screenXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
-                focus.trimmed() == main)
+                focus.trimmed() == window)
                 return true;
-            screenXdotool({QStringLiteral("windowfocus"), main});
+            screenXdotool({QStringLiteral("windowfocus"), window});
             return false;
         },
         kLimitMs, 100);
-    return focused ? main : QString();
+    return focused ? window : QString();
+}
+
+// velmc's main window, focused as above.
+QString screenFocusMainWindow(const Velmc& velmc)
+{
+    return screenFocus([&] { return screenLargestWindow(velmc.pid()); });
 }
 
 // The titles of the process's visible X windows (below).
@@ -1695,34 +1701,23 @@ bool screenHasWindow(qint64 pid, const QString& name)
 }
 
 // Waits until one of the process's visible windows has the name and holds
-// the keyboard (given to it while it does not: there is no window manager
-// to give it); whether that happened in time.
+// the keyboard (focused as above); whether that happened in time.
 bool screenFocusWindow(qint64 pid, const QString& name)
 {
-    return WaitFor(
-        [&] {
-            QString windows;
-            if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                QString::number(pid)},
-                               &windows))
-                return false;
-            QString window;
-            for (const QString& candidate : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                QString title;
-                if (screenXdotool({QStringLiteral("getwindowname"), candidate}, &title) && title.trimmed() == name)
-                    window = candidate.trimmed();
-            }
-            QString focus;
-            if (window.isEmpty())
-                return false;
-            if (screenXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
-                focus.trimmed() == window)
-                return true;
-            screenXdotool({QStringLiteral("windowfocus"), window});
-            return false;
-        },
-        kLimitMs, 100);
+    return !screenFocus([&] {
+               QString windows;
+               screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(pid)},
+                             &windows);
+               for (const QString& candidate : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                   QString title;
+                   if (screenXdotool({QStringLiteral("getwindowname"), candidate}, &title) && title.trimmed() == name)
+                       return candidate.trimmed();
+               }
+               return QString();
+           }).isEmpty();
 }
+
 // Presses the key until `done` holds (a window that has just taken the
 // keyboard may not take the first press yet); whether it held in time.
 bool screenPressUntil(const QString& key, const std::function<bool()>& done)
