@@ -330,12 +330,17 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     CHECK(apps.LoadApplication(&document, CKrString("/opt/new.dll")) == nullptr);
     CHECK(apps.GetCount() == count);
     // A file the gate refuses is not handed to the interface at all; the
-    // refusal says why (the security settings' reason, here none).
+    // refusal says why (the security settings' reason; a plain one where
+    // there are none, as in the runner).
     services.api.calls.clear();
     CHECK(apps.LoadApplication(&document, CKrString("/opt/refused.dll")) == nullptr);
     CHECK(services.api.calls.isEmpty());
     CHECK(gated.contains(QStringLiteral("/opt/refused.dll")));
-    CHECK(QString(apps.GetLastLoadError()) == QStringLiteral("the security settings do not let it load"));
+    const QString why = apps.GetLastLoadError();
+    if (GetKrSecurity())
+        CHECK_FALSE(why.isEmpty());
+    else
+        CHECK(why == QStringLiteral("the security settings do not let it load"));
 
     // Unload: -5001 with ERRNO 80 of this document counts as unloaded.
     services.api.unloadAnswer = -5001;
