@@ -75,8 +75,9 @@ struct ScriptedApi : KrAPIDoubleBase
     int LoadLispFileW(const wchar_t* file) override
     {
         calls << "lisp " + QString::fromWCharArray(file);
-        return 5100;
+        return lispAnswer;
     }
+    int lispAnswer = 5100;
     int EvaluateLispTextW(const wchar_t* text, hvt_resbufW** result) override
     {
         calls << "text " + QString::fromWCharArray(text);
@@ -377,6 +378,11 @@ TEST_CASE("the manager lists what is loaded for a drawing, and the usage data he
         CHECK(names(&first) == QStringList{QStringLiteral("KRLISTCASE.TX")});
         CHECK(apps.UnloadApplication(nullptr, CKrString(QString(tx))));
         CHECK(usage.IsRegistered(apps.GetPluginRecorder()));
+        // A LISP file the engine does not load is not loaded, and says why.
+        services.api.lispAnswer = -5001;
+        CHECK(apps.LoadApplication(&second, CKrString("/opt/list/missing.lsp")) == nullptr);
+        CHECK(QString(apps.GetLastLoadError()) == QStringLiteral("there is no such file"));
+        CHECK(names(&second) == QStringList{QStringLiteral("SECOND.LSP")});
     }
     // Reported when the manager goes, in the order loaded.
     SetKrCIP(previousUsage);
