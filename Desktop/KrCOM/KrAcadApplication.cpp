@@ -99,19 +99,6 @@ bool isKrxAddIn(const CKrAppInfo& app)
            (app.GetAppType() == 0 && QString(app.GetModulePath()).endsWith(QStringLiteral(".krx"), Qt::CaseInsensitive));
 }
 
-// The add-in entry a client names: by the entry's name, else by its
-// module's file name (the file system's letter case).
-CKrAppInfo* KrFindAddIn(CKrApplications& applications, const QString& name)
-{
-    for (int i = 0; i < applications.GetAppInfoCount(); ++i) {
-        CKrAppInfo* app = applications.GetAppInfo(i);
-        if (app && (QString(app->GetName()) == name ||
-                    QFileInfo(QString(app->GetModulePath())).fileName() == QFileInfo(name).fileName()))
-            return app;
-    }
-    return nullptr;
-}
-
 // A member that has no work here: E_NOTIMPL without the frame.
 HRESULT notImplemented()
 {
@@ -460,21 +447,17 @@ HRESULT CKrAcadApplication::LoadArx(BSTR name)
         const QString wanted = KrQStringFromBstr(name);
         if (!services || wanted.isEmpty())
             return E_FAIL;
+        // The add-in manager loads it into the active drawing as every
+        // other route does (its record is found by the full path the name
+        // resolves to); a refusal comes back with its reason.
         CKrApplications& applications = services->GetApplications();
-        CKrAppInfo* app = KrFindAddIn(applications, wanted);
-        if (!app) {
-            // The add-in manager's search: the file as named, on the
-            // support paths; a client's name is never widened further.
-            const CKrString path = services->FindFile(CKrString(wanted));
-            if (path.isEmpty() || !QFileInfo(QString(path)).isFile())
-                return E_FAIL;
-            app = applications.CreateAppInfo(path);
-        }
-        if (!app)
-            return E_FAIL;
-        if (app->IsLoaded())
+        if (applications.LoadApplication(appActiveDocument(), CKrString(wanted)))
             return S_OK;
-        return applications.LoadApp(*app) ? S_OK : E_FAIL;
+        const QString why = applications.GetLastLoadError();
+        return KrComReportError(E_FAIL,
+                                why.isEmpty() ? QStringLiteral("Cannot load %1.").arg(wanted)
+                                              : QStringLiteral("Cannot load %1: %2.").arg(wanted, why),
+                                IID_NULL);
     });
 }
 
@@ -506,7 +489,7 @@ HRESULT CKrAcadApplication::UnloadArx(BSTR name)
         if (!services)
             return E_FAIL;
         CKrApplications& applications = services->GetApplications();
-        const CKrAppInfo* app = KrFindAddIn(applications, KrQStringFromBstr(name));
+        const CKrAppInfo* app = applications.FindApplication(CKrString(KrQStringFromBstr(name)));
         if (!app || !app->IsLoaded())
             return E_FAIL;
         // The add-in manager unloads it from the active drawing; an add-in

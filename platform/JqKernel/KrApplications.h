@@ -4,6 +4,7 @@
 #include "KrString.h"
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class CKrDocument;
 class CKrDocumentManagerReactor;
@@ -87,6 +88,16 @@ public:
     virtual bool UnloadApplication(CKrDocument* /*document*/, const CKrString& /*name*/) { return false; }
     // The record of that name or path, or null.
     virtual CKrAppInfo* FindApplication(const CKrString& /*name*/) const { return nullptr; }
+    // Why the last LoadApplication answered null (the same text the command
+    // window and the system log were given); empty after a load.
+    virtual CKrString GetLastLoadError() const { return CKrString(); }
+    // What is loaded for the document, in load order: the plug-in and TX
+    // modules (loaded for the whole program) and the LISP files and
+    // libraries loaded into that document.
+    virtual std::vector<CKrAppInfo*> GetLoadedApplications(CKrDocument* /*document*/) const { return {}; }
+    // The file dialog's file types for add-ins: descriptions and their
+    // patterns (";"-separated), each closed by "&", and a closing "&".
+    virtual QString GetFileDialogFilter() const { return QString(); }
 
     // Start-up: loading opens and the start-up TX modules load for the
     // application; shut-down: everything unloads from the active document

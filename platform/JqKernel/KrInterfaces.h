@@ -96,6 +96,10 @@ public:
     virtual ~CKrSecurity() = default;
     // Whether the executable file at path may be loaded.
     virtual bool CanLoad(const CKrString& path) = 0;
+    // Why the file at path does not load now, asking nobody: which folder
+    // is not trusted and which setting refuses it; empty when it would
+    // load or no reason is known.
+    virtual CKrString RefusalReason(const CKrString& /*path*/) { return CKrString(); }
 };
 
 // The list of blocked modules, which the drawing kit's module resolution

@@ -1,6 +1,6 @@
 // The system family of the built-ins: environment names, configuration
-// values, the registry, files and folders, the size of extended data and
-// DCL dialogs (with the tiles' action expressions), each through the C
+// values, the registry, files and folders, the size of extended data,
+// loading and unloading applications, and DCL dialogs (with the tiles' action expressions), each through the C
 // interface of the engine's document. A
 // failure the interface reports reads as nil.
 #include "KrAPIDialogPackets.h"
@@ -276,6 +276,31 @@ Value fXdsize(Engine& engine, const Value* a, int, void*)
     return code == 5100 ? Value::integer(size) : Value();
 }
 
+// (arxload application [onfailure]) and (arxunload application
+// [onfailure]): the program's add-in manager loads the application into
+// the engine's document, or unloads it (the manager says why a file does
+// not load). The application's name on success; on failure onfailure when
+// it is given, else an error.
+struct ApplicationRequest
+{
+    const char* function;
+    bool load;
+};
+const ApplicationRequest kApplicationLoad{"ARXLOAD", true};
+const ApplicationRequest kApplicationUnload{"ARXUNLOAD", false};
+
+Value fApplication(Engine& engine, const Value* a, int n, void* data)
+{
+    const auto* request = static_cast<const ApplicationRequest*>(data);
+    CKrAPI2* api = systemApi(engine, request->function);
+    const std::wstring name = wideArg(a[0]);
+    const int code = request->load ? api->LoadApplicationW(name.c_str()) : api->UnloadApplicationW(name.c_str());
+    if (code == 5100)
+        return a[0];
+    if (n > 1)
+        return a[1];
+    raise(QStringLiteral("%1 failed").arg(QLatin1String(request->function)));
+}
 
 // --- DCL dialogs: the current dialog is the engine's active one ----------
 void* activeDialog(Engine& engine, const char* function)
@@ -557,6 +582,9 @@ void KrRegisterSystemBuiltins(krlisp::Engine& engine)
     engine.defineBuiltin(QStringLiteral("VL-FILENAME-EXTENSION"), fFilenamePart, 1, 1, const_cast<PathPart*>(&kExtension));
     engine.defineBuiltin(QStringLiteral("VL-FILENAME-MKTEMP"), fFilenameMktemp, 0, 3);
     engine.defineBuiltin(QStringLiteral("XDSIZE"), fXdsize, 1, 1);
+    engine.defineBuiltin(QStringLiteral("ARXLOAD"), fApplication, 1, 2, const_cast<ApplicationRequest*>(&kApplicationLoad));
+    engine.defineBuiltin(QStringLiteral("ARXUNLOAD"), fApplication, 1, 2,
+                         const_cast<ApplicationRequest*>(&kApplicationUnload));
     engine.defineBuiltin(QStringLiteral("LOAD_DIALOG"), fLoadDialog, 1, 1);
     engine.defineBuiltin(QStringLiteral("UNLOAD_DIALOG"), fUnloadDialog, 1, 1);
     engine.defineBuiltin(QStringLiteral("NEW_DIALOG"), fNewDialog, 2, 4);

@@ -2,8 +2,9 @@
 // The stand-in of the command module "ExtCommands": the document, view,
 // undo, variable, help and layout commands that the program's menus, tabs,
 // windows and command line post, the drawing commands LINE and CIRCLE, the
-// editing commands ERASE, MOVE and COPY, the action recorder's commands
-// and the autosave of changed drawings. The module
+// editing commands ERASE, MOVE and COPY, the action recorder's commands,
+// the add-in commands APPLOAD and -APPLOAD, and the autosave of changed
+// drawings. The module
 // reaches the program only through the kernel's interfaces (system
 // services, document manager, user input, host services) and the kit's
 // command stack, like any command module.

@@ -43,6 +43,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddDrawCommands(commands);
     AddLayoutCommands(commands);
     AddActionCommands(commands);
+    AddAddinCommands(commands);
     return commands;
 }
 

@@ -259,7 +259,8 @@ QString Run::AskYesNoCancel(const QString& question) const
 Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
 {
     FileNameAnswer out;
-    const bool dialogWanted = KrReadVariableNumber("FILEDIA", 1) != 0 && services->GetMainWidget();
+    const bool dialogWanted =
+        !question.commandLine && KrReadVariableNumber("FILEDIA", 1) != 0 && services->GetMainWidget();
     CKrFileNameDialog args;
     args.type = question.save ? 1 : 0;
     args.title = CKrString(question.message);

@@ -103,6 +103,7 @@ struct Run
         QStringList keywords; // options offered on the command line
         QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types (as CKrFileDialog takes them)
         int filterIndex = 0;  // the file type the dialog offers first
+        bool commandLine = false; // asked on the command line whatever FILEDIA says
     };
     struct FileNameAnswer
     {
@@ -147,6 +148,8 @@ void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 // ACTRECORD, ACTSTOP, ACTUSERMESSAGE and ACTBASEPOINT, the action
 // recorder's commands (KrExtActionCommands.cpp).
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
+// APPLOAD and -APPLOAD (KrExtAddinCommands.cpp).
+void AddAddinCommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,
 // else a factor), followed by X (relative to what is shown) or by XP

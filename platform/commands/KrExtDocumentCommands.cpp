@@ -379,7 +379,13 @@ void loadScriptCommand(const Run& run)
     // The engine refuses a file the security settings do not trust, and
     // one it cannot read.
     if (!engine || !engine->RunScript(CKrString(path))) {
-        run.Say(tr("Cannot run script %1.").arg(QDir::toNativeSeparators(path)));
+        CKrSecurity* security = GetKrSecurity();
+        QString why = security ? QString(security->RefusalReason(CKrString(path))) : QString();
+        if (why.isEmpty())
+            why = engine ? tr("it cannot be read") : tr("no script engine runs scripts here");
+        const QString text = tr("Cannot run script %1: %2.").arg(QDir::toNativeSeparators(path), why);
+        logCommand(text);
+        run.Say(text);
         throw OdError(eCantOpenFile, OdString(path));
     }
 }

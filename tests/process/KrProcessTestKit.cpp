@@ -1,5 +1,7 @@
 #include "KrProcessTestKit.h"
+#include <doctest/doctest.h>
 #include "KrWinIpc.h"
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QDirIterator>
 #include <QThread>
@@ -224,6 +226,64 @@ int RunEzdxf(const QString& script, const QStringList& arguments, QString* outpu
     if (output)
         *output = QString::fromUtf8(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+CommandSession::CommandSession() : CommandSession(ownFolders, {}, {}, true) {}
+
+CommandSession::CommandSession(const Folders& in, const QStringList& args, const QMap<QString, QString>& env,
+                               bool enable)
+    : folders(in)
+{
+    if (enable)
+        EnableCommandChannel(folders, QStringLiteral("a"));
+    velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), args, env);
+    REQUIRE(velmc->started());
+    REQUIRE_MESSAGE(velmc->waitForLog(QStringLiteral("| Execute Application\n")), velmc->report());
+    // Questions and file names on the command line.
+    send(QStringLiteral("FILEDIA;0;"));
+}
+
+void CommandSession::send(const QString& text)
+{
+    CHECK_MESSAGE(SendCommand(folders, QStringLiteral("a"), text), text.toStdString());
+}
+
+void CommandSession::run(const QString& text)
+{
+    send(text);
+    settle();
+}
+
+void CommandSession::settle()
+{
+    const QString mark = QStringLiteral("KRMARK%1").arg(++marks);
+    send(mark);
+    REQUIRE_MESSAGE(velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("command ") + mark), velmc->report());
+}
+
+QString CommandSession::lastHistory() const
+{
+    const QString all = history();
+    const int at = all.lastIndexOf(QStringLiteral("command KRMARK%1").arg(marks - 1));
+    return marks > 1 && at >= 0 ? all.mid(at) : all;
+}
+
+QString CommandSession::value(const QString& name)
+{
+    run(name + QStringLiteral(";x;"));
+    const QRegularExpression shown(QStringLiteral("Enter new value for %1 <([^>]*)>: ").arg(name));
+    QRegularExpressionMatchIterator it = shown.globalMatch(lastHistory());
+    QString last;
+    while (it.hasNext())
+        last = it.next().captured(1);
+    return last;
+}
+
+QString CommandSession::openDrawing()
+{
+    run(QStringLiteral("DWGNAME"));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("DWGNAME = \"([^\"]*)\"")).match(lastHistory());
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace KrProcessTest

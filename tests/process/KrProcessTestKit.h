@@ -106,6 +106,34 @@ void EnableCommandChannel(const Folders& folders, const QString& name);
 inline const QString kTranscriptFile = QStringLiteral("transcript.txt");
 bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1);
 
+// A velmc with its command channel, at its command prompt, with FILEDIA 0
+// (questions and file names on the command line): texts sent run like
+// typed input (each ";" ends an answer), and the history tells what came
+// of them.
+struct CommandSession
+{
+    Folders ownFolders;
+    const Folders& folders;
+    std::unique_ptr<Velmc> velmc;
+    int marks = 0;
+
+    CommandSession();
+    // A velmc in the given folders (whose command channel is enabled
+    // unless `enable`) with start-up arguments and environment.
+    CommandSession(const Folders& in, const QStringList& args, const QMap<QString, QString>& env, bool enable = false);
+    void send(const QString& text);
+    // Sends the text, then waits until everything sent has run.
+    void run(const QString& text);
+    void settle();
+    QString history() const { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); }
+    // The history after the last mark.
+    QString lastHistory() const;
+    // The value shown for a variable: its prompt, answered with a value it
+    // refuses (so that nothing changes).
+    QString value(const QString& name);
+    QString openDrawing();
+};
+
 // Runs python3 with ezdxf (the one the build found; empty when it has
 // none) on the script with the arguments; its exit status, or -1 when it did
 // not run. What it wrote is in output.

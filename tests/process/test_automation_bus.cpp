@@ -439,6 +439,65 @@ TEST_CASE("bus: a by-reference argument comes back filled: the utility's typed a
     CHECK(velmc.finish() == 0);
 }
 
+TEST_CASE("bus: LoadArx of the sample add-in makes its command run and lists it, UnloadArx takes the command "
+          "away; an untrusted copy is refused with its reason")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    const QString untrusted = folders.path(QStringLiteral("downloads/KrSampleAddin.so"));
+    REQUIRE(QDir().mkpath(QFileInfo(untrusted).absolutePath()));
+    REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), untrusted));
+    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString dest = instanceName(velmc.pid());
+    const auto dispid = [&](const char* name) {
+        const Result r = call(dest, kApplicationPath, kPrefix + QStringLiteral("Dispatch.GetIDsOfNames"),
+                              {QStringLiteral("['%1']").arg(QLatin1String(name)), QStringLiteral("uint32 0")});
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\(0, \\[(-?[0-9]+)\\]\\)$")).match(r.out);
+        REQUIRE_MESSAGE(m.hasMatch(), (r.out + r.err).toStdString());
+        return m.captured(1).toLongLong();
+    };
+    const auto method = [&](const char* name, const QString& file) {
+        return invoke(dest, kApplicationPath, dispid(name), 1, QStringLiteral("[(uint16 8, <'%1'>)]").arg(file));
+    };
+    // The sample's command: whether it printed its text this time.
+    int runs = 0;
+    const auto commandPrints = [&] {
+        const QString before = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRSAMPLEKRX")));
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRBUSMARK%1").arg(++runs)));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command KRBUSMARK%1").arg(runs)),
+                        velmc.report());
+        const QString after = folders.sessionFile(QStringLiteral("a"), kTranscriptFile).mid(before.size());
+        return after.count(QStringLiteral("Hello from the sample add-in")) == 1;
+    };
+    CHECK_FALSE(commandPrints());
+
+    // DISP_E_EXCEPTION, whose exception is E_FAIL with the reason as its
+    // description.
+    Result r = method("LoadArx", untrusted);
+    CHECK_MESSAGE(r.out.startsWith(QStringLiteral("(-2147352567, ")), r.out.toStdString());
+    CHECK_MESSAGE(r.out.contains(QStringLiteral("(-2147467259, '', 'Cannot load %1: its folder").arg(untrusted)),
+                  r.out.toStdString());
+    CHECK(velmc.log().contains(QStringLiteral("Add-in not loaded: %1: its folder").arg(untrusted)));
+    CHECK_FALSE(commandPrints());
+
+    // The sample beside velmc, by its path; unloaded by its file's name.
+    r = method("LoadArx", QStringLiteral(KR_SAMPLE_ADDIN));
+    CHECK_MESSAGE(r.out.startsWith(QStringLiteral("(0, ")), (r.out + r.err).toStdString());
+    CHECK(commandPrints());
+    r = invoke(dest, kApplicationPath, dispid("ListArx"), 1);
+    CHECK_MESSAGE(r.out.contains(QStringLiteral("KRSAMPLEADDIN.SO")), r.out.toStdString());
+    r = method("UnloadArx", QStringLiteral("KrSampleAddin.so"));
+    CHECK_MESSAGE(r.out.startsWith(QStringLiteral("(0, ")), (r.out + r.err).toStdString());
+    CHECK_FALSE(commandPrints());
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
 TEST_CASE("bus: a sink's cancel of BeginQuit keeps the program running; Quit without a veto ends it")
 {
     const struct Row

@@ -419,8 +419,13 @@ TEST_CASE("A start-up script (/b) runs in the first drawing only; LOADSCRIPT run
     s.run(QStringLiteral("LOADSCRIPT;\"%1\";").arg(trusted + QStringLiteral("/scripts/later")));
     CHECK(s.value(QStringLiteral("USERI2")) == QLatin1String("5"));
 
-    s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("untrusted.scr"))));
-    CHECK(s.lastHistory().contains(QStringLiteral("Cannot run script")));
+    const QString untrusted = folders.path(QStringLiteral("untrusted.scr"));
+    s.run(QStringLiteral("LOADSCRIPT;%1;").arg(untrusted));
+    // The refusal says why: the folder and the setting.
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("Cannot run script %1: its folder %2 is not a trusted folder, and SECURELOAD 1")
+            .arg(untrusted, QFileInfo(untrusted).absolutePath())));
+    CHECK(s.velmc->log().contains(QStringLiteral("Cannot run script %1: its folder").arg(untrusted)));
     CHECK(s.value(QStringLiteral("USERI3")) == QLatin1String("0"));
 
     s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("nosuch"))));
@@ -435,10 +440,13 @@ TEST_CASE("A start-up script (/b) outside the trusted folders is refused where a
     extWriteScript(script, "USERI1\n7\n");
     Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/nologo"), QStringLiteral("/b"), script});
     REQUIRE(velmc.started());
-    const QString refusal = QStringLiteral("Cannot run the start-up script %1: its folder %2 is not a trusted folder. "
-                                           "To trust it, add %2 to TRUSTEDPATHS")
+    // The setting that refuses it is named too.
+    const QString refusal = QStringLiteral("Cannot run the start-up script %1: its folder %2 is not a trusted folder, "
+                                           "and SECURELOAD 1 loads such a file only when asked to")
                                 .arg(script, QFileInfo(script).absolutePath());
     CHECK_MESSAGE(velmc.waitForLog(refusal), velmc.report());
+    CHECK(velmc.log().contains(
+        QStringLiteral("To trust it, add %1 to TRUSTEDPATHS").arg(QFileInfo(script).absolutePath())));
     // The alert of a session with a screen is a record of its own here
     // (no dialog can show offscreen).
     CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("MessageBox")), velmc.report());

@@ -76,27 +76,33 @@ QString screenLargestWindow(qint64 pid)
     return largest;
 }
 
-// The X window of velmc's main window, once it is mapped and holds the
-// keyboard focus (the X server's own focus window: there is no window
-// manager to give it, so it is given until the server has it); empty when
-// that never happened in time.
-QString screenFocusMainWindow(const Velmc& velmc)
+// The X window that `find` names, once it is mapped and holds the keyboard
+// focus (the X server's own focus window: there is no window manager to
+// give it, so it is given until the server has it); empty when that never
+// happened in time.
+QString screenFocus(const std::function<QString()>& find)
 {
-    QString main;
+    QString window;
     const bool focused = WaitFor(
         [&] {
-            main = screenLargestWindow(velmc.pid());
-            if (main.isEmpty())
+            window = find();
+            if (window.isEmpty())
                 return false;
             QString focus;
             if (screenXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
-                focus.trimmed() == main)
+                focus.trimmed() == window)
                 return true;
-            screenXdotool({QStringLiteral("windowfocus"), main});
+            screenXdotool({QStringLiteral("windowfocus"), window});
             return false;
         },
         kLimitMs, 100);
-    return focused ? main : QString();
+    return focused ? window : QString();
+}
+
+// velmc's main window, focused as above.
+QString screenFocusMainWindow(const Velmc& velmc)
+{
+    return screenFocus([&] { return screenLargestWindow(velmc.pid()); });
 }
 
 // The titles of the process's visible X windows (below).
@@ -2118,4 +2124,90 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: typed LISP shows its value or its e
                   velmc.report());
     CHECK(transcript().contains(
         QStringLiteral("Command: LINE\nSpecify first point: 3,4\nSpecify next point or [Undo]: 13,4\n")));
+}
+
+namespace {
+bool screenHasWindow(qint64 pid, const QString& name)
+{
+    return screenWindowNames(pid).split(QLatin1Char('\n')).contains(name);
+}
+
+// Waits until one of the process's visible windows has the name and holds
+// the keyboard (focused as above); whether that happened in time.
+bool screenFocusWindow(qint64 pid, const QString& name)
+{
+    return !screenFocus([&] {
+               QString windows;
+               screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(pid)},
+                             &windows);
+               for (const QString& candidate : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                   QString title;
+                   if (screenXdotool({QStringLiteral("getwindowname"), candidate}, &title) && title.trimmed() == name)
+                       return candidate.trimmed();
+               }
+               return QString();
+           }).isEmpty();
+}
+
+// Presses the key until `done` holds (a window that has just taken the
+// keyboard may not take the first press yet); whether it held in time.
+bool screenPressUntil(const QString& key, const std::function<bool()>& done)
+{
+    return WaitFor(
+        [&] {
+            screenXdotool({QStringLiteral("key"), key});
+            return WaitFor(done, 2000, 50);
+        },
+        kLimitMs, 0);
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "APPLOAD's dialog loads the add-in chosen in its file dialog, whose command then "
+                              "prints; its Unload takes the command away again" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("addin.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const QString dialog = QStringLiteral("Load/Unload Applications");
+    const QString sample = QStringLiteral(KR_SAMPLE_ADDIN);
+
+    // FILEDIA is 1: the dialog; its Load... opens the file dialog, where the
+    // add-in's name is typed.
+    const auto shown = [&velmc](const QString& window) { return screenHasWindow(velmc.pid(), window); };
+    screenType(QStringLiteral("APPLOAD"));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), dialog), screenWindowNames(velmc.pid()).toStdString());
+    REQUIRE(screenPressUntil(QStringLiteral("alt+l"), [&] { return shown(QStringLiteral("Load Application")); }));
+    REQUIRE(screenFocusWindow(velmc.pid(), QStringLiteral("Load Application")));
+    screenType(sample);
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Add-in loaded: ") + sample), velmc.report());
+    // The dialog stays until it is closed; its command then ends, the
+    // message of the load in its history.
+    CHECK(WaitFor([&] { return !shown(QStringLiteral("Load Application")); }));
+    REQUIRE(screenFocusWindow(velmc.pid(), dialog));
+    CHECK(screenPressUntil(QStringLiteral("Escape"), [&] { return !shown(dialog); }));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, sample + QStringLiteral(" loaded.")), velmc.report());
+
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    enter(QStringLiteral("KRSAMPLEKRX"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Hello from the sample add-in")),
+                  velmc.report());
+
+    // Unload takes the entry chosen in the list (the last one loaded).
+    screenType(QStringLiteral("APPLOAD"));
+    REQUIRE(screenFocusWindow(velmc.pid(), dialog));
+    CHECK(screenPressUntil(QStringLiteral("alt+u"),
+                           [&] { return velmc.log().contains(QStringLiteral("Add-in unloaded: ") + sample); }));
+    CHECK(screenPressUntil(QStringLiteral("Escape"), [&] { return !shown(dialog); }));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, sample + QStringLiteral(" unloaded.")), velmc.report());
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    enter(QStringLiteral("KRSAMPLEKRX"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command KRSAMPLEKRX")),
+                  velmc.report());
 }

@@ -162,6 +162,31 @@ public:
     void LoadStartupApps() override {}
     void UnloadAll() override {}
     int GetLoadedCount() const override { return 0; }
+    // Loads the file of the support folder named (its entry made), unless
+    // refusing, which has its reason.
+    CKrAppInfo* LoadApplication(CKrDocument*, const CKrString& name) override
+    {
+        const QString path = supportFolder + QLatin1Char('/') + QString(name);
+        lastError = QFileInfo::exists(path) ? (refuse ? QStringLiteral("its folder is not trusted") : QString())
+                                            : QStringLiteral("there is no such file");
+        if (!lastError.isEmpty())
+            return nullptr;
+        CKrAppInfo* app = CreateAppInfo(CKrString(path));
+        static_cast<AmAddIn*>(app)->loaded = true;
+        return app;
+    }
+    CKrString GetLastLoadError() const override { return CKrString(lastError); }
+    // The entry of that path or file name.
+    CKrAppInfo* FindApplication(const CKrString& name) const override
+    {
+        for (const auto& entry : entries)
+            if (QString(entry->GetModulePath()) == QString(name) ||
+                QFileInfo(QString(entry->GetModulePath())).fileName() == QString(name))
+                return entry.get();
+        return nullptr;
+    }
+    QString supportFolder;
+    QString lastError;
     // Unloads the entry of that module path, unless refusing; the names
     // asked for are kept.
     bool UnloadApplication(CKrDocument*, const CKrString& name) override
@@ -182,14 +207,8 @@ class AmServices : public CKrSystemServicesStub
 public:
     CKrDocumentManagerStub documents;
     AmAddIns addIns;
-    QString supportFolder;
     CKrDocumentManager& GetDocumentManager() override { return documents; }
     CKrApplications& GetApplications() override { return addIns; }
-    CKrString FindFile(const CKrString& name, bool, OdRxObject*, int) override
-    {
-        const QString path = supportFolder + QLatin1Char('/') + QString(name);
-        return QFileInfo::exists(path) ? CKrString(path) : CKrString();
-    }
 };
 
 // A root extension that keeps the call records.
@@ -222,7 +241,7 @@ struct AmWorld
     AmWorld()
     {
         KrWin::SetRegistryFiles(folder.filePath("machine.ini"), folder.filePath("user.ini"));
-        services.supportFolder = folder.path();
+        services.addIns.supportFolder = folder.path();
         app.window = &window;
         SetKrApplication(&app);
         SetKrSystemServices(&services);
@@ -523,12 +542,15 @@ TEST_CASE_FIXTURE(AmWorld, "add-ins and modules are listed, loaded by name, and 
     REQUIRE(application->ListArx(&list) == S_OK);
     CHECK(amTexts(list) == QStringList({"TOOLS.KRX", "MORE.KRX"}));
 
+    // A load the add-in manager refuses fails with its reason.
     CHECK(application->LoadArx(CComBSTR(QStringLiteral("missing.krx"))) == E_FAIL);
+    CHECK(KrComPeekErrorDescription() == QStringLiteral("Cannot load missing.krx: there is no such file."));
     QFile file(folder.filePath("extra.krx"));
     REQUIRE(file.open(QIODevice::WriteOnly));
     file.close();
     services.addIns.refuse = true;
     CHECK(application->LoadArx(CComBSTR(QStringLiteral("extra.krx"))) == E_FAIL);
+    CHECK(KrComPeekErrorDescription() == QStringLiteral("Cannot load extra.krx: its folder is not trusted."));
     services.addIns.refuse = false;
     CHECK(application->LoadArx(CComBSTR(QStringLiteral("extra.krx"))) == S_OK);
     REQUIRE(services.addIns.entries.size() == 4u);

@@ -1,9 +1,12 @@
 // The add-in records and the manager's loads by name and by mask, the file
 // search of add-ins, the file dialog's filter and the profile's add-in list.
 #include "KrAddinsImpl.h"
+#include "KrAddin.h"
 #include "KrAPI.h"
+#include "KrLogger.h"
 #include "KrARX.h"
 #include "KrDocumentManager.h"
+#include "KrCIP.h"
 #include "KrInterfaces.h"
 #include "KrLISPKernel.h"
 #include "KrModuleEvents.h"
@@ -38,6 +41,41 @@ QString suffixOf(const QString& path)
 
 QString tr(const char* text) { return QCoreApplication::translate("CKrApplicationsImpl", text); }
 
+// The file a module path loads: a ".dll" name that is not there is the
+// ".so" file of its base name (as the module loader takes it).
+QString moduleFileOf(const QString& path)
+{
+    if (!QFileInfo(path).exists() && path.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive)) {
+        const QString shared = path.left(path.size() - 4) + QStringLiteral(".so");
+        if (QFileInfo(shared).isFile())
+            return shared;
+    }
+    return path;
+}
+
+// Why a module file cannot be an add-in of the kind (a plug-in module, or
+// a C-interface library), read from the file; empty when nothing speaks
+// against it.
+QString moduleProblem(const KrModuleFacts& facts, bool plugin)
+{
+    if (!facts.exists)
+        return tr("there is no such file");
+    if (!facts.sharedObject)
+        return tr("it is not an add-in: it is not a shared object of this platform (64-bit ELF)");
+    if (plugin && !facts.pluginEntry)
+        return facts.addinEntry ? tr("it is not a plug-in module: it has no entry point %1 (it is a C-interface "
+                                     "library, which loads under a .so or .dll name)")
+                                      .arg(QStringLiteral(KRX_ENTRY_NAME))
+                                : tr("it is not an add-in: it has no entry point %1").arg(QStringLiteral(KRX_ENTRY_NAME));
+    if (!plugin && !facts.addinEntry)
+        return tr("it is not a C-interface library: it has no entry point %1").arg(QStringLiteral(KR_ADDIN_ENTRY_NAME));
+    const QStringList& known = KrKnownKrxApiVersions();
+    if (!facts.krxApiVersion.isEmpty() && !known.contains(facts.krxApiVersion))
+        return tr("it was built for the KRX API version %1, which this program does not have (it has %2)")
+            .arg(facts.krxApiVersion, known.join(QStringLiteral(", ")));
+    return QString();
+}
+
 CKrAPI2* apiOf(CKrDocument* document)
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -63,6 +101,19 @@ QStringList supportFolders()
 } // namespace kraddinmanager_detail
 
 using namespace kraddinmanager_detail;
+
+void KrLogAddinRefusal(const QString& file, const QString& why)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrAppInfoImpl::Load", 0x21, 1,
+           QStringLiteral("Add-in not loaded: %1: %2").arg(QDir::toNativeSeparators(file), why));
+}
+
+void KrReportAddinRefusal(const QString& file, const QString& why)
+{
+    KrLogAddinRefusal(file, why);
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteMessage(CKrString(tr("Cannot load %1: %2.").arg(QDir::toNativeSeparators(file), why)));
+}
 
 // --- the record ---------------------------------------------------------------------
 
@@ -91,6 +142,14 @@ int CKrAppInfoImpl::TypeFromSuffix(const QString& path)
         return kDll;
     if (suffix == QLatin1String("tx"))
         return kTx;
+    // The platform's own module files hold either kind: a module with the
+    // plug-in entry is a plug-in module, one with the C interface's entry
+    // alone a C-interface library (any other is taken as a plug-in module,
+    // which its load then refuses, saying why).
+    if (suffix == QLatin1String("so")) {
+        const KrModuleFacts facts = KrInspectModule(path);
+        return facts.addinEntry && !facts.pluginEntry ? kDll : kKrx;
+    }
     return 0;
 }
 
@@ -116,12 +175,15 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
     switch (m_type) {
     case kKrx: return LoadKrx();
     case kLisp:
-        // The document's engine loads the file (its load check decides);
-        // without a document nothing is loaded, and that is no failure.
+        // The document's engine loads the file (its load check decides, and
+        // it says what went wrong); without a document nothing is loaded,
+        // and that is no failure.
         if (CKrAPI2* api = apiOf(document)) {
             CKrLispHelper::EnableLisp lisp(document);
             const std::wstring file = QString(m_modulePath).toStdWString();
-            api->LoadLispFileW(file.c_str());
+            if (api->LoadLispFileW(file.c_str()) != 5100)
+                return Refuse(QFileInfo::exists(m_modulePath) ? tr("LISP stopped loading it (its message is above)")
+                                                               : tr("there is no such file"));
         }
         loaded = true;
         break;
@@ -138,10 +200,19 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
         }
         if (m_state == kPendingError)
             m_state = kNotLoaded; // this load's outcome counts
+        if (QFileInfo::exists(moduleFileOf(m_modulePath))) {
+            const QString problem = moduleProblem(KrInspectModule(moduleFileOf(m_modulePath)), false);
+            if (!problem.isEmpty())
+                return Refuse(problem);
+        }
         if (LoadDll(document))
             loaded = true;
         else if (m_state == kPendingError)
             return false; // loaded with an error pending: not a success
+        else
+            return Refuse(QFileInfo::exists(moduleFileOf(m_modulePath))
+                              ? tr("the C interface did not load it (its message is above)")
+                              : tr("there is no such file"));
         break;
     case kTx:
         if (m_state == kLoaded)
@@ -153,7 +224,8 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
         loaded = bool(module);
         break;
     }
-    default: loaded = false;
+    default:
+        return Refuse(tr("it is none of the kinds of add-in loaded here (.so, .krx, .lsp, .mnl, .dll, .tx)"));
     }
     if (loaded) {
         if (m_state != kLoaded)
@@ -173,9 +245,15 @@ bool CKrAppInfoImpl::LoadKrx()
     CKrSystemServices* services = GetKrSystemServices();
     CKrARX* host = nullptr;
     if (services && !m_modulePath.isEmpty()) {
-        QString version = ReadKrxApiVersion(m_modulePath);
+        // Nothing is handed to the host that cannot be a plug-in module of
+        // this program.
+        const KrModuleFacts facts = KrInspectModule(m_modulePath);
+        const QString problem = moduleProblem(facts, true);
+        if (!problem.isEmpty())
+            return Refuse(problem);
+        QString version = facts.krxApiVersion;
         if (version.isEmpty())
-            version = QStringLiteral("2025_20");
+            version = KrKnownKrxApiVersions().first();
         const QString current = services->GetKrxApiVersion();
         if (current.isEmpty() || current == version) {
             host = services->LoadExtendedApi();
@@ -194,16 +272,27 @@ bool CKrAppInfoImpl::LoadKrx()
                 --g_loadCounter;
                 m_loadIndex = -1;
                 const QString why = QString::fromUtf8(host->GetLastError());
-                if (!why.isEmpty())
-                    services->WriteToCommandLine(CKrString(why));
+                return Refuse(why.isEmpty() ? tr("the plug-in host did not load it") : why);
             }
-        } else {
-            services->WriteToCommandLine(CKrString(QCoreApplication::translate(
-                "CKrAppInfo", "Already loaded another plugin with different KRX API version.")));
+            return Refuse(tr("the plug-in host is not available"));
         }
+        const QString conflict =
+            QCoreApplication::translate("CKrAppInfo", "Already loaded another plugin with different KRX API version.");
+        services->WriteToCommandLine(CKrString(conflict));
+        m_loadError = conflict;
+        KrLogAddinRefusal(m_modulePath, conflict);
     }
     m_state = kLoadFailed;
     m_loadIndex = -1;
+    return false;
+}
+
+bool CKrAppInfoImpl::Refuse(const QString& why)
+{
+    m_state = kLoadFailed;
+    m_loadIndex = -1;
+    m_loadError = why;
+    KrReportAddinRefusal(m_modulePath, why);
     return false;
 }
 
@@ -503,19 +592,62 @@ CKrAppInfo* CKrApplicationsImpl::LoadApplication(CKrDocument* document, const CK
         record = CreateApplication(path);
     bool loaded = false;
     // Every file passes the load gate, whatever its kind.
-    if (CanLoad(record->GetModulePath()))
-        KrThreadUtils::Task::StaticExecuteInMainThread([&] { loaded = record->Load(document); }, true, false);
+    KrThreadUtils::Task::StaticExecuteInMainThread(
+        [&] { loaded = PassesGate(*record) && record->Load(document); }, true, false);
     if (!loaded) {
+        m_lastLoadError = record->GetLoadError();
         // Only a record this call made goes: the user's configured add-in
         // stays, for the next start and the next profile save.
         if (created)
             RemoveApplication(record);
         return nullptr;
     }
+    m_lastLoadError.clear();
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrApplicationsImpl::LoadApplication", 0x21, 1,
+           QStringLiteral("Add-in loaded: %1").arg(QString(record->GetModulePath())));
     AddPair(document, record);
     if (created)
         record->SetLoadControls(4);
+    if (CKrCIPPluginRecorder* recorder = GetPluginRecorder())
+        recorder->AddPlugin(record);
     return record;
+}
+
+bool CKrApplicationsImpl::PassesGate(CKrAppInfoImpl& record) const
+{
+    if (CanLoad(record.GetModulePath()))
+        return true;
+    CKrSecurity* security = GetKrSecurity();
+    const QString why = security ? QString(security->RefusalReason(record.GetModulePath())) : QString();
+    return record.Refuse(why.isEmpty() ? tr("the security settings do not let it load") : why);
+}
+
+std::vector<CKrAppInfo*> CKrApplicationsImpl::GetLoadedApplications(CKrDocument* document) const
+{
+    std::vector<CKrAppInfoImpl*> loaded;
+    for (const auto& app : m_apps) {
+        if (app->GetState() != CKrAppInfoImpl::kLoaded)
+            continue;
+        const bool wholeProgram = app->GetAppType() == CKrAppInfoImpl::kKrx || app->GetAppType() == CKrAppInfoImpl::kTx;
+        if (wholeProgram || std::find(m_pairs.begin(), m_pairs.end(), std::make_pair(document, app.get())) != m_pairs.end())
+            loaded.push_back(app.get());
+    }
+    std::stable_sort(loaded.begin(), loaded.end(), [](const CKrAppInfoImpl* a, const CKrAppInfoImpl* b) {
+        return a->GetLoadIndex() < b->GetLoadIndex();
+    });
+    return std::vector<CKrAppInfo*>(loaded.begin(), loaded.end());
+}
+
+CKrCIPPluginRecorder* CKrApplicationsImpl::GetPluginRecorder()
+{
+    CKrCIP* service = GetKrCIP();
+    if (!service)
+        return nullptr;
+    if (!m_recorderRegistered) {
+        service->RegisterRecorder(&m_pluginRecorder);
+        m_recorderRegistered = true;
+    }
+    return &m_pluginRecorder;
 }
 
 bool CKrApplicationsImpl::UnloadApplication(CKrDocument* document, const CKrString& name)
@@ -523,8 +655,12 @@ bool CKrApplicationsImpl::UnloadApplication(CKrDocument* document, const CKrStri
     auto* record = static_cast<CKrAppInfoImpl*>(FindApplication(ResolveApplicationPath(name)));
     if (!record)
         return false;
+    const bool loaded = record->GetState() == CKrAppInfoImpl::kLoaded;
     const bool unloaded = record->Unload(document);
     RemovePair(document, record);
+    if (unloaded && loaded)
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrApplicationsImpl::UnloadApplication", 0x21, 1,
+               QStringLiteral("Add-in unloaded: %1").arg(QString(record->GetModulePath())));
     if (unloaded)
         RemoveApplication(record);
     return unloaded;
@@ -541,7 +677,7 @@ void CKrApplicationsImpl::LoadApplicationsByMask(CKrDocument* document, int type
         if (record->GetAppType() == CKrAppInfoImpl::kKrx &&
             (record->GetState() == CKrAppInfoImpl::kLoaded || record->GetState() == CKrAppInfoImpl::kPendingError))
             continue;
-        if (CanLoad(record->GetModulePath()))
+        if (PassesGate(*record))
             record->Load(document);
         AddPair(document, record);
     }
@@ -572,13 +708,16 @@ void CKrApplicationsImpl::UnloadApplicationsByMask(CKrDocument* document, int ty
     }
 }
 
-QString CKrApplicationsImpl::GetFileDialogFilter()
+QString CKrApplicationsImpl::GetFileDialogFilter() const
 {
     QString filter;
     const auto item = [&filter](const QString& description, const QString& patterns) {
         filter += description + QLatin1Char('&') + patterns + QLatin1Char('&');
     };
-    item(tr("All supported Formats (*.krx;*.lsp;*.mnl;*.dll;*.tx)"), QStringLiteral("*.krx;*.lsp;*.mnl;*.dll;*.tx"));
+    // Add-in modules here are shared objects (".so") as well.
+    item(tr("All supported Formats (*.so;*.krx;*.lsp;*.mnl;*.dll;*.tx)"),
+         QStringLiteral("*.so;*.krx;*.lsp;*.mnl;*.dll;*.tx"));
+    item(tr("Add-in Modules (*.so)"), QStringLiteral("*.so"));
     item(tr("KRX Files (*.krx)"), QStringLiteral("*.krx"));
     item(tr("Lisp Files (*.lsp *.mnl)"), QStringLiteral("*.lsp;*.mnl"));
     CKrResources* resources = GetKrResources();
@@ -638,7 +777,9 @@ void CKrApplicationsImpl::ReadStartupList(const QString& listFile, const QString
             line.chop(1);
         if (line.isEmpty())
             continue;
-        if (suffixOf(line).compare(suffix, Qt::CaseInsensitive) != 0)
+        // A plug-in module may also be named by its shared-object file.
+        const bool sharedObject = type == CKrAppInfoImpl::kKrx && suffixOf(line).compare(QLatin1String("so"), Qt::CaseInsensitive) == 0;
+        if (suffixOf(line).compare(suffix, Qt::CaseInsensitive) != 0 && !sharedObject)
             line += QLatin1Char('.') + suffix;
         const QString name = QFileInfo(line).fileName();
         QString path;

@@ -4,6 +4,7 @@
 #include "KrAPI.h"
 #include "KrCommandExpression.h"
 #include "KrCommandToken.h"
+#include "KrCIP.h"
 #include "KrDatabase.h"
 #include "KrLISPKernel.h"
 #include "KrLISPObject.h"
@@ -90,6 +91,13 @@ void CKrLISPModule::Unload()
 CKrApplicationsImpl::~CKrApplicationsImpl()
 {
     UnloadAll();
+    // The usage data hears of the add-ins loaded in this run.
+    if (m_recorderRegistered) {
+        if (CKrCIP* service = GetKrCIP()) {
+            m_pluginRecorder.Report();
+            service->UnregisterRecorder(&m_pluginRecorder);
+        }
+    }
 }
 
 CKrAppInfo* CKrApplicationsImpl::CreateAppInfo(const CKrString& modulePath)
@@ -118,8 +126,12 @@ bool CKrApplicationsImpl::LoadApp(CKrAppInfo& entry)
     if (app.m_module)
         return true;
     if (!CanLoad(app.GetModulePath())) {
-        KR_VELM_LOG("CKrApplicationsImpl::LoadApp",
-                    QStringLiteral("Add-in %1 not loaded: %2 is not allowed to load").arg(app.GetName(), app.GetModulePath()));
+        CKrSecurity* security = GetKrSecurity();
+        const QString why = security ? QString(security->RefusalReason(app.GetModulePath())) : QString();
+        KrReportAddinRefusal(app.GetModulePath(),
+                             why.isEmpty() ? QCoreApplication::translate("CKrApplicationsImpl",
+                                                                         "the security settings do not let it load")
+                                           : why);
         return false;
     }
     app.m_module = LoadModuleLibrary(app.GetModulePath());
@@ -219,7 +231,9 @@ void CKrApplicationsImpl::LoadDocumentStartupAddins(CKrDocument* document)
     LoadMenuLispFiles(document);
     LoadApplicationsByMask(document, CKrAppInfoImpl::kLisp, 2);
     ReadKrxStartupList();
-    LoadApplicationsByMask(document, CKrAppInfoImpl::kKrx, 2);
+    // The plug-in modules of the start-up list ("acad.rx", reason 8) load
+    // with those marked for start-up.
+    LoadApplicationsByMask(document, CKrAppInfoImpl::kKrx, 2 | 8);
     ReadTxStartupList();
     LoadApplicationsByMask(document, CKrAppInfoImpl::kTx, 8);
     LoadApplicationsByMask(document, CKrAppInfoImpl::kDll, 2);
@@ -254,12 +268,11 @@ bool CKrApplicationsImpl::StartupScriptTrusted(const QString& path)
         return true; // a missing file is reported by the script command
     // The refusal stands, and is said where a batch run and a person see it:
     // on standard error and in the system log always, and in an alert.
-    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    QString why = security->RefusalReason(CKrString(file));
+    if (why.isEmpty())
+        why = QCoreApplication::translate("CKrApplicationsImpl", "the security settings do not let it run");
     const QString text =
-        QCoreApplication::translate("CKrApplicationsImpl",
-                                    "Cannot run the start-up script %1: its folder %2 is not a trusted folder. To "
-                                    "trust it, add %2 to TRUSTEDPATHS (type TRUSTEDPATHS at the command line).")
-            .arg(file, folder);
+        QCoreApplication::translate("CKrApplicationsImpl", "Cannot run the start-up script %1: %2.").arg(file, why);
     std::fprintf(stderr, "velmc: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "Addins", 0x21, 1, text);

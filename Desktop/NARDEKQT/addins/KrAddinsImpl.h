@@ -2,6 +2,7 @@
 // The add-in manager, its add-in entries and the loader of the LISP engine
 // library.
 #include "KrAddinsModule.h"
+#include "KrCIPRecorders.h"
 #include "KrApplications.h"
 #include "KrDocumentManager.h"
 #include "KrProfileManager.h"
@@ -13,9 +14,28 @@
 
 class CKrSettings;
 
+// What a module file is, read without loading it.
+struct KrModuleFacts
+{
+    bool exists = false;       // a file that opens for reading
+    bool sharedObject = false; // a shared object of this platform (64-bit ELF)
+    bool pluginEntry = false;  // it defines KrxEntryPoint (a KRX plug-in module)
+    bool addinEntry = false;   // it defines KrAddinEntry (a C-interface library)
+    QString krxApiVersion;     // its ELF section ".krx_api_version"; empty for none
+};
+KrModuleFacts KrInspectModule(const QString& path);
+
 // The KRX API version a plug-in module file was built for (its ELF section
-// ".krx_api_version"); empty when it has none or is no 64-bit ELF file.
+// ".krx_api_version"); empty when it has none or is no shared object.
 QString ReadKrxApiVersion(const QString& path);
+// The KRX API versions this program offers its plug-in modules; a module
+// without a version counts as the first.
+const QStringList& KrKnownKrxApiVersions();
+
+// A file that did not load and why: "Cannot load <file>: <why>." in the
+// command window and the system log (the log alone for the second).
+void KrReportAddinRefusal(const QString& file, const QString& why);
+void KrLogAddinRefusal(const QString& file, const QString& why);
 
 // Where the plug-in host registers the commands of KRX modules (in the kit's
 // command stack, each owned by its module, all removed before the module
@@ -83,6 +103,11 @@ public:
     // A loaded plug-in module hears that it will be unloaded soon; nothing
     // for other records.
     void NotifyUnloading();
+    // Why the last load failed (empty after a success or before a load).
+    const QString& GetLoadError() const { return m_loadError; }
+    // The load fails for the reason, which the command window and the
+    // system log show; false.
+    bool Refuse(const QString& why);
 
     // The record in a group of the profile's settings, and back; KRX and
     // managed records write nothing.
@@ -111,6 +136,7 @@ private:
     int m_state = kNotLoaded;
     int m_loadIndex = -1;
     void* m_module = nullptr;
+    QString m_loadError;
 };
 
 // The add-in manager. Every module it loads must pass the load gate first
@@ -136,9 +162,20 @@ public:
     int GetLoadedCount() const override;
     void LoadDocumentStartupApplications(CKrDocument* document) override;
 
+    // Loads the add-in (its record found by the full path the name
+    // resolves to, or made) into the document; a file the load gate or its
+    // own load refuses says why in the command window and the system log
+    // (and GetLastLoadError), and its record goes unless it was configured
+    // before. A new record is loaded on request (4); the usage data hears
+    // of every loaded one.
     CKrAppInfo* LoadApplication(CKrDocument* document, const CKrString& name) override;
     bool UnloadApplication(CKrDocument* document, const CKrString& name) override;
     CKrAppInfo* FindApplication(const CKrString& name) const override;
+    CKrString GetLastLoadError() const override { return CKrString(m_lastLoadError); }
+    std::vector<CKrAppInfo*> GetLoadedApplications(CKrDocument* document) const override;
+    // The usage data's recorder of the loaded add-ins: registered with the
+    // usage-data service at the first use; null without a service.
+    CKrCIPPluginRecorder* GetPluginRecorder();
     // A new record from the path, appended.
     CKrAppInfoImpl* CreateApplication(const CKrString& path);
     int GetCount() const { return int(m_apps.size()); }
@@ -204,7 +241,7 @@ public:
 
     // The add-in file dialog's filter text (descriptions and patterns,
     // each closed by "&") and a kind's description.
-    static QString GetFileDialogFilter();
+    QString GetFileDialogFilter() const override;
     static QString GetFileTypeDescription(const QString& path);
     static QString GetLispFileExtension() { return QStringLiteral("lsp"); }
 
@@ -221,6 +258,9 @@ public:
 private:
     static QStringList& s_testSupportPaths();
     void AddPair(CKrDocument* document, CKrAppInfoImpl* record);
+    // The load gate's answer for the record; a refusal fails its load,
+    // saying why (the security settings' reason).
+    bool PassesGate(CKrAppInfoImpl& record) const;
     void RemovePair(CKrDocument* document, CKrAppInfoImpl* record);
 
     // Whether the security settings let the start-up script at path run
@@ -271,6 +311,9 @@ private:
     std::vector<std::unique_ptr<CKrAppInfoImpl>> m_apps;
     std::vector<std::pair<CKrDocument*, CKrAppInfoImpl*>> m_pairs;
     LoadGate m_gate;
+    QString m_lastLoadError;
+    CKrCIPPluginRecorder m_pluginRecorder;
+    bool m_recorderRegistered = false;
     bool m_loadingEnabled = false;
     ProfileReactor m_profileReactor{*this};
     DocumentReactor m_documentReactor{*this};

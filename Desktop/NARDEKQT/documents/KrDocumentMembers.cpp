@@ -7,6 +7,7 @@
 #include "KrHelp.h"
 #include "KrInterfaces.h"
 #include "KrLISPModuleShim.h"
+#include "KrLogger.h"
 #include "KrLISPObject.h"
 #include "KrModuleLibrary.h"
 #include "KrSystemServices.h"
@@ -263,9 +264,18 @@ bool CKrLISPKernelImpl::CanLoad(const wchar_t* file, CKrString* why)
     CKrSystemServices* services = GetKrSystemServices();
     CKrSecurity* security = services ? services->GetSecurity() : nullptr;
     // Without the security object nothing is let in.
-    const bool allowed = file && security && security->CanLoad(CKrString(QString::fromWCharArray(file)));
-    if (!allowed && why)
-        *why = QStringLiteral("refused by the load check");
+    const CKrString path(file ? QString::fromWCharArray(file) : QString());
+    const bool allowed = file && security && security->CanLoad(path);
+    if (!allowed) {
+        CKrString reason = security && file ? security->RefusalReason(path) : CKrString();
+        if (reason.isEmpty())
+            reason = CKrString(QStringLiteral("refused by the load check"));
+        // The engine says so in the command window; the system log keeps it.
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrLISPKernelImpl::CanLoad", 0x21, 1,
+               QStringLiteral("LISP did not load %1: %2").arg(QString(path), QString(reason)));
+        if (why)
+            *why = reason;
+    }
     return allowed;
 }
 

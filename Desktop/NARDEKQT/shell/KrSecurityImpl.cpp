@@ -138,3 +138,34 @@ bool CKrSecurityImpl::CanLoad(const CKrString& path)
     m_answers.insert(key, yes);
     return yes;
 }
+
+CKrString CKrSecurityImpl::RefusalReason(const CKrString& path)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(canonical(path)).absolutePath());
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CKrSecurityImpl", text); };
+    CKrHostAppServices* host = m_hostSource ? m_hostSource() : nullptr;
+    if (!host) {
+        if (IsInTrustedFolder(path, InstallationFolders()))
+            return CKrString();
+        return CKrString(tr("its folder %1 is not one of the installation folders, the only ones trusted before "
+                            "the security settings are read")
+                             .arg(folder));
+    }
+    const int secureLoad = host->getSECURELOAD();
+    if (secureLoad == 0 || IsInTrustedFolder(path, TrustedFolders(CKrString(host->getTRUSTEDPATHS()))))
+        return CKrString();
+    QString setting;
+    if (secureLoad != 1) {
+        setting = tr("SECURELOAD %1 loads files from trusted folders only").arg(secureLoad);
+    } else {
+        const auto known = m_answers.constFind(CanonicalFilePath(path));
+        if (known != m_answers.constEnd() && known.value())
+            return CKrString();
+        setting = known != m_answers.constEnd()
+                      ? tr("SECURELOAD 1 loads such a file only when asked to, and the answer was No")
+                      : tr("SECURELOAD 1 loads such a file only when asked to, and nobody can be asked here");
+    }
+    return CKrString(tr("its folder %1 is not a trusted folder, and %2. To trust it, add %1 to TRUSTEDPATHS "
+                        "(type TRUSTEDPATHS at the command line)")
+                         .arg(folder, setting));
+}

@@ -26,6 +26,11 @@ public:
     ~CKrSecurityImpl() override;
 
     bool CanLoad(const CKrString& path) override;
+    // Names the file's folder and the setting that refuses it: SECURELOAD 2
+    // (trusted folders only), or SECURELOAD 1 with the answer No (given
+    // before) or nobody to ask; before the host variables exist, the
+    // installation folders.
+    CKrString RefusalReason(const CKrString& path) override;
 
     // Where SECURELOAD and TRUSTEDPATHS are read (the registered system
     // services' host services by default).

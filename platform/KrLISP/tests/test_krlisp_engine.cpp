@@ -175,6 +175,18 @@ public:
         (*chain)->resval.rpoint[2] = z;
         return 0;
     }
+    // The applications asked to load and unload; those named "good*" do.
+    QStringList applications;
+    int LoadApplicationW(const wchar_t* name) override
+    {
+        applications << QStringLiteral("load ") + QString::fromWCharArray(name);
+        return QString::fromWCharArray(name).startsWith(QLatin1String("good")) ? 5100 : -5001;
+    }
+    int UnloadApplicationW(const wchar_t* name) override
+    {
+        applications << QStringLiteral("unload ") + QString::fromWCharArray(name);
+        return QString::fromWCharArray(name).startsWith(QLatin1String("good")) ? 5100 : -5001;
+    }
     // The command lists run, as "type:value" words; the answer of a run.
     QStringList runs;
     int runAnswer = 5100;
@@ -670,6 +682,20 @@ TEST_CASE("command lists and variables from LISP")
     CHECK(f.text(QStringLiteral("(getvar \"NOSUCH\")")) == QStringLiteral("nil"));
     CHECK(f.text(QStringLiteral("(setvar \"NOSUCH\" 1)")) != QStringLiteral("1"));
     CHECK(f.api.liveRecords == 0);
+}
+
+TEST_CASE("applications loaded and unloaded from LISP: the name back, the failure value, or an error")
+{
+    Fixture f;
+    CHECK(f.text(QStringLiteral("(arxload \"good.so\")")) == QStringLiteral("\"good.so\""));
+    CHECK(f.text(QStringLiteral("(arxunload \"good.so\" 7)")) == QStringLiteral("\"good.so\""));
+    CHECK(f.text(QStringLiteral("(arxload \"bad.so\" 7)")) == QStringLiteral("7"));
+    CHECK(f.text(QStringLiteral("(arxunload \"bad.so\" nil)")) == QStringLiteral("nil"));
+    // Without a failure value the evaluation fails.
+    CHECK(f.text(QStringLiteral("(progn (arxload \"bad.so\") 1)")) != QStringLiteral("1"));
+    CHECK(f.api.applications == QStringList({QStringLiteral("load good.so"), QStringLiteral("unload good.so"),
+                                             QStringLiteral("load bad.so"), QStringLiteral("unload bad.so"),
+                                             QStringLiteral("load bad.so")}));
 }
 
 TEST_CASE("toolbars, plot devices and profile values from LISP")

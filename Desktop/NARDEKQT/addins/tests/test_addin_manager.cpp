@@ -5,6 +5,8 @@
 #include "KrApplicationStub.h"
 #include "KrStartupSwitches.h"
 #include "KrAddinsImpl.h"
+#include "KrCIP.h"
+#include "OdRxDynamicLinker.h"
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
 #include "KrLISPKernel.h"
@@ -73,8 +75,9 @@ struct ScriptedApi : KrAPIDoubleBase
     int LoadLispFileW(const wchar_t* file) override
     {
         calls << "lisp " + QString::fromWCharArray(file);
-        return 5100;
+        return lispAnswer;
     }
+    int lispAnswer = 5100;
     int EvaluateLispTextW(const wchar_t* text, hvt_resbufW** result) override
     {
         calls << "text " + QString::fromWCharArray(text);
@@ -216,8 +219,12 @@ TEST_CASE("a record takes its name and kind from its file")
     const Row rows[] = {
         {"tools/Mod.lsp", "MOD.LSP", 2}, {"MYTOOL", "MYTOOL", 1},     {"tool.mnl", "TOOL.MNL", 2},
         {"/opt/a.b.DLL", "A.B.DLL", 4},  {"/opt/x.tx", "X.TX", 8},    {"/opt/x.krx", "X.KRX", 1},
-        {"/opt/x.so", "X.SO", 0},
+        {"/opt/x.so", "X.SO", 1}, // a shared object not there: taken as a plug-in module
     };
+    // A shared object is a plug-in module or a C-interface library by the
+    // entry it defines.
+    CHECK(CKrAppInfoImpl(CKrString(KR_SAMPLE_ADDIN)).GetAppType() == 1);
+    CHECK(CKrAppInfoImpl(CKrString(KR_SAMPLE_ADDIN_CLIB)).GetAppType() == 4);
     for (const Row& row : rows) {
         INFO(row.file);
         CKrAppInfoImpl record{CKrString(row.file)};
@@ -323,17 +330,68 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     const int count = apps.GetCount();
     CHECK(apps.LoadApplication(&document, CKrString("/opt/new.dll")) == nullptr);
     CHECK(apps.GetCount() == count);
-    // A file the gate refuses is not handed to the interface at all.
+    // A file the gate refuses is not handed to the interface at all; the
+    // refusal says why (the security settings' reason; a plain one where
+    // there are none, as in the runner).
     services.api.calls.clear();
     CHECK(apps.LoadApplication(&document, CKrString("/opt/refused.dll")) == nullptr);
     CHECK(services.api.calls.isEmpty());
     CHECK(gated.contains(QStringLiteral("/opt/refused.dll")));
+    const QString why = apps.GetLastLoadError();
+    if (GetKrSecurity())
+        CHECK_FALSE(why.isEmpty());
+    else
+        CHECK(why == QStringLiteral("the security settings do not let it load"));
 
     // Unload: -5001 with ERRNO 80 of this document counts as unloaded.
     services.api.unloadAnswer = -5001;
     services.api.unloadErrno = 80;
     CHECK(apps.UnloadApplication(&document, CKrString("/opt/good.dll")));
     CHECK(apps.FindApplication(CKrString("/opt/good.dll")) == nullptr);
+}
+
+TEST_CASE("the manager lists what is loaded for a drawing, and the usage data hears of every add-in it loaded")
+{
+    ScriptedServices services;
+    ScriptedDocument first, second;
+    CKrCIPLocalService usage;
+    CKrCIP* previousUsage = GetKrCIP();
+    SetKrCIP(&usage);
+    const OdString tx("/krlistcase/KrListCase.tx");
+    odrxRegisterModuleFactory(tx, [] { return OdRxObjectImpl<OdRxModule>::createObject(); });
+    {
+        CKrApplicationsImpl apps;
+        apps.SetLoadGate([](const CKrString&) { return true; });
+        REQUIRE(apps.LoadApplication(&first, CKrString("/opt/list/first.dll")));
+        REQUIRE(apps.LoadApplication(nullptr, CKrString(QString(tx))));
+        REQUIRE(apps.LoadApplication(&second, CKrString("/opt/list/second.lsp")));
+        // The TX module is the whole program's; the others their drawing's.
+        const auto names = [&apps](CKrDocument* document) {
+            QStringList loaded;
+            for (const CKrAppInfo* app : apps.GetLoadedApplications(document))
+                loaded << QString(app->GetName());
+            return loaded;
+        };
+        CHECK(names(&first) == QStringList({QStringLiteral("FIRST.DLL"), QStringLiteral("KRLISTCASE.TX")}));
+        CHECK(names(&second) == QStringList({QStringLiteral("KRLISTCASE.TX"), QStringLiteral("SECOND.LSP")}));
+        CHECK(apps.UnloadApplication(&first, CKrString("/opt/list/first.dll")));
+        CHECK(names(&first) == QStringList{QStringLiteral("KRLISTCASE.TX")});
+        CHECK(apps.UnloadApplication(nullptr, CKrString(QString(tx))));
+        CHECK(usage.IsRegistered(apps.GetPluginRecorder()));
+        // A LISP file the engine does not load is not loaded, and says why.
+        services.api.lispAnswer = -5001;
+        CHECK(apps.LoadApplication(&second, CKrString("/opt/list/missing.lsp")) == nullptr);
+        CHECK(QString(apps.GetLastLoadError()) == QStringLiteral("there is no such file"));
+        CHECK(names(&second) == QStringList{QStringLiteral("SECOND.LSP")});
+    }
+    // Reported when the manager goes, in the order loaded.
+    SetKrCIP(previousUsage);
+    odrxUnregisterModuleFactory(tx);
+    REQUIRE(usage.Events().size() == 1);
+    CHECK(usage.Events()[0].name == QStringLiteral("Plugin"));
+    CHECK(usage.Events()[0].pairs ==
+          CKrCIPPairs({{CKrString("Name"), CKrString("FIRST.DLL + KRLISTCASE.TX + SECOND.LSP")},
+                       {CKrString("Type"), CKrString("DLL + TX + LISP")}}));
 }
 
 namespace kraddinmanager_tests {
@@ -432,9 +490,10 @@ TEST_CASE("mask unloads go in reverse load order, records never loaded last; a m
 
 TEST_CASE("the add-in file dialog's filter and the kinds' descriptions")
 {
-    const QString filter = CKrApplicationsImpl::GetFileDialogFilter();
-    CHECK(filter.startsWith(QStringLiteral("All supported Formats (*.krx;*.lsp;*.mnl;*.dll;*.tx)&*.krx;*.lsp;*.mnl;*.dll;"
-                                           "*.tx&KRX Files (*.krx)&*.krx&Lisp Files (*.lsp *.mnl)&*.lsp;*.mnl&")));
+    const QString filter = CKrApplicationsImpl().GetFileDialogFilter();
+    CHECK(filter.startsWith(QStringLiteral("All supported Formats (*.so;*.krx;*.lsp;*.mnl;*.dll;*.tx)&*.so;*.krx;*.lsp;"
+                                           "*.mnl;*.dll;*.tx&Add-in Modules (*.so)&*.so&KRX Files (*.krx)&*.krx&"
+                                           "Lisp Files (*.lsp *.mnl)&*.lsp;*.mnl&")));
     CHECK(filter.endsWith(QStringLiteral("TX Files (*.tx)&*.tx&&")));
     struct Row
     {

@@ -46,6 +46,7 @@ struct PluginServices : CKrSystemServicesStub
     CKrString GetKrxApiVersion() const override { return version; }
     void SetKrxApiVersion(const CKrString& text) override { version = text; }
     void WriteToCommandLine(const CKrString& text, CKrDocument*) override { written << text; }
+    void WriteMessage(const CKrString& text, CKrDocument*) override { written << text; }
     RecordingHost host;
     bool hostAvailable = true;
     CKrString version;
@@ -103,14 +104,23 @@ TEST_CASE("a plug-in module's KRX API version is read from its file without load
     CHECK(::dlopen(KR_SAMPLE_ADDIN_KRX2099, RTLD_NOW | RTLD_NOLOAD) == nullptr);
 }
 
-TEST_CASE("plug-in modules load through the host, all of one KRX API version, and are warned before any unloads")
+TEST_CASE("plug-in modules load through the host, all of one KRX API version, and are warned before any unloads; "
+          "a file that cannot be a plug-in module of this program is refused, saying why")
 {
     PluginServices services;
     QTemporaryDir dir;
     const QString first = copyAs(dir, KR_SAMPLE_ADDIN, QStringLiteral("first.krx"));
-    const QString plain = copyAs(dir, KR_LISP_MODULE, QStringLiteral("plain.krx")); // counts as 2025_20
+    const QString plain = copyAs(dir, KR_SAMPLE_ADDIN_NOVERSION, QStringLiteral("plain.krx")); // counts as 2025_20
     const QString other = copyAs(dir, KR_SAMPLE_ADDIN_KRX2099, QStringLiteral("other.krx"));
+    const QString noEntry = copyAs(dir, KR_SAMPLE_ADDIN_NOENTRY, QStringLiteral("noentry.so"));
+    const QString library = copyAs(dir, KR_LISP_MODULE, QStringLiteral("library.krx")); // a shared object, no entry
     const QString refused = copyAs(dir, KR_SAMPLE_ADDIN, QStringLiteral("refused.krx"));
+    const QString text = dir.filePath(QStringLiteral("notes.krx"));
+    {
+        QFile out(text);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write("not a module\n");
+    }
     CKrApplicationsImpl apps;
     apps.SetLoadGate([](const CKrString&) { return true; });
 
@@ -122,24 +132,30 @@ TEST_CASE("plug-in modules load through the host, all of one KRX API version, an
 
     // A module the host cannot load fixes no version either; the loader's
     // reason reaches the command line.
+    services.written.clear();
     CKrAppInfoImpl* refusedRecord = apps.CreateApplication(CKrString(refused));
     CHECK_FALSE(refusedRecord->Load(nullptr));
     CHECK(refusedRecord->GetState() == 4);
     CHECK(refusedRecord->GetLoadIndex() == -1);
     CHECK(refusedRecord->GetLoadControls() == (8 | 0x40)); // offered to the host
     CHECK(QString(services.version).isEmpty());
-    CHECK(services.written == QStringList{QStringLiteral("undefined symbol: kr_refused")});
+    CHECK(services.written == QStringList{QStringLiteral("Cannot load %1: undefined symbol: kr_refused.").arg(refused)});
 
     struct Row
     {
         QString file;
-        bool loads;
+        const char* refusal; // the reason the history gives; null: it loads
         const char* version; // the process's version afterwards
     };
     const Row rows[] = {
-        {first, true, "2025_20"},
-        {plain, true, "2025_20"},
-        {other, false, "2025_20"},
+        {first, nullptr, "2025_20"},
+        {plain, nullptr, "2025_20"},
+        {other, "it was built for the KRX API version 2099_01, which this program does not have (it has 2025_20)",
+         "2025_20"},
+        {noEntry, "it is not an add-in: it has no entry point KrxEntryPoint", "2025_20"},
+        {library, "it is not an add-in: it has no entry point KrxEntryPoint", "2025_20"},
+        {text, "it is not an add-in: it is not a shared object of this platform (64-bit ELF)", "2025_20"},
+        {dir.filePath(QStringLiteral("gone.krx")), "there is no such file", "2025_20"},
     };
     std::vector<CKrAppInfoImpl*> loaded;
     for (const Row& row : rows) {
@@ -147,24 +163,37 @@ TEST_CASE("plug-in modules load through the host, all of one KRX API version, an
         services.written.clear();
         services.host.calls.clear();
         auto* record = static_cast<CKrAppInfoImpl*>(apps.LoadApplication(nullptr, CKrString(row.file)));
-        CHECK((record != nullptr) == row.loads);
+        CHECK((record != nullptr) == !row.refusal);
         CHECK(QString(services.version) == QString::fromLatin1(row.version));
-        if (row.loads) {
+        if (!row.refusal) {
             REQUIRE(record);
             CHECK(record->GetState() == 2);
             CHECK(record->GetLoadControls() == 4); // made by this load: on request
             CHECK(record->GetLoadIndex() >= 0);
             CHECK(services.host.calls == QStringList{QStringLiteral("load ") + row.file});
+            CHECK(QString(apps.GetLastLoadError()).isEmpty());
             loaded.push_back(record);
         } else {
+            // Nothing reaches the host; the record made for it goes.
             CHECK(services.host.calls.isEmpty());
-            CHECK(services.written ==
-                  QStringList{QStringLiteral("Already loaded another plugin with different KRX API version.")});
+            const QString why = QString::fromLatin1(row.refusal);
+            CHECK(QString(apps.GetLastLoadError()) == why);
+            CHECK(services.written == QStringList{QStringLiteral("Cannot load %1: %2.").arg(row.file, why)});
+            CHECK(apps.FindApplication(CKrString(row.file)) == nullptr);
         }
     }
     REQUIRE(loaded.size() == 2);
     // The failed load gave its index back: the two loads follow each other.
     CHECK(loaded[1]->GetLoadIndex() == loaded[0]->GetLoadIndex() + 1);
+
+    // Once a version is fixed, a module of another (known) one does not load.
+    services.version = CKrString("2024_10");
+    services.written.clear();
+    CKrAppInfoImpl* second = apps.CreateApplication(CKrString(copyAs(dir, KR_SAMPLE_ADDIN, QStringLiteral("second.krx"))));
+    CHECK_FALSE(second->Load(nullptr));
+    CHECK(services.written == QStringList{QStringLiteral("Already loaded another plugin with different KRX API version.")});
+    apps.RemoveApplication(second);
+    services.version = CKrString("2025_20");
 
     // A mask load does not load a loaded plug-in module again.
     apps.SetLoadingEnabled(true);

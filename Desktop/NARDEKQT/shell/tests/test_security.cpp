@@ -166,6 +166,7 @@ TEST_CASE("SECURELOAD decides for files outside the trusted folders")
         QuestionHook hook;
         host.setSECURELOAD(0);
         CHECK(security.CanLoad(outside));
+        CHECK(security.RefusalReason(outside).isEmpty());
         CHECK(hook.texts.isEmpty());
     }
     SUBCASE("2 refuses untrusted files without a question")
@@ -175,6 +176,13 @@ TEST_CASE("SECURELOAD decides for files outside the trusted folders")
         CHECK(security.CanLoad(trusted));
         CHECK_FALSE(security.CanLoad(outside));
         CHECK(hook.texts.isEmpty());
+        // The reason names the folder, the setting that decides and the
+        // remedy.
+        CHECK(security.RefusalReason(trusted).isEmpty());
+        CHECK(QString(security.RefusalReason(outside)) ==
+              QStringLiteral("its folder %1 is not a trusted folder, and SECURELOAD 2 loads files from trusted folders "
+                             "only. To trust it, add %1 to TRUSTEDPATHS (type TRUSTEDPATHS at the command line)")
+                  .arg(QDir::toNativeSeparators(f.path("Other"))));
     }
     SUBCASE("1 asks once per file and keeps the answer")
     {
@@ -195,6 +203,12 @@ TEST_CASE("SECURELOAD decides for files outside the trusted folders")
         // The same file by another way is the same key.
         CHECK_FALSE(security.CanLoad(CKrString(f.path("Tools/out.so"))));
         CHECK(hook.texts.size() == 2);
+        // Why, asking nobody: the answer given.
+        CHECK(QString(security.RefusalReason(outside))
+                  .contains(QStringLiteral(", and SECURELOAD 1 loads such a file only when asked to, and the answer "
+                                           "was No. To trust it")));
+        CHECK(security.RefusalReason(other).isEmpty());
+        CHECK(hook.texts.size() == 2);
     }
     SUBCASE("1 refuses where nobody can be asked")
     {
@@ -209,6 +223,7 @@ TEST_CASE("SECURELOAD decides for files outside the trusted folders")
         } else {
             CHECK_FALSE(loads);
             CHECK(security.GetAnswers().isEmpty());
+            CHECK(QString(security.RefusalReason(outside)).contains(QStringLiteral("nobody can be asked here")));
         }
     }
     SUBCASE("before the host variables exist only the installation folders are trusted")
@@ -218,5 +233,6 @@ TEST_CASE("SECURELOAD decides for files outside the trusted folders")
         CHECK_FALSE(security.CanLoad(trusted));
         CHECK(security.CanLoad(CKrString(QCoreApplication::applicationFilePath())));
         CHECK(hook.texts.isEmpty());
+        CHECK(QString(security.RefusalReason(trusted)).contains(QStringLiteral("is not one of the installation folders")));
     }
 }

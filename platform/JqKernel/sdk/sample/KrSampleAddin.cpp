@@ -1,13 +1,23 @@
 // A sample add-in: a C-interface entry whose one function, SAMPLEHELLO,
 // prints through the program's C interface and answers the text it
-// printed, and a plug-in entry that answers its messages.
+// printed, and a plug-in entry that answers its messages and registers
+// the command KRSAMPLEKRX, which prints the same text.
 #include "KrAddin.h"
 
 #ifndef KR_SAMPLE_KRX_VERSION
 #define KR_SAMPLE_KRX_VERSION "2025_20"
 #endif
+#ifndef KR_SAMPLE_NO_VERSION
 KRX_API_VERSION(KR_SAMPLE_KRX_VERSION);
+#endif
 
+// The text its function and its command print.
+static const wchar_t* const kSampleText = L"Hello from the sample add-in";
+
+#ifdef KR_SAMPLE_NO_ENTRY
+// A build without its entries: a shared object that is no add-in.
+KR_ADDIN_EXPORT int KrSampleNoEntry() { return 0; }
+#else
 KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
 {
     switch (message) {
@@ -22,15 +32,16 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
         CKrAPI2* api = KRAPI();
         if (!api || !data || *static_cast<const int*>(data) != 1)
             return -5001;
-        const int printed = api->PrintW(L"Hello from the sample add-in");
+        const int printed = api->PrintW(kSampleText);
         // The function's value (nothing when no LISP function is running).
-        api->SetLispResultStringW(L"Hello from the sample add-in");
+        api->SetLispResultStringW(kSampleText);
         return printed;
     }
     default: return -5001;
     }
 }
 
+#ifndef KR_SAMPLE_NO_PLUGIN
 #ifdef KR_SAMPLE_MISSING_SYMBOL
 // A build that needs a function nobody offers: it cannot be loaded.
 extern "C" int kr_sample_missing_function();
@@ -44,9 +55,12 @@ KR_ADDIN_EXPORT int KrSampleKrxMessages() { return g_krxMessages; }
 static int g_commandRuns = 0;
 KR_ADDIN_EXPORT int KrSampleKrxCommandRuns() { return g_commandRuns; }
 
+// Its command prints the text in the drawing it runs in.
 static int sampleCommand()
 {
     ++g_commandRuns;
+    if (CKrAPI2* api = KRAPI())
+        api->PrintW(kSampleText);
     return 5100;
 }
 
@@ -65,3 +79,5 @@ KR_ADDIN_EXPORT int KrxEntryPoint(int message, void* host)
         static_cast<CKrxHost*>(host)->AddCommand("KRSAMPLE", "KRSAMPLEKRX", &sampleCommand);
     return 5100;
 }
+#endif
+#endif
