@@ -813,6 +813,16 @@ QRect screenFindText(const QImage& screen, const QRect& wanted, const QString& t
 {
     // Only what the screen holds is looked at.
     const QRect area = wanted & screen.rect();
+    if (area.isEmpty())
+        return QRect();
+    // Which of the area's pixels are dark, classified once for all sizes
+    // and places (QImage::pixel in the inner loop is too slow for a busy
+    // machine).
+    const int stride = area.width();
+    std::vector<unsigned char> dark(size_t(area.width()) * size_t(area.height()));
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            dark[size_t(y) * size_t(stride) + size_t(x)] = qGray(screen.pixel(area.left() + x, area.top() + y)) < 128;
     QRect best;
     double bestShare = 0.55;
     for (int pixelSize = 8; pixelSize <= 20; ++pixelSize) {
@@ -831,7 +841,8 @@ QRect screenFindText(const QImage& screen, const QRect& wanted, const QString& t
                     int miss = 0;
                     for (int j = 0; j < h && miss < limit; ++j)
                         for (int i = 0; i < w && miss < limit; ++i)
-                            miss += ((qGray(screen.pixel(x + i, y + j)) < 128) == darkInk) != mask[size_t(j)][size_t(i)];
+                            miss += ((dark[size_t(y - area.top() + j) * size_t(stride) + size_t(x - area.left() + i)] !=
+                                      0) == darkInk) != mask[size_t(j)][size_t(i)];
                     if (miss < limit) {
                         limit = miss;
                         bestShare = double(miss) / inkCount;
