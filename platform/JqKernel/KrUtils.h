@@ -245,10 +245,12 @@ public:
     // buttons outside the window on this platform.
     static int captionWidth() { return captionWidthValue(); }
     static void SetCaptionWidth(int width) { captionWidthValue() = width; }
-    // The developer switch of the ribbon's contextual tabs: bit 0x10000 of
-    // DEBUGMODE2 (read from the host application services; off without
-    // them). With it on the ribbon's own contextual tabs edit what they take
-    // (a hatch's double click is left to the hatch tab).
+    // Whether the ribbon shows its own contextual tabs for the selection and
+    // the hatch command: while RIBBONCONTEXTUALMODE is not 0 (its default
+    // is 1; on without host application services), or while the developer
+    // bit 0x10000 of DEBUGMODE2 is set. With it on the ribbon's own
+    // contextual tabs edit what they take (a hatch's double click is left
+    // to the hatch tab).
     static bool IsEnabledDebugMode2_Contextual_Tabs();
 
 private:

@@ -4,5 +4,7 @@
 bool CKrUtils::IsEnabledDebugMode2_Contextual_Tabs()
 {
     constexpr qint32 kContextualTabs = 0x10000;
-    return (KrReadVariableNumber("DEBUGMODE2") & kContextualTabs) != 0;
+    // The user's switch (on unless turned off), or the developer's bit.
+    return KrReadVariableNumber("RIBBONCONTEXTUALMODE", 1) != 0 ||
+           (KrReadVariableNumber("DEBUGMODE2") & kContextualTabs) != 0;
 }

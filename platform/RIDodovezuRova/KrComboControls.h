@@ -4,10 +4,13 @@
 // weight, plot style, the text, dimension, rich line, table and multileader
 // styles, the named coordinate systems, the visibility states of a dynamic
 // block, the recorded macros and the annotation scales; each with a preview
-// twin that the ribbon's panel preview draws. The lists here are stand-ins:
-// plain combo boxes that remember what they were made with, carry the
-// settings the definitions give them, and disable themselves while a
-// command runs when told to.
+// twin that the ribbon's panel preview draws. Every list remembers what it
+// was made with, carries the settings the definitions give it, and
+// disables itself while a command runs when told to. The lists of the
+// layer, colour, line type and line weight (and the transparency list of
+// the properties palette) show and set that property of the selected
+// entities, or the drawing's current one; the other lists here are
+// stand-ins: plain combo boxes.
 #include "KrUIControls.h"
 #include "OdCmColor.h"
 #include <QColor>
@@ -15,9 +18,11 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QVariant>
 #include <QVector>
 
 class OdDbDatabase;
+class OdDbEntity;
 
 class CKrQtComboBox : public QComboBox, public CKrUIControl
 {
@@ -46,16 +51,6 @@ private:
     QString m_varies = QStringLiteral("*VARIES*");
 };
 
-class CKrQtStandardColorComboBox : public CKrQtComboBox
-{
-    Q_OBJECT
-public:
-    CKrQtStandardColorComboBox(QWidget* parent, OdDbDatabase* database, bool flag)
-        : CKrQtComboBox(parent, database, {flag})
-    {
-    }
-};
-
 class CKrQtStandardColorComboBoxPreview : public CKrQtComboBox
 {
     Q_OBJECT
@@ -64,22 +59,6 @@ public:
         : CKrQtComboBox(parent, database, {flag})
     {
     }
-};
-
-class CKrQtLineTypeComboBox : public CKrQtComboBox
-{
-    Q_OBJECT
-public:
-    CKrQtLineTypeComboBox(QWidget* parent, OdDbDatabase* database, bool flag)
-        : CKrQtComboBox(parent, database, {flag})
-    {
-    }
-    // The list's own option flag.
-    void SetOptionFlag(bool on) { m_option = on; }
-    bool GetOptionFlag() const { return m_option; }
-
-private:
-    bool m_option = false;
 };
 
 class CKrQtLineTypeComboBoxPreview : public CKrQtComboBox
@@ -98,32 +77,12 @@ private:
     bool m_option = false;
 };
 
-class CKrQtStandardLineWeightCombobox : public CKrQtComboBox
-{
-    Q_OBJECT
-public:
-    CKrQtStandardLineWeightCombobox(QWidget* parent, OdDbDatabase* database)
-        : CKrQtComboBox(parent, database, {})
-    {
-    }
-};
-
 class CKrQtStandardLineWeightComboboxPreview : public CKrQtComboBox
 {
     Q_OBJECT
 public:
     CKrQtStandardLineWeightComboboxPreview(QWidget* parent, OdDbDatabase* database)
         : CKrQtComboBox(parent, database, {})
-    {
-    }
-};
-
-class CKrQtDetailedLayerComboBox : public CKrQtComboBox
-{
-    Q_OBJECT
-public:
-    CKrQtDetailedLayerComboBox(QWidget* parent, OdDbDatabase* database, bool flag, bool second)
-        : CKrQtComboBox(parent, database, {flag, second})
     {
     }
 };
@@ -411,6 +370,141 @@ private:
     QColor m_color;
     OdCmColor m_cmColor;
     bool m_filled = false;
+};
+
+// The colour of the selected entities (ByLayer, ByBlock and the standard
+// colours listed), or the colour of new objects (CECOLOR) while nothing is
+// selected. A chosen colour is written to every selected entity as one undo
+// step, or becomes CECOLOR.
+class CKrQtStandardColorComboBox : public CKrQtColorComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtStandardColorComboBox(QWidget* parent, OdDbDatabase* database, bool flag);
+    bool OnGetCmColor(OdCmColor& color) override;
+    void OnSetCmColor(const OdCmColor& color) override;
+};
+
+// A list of the values that one common property of the selected entities
+// can take. It shows the value that the selected entities share, the
+// mixed-value entry while they differ, or the drawing's current value for
+// new objects while nothing is selected (objects that are no entities are
+// left out). A picked entry is written to every selected entity as one undo
+// step "Modify Property", objects on locked layers left out, or becomes the
+// current value while nothing is selected. The list follows the selection,
+// the drawing and the switch of drawings.
+class CKrQtEntityPropertyComboBox : public CKrQtComboBox
+{
+    Q_OBJECT
+public:
+    struct Value
+    {
+        QString text;
+        QVariant value;
+    };
+
+    CKrQtEntityPropertyComboBox(QWidget* parent, OdDbDatabase* database, QVector<bool> flags);
+
+    // Lists the drawing's values again and shows the value.
+    void Update() override;
+    // The entry of the value (names compare ignoring case), or -1.
+    int FindValue(const QVariant& value) const;
+    // The value to show: false while the selected entities differ.
+    bool ShownValue(QVariant& value) const;
+    // Writes the value to the selected entities, or makes it current.
+    void ApplyValue(const QVariant& value);
+
+protected:
+    // The values the drawing offers, in list order.
+    virtual QList<Value> Values(OdDbDatabase& database) const = 0;
+    virtual QVariant EntityValue(const OdDbEntity& entity) const = 0;
+    virtual void SetEntityValue(OdDbEntity& entity, const QVariant& value) const = 0;
+    virtual QVariant CurrentValue(OdDbDatabase& database) const = 0;
+    virtual void SetCurrentValue(OdDbDatabase& database, const QVariant& value) const = 0;
+    // The text of a value that the list does not offer.
+    virtual QString ValueText(const QVariant& value) const { return value.toString(); }
+
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static bool Same(const QVariant& a, const QVariant& b);
+    void OnActivated(int index);
+};
+
+// The layers of the drawing (CLAYER while nothing is selected).
+class CKrQtDetailedLayerComboBox : public CKrQtEntityPropertyComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtDetailedLayerComboBox(QWidget* parent, OdDbDatabase* database, bool flag, bool second);
+
+protected:
+    QList<Value> Values(OdDbDatabase& database) const override;
+    QVariant EntityValue(const OdDbEntity& entity) const override;
+    void SetEntityValue(OdDbEntity& entity, const QVariant& value) const override;
+    QVariant CurrentValue(OdDbDatabase& database) const override;
+    void SetCurrentValue(OdDbDatabase& database, const QVariant& value) const override;
+};
+
+// ByLayer, ByBlock and the line types of the drawing (CELTYPE while nothing
+// is selected).
+class CKrQtLineTypeComboBox : public CKrQtEntityPropertyComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtLineTypeComboBox(QWidget* parent, OdDbDatabase* database, bool flag);
+    // The list's own option flag.
+    void SetOptionFlag(bool on) { m_option = on; }
+    bool GetOptionFlag() const { return m_option; }
+
+protected:
+    QList<Value> Values(OdDbDatabase& database) const override;
+    QVariant EntityValue(const OdDbEntity& entity) const override;
+    void SetEntityValue(OdDbEntity& entity, const QVariant& value) const override;
+    QVariant CurrentValue(OdDbDatabase& database) const override;
+    void SetCurrentValue(OdDbDatabase& database, const QVariant& value) const override;
+
+private:
+    bool m_option = false;
+};
+
+// ByLayer, ByBlock, Default and the standard line weights (CELWEIGHT while
+// nothing is selected).
+class CKrQtStandardLineWeightCombobox : public CKrQtEntityPropertyComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtStandardLineWeightCombobox(QWidget* parent, OdDbDatabase* database);
+    // "ByLayer", "ByBlock", "Default" or "0.25 mm".
+    static QString WeightText(int weight);
+
+protected:
+    QList<Value> Values(OdDbDatabase& database) const override;
+    QVariant EntityValue(const OdDbEntity& entity) const override;
+    void SetEntityValue(OdDbEntity& entity, const QVariant& value) const override;
+    QVariant CurrentValue(OdDbDatabase& database) const override;
+    void SetCurrentValue(OdDbDatabase& database, const QVariant& value) const override;
+    QString ValueText(const QVariant& value) const override { return WeightText(value.toInt()); }
+};
+
+// ByLayer, ByBlock and the transparencies 0 to 90 % in steps of ten
+// (CETRANSPARENCY while nothing is selected).
+class CKrQtTransparencyComboBox : public CKrQtEntityPropertyComboBox
+{
+    Q_OBJECT
+public:
+    CKrQtTransparencyComboBox(QWidget* parent, OdDbDatabase* database);
+    // "ByLayer", "ByBlock" or "30 %" of the 32-bit stored form.
+    static QString TransparencyText(OdUInt32 stored);
+
+protected:
+    QList<Value> Values(OdDbDatabase& database) const override;
+    QVariant EntityValue(const OdDbEntity& entity) const override;
+    void SetEntityValue(OdDbEntity& entity, const QVariant& value) const override;
+    QVariant CurrentValue(OdDbDatabase& database) const override;
+    void SetCurrentValue(OdDbDatabase& database, const QVariant& value) const override;
+    QString ValueText(const QVariant& value) const override { return TransparencyText(value.toUInt()); }
 };
 
 // The list of the system's fonts.

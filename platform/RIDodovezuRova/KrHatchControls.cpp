@@ -1,10 +1,12 @@
 #include "KrHatchControls.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
+#include "KrPropertyWrite.h"
 #include "KrSystemServices.h"
 #include "OdHatchPatternManager.h"
 #include <QCoreApplication>
 #include <cmath>
+#include <functional>
 
 namespace KrHatchControlsLocal {
 QString hatchTr(const char* text) { return QCoreApplication::translate("CKrHatchControls", text); }
@@ -19,6 +21,62 @@ void hatchAddEntries(QComboBox* combo, std::initializer_list<const char*> texts)
 {
     for (const char* text : texts)
         combo->addItem(hatchTr(text));
+}
+
+// The hatches the tab edits: the settings' edited hatches while they are in
+// edit mode.
+OdArray<OdDbObjectId> hatchEdited()
+{
+    const HatchCommandSettings* settings = HatchCommandSettings::getHCS();
+    return settings->IsEditMode() ? settings->m_editedHatches : OdArray<OdDbObjectId>();
+}
+
+// The edited hatches' common value: 1 with the value, -1 when they differ,
+// 0 (value untouched) when no hatch is edited.
+int hatchEditedValue(const std::function<double(const OdDbHatch&)>& read, double& value)
+{
+    bool found = false;
+    for (const OdDbObjectId& id : hatchEdited()) {
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk)
+            continue;
+        const OdDbHatch* hatch = OdDbHatch::cast(object.get());
+        if (!hatch)
+            continue;
+        const double here = read(*hatch);
+        if (!found) {
+            value = here;
+            found = true;
+        } else if (std::abs(here - value) > 1e-10) {
+            return -1;
+        }
+    }
+    return found ? 1 : 0;
+}
+
+// Writes to every edited hatch as one undo step of the active drawing.
+void hatchWriteEdited(const std::function<void(OdDbHatch&)>& write)
+{
+    const OdArray<OdDbObjectId> hatches = hatchEdited();
+    CKrDocument* document = hatchControlsDocument();
+    OdDbDatabase* database = document ? document->GetDatabase().get() : nullptr;
+    if (hatches.empty() || !database)
+        return;
+    try {
+        KrRibbonProperty::ModelessBracket bracket;
+        KrRibbonProperty::PrepareWrite(database);
+        KrRibbonProperty::InTransaction(database, [&] {
+            for (const OdDbObjectId& id : hatches) {
+                OdDbObjectPtr object;
+                if (id.isNull() || id.openObject(object, OdDb::kForWrite) != eOk)
+                    continue;
+                if (OdDbHatch* hatch = OdDbHatch::cast(object.get()))
+                    write(*hatch);
+            }
+        });
+    } catch (...) {
+        KrRibbonProperty::LogException();
+    }
 }
 } // namespace KrHatchControlsLocal
 using namespace KrHatchControlsLocal;
@@ -73,8 +131,16 @@ bool CKrRibbonComboBoxCtrlBase::setValueChecked(double value)
         return false;
     }
     m_value = value;
+    m_varies = false;
     updateValue();
+    ValueTaken(value);
     return true;
+}
+
+void CKrRibbonComboBoxCtrlBase::ShowVaries()
+{
+    m_varies = true;
+    updateValue();
 }
 
 void CKrRibbonComboBoxCtrlBase::OnTextChanged(const QString&)
@@ -85,9 +151,8 @@ void CKrRibbonComboBoxCtrlBase::OnTextChanged(const QString&)
 void CKrRibbonComboBoxCtrlBase::updateValue()
 {
     const QSignalBlocker blocker(this);
-    const int index = findData(m_value);
-    setCurrentIndex(index);
-    setEditText(Format(m_value));
+    setCurrentIndex(m_varies ? -1 : findData(m_value));
+    setEditText(m_varies ? QString() : Format(m_value));
     m_typing = false;
 }
 
@@ -179,11 +244,33 @@ void CKrPatternComboBox::updatePatternList()
 CKrHatchAngleCB::CKrHatchAngleCB(QWidget* parent, int unitType)
     : CKrRibbonComboBoxCtrlBase(parent, unitType, {0, 15, 30, 45, 60, 75, 90, 105, 120, 135, 150, 165}, 0)
 {
+    double degrees = 0.0;
+    const int shown = hatchEditedValue([](const OdDbHatch& h) { return h.patternAngle() * 180.0 / M_PI; }, degrees);
+    if (shown > 0)
+        setValueShown(degrees);
+    else if (shown < 0)
+        ShowVaries();
+}
+
+void CKrHatchAngleCB::ValueTaken(double value)
+{
+    hatchWriteEdited([value](OdDbHatch& hatch) { hatch.setPatternAngle(value * M_PI / 180.0); });
 }
 
 CKrHatchScaleCB::CKrHatchScaleCB(QWidget* parent, int unitType)
     : CKrRibbonComboBoxCtrlBase(parent, unitType, {0.25, 0.5, 0.75, 1, 1.25, 1.5, 2}, 1)
 {
+    double scale = 1.0;
+    const int shown = hatchEditedValue([](const OdDbHatch& h) { return h.patternScale(); }, scale);
+    if (shown > 0)
+        setValueShown(scale);
+    else if (shown < 0)
+        ShowVaries();
+}
+
+void CKrHatchScaleCB::ValueTaken(double value)
+{
+    hatchWriteEdited([value](OdDbHatch& hatch) { hatch.setPatternScale(value); });
 }
 
 CKrHatchSpacingLE::CKrHatchSpacingLE(QWidget* parent, int unitType) : CKrRibbonLineEditCtrlBase(parent, unitType)

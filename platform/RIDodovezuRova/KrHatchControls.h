@@ -48,9 +48,21 @@ public slots:
 protected:
     static QString Format(double value);
     bool Accepts(double value) const;
+    // A value the list took (the base keeps it only).
+    virtual void ValueTaken(double /*value*/) {}
+    // Shows no value (the edited hatches differ) until one is taken.
+    void ShowVaries();
+    // Shows the value without taking it.
+    void setValueShown(double value)
+    {
+        m_value = value;
+        m_varies = false;
+        updateValue();
+    }
 
     double m_value;
     bool m_typing = false;
+    bool m_varies = false;
 };
 
 // A number field bound to a hatch setting.
@@ -86,11 +98,18 @@ public:
     void updatePatternList();
 };
 
+// The pattern angle (degrees) and scale. While the settings edit existing
+// hatches the lists show the edited hatches' common value (no text while
+// they differ) and write a value taken to every edited hatch as one undo
+// step "Modify Property"; otherwise the value is that of the next hatch.
 class CKrHatchAngleCB : public CKrRibbonComboBoxCtrlBase
 {
     Q_OBJECT
 public:
     CKrHatchAngleCB(QWidget* parent, int unitType);
+
+protected:
+    void ValueTaken(double value) override;
 };
 
 class CKrHatchScaleCB : public CKrRibbonComboBoxCtrlBase
@@ -98,6 +117,9 @@ class CKrHatchScaleCB : public CKrRibbonComboBoxCtrlBase
     Q_OBJECT
 public:
     CKrHatchScaleCB(QWidget* parent, int unitType);
+
+protected:
+    void ValueTaken(double value) override;
 };
 
 class CKrHatchSpacingLE : public CKrRibbonLineEditCtrlBase

@@ -1,4 +1,5 @@
 #include "KrPropertiesWindow.h"
+#include "KrComboControls.h"
 #include "KrDocumentManager.h"
 #include "KrSelectionSet.h"
 #include "KrSystemServices.h"
@@ -6,6 +7,7 @@
 #include "OdError.h"
 #include "OdSmartPtr.h"
 #include <QCoreApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -79,6 +81,22 @@ CKrPropertiesWindow::CKrPropertiesWindow(QWidget* parent) : QWidget(parent)
     m_label = new QLabel(this);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_label);
+    auto* general = new QFormLayout;
+    const auto add = [&](const char* name, const char* label, CKrQtComboBox* list) {
+        list->setObjectName(QLatin1String(name));
+        // Mixed values show as an empty entry.
+        list->SetVARIESString(QString());
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(12);
+        general->addRow(QCoreApplication::translate("CKrPropertiesWindow", label), list);
+        m_lists << list;
+    };
+    add("PropertiesColor", "Color", new CKrQtStandardColorComboBox(this, nullptr, true));
+    add("PropertiesLayer", "Layer", new CKrQtDetailedLayerComboBox(this, nullptr, true, true));
+    add("PropertiesLinetype", "Linetype", new CKrQtLineTypeComboBox(this, nullptr, true));
+    add("PropertiesLineweight", "Lineweight", new CKrQtStandardLineWeightCombobox(this, nullptr));
+    add("PropertiesTransparency", "Transparency", new CKrQtTransparencyComboBox(this, nullptr));
+    layout->addLayout(general);
     layout->addStretch(1);
     m_label->setText(QCoreApplication::translate("CKrPropertiesWindow", "No selection"));
     m_pickfirstWatch = std::make_unique<PickfirstWatch>(this);

@@ -667,19 +667,19 @@ void OdDbEllipse::dxfOutFields(OdDbDxfOutFiler* filer) const
 
 void OdDbText::setPosition(const OdGePoint3d& p)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_position = p;
 }
 
 void OdDbText::setHeight(double height)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_height = height;
 }
 
 void OdDbText::setTextString(const OdString& text)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_text = text;
 }
 
@@ -687,7 +687,7 @@ double OdDbText::rotation() const { return m_rotation / kEntDegrees; }
 
 void OdDbText::setRotation(double radians)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_rotation = radians * kEntDegrees;
 }
 
@@ -700,25 +700,25 @@ OdString OdDbText::textStyleName() const
 
 void OdDbText::setTextStyleName(const OdString& name)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_style = name;
 }
 
 void OdDbText::setHorizontalMode(OdInt16 mode)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_horizontal = mode;
 }
 
 void OdDbText::setVerticalMode(OdInt16 mode)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_vertical = mode;
 }
 
 void OdDbText::setAlignmentPoint(const OdGePoint3d& p)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_alignment = p;
     m_hasAlignment = true;
 }
@@ -932,51 +932,51 @@ enum MTextPresent : OdUInt8
 
 void OdDbMText::setLocation(const OdGePoint3d& p)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_location = p;
 }
 
 void OdDbMText::setTextHeight(double height)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_height = height;
 }
 
 void OdDbMText::setWidth(double width)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_width = width;
     m_present |= kMtWidth;
 }
 
 void OdDbMText::setContents(const OdString& text)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_contents = text;
 }
 
 void OdDbMText::setAttachment(OdInt16 attachment)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_attachment = attachment;
 }
 
 void OdDbMText::setTextStyleName(const OdString& name)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_style = name;
 }
 
 void OdDbMText::setDirection(const OdGeVector3d& direction)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_direction = direction;
     m_present |= kMtDirection;
 }
 
 void OdDbMText::setNormal(const OdGeVector3d& normal)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_normal = normal;
 }
 

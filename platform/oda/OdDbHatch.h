@@ -192,6 +192,10 @@ private:
     // Makes the pattern lines from the definition, angle, scale, origin,
     // spacing and double flag.
     void remakePatternLines();
+    // A predefined or custom pattern read from a file holds only its lines
+    // (turned and scaled): before its angle, scale or origin change, the
+    // definition is taken back from them, so that the lines follow.
+    void keepDefinition();
 
     OdGePoint3d m_elevation;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};

@@ -301,11 +301,32 @@ void OdDbHatch::setPattern(OdInt16 patternType, const OdString& name, double ang
     remakePatternLines();
 }
 
+void OdDbHatch::keepDefinition()
+{
+    if (m_solid || m_patternType == kUserDefined || !m_definition.isEmpty() || m_patternLines.isEmpty() ||
+        m_patternScale == 0.0 || !std::isfinite(m_patternScale))
+        return;
+    const double scale = m_patternScale;
+    for (const PatternLine& raw : m_patternLines) {
+        PatternLine d;
+        d.angle = raw.angle - m_patternAngle;
+        const OdGePoint2d base =
+            rotated(OdGePoint2d(raw.base.x - m_origin.x, raw.base.y - m_origin.y), -m_patternAngle);
+        d.base = OdGePoint2d(base.x / scale, base.y / scale);
+        const OdGePoint2d offset = rotated(raw.offset, -raw.angle);
+        d.offset = OdGePoint2d(offset.x / scale, offset.y / scale);
+        for (double dash : raw.dashes)
+            d.dashes.append(dash / scale);
+        m_definition.append(d);
+    }
+}
+
 void OdDbHatch::setPatternAngle(double radians)
 {
     if (!std::isfinite(radians))
         throw OdError(eInvalidInput);
     graphicsChanged();
+    keepDefinition();
     m_patternAngle = radians * kMakeDegrees;
     remakePatternLines();
 }
@@ -315,6 +336,7 @@ void OdDbHatch::setPatternScale(double scale)
     if (!std::isfinite(scale))
         throw OdError(eInvalidInput);
     graphicsChanged();
+    keepDefinition();
     m_patternScale = scale;
     remakePatternLines();
 }
@@ -340,6 +362,7 @@ void OdDbHatch::setOriginPoint(const OdGePoint2d& origin)
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y))
         throw OdError(eInvalidInput);
     graphicsChanged();
+    keepDefinition();
     m_origin = origin;
     remakePatternLines();
 }

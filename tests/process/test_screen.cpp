@@ -839,8 +839,20 @@ std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize
 // the program's font family at any size. The glyphs are hinted and smoothed apart from
 // the program's, so about half of the mask's pixels must agree; null when
 // no place does. (What is found there is proved by clicking it.)
-QRect screenFindText(const QImage& screen, const QRect& area, const QString& text)
+QRect screenFindText(const QImage& screen, const QRect& wanted, const QString& text)
 {
+    // Only what the screen holds is looked at.
+    const QRect area = wanted & screen.rect();
+    if (area.isEmpty())
+        return QRect();
+    // Which of the area's pixels are dark, classified once for all sizes
+    // and places (QImage::pixel in the inner loop is too slow for a busy
+    // machine).
+    const int stride = area.width();
+    std::vector<unsigned char> dark(size_t(area.width()) * size_t(area.height()));
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            dark[size_t(y) * size_t(stride) + size_t(x)] = qGray(screen.pixel(area.left() + x, area.top() + y)) < 128;
     QRect best;
     double bestShare = 0.55;
     for (int pixelSize = 8; pixelSize <= 20; ++pixelSize) {
@@ -859,7 +871,8 @@ QRect screenFindText(const QImage& screen, const QRect& area, const QString& tex
                     int miss = 0;
                     for (int j = 0; j < h && miss < limit; ++j)
                         for (int i = 0; i < w && miss < limit; ++i)
-                            miss += ((qGray(screen.pixel(x + i, y + j)) < 128) == darkInk) != mask[size_t(j)][size_t(i)];
+                            miss += ((dark[size_t(y - area.top() + j) * size_t(stride) + size_t(x - area.left() + i)] !=
+                                      0) == darkInk) != mask[size_t(j)][size_t(i)];
                     if (miss < limit) {
                         limit = miss;
                         bestShare = double(miss) / inkCount;
@@ -2210,4 +2223,210 @@ TEST_CASE_FIXTURE(ScreenCase, "APPLOAD's dialog loads the add-in chosen in its f
     enter(QStringLiteral("KRSAMPLEKRX"));
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command KRSAMPLEKRX")),
                   velmc.report());
+}
+
+// The selection's contextual tabs and the properties palette, in one start
+// of the program: the drawing (made by ezdxf) holds a green line on
+// "Walls", a magenta rotated dimension (text height 3.75), a blue hatch
+// (pattern scale 1.75) and a cyan text (height 7.25).
+namespace {
+const bool kScreenNoEzdxf = QStringLiteral(KR_EZDXF_PYTHON).isEmpty();
+
+// Whether a pixel is of one of the drawing's pure colours (the view's
+// background is black).
+bool screenIsGreen(QRgb p) { return qGreen(p) > 200 && qRed(p) < 90 && qBlue(p) < 90; }
+bool screenIsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
+bool screenIsMagenta(QRgb p) { return qRed(p) > 200 && qBlue(p) > 200 && qGreen(p) < 90; }
+bool screenIsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 90 && qGreen(p) < 90; }
+bool screenIsCyan(QRgb p) { return qGreen(p) > 200 && qBlue(p) > 200 && qRed(p) < 90; }
+
+int screenCount(const QImage& image, bool (*is)(QRgb))
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += is(image.pixel(x, y));
+    return n;
+}
+
+// A pixel of the colour in the middle of the colour's pixels (the one
+// nearest to their mean), or a null point.
+QPoint screenPixelOf(const QImage& image, bool (*is)(QRgb))
+{
+    qint64 sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (is(image.pixel(x, y))) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    if (n == 0)
+        return QPoint();
+    const QPoint mean(int(sx / n), int(sy / n));
+    QPoint best;
+    qint64 bestDistance = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (is(image.pixel(x, y))) {
+                const qint64 d = qint64(x - mean.x()) * (x - mean.x()) + qint64(y - mean.y()) * (y - mean.y());
+                if (bestDistance < 0 || d < bestDistance) {
+                    bestDistance = d;
+                    best = QPoint(x, y);
+                }
+            }
+    return best;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a selected line, rotated dimension, hatch and text each show the tab of "
+                              "their kind; a control there changes the object as one undo step; the properties "
+                              "palette moves the line to another layer" *
+                                  doctest::skip(kScreenNoX || kScreenNoEzdxf) *
+                                  doctest::description("no X display, or no python3-ezdxf for the drawing"))
+{
+    const QString plan = folders.path(QStringLiteral("parts.dxf"));
+    QString made;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_SCREEN_PROPERTIES_SCRIPT), {QStringLiteral("make"), plan}, &made) == 0,
+                    made.toStdString());
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;"));
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const ScreenLook&)>& done) {
+        return screenWaitFor(plan, expected, done);
+    };
+    REQUIRE_MESSAGE(!waitFor([](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    const ScreenLook shown = waitFor([](const ScreenLook& l) {
+        return l.area.width() > 400 && screenCount(l.view, screenIsGreen) > 50 && screenCount(l.view, screenIsCyan) > 5;
+    });
+    REQUIRE_MESSAGE(screenCount(shown.view, screenIsGreen) > 50, velmc.report());
+
+    // The tab row: the row of the Home tab's title above the drawing, from
+    // the Home tab on (the help button sits at its far end).
+    const QRect above(0, 0, shown.screen.width(), shown.area.top());
+    const QRect home = screenWaitForText(above, QStringLiteral("Home"));
+    REQUIRE_FALSE(home.isNull());
+    const QRect tabRow(home.right() + 2, home.top() - 6, shown.screen.width() / 2, home.height() + 12);
+    const QRect page(0, tabRow.bottom(), shown.screen.width(), shown.area.top() - tabRow.bottom());
+
+    // Clicks the object of the colour in the drawing view and waits until
+    // its tab's title shows in the tab row and the text of its control on
+    // the page; the control's place.
+    const auto select = [&](bool (*is)(QRgb), const QString& title, const QString& control) {
+        const ScreenLook now = waitFor([is](const ScreenLook& l) { return screenCount(l.view, is) > 5; });
+        const QPoint at = screenPixelOf(now.view, is);
+        REQUIRE_FALSE(at.isNull());
+        REQUIRE(screenClick(now.area.topLeft() + at));
+        CHECK_FALSE_MESSAGE(screenWaitForText(tabRow, title).isNull(), title.toStdString());
+        const QRect found = screenWaitForText(page, control);
+        REQUIRE_MESSAGE(!found.isNull(), control.toStdString());
+        return found;
+    };
+    // Escape gives the selection up: the tab goes and the Home page shows
+    // its buttons again.
+    const auto release = [&](const QString& title) {
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        CHECK(screenWaitForText(tabRow, title, false).isNull());
+        CHECK_FALSE(screenWaitForText(page, QStringLiteral("Zoom Extents")).isNull());
+    };
+    // Types the value into the field and finishes it with Return.
+    const auto typeInto = [&](const QRect& field, const QString& value) {
+        REQUIRE(screenClick(field.center()));
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        screenType(value);
+    };
+    // Saves the drawing under a new name and reads it back with ezdxf.
+    int saves = 0;
+    const auto saved = [&]() {
+        const QString copy = folders.path(QStringLiteral("saved%1.dxf").arg(++saves));
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
+        REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
+        QString shownInFile;
+        REQUIRE(RunEzdxf(QStringLiteral(KR_SCREEN_PROPERTIES_SCRIPT), {QStringLiteral("show"), copy}, &shownInFile) ==
+                0);
+        return shownInFile.trimmed();
+    };
+    const auto undo = [&] { SendCommand(folders, QStringLiteral("a"), QStringLiteral("_UNDO;1;")); };
+    const QString start = QStringLiteral("line 3 Walls; dimtxt 3.75; hatch 1.75; text 7.25");
+
+    // The line: its colour list shows Green; Red from the list colours it.
+    const QRect colour = select(screenIsGreen, QStringLiteral("Line"), QStringLiteral("Green"));
+    REQUIRE(screenClick(colour.center()));
+    const QRect red = screenWaitForText(QRect(colour.left() - 40, colour.bottom(), 260, 300), QStringLiteral("Red"));
+    REQUIRE_FALSE(red.isNull());
+    REQUIRE(screenClick(red.center()));
+    const ScreenLook coloured = waitFor([](const ScreenLook& l) { return screenCount(l.view, screenIsRed) > 50; });
+    CHECK(screenCount(coloured.view, screenIsGreen) < 10);
+    release(QStringLiteral("Line"));
+    CHECK(saved() == QStringLiteral("line 1 Walls; dimtxt 3.75; hatch 1.75; text 7.25"));
+    undo();
+    waitFor([](const ScreenLook& l) { return screenCount(l.view, screenIsGreen) > 50; });
+    CHECK(saved() == start);
+
+    // The rotated dimension: its text height 5 (the dimension shows the
+    // block it was drawn with; the saved override is what changes).
+    const QRect height = select(screenIsMagenta, QStringLiteral("Rotated Dimension"), QStringLiteral("3.75"));
+    typeInto(height, QStringLiteral("5"));
+    release(QStringLiteral("Rotated Dimension"));
+    CHECK(saved() == QStringLiteral("line 3 Walls; dimtxt 5; hatch 1.75; text 7.25"));
+    undo();
+    CHECK(saved() == start);
+
+    // The hatch: its pattern scale 2 (fewer, wider spaced lines).
+    const int blue = screenCount(waitFor([](const ScreenLook& l) { return l.area.isValid(); }).view, screenIsBlue);
+    const QRect scale = select(screenIsBlue, QStringLiteral("Hatch"), QStringLiteral("1.75"));
+    typeInto(scale, QStringLiteral("2"));
+    release(QStringLiteral("Hatch"));
+    CHECK(saved() == QStringLiteral("line 3 Walls; dimtxt 3.75; hatch 2; text 7.25"));
+    CHECK(screenCount(waitFor([blue](const ScreenLook& l) { return screenCount(l.view, screenIsBlue) < blue; }).view,
+                      screenIsBlue) < blue);
+    undo();
+    CHECK(saved() == start);
+
+    // The text: its height 3.5 (the smaller text shows).
+    const int cyan = screenCount(waitFor([](const ScreenLook& l) { return l.area.isValid(); }).view, screenIsCyan);
+    const QRect textHeight = select(screenIsCyan, QStringLiteral("Text"), QStringLiteral("7.25"));
+    typeInto(textHeight, QStringLiteral("3.5"));
+    release(QStringLiteral("Text"));
+    CHECK(saved() == QStringLiteral("line 3 Walls; dimtxt 3.75; hatch 1.75; text 3.5"));
+    CHECK(screenCount(waitFor([cyan](const ScreenLook& l) { return screenCount(l.view, screenIsCyan) < cyan / 2; }).view,
+                      screenIsCyan) < cyan / 2);
+    undo();
+    CHECK(saved() == start);
+
+    // The properties palette (View, Palettes of the menu bar) shows the
+    // selected line's layer; Doors there moves the line.
+    const QRect topRow(0, 0, shown.screen.width() * 2 / 3, 30);
+    const QRect showMenuBar = screenWaitForText(topRow, QStringLiteral("Show Menu Bar"));
+    REQUIRE_FALSE(showMenuBar.isNull());
+    REQUIRE(screenClick(showMenuBar.center()));
+    const QRect view = screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("View"));
+    REQUIRE_FALSE(view.isNull());
+    REQUIRE(screenClick(view.center()));
+    const QRect palettes =
+        screenWaitForText(QRect(view.left() - 10, view.bottom(), 300, 400), QStringLiteral("Palettes"));
+    REQUIRE_FALSE(palettes.isNull());
+    REQUIRE(screenClick(palettes.center()));
+    const QRect properties =
+        screenWaitForText(QRect(palettes.left(), palettes.top() - 40, 500, 400), QStringLiteral("Properties"));
+    REQUIRE_FALSE(properties.isNull());
+    REQUIRE(screenClick(properties.center()));
+    const ScreenLook docked = waitFor([](const ScreenLook& l) { return screenCount(l.view, screenIsGreen) > 20; });
+    const QRect palette(docked.area.right(), docked.area.top(), docked.screen.width() - docked.area.right(),
+                        docked.area.height());
+    REQUIRE_MESSAGE(palette.width() > 100, velmc.report());
+    const QPoint onLine = screenPixelOf(docked.view, screenIsGreen);
+    REQUIRE(screenClick(docked.area.topLeft() + onLine));
+    const QRect walls = screenWaitForText(palette, QStringLiteral("Walls"));
+    REQUIRE_FALSE(walls.isNull());
+    REQUIRE(screenClick(walls.center()));
+    const QRect doors = screenWaitForText(QRect(walls.left() - 40, walls.top() - 200, 300, 500), QStringLiteral("Doors"));
+    REQUIRE_FALSE(doors.isNull());
+    REQUIRE(screenClick(doors.center()));
+    CHECK_FALSE(screenWaitForText(palette, QStringLiteral("Doors")).isNull());
+    CHECK(saved() == QStringLiteral("line 3 Doors; dimtxt 3.75; hatch 1.75; text 7.25"));
 }

@@ -28,18 +28,6 @@ CKrDocument* buttonEditActiveDocument()
     return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
 }
 
-void buttonEditFireModeless(bool start)
-{
-    CKrDbCoreExtension::StaticExecuteInMainThread([start] {
-        OdEditorPtr editor = odedEditor();
-        if (!editor)
-            return;
-        if (start)
-            editor->fire_modelessOperationWillStart(OdString("RIBBON_VALUE"));
-        else
-            editor->fire_modelessOperationEnded(OdString("RIBBON_VALUE"));
-    });
-}
 } // namespace KrRibbonButtonLineEditLocal
 using namespace KrRibbonButtonLineEditLocal;
 
@@ -84,11 +72,10 @@ bool CKrRibbonButtonLineEditBase::IsVaries()
 
 void CKrRibbonButtonLineEditBase::SetText(const QString& text)
 {
-    buttonEditFireModeless(true);
+    const KrRibbonProperty::ModelessBracket bracket;
     const bool blocked = blockSignals(true);
     m_edit->setText(text);
     blockSignals(blocked);
-    buttonEditFireModeless(false);
 }
 
 void CKrRibbonButtonLineEditBase::Update()

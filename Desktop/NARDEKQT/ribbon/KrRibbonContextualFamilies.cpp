@@ -2,6 +2,7 @@
 #include "KrRibbonDimensionControls.h"
 #include "KrRibbonImageControls.h"
 #include "KrRibbonLeaderControls.h"
+#include "KrRibbonTextControls.h"
 #include "KrRibbonToleranceControls.h"
 #include "KrRibbonUnderlayControls.h"
 #include "KrUIRibbonItems.h"
@@ -37,4 +38,7 @@ void KrFillRibbonContextualFamilies(CKrRibbonContextualTab& tab)
     KrRibbonContextualFamily tolerance;
     tolerance.propertyControl = &CreateToleranceControl;
     tab.RegisterFamily(CKrRibbonContextualTab::kTolerance, tolerance);
+    KrRibbonContextualFamily text;
+    text.propertyControl = &CreateTextControl;
+    tab.RegisterFamily(CKrRibbonContextualTab::kText, text);
 }

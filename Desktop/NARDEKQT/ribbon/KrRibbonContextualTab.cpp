@@ -34,6 +34,8 @@ const contextualTitle contextualTitles[] = {
     {CKrRibbonContextualTab::kMultileader, "Id_MainGroup_ID_MultileaderSelectedTab_text", "Multileader Selection"},
     {CKrRibbonContextualTab::kPdfUnderlay, "Id_MainGroup_ID_PDFUnderlaySelectedTab_text", "PDF Underlay"},
     {CKrRibbonContextualTab::kReference, "Id_MainGroup_ID_ReferenceSelectedTab_text", "Reference"},
+    {CKrRibbonContextualTab::kText, "Id_MainGroup_ID_TextSelectedTab_text", "Text"},
+    {CKrRibbonContextualTab::kText, "Id_MainGroup_ID_MTextSelectedTab_text", "Multiline Text"},
 };
 
 // The family of the current page among the list, or -1.
@@ -115,7 +117,7 @@ QWidget* CKrRibbonContextualTab::CreatePropertyControl(CKrUIRibbonRowItem* item,
     if (!item)
         return nullptr;
     const int family = contextualCurrentFamily(
-        {kImage, kLeader, kTolerance, kDimension, kDgnUnderlay, kMultileader, kPdfUnderlay});
+        {kImage, kLeader, kTolerance, kDimension, kDgnUnderlay, kMultileader, kPdfUnderlay, kText});
     if (family < 0 || !m_families[family].propertyControl)
         return nullptr;
     return m_families[family].propertyControl(item, parent);

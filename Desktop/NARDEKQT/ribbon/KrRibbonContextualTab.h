@@ -1,6 +1,7 @@
 #pragma once
 // The controls of the selection's contextual tabs. The tabs of an image, an
-// underlay, a reference, a dimension, a leader, a multileader or a tolerance
+// underlay, a reference, a dimension, a leader, a multileader, a tolerance
+// or a text
 // are ordinary ribbon tabs whose rows name controls by id; while such a tab
 // is built, the row asks the dispatcher for every item it does not make
 // itself. The dispatcher chooses the control family by the title of the
@@ -55,6 +56,7 @@ public:
         kMultileader,
         kPdfUnderlay,
         kReference,
+        kText,
         kFamilyCount
     };
 
@@ -73,7 +75,7 @@ public:
     // for a missing or hidden item.
     QWidget* CreateCommandButton(CKrUIRibbonCommandButton* item) const;
     // Image, leader, tolerance, dimension (nine titles), DGN underlay,
-    // multileader, PDF underlay.
+    // multileader, PDF underlay, text (single-line and multiline).
     QWidget* CreatePropertyControl(CKrUIRibbonRowItem* item, QWidget* parent) const;
     // Image, DGN underlay, PDF underlay, reference.
     QWidget* CreateToggleButton(CKrUIRibbonToggleButton* item) const;

@@ -89,25 +89,6 @@ OdDbEntityPtr sliderOpenEntity(const OdDbObjectId& id, OdDb::OpenMode mode)
 
 using namespace KrRibbonSliderLocal;
 
-namespace KrRibbonTransparency {
-int ToPercent(OdUInt32 value)
-{
-    const int method = int(value >> 24);
-    const double alpha = method == OdCmTransparency::kByAlpha ? double(value & 0xFF) : 255.0;
-    return int(100.0 - alpha / 255.0 * 100.0);
-}
-
-OdUInt32 FromPercent(int percent)
-{
-    const double x = (100.0 - percent) / 100.0;
-    if (x < 0.0)
-        return 0x02000000;
-    if (x > 1.0)
-        return 0x020000FF;
-    return 0x02000000 | (OdUInt32(x * 255.0) & 0xFF);
-}
-} // namespace KrRibbonTransparency
-
 // --- the plain slider ---------------------------------------------------------------------------
 
 CKrRibbonSliderBaseImpl::CKrRibbonSliderBaseImpl(QWidget* parent) : QWidget(parent)

@@ -3,6 +3,7 @@
 // The plain one is filled through its face; the bound ones show and set
 // the transparency of the selection (or of new objects), the transparency
 // of hatches, and the circle smoothing of the active viewport.
+#include "KrPropertyWrite.h"
 #include "KrUI.h"
 #include "KrUIControls.h"
 #include "KrVariant.h"
@@ -12,14 +13,6 @@
 class QHBoxLayout;
 class QLineEdit;
 class QSlider;
-
-// The 32-bit stored transparency (method in the top byte, alpha in the
-// lowest) as the ribbon's percentage from 0 to 90, and back.
-namespace KrRibbonTransparency {
-// 0 for any method but by alpha.
-int ToPercent(OdUInt32 value);
-OdUInt32 FromPercent(int percent);
-} // namespace KrRibbonTransparency
 
 class CKrRibbonSliderBaseImpl : public QWidget, public CKrRibbonSlider
 {

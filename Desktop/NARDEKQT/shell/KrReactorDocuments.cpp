@@ -1,5 +1,6 @@
 #include "KrReactorDocuments.h"
 #include "KrCommandToken.h"
+#include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrInputPointManager.h"
 #include "KrSelectionSet.h"
@@ -65,7 +66,13 @@ public:
             set->SetRemoveMode(on);
     }
     bool HasDevice() const override { return m_document->GetDevice() != nullptr; }
-    void FirstPostCommandUpdate() override {}
+    // What a command or a modeless operation (a ribbon control's write)
+    // changed shows: the device paints its views again.
+    void FirstPostCommandUpdate() override
+    {
+        if (CKrDisplayDeviceBase* device = m_document->GetDevice())
+            device->Update();
+    }
     void SecondPostCommandUpdate() override {}
     void RedrawDevice() override { m_document->Redraw(); }
     bool HasGraphicsModel() const override { return false; }

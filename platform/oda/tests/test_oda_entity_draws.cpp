@@ -1007,6 +1007,54 @@ TEST_CASE("hatches draw solid fills as shells, patterns as lines, patterns too d
     CHECK(shells[0].faces == std::vector<OdInt32>{4, 0, 1, 2, 3, -4, 4, 5, 6, 7});
 }
 
+TEST_CASE("a patterned hatch that holds only its lines, as a file gives them, follows a new scale and angle")
+{
+    // Lines at 45 degrees, 2 apart, dashed 1 and -0.5, of scale 1: a named
+    // pattern read from a file, without its definition.
+    OdDbHatch hatch;
+    hatch.appendLoop(squareLoop(0, 10));
+    hatch.setPattern(OdDbHatch::kPreDefined, OdString("KRLINES"));
+    OdDbHatch::PatternLine line;
+    line.angle = 45.0;
+    line.base = OdGePoint2d(1, 0);
+    line.offset = OdGePoint2d(0, 2);
+    line.dashes.append(1.0);
+    line.dashes.append(-0.5);
+    OdHatchPattern lines;
+    lines.append(line);
+    hatch.setRawPattern(lines);
+
+    hatch.setPatternScale(2.0);
+    CHECK(hatch.patternScale() == 2.0);
+    REQUIRE(hatch.patternLines().size() == 1);
+    OdDbHatch::PatternLine scaled = hatch.patternLines()[0];
+    CHECK(scaled.angle == doctest::Approx(45.0));
+    CHECK(scaled.base.x == doctest::Approx(2.0));
+    CHECK(scaled.offset.y == doctest::Approx(4.0));
+    REQUIRE(scaled.dashes.size() == 2);
+    CHECK(scaled.dashes[0] == doctest::Approx(2.0));
+    CHECK(scaled.dashes[1] == doctest::Approx(-1.0));
+
+    // A quarter turn more: the lines turn with it, still at scale 2.
+    hatch.setPatternAngle(kPi / 2);
+    const OdDbHatch::PatternLine turned = hatch.patternLines()[0];
+    CHECK(turned.angle == doctest::Approx(135.0));
+    CHECK(turned.base.x == doctest::Approx(0.0).epsilon(1e-9));
+    CHECK(turned.base.y == doctest::Approx(2.0));
+    // The offset turns with the lines: from straight up to straight left.
+    CHECK(turned.offset.x == doctest::Approx(-4.0));
+    CHECK(turned.offset.y == doctest::Approx(0.0).epsilon(1e-9));
+
+    // Back to scale 1 and angle 0: the lines as read.
+    hatch.setPatternScale(1.0);
+    hatch.setPatternAngle(0.0);
+    const OdDbHatch::PatternLine back = hatch.patternLines()[0];
+    CHECK(back.angle == doctest::Approx(45.0));
+    CHECK(back.base.x == doctest::Approx(1.0));
+    CHECK(back.offset.y == doctest::Approx(2.0));
+    CHECK(back.dashes[0] == doctest::Approx(1.0));
+}
+
 TEST_CASE("dimensions and tables draw their block; without it nothing")
 {
     Drawing d(drawing("AC1009", R"(0|DIMENSION

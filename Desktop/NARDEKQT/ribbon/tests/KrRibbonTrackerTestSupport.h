@@ -139,6 +139,9 @@ struct TrackerWorld : PropertyScope
         bar->setCurrentPageIndex(0);
         document->points = &points;
         host.setRIBBONSTATE(1);
+        // The cases choose the contextual-tabs mode; they start in the
+        // normal mode.
+        ContextualMode(false);
         tracker = std::make_unique<CKrRibbonTracker>(document.get());
     }
     ~TrackerWorld()
@@ -162,7 +165,11 @@ struct TrackerWorld : PropertyScope
         ownSelectors.push_back(std::make_unique<TrackerSelector>(rule, tabs));
         group.selectors.Add(ownSelectors.back().get());
     }
-    void ContextualMode(bool on) { host.setDEBUGMODE2(on ? 0x10000 : 0); }
+    void ContextualMode(bool on)
+    {
+        host.setRIBBONCONTEXTUALMODE(on ? 1 : 0);
+        host.setDEBUGMODE2(0);
+    }
     OdDbObjectId Add(OdDbEntity* entity)
     {
         OdDbObjectPtr model = db()->getModelSpaceId().openObject(OdDb::kForWrite);

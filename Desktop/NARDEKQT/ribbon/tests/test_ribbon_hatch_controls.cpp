@@ -316,6 +316,51 @@ TEST_CASE("the pattern decides which of angle, scale, spacing, pattern list and 
     CHECK_FALSE(HatchEnabled(7, again.get()));
 }
 
+TEST_CASE("while hatches are edited the angle and scale boxes show their common value and write a new one to "
+          "each of them as one undo step")
+{
+    HatchScope hatch;
+    const OdDbObjectId first = hatch.AddHatch(OdDbHatch::kPreDefined, true);
+    const OdDbObjectId second = hatch.AddHatch(OdDbHatch::kPreDefined, true);
+    const auto hatchAt = [](const OdDbObjectId& id) { return OdDbHatch::cast(id.openObject(OdDb::kForRead).get()); };
+    OdDbHatch::cast(second.openObject(OdDb::kForWrite).get())->setPatternScale(2.0);
+    HatchScope::Edit({first, second});
+    std::unique_ptr<Qtitan::RibbonGroup> group(hatch.Build());
+    auto* scale = qobject_cast<CKrHatchScaleCB*>(HatchRegistered(10));
+    auto* angle = qobject_cast<CKrHatchAngleCB*>(HatchRegistered(9));
+    REQUIRE(scale);
+    REQUIRE(angle);
+    // The scales differ: no value; the angles agree.
+    CHECK(scale->lineEdit()->text().isEmpty());
+    CHECK(angle->lineEdit()->text() == QStringLiteral("0"));
+    group->show();
+
+    const auto type = [](CKrRibbonComboBoxCtrlBase* box, const QString& text) {
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    };
+    type(scale, QStringLiteral("1.5"));
+    CHECK(hatchAt(first)->patternScale() == 1.5);
+    CHECK(hatchAt(second)->patternScale() == 1.5);
+    CHECK(hatch.scope.log.events == std::vector<std::string>{"start RIBBON_VALUE", "end RIBBON_VALUE"});
+    // One step takes both back.
+    REQUIRE(hatch.scope.db()->undo());
+    CHECK(hatchAt(first)->patternScale() == 1.0);
+    CHECK(hatchAt(second)->patternScale() == 2.0);
+
+    type(angle, QStringLiteral("30"));
+    CHECK(hatchAt(first)->patternAngle() == doctest::Approx(30.0 * M_PI / 180.0));
+    CHECK(hatchAt(second)->patternAngle() == doctest::Approx(30.0 * M_PI / 180.0));
+
+    // Creating a hatch: a value is the next hatch's, the drawing keeps its own.
+    HatchScope::Reset();
+    type(scale, QStringLiteral("3"));
+    CHECK(scale->value() == 3.0);
+    CHECK(hatchAt(first)->patternScale() == 1.0);
+}
+
 TEST_CASE("Escape in the hatch angle box brings back the typed-over text, then cancels the command")
 {
     HatchScope hatch;

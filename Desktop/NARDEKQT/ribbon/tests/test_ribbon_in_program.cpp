@@ -11,6 +11,16 @@
 #include "KrMainFrame.h"
 #include "KrCommandExpression.h"
 #include "KrRibbonDimensionControls.h"
+#include "KrComboControls.h"
+#include "KrHatchControls.h"
+#include "KrRibbonButtonImpl.h"
+#include "KrRibbonImageControls.h"
+#include "KrRibbonLeaderControls.h"
+#include "KrRibbonRowImpl.h"
+#include "KrRibbonTextControls.h"
+#include "KrRibbonToleranceControls.h"
+#include "KrRibbonUnderlayControls.h"
+#include "KrUIRibbonItems.h"
 #include "OdDxfCode.h"
 #include "KrRibbonModule.h"
 #include "KrRibbonRowItems.h"
@@ -415,6 +425,122 @@ TEST_CASE("fresh program: a selected rotated dimension shows its tab; 5 typed in
     }
     host->setDEBUGMODE2(debugMode2);
     CHECK(ui->RemoveGroup(CKrString("KRDIMCASE")));
+    if (made)
+        documents.CloseDocument(made);
+}
+
+namespace KrRibbonInProgramTest {
+// The items of the rows of a tab definition's panels.
+int shippedItemCount(CKrUIRibbonTab* tab)
+{
+    int count = 0;
+    CKrUIRibbonPanelCollection* panels = tab->GetPanels();
+    for (unsigned p = 0; panels && p < panels->GetCount(); ++p) {
+        CKrUIRibbonItemCollection<CKrUIRibbonRow>* rows = panels->GetAt(p)->GetRows();
+        for (unsigned r = 0; rows && r < rows->GetCount(); ++r)
+            count += int(rows->GetAt(r)->GetItems()->GetCount());
+    }
+    return count;
+}
+
+// The widgets of the rows on the page.
+int shippedWidgetCount(QWidget* page)
+{
+    int count = 0;
+    for (CKrRibbonRowImpl* row : page->findChildren<CKrRibbonRowImpl*>())
+        count += row->GetItemCount();
+    return count;
+}
+
+template <class T> bool shippedHas(QWidget* page)
+{
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        if (dynamic_cast<T*>(widget))
+            return true;
+    return false;
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: every tab that the shipped customization's selectors name shows with a widget for each of "
+          "its items, the controls of its family among them" *
+          KrProgramOnly("it shows the contextual tabs of the running program's customization on its ribbon"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    CKrUIGroup* main = ui->GetGroup(CKrString("MAIN"));
+    REQUIRE(main);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    REQUIRE(bar->GetTabCount() > 0);
+    bar->SetCurrentTabIndex(0);
+
+    // What each kind of selection shows: its tab's title and a control of
+    // the family that serves it.
+    using Has = bool (*)(QWidget*);
+    const struct
+    {
+        const char* rule;
+        const char* title;
+        Has has;
+    } families[] = {
+        {"AcLineSelected", "Line", &shippedHas<CKrQtDetailedLayerComboBox>},
+        {"AcEntitySelected", "Selection", &shippedHas<CKrQtStandardColorComboBox>},
+        {"AcDbRotatedDimensionSelected", "Rotated Dimension", &shippedHas<CKrRibbonDimensionTextHeightLineEdit>},
+        {"AcDb2LineAngularDimensionSelected", "Angular Dimension", &shippedHas<CKrDimensionDecimalAngleFormatCombo>},
+        {"AcDbRadialDimensionSelected", "Radial Dimension", &shippedHas<CKrRibbonDimensionArrow>},
+        {"AcLeaderSelected", "Leader Selection", &shippedHas<CKrLeaderTypeCombo>},
+        {"AcMultiLeaderSelected", "Multileader Selection", &shippedHas<CKrMleaderAttachmentTypeCB>},
+        {"AcToleranceSelected", "Tolerance", &shippedHas<CKrRibbonToleranceTextHeightLineEdit>},
+        {"AcTextSelected", "Text", &shippedHas<CKrRibbonTextHeightLineEdit>},
+        {"AcMTextSelected", "Multiline Text", &shippedHas<CKrRibbonTextHeightLineEdit>},
+        {"AcHatchSelected", "Hatch", &shippedHas<CKrHatchScaleCB>},
+        {"AcHatchCreation", "Hatch Creation", &shippedHas<CKrPatternComboBox>},
+        {"AcImageSelected", "Image Selection", &shippedHas<CKrImgBrightnessLE>},
+        {"AcPdfUnderlaySelected", "PDF Underlay", &shippedHas<CKrPDFContrastLE>},
+        {"AcDgnUnderlaySelected", "DGN Underlay", &shippedHas<CKrDGNContrastLE>},
+        {"AcAcad_TableSelected", "Table", &shippedHas<CKrQtStandardLineWeightCombobox>},
+        {"AcInsertSelected", "Reference", &shippedHas<CKrQtLineTypeComboBox>},
+        {"AcBlockEditorInProgress", "Block Editor", &shippedHas<CKrRibbonCommandButtonImpl>},
+    };
+    CKrUIRibbonTabSelectorCollection* selectors = main->GetRibbonTabSelectors();
+    REQUIRE(selectors);
+    REQUIRE(selectors->GetCount() > 0);
+    QStringList rules;
+    for (unsigned i = 0; i < selectors->GetCount(); ++i) {
+        CKrUIRibbonTabSelector* selector = selectors->GetAt(i);
+        const QString rule = selector->GetRule();
+        rules << rule;
+        CAPTURE(rule.toStdString());
+        for (const CKrString& id : selector->GetTabs()) {
+            CAPTURE(QString(id).toStdString());
+            CKrUIRibbonTab* tab = FindUIItemById(main->GetRibbonTabs(), id);
+            REQUIRE(tab);
+            // A tab that joins the current page is looked at where it joins.
+            if (tab->JoinsExistingPages())
+                continue;
+            bar->ShowContextualTab(tab, 1, true, false);
+            for (int k = 0; k < 3; ++k)
+                QApplication::processEvents();
+            CHECK(bar->GetCurrentPageTitle() == QString(tab->GetText()));
+            QWidget* page = KrRibbonItemWidget(bar->GetTab(bar->GetCurrentTabIndex()));
+            REQUIRE(page);
+            CHECK(shippedWidgetCount(page) == shippedItemCount(tab));
+            for (const auto& family : families)
+                if (rule.compare(QLatin1String(family.rule), Qt::CaseInsensitive) == 0) {
+                    CHECK(bar->GetCurrentPageTitle() == QLatin1String(family.title));
+                    CHECK(family.has(page));
+                }
+            bar->HideContextualTabs(1);
+        }
+    }
+    for (const auto& family : families)
+        CHECK_MESSAGE(rules.contains(QLatin1String(family.rule), Qt::CaseInsensitive), family.rule);
+    bar->SetCurrentTabIndex(0);
     if (made)
         documents.CloseDocument(made);
 }

@@ -132,6 +132,27 @@ TEST_CASE("ribbon tracker: the selection's tab comes and goes with the selection
     REQUIRE(w.bar->HasSelectionContextualTabs());
 }
 
+TEST_CASE("ribbon tracker: a new user is in the contextual-tabs mode; RIBBONCONTEXTUALMODE 0 leaves it unless "
+          "DEBUGMODE2 has 0x10000")
+{
+    KrRibbonPropertyTest::PropertyScope scope;
+    // The variables' defaults.
+    CHECK(CKrUtils::IsEnabledDebugMode2_Contextual_Tabs());
+    const struct
+    {
+        OdInt16 mode;
+        OdInt32 debugMode2;
+        bool on;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {0, 0x10000, true}, {0, 0x10001 ^ 0x10000, false}};
+    for (const auto& c : cases) {
+        CAPTURE(c.mode);
+        CAPTURE(c.debugMode2);
+        scope.host.setRIBBONCONTEXTUALMODE(c.mode);
+        scope.host.setDEBUGMODE2(c.debugMode2);
+        CHECK(CKrUtils::IsEnabledDebugMode2_Contextual_Tabs() == c.on);
+    }
+}
+
 TEST_CASE("ribbon tracker: the table tab's page, restored with the bar's signals blocked")
 {
     TrackerWorld w(0);

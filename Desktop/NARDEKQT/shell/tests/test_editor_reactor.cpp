@@ -1,4 +1,8 @@
 #include "KrCustomEvent.h"
+#include "KrDisplayDevice.h"
+#include "KrDocumentManagerStub.h"
+#include "KrDocumentStub.h"
+#include "KrReactorDocuments.h"
 #include "KrEditorReactorImpl.h"
 #include "KrExtensionsImpl.h"
 #include "KrFileData.h"
@@ -577,4 +581,48 @@ TEST_CASE("an opened drawing loses the layer states whose names begin with the p
     for (const OdString& name : left)
         names << name;
     CHECK(names == QStringList{"XNARDEK_LAYERP_2", "nardek_layerp_3", "Plan"});
+}
+
+TEST_CASE("the program's documents paint again after a command or a modeless operation: the first post-command "
+          "update is the display device's update" *
+          KrRunnerOnly("it replaces the system services, which the running program's own window uses"))
+{
+    struct Device : CKrDisplayDeviceBase
+    {
+        int updates = 0;
+        bool isViewportNumberAdded(OdInt16) const override { return false; }
+        void Update() override { ++updates; }
+        void Rebuild() override {}
+        void Regenerate(const OdDbObjectId&) override {}
+        void DropLayout(const OdDbObjectId&) override {}
+        void SetCurrentLayout(const OdDbObjectId&) override {}
+        OdDbObjectId GetCurrentLayout() const override { return OdDbObjectId(); }
+        void RenderToImage(QImage&) override {}
+        OdUInt32 GetBackgroundColor() const override { return 0; }
+    } device;
+    struct Document : CKrDocumentStub
+    {
+        CKrDisplayDeviceBase* device = nullptr;
+        CKrDisplayDeviceBase* GetDevice() const override { return device; }
+    };
+    struct Services : CKrSystemServicesStub
+    {
+        CKrDocumentManagerStub documents;
+        CKrDocumentManager& GetDocumentManager() override { return documents; }
+    } services;
+    auto document = std::make_shared<Document>();
+    document->device = &device;
+    services.documents.document = document;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    CKrReactorDocumentPtr active = GetKrReactorDocuments().GetActive();
+    REQUIRE(active.get() != nullptr);
+    REQUIRE(active->HasDevice());
+    active->FirstPostCommandUpdate();
+    CHECK(device.updates == 1);
+    // Without a device nothing is painted, and nothing fails.
+    document->device = nullptr;
+    GetKrReactorDocuments().GetActive()->FirstPostCommandUpdate();
+    CHECK(device.updates == 1);
+    SetKrSystemServices(previous);
 }

@@ -208,8 +208,8 @@ TEST_CASE("a right click acting as Enter sends what was typed into the dynamic-i
     world.services.frame = nullptr;
 }
 
-TEST_CASE("double click on a hatch: left to the ribbon's hatch tab only with its contextual tabs on and the ribbon "
-          "shown")
+TEST_CASE("double click on a hatch: left to the ribbon's hatch tab only with its contextual tabs on (RIBBONCONTEXTUALMODE, "
+          "or DEBUGMODE2 0x10000) and the ribbon shown")
 {
     UIMouseWorld world;
     CKrUIGroup* a = world.group("A");
@@ -219,19 +219,22 @@ TEST_CASE("double click on a hatch: left to the ribbon's hatch tab only with its
     world.select({hatch});
     struct Case
     {
-        int debugMode2, ribbonState;
+        int contextualMode, debugMode2, ribbonState;
         bool associative;
         QStringList ran;
     } cases[] = {
-        {0x10000, 1, true, {}},           // the tab edits it: nothing runs
-        {0x10000, 1, false, {"A_HATCH"}}, // the tab refuses it
-        {0x10000, 0, true, {"A_HATCH"}},  // no ribbon shown
-        {0, 1, true, {"A_HATCH"}},        // the switch off
+        {1, 0, 1, true, {}},                 // the tab edits it: nothing runs
+        {1, 0, 1, false, {"A_HATCH"}},       // the tab refuses it
+        {1, 0, 0, true, {"A_HATCH"}},        // no ribbon shown
+        {0, 0x10000, 1, true, {}},           // the developer's bit alone
+        {0, 0, 1, true, {"A_HATCH"}},        // both switches off
     };
     for (const Case& c : cases) {
+        CAPTURE(c.contextualMode);
         CAPTURE(c.debugMode2);
         CAPTURE(c.ribbonState);
         CAPTURE(c.associative);
+        world.host.setRIBBONCONTEXTUALMODE(OdInt16(c.contextualMode));
         world.host.setDEBUGMODE2(c.debugMode2);
         world.host.setRIBBONSTATE(OdInt16(c.ribbonState));
         {
@@ -243,4 +246,5 @@ TEST_CASE("double click on a hatch: left to the ribbon's hatch tab only with its
         CHECK(world.context.executed == c.ran);
     }
     world.host.setDEBUGMODE2(0);
+    world.host.setRIBBONCONTEXTUALMODE(1);
 }

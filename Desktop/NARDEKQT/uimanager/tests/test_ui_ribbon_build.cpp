@@ -715,6 +715,17 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         REQUIRE(world.ui->LoadResourceFile(CKrString(file), &main));
         CHECK(world.boxes.isEmpty());
         world.ui->AddGroupItemsToWorkspace(main, world.workspace);
+        // The tabs that the selectors name are contextual: the shipped
+        // workspace lists the others.
+        CKrUIRibbonTabSelectorCollection* selectors = main->GetRibbonTabSelectors();
+        REQUIRE(selectors->GetCount() > 0);
+        for (unsigned i = 0; i < selectors->GetCount(); ++i)
+            for (const CKrString& id : selectors->GetAt(i)->GetTabs()) {
+                CAPTURE(QString(id).toStdString());
+                REQUIRE(FindUIItemById(main->GetRibbonTabs(), id));
+                if (CKrUIRibbonTab* tab = FindUIItemById(world.workspace->GetRibbonTabs(), id))
+                    world.workspace->GetRibbonTabs()->Remove(tab);
+            }
         world.ui->UpdateRibbon();
         CHECK(world.host.getRIBBONSTATE() == 1);
         // Home, and the action recorder's Manage tab.

@@ -404,6 +404,54 @@ TEST_CASE("cache: a pan replays, a change records one entity again, an erase rem
     CHECK(model->recordCount() == first + 1 + 19);
 }
 
+TEST_CASE("cache: a text or multiline text whose height, string or place changes is recorded again")
+{
+    struct Case
+    {
+        const char* name;
+        bool multiline;
+        std::function<void(OdDbEntity&)> change;
+    };
+    const Case cases[] = {
+        {"text height", false, [](OdDbEntity& e) { static_cast<OdDbText&>(e).setHeight(1.0); }},
+        {"text string", false, [](OdDbEntity& e) { static_cast<OdDbText&>(e).setTextString(OdString("Other")); }},
+        {"text position", false,
+         [](OdDbEntity& e) { static_cast<OdDbText&>(e).setPosition(OdGePoint3d(20, 0, 0)); }},
+        {"multiline height", true, [](OdDbEntity& e) { static_cast<OdDbMText&>(e).setTextHeight(1.0); }},
+        {"multiline contents", true,
+         [](OdDbEntity& e) { static_cast<OdDbMText&>(e).setContents(OdString("Other")); }},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Drawing d;
+        d.line({0, 0, 0}, {100, 0, 0});
+        OdDbObjectId id;
+        if (c.multiline) {
+            auto text = OdRxObjectImpl<OdDbMText>::createObject();
+            text->setContents(OdString("Note"));
+            text->setTextHeight(5.0);
+            text->setLocation(OdGePoint3d(10, 30, 0));
+            id = d.add(text.get());
+        } else {
+            auto text = OdRxObjectImpl<OdDbText>::createObject();
+            text->setTextString(OdString("Note"));
+            text->setHeight(5.0);
+            text->setPosition(OdGePoint3d(10, 10, 0));
+            id = d.add(text.get());
+        }
+        Screen s(d.db.get(), 200, 200);
+        s.impl->zoomToExtents();
+        s.device->update();
+        OdGsCacheModel* model = s.device->defaultModel();
+        const long long first = model->recordCount();
+        s.device->update();
+        REQUIRE(model->recordCount() == first);
+        c.change(*d.open<OdDbEntity>(id));
+        s.device->update();
+        CHECK(model->recordCount() == first + 1);
+    }
+}
+
 TEST_CASE("cache: entries dropped in any order leave every other entry found, and are recorded again once")
 {
     Drawing d;
