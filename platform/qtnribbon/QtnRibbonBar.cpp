@@ -287,6 +287,12 @@ RibbonBar::~RibbonBar()
     if (m_filtering && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
     hideTips();
+    // The tab-row actions are children deleted after this body, when the
+    // list that their handlers walk is gone already (and their buttons with
+    // it).
+    for (const auto& entry : m_tabRowButtons)
+        disconnect(entry.first, &QObject::destroyed, this, nullptr);
+    m_tabRowButtons.clear();
     // The pages go before the widgets that hold them, so that each leaves
     // the list first.
     const std::vector<RibbonPage*> pages = m_pages;
@@ -570,15 +576,20 @@ QToolButton* RibbonBar::tabRowButton(QAction* action) const
     return nullptr;
 }
 
-QToolButton* RibbonBar::addUpdateNotificationButton()
+void RibbonBar::addUpdateNotificationButton(QToolButton* button)
 {
-    if (!m_notificationButton) {
-        m_notificationButton = new QToolButton(m_corner);
-        m_notificationButton->setObjectName(QStringLiteral("UpdateNotificationButton"));
-        m_notificationButton->setAutoRaise(true);
-        m_corner->layout()->addWidget(m_notificationButton);
+    if (!button)
+        return;
+    if (button != m_notificationButton) {
+        if (m_notificationButton)
+            m_corner->layout()->removeWidget(m_notificationButton);
+        m_notificationButton = button;
+        if (button->objectName().isEmpty())
+            button->setObjectName(QStringLiteral("UpdateNotificationButton"));
+        m_corner->layout()->addWidget(button);
     }
-    return m_notificationButton;
+    button->setAutoRaise(true);
+    button->setVisible(true);
 }
 
 int RibbonBar::menuRowHeight() const
@@ -676,6 +687,22 @@ void RibbonBar::keepCornerSoon()
     QTimer::singleShot(0, this, [this] {
         m_cornerCheckPosted = false;
         reclaimCorner();
+    });
+}
+
+void RibbonBar::fitCornerSoon()
+{
+    if (m_cornerLayoutPosted)
+        return;
+    m_cornerLayoutPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_cornerLayoutPosted = false;
+        if (!m_corner->isVisible() || m_corner->size() == m_corner->sizeHint())
+            return;
+        // A resize to the same size is what makes the menu bar place its
+        // corner widget at its size hint again.
+        QResizeEvent resize(size(), size());
+        QCoreApplication::sendEvent(this, &resize);
     });
 }
 
@@ -894,6 +921,11 @@ bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
     // Whoever hides the corner is about to put its own widget there.
     if (watched == m_corner && event->type() == QEvent::Hide)
         keepCornerSoon();
+    // The menu bar sizes its corner only when its own items change or it is
+    // resized: a quick access bar that grew later would hide its last
+    // entries behind its extension button.
+    if (watched == m_corner && event->type() == QEvent::LayoutRequest)
+        fitCornerSoon();
     // The menu bar centres its left corner in its whole height, which here
     // holds the tabs and the page too: the corner belongs to the title row.
     if (watched == m_corner && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {

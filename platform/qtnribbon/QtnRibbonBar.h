@@ -118,8 +118,12 @@ public:
                        QToolButton::ToolButtonPopupMode mode = QToolButton::MenuButtonPopup);
     // The tool button of a tab-row action, or null.
     QToolButton* tabRowButton(QAction* action) const;
-    // A button in the title row after the quick access bar (made once).
-    QToolButton* addUpdateNotificationButton();
+    // The update-notification button: the given tool button goes into the
+    // title row after the quick access bar, raised only under the pointer
+    // and shown (another one given later takes its place; the bar keeps
+    // the one it holds as its child). Null leaves the row as it is.
+    void addUpdateNotificationButton(QToolButton* button);
+    QToolButton* updateNotificationButton() const { return m_notificationButton; }
     // The classic workspace hides the tabs and the pages.
     void setClassicWSpace(bool classic);
     bool isClassicWSpace() const { return m_classic; }
@@ -194,6 +198,9 @@ private:
     void placeContent();
     void reclaimCorner();
     void keepCornerSoon();
+    // Lays the title row out again once the corner's content asked for
+    // another size.
+    void fitCornerSoon();
 
     struct KeyTip
     {
@@ -221,7 +228,7 @@ private:
     QToolButton* m_systemButton = nullptr;
     QAction* m_systemAction = nullptr;
     RibbonQuickAccessBar* m_quickAccess = nullptr;
-    QToolButton* m_notificationButton = nullptr;
+    QPointer<QToolButton> m_notificationButton;
     QWidget* m_content = nullptr;
     class RibbonTabRowWidget* m_tabRow = nullptr;
     QWidget* m_menuStrip = nullptr;
@@ -229,6 +236,7 @@ private:
     class RibbonPagePopup* m_popup = nullptr;
     std::vector<std::pair<QAction*, QToolButton*>> m_tabRowButtons;
     bool m_cornerCheckPosted = false;
+    bool m_cornerLayoutPosted = false;
 
     bool m_keyTips = false;
     bool m_filtering = false;

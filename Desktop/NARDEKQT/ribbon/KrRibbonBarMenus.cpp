@@ -6,6 +6,8 @@
 #include "KrActiveDocument.h"
 #include "KrCIPCommandsOrigin.h"
 #include "KrMainFrame.h"
+#include "KrInputPointManager.h"
+#include "KrNotifications.h"
 #include "KrCloudBrowser.h"
 #include "KrUIMenuActions.h"
 #include "KrUIMenuServices.h"
@@ -32,6 +34,7 @@
 #include <QDomDocument>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QFile>
 #include <QFileInfo>
@@ -493,13 +496,20 @@ void CKrRibbonBarImpl::RefreshWorkspaceCombo()
 }
 
 namespace {
-// What runs in the active drawing is cancelled twice.
+// What runs in the active drawing is cancelled twice: each time the
+// drawing's input takes an Escape first (a tracker or a grip edit ends
+// there), then the command stack gets the cancel.
 void ribbonCancelTwice(CKrSystemServices* services)
 {
-    if (!services->GetDocumentManager().GetActiveDocument())
+    CKrDocument* document = services->GetDocumentManager().GetActiveDocument();
+    if (!document)
         return;
     CKrExpressionParserData data;
     for (int i = 0; i < 2; ++i) {
+        if (CKrInputPointManager* points = document->GetInputPointManager()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            points->UpdateTrackers(&escape);
+        }
         OdResBufPtr cancel = OdResBuf::newRb(-5002);
         cancel->setNext(OdResBuf::newRb(5000));
         services->SendCommandArgs(&data, cancel);
@@ -767,11 +777,15 @@ void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
 void CKrRibbonBarImpl::BuildQuickAccessBar(bool extras)
 {
     CleanUp();
-    setMinimumHeight(28);
+    quickAccessBar()->setMinimumHeight(28);
     CKrUI* ui = ribbonUI();
     SetupSystemButton(ui ? ui->GetRibbonSystemMenu() : nullptr);
     CreateWorkspaceControls(ui ? ui->GetRibbonQuickAccessBar() : nullptr);
     quickAccessBar()->addAction(m_showHideAction);
+    // The notification centre's button, when a centre shows one.
+    KrNotifications::CKrNotificationManager* notifications = KrNotifications::GetKrNotificationManager();
+    if (auto* bell = notifications ? qobject_cast<QToolButton*>(notifications->GetPopupNotifier().GetView()) : nullptr)
+        addUpdateNotificationButton(bell);
     // Hidden from the bar's making until its entries are there.
     quickAccessBar()->show();
     if (extras)

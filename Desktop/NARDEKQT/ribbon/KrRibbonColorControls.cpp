@@ -61,13 +61,18 @@ bool CKrRibbonEntityColorCombo::OnGetCmColor(OdCmColor& color)
 {
     try {
         bool found = false;
+        bool atFirst = true;
         OdCmColor first;
         for (const OdDbObjectId& id : colorDocumentSelection()) {
             OdDbObjectPtr object;
             if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk || !object)
                 continue;
             OdCmColor value;
-            if (!m_read(*object, value))
+            const bool read = m_read(*object, value);
+            if (atFirst && !read && m_firstOfFamily)
+                return false;
+            atFirst = false;
+            if (!read)
                 continue;
             if (!found) {
                 first = value;
@@ -120,6 +125,7 @@ CKrMleaderLineColorCB::CKrMleaderLineColorCB(QWidget* parent)
     : CKrRibbonEntityColorCombo(parent, nullptr, colorReader<OdDbMLeader>(&OdDbMLeader::leaderLineColor),
                                 colorWriter<OdDbMLeader>(&OdDbMLeader::setLeaderLineColor))
 {
+    SetFirstOfFamilyRequired(true);
 }
 
 CKrRibbonToleranceTextColorComboBox::CKrRibbonToleranceTextColorComboBox(QWidget* parent)

@@ -28,9 +28,15 @@ public:
     void OnSetCmColor(const OdCmColor& color) override;
     void ValueModified() override;
 
+protected:
+    // The selection shows mixed when its first object is not of the family
+    // (the others are still left out).
+    void SetFirstOfFamilyRequired(bool required) { m_firstOfFamily = required; }
+
 private:
     Reader m_read;
     Writer m_write;
+    bool m_firstOfFamily = false;
 };
 
 // Leader line colour (DIMCLRD).
@@ -42,7 +48,8 @@ public:
     explicit CKrLeaderDimLineLColorCB(QWidget* parent);
 };
 
-// Multileader leader line colour.
+// Multileader leader line colour; mixed when the selection does not begin
+// with a multileader.
 class CKrMleaderLineColorCB : public CKrRibbonEntityColorCombo
 {
     Q_OBJECT

@@ -665,7 +665,7 @@ CKrLineEdit::CKrLineEdit(QWidget* parent) : QLineEdit(parent), m_owner(qobject_c
 
 void CKrLineEdit::focusInEvent(QFocusEvent* event)
 {
-    // The field's own focus handling still draws the cursor.
+    // The field's own focus handling draws the cursor.
     QLineEdit::focusInEvent(event);
     if (m_owner)
         m_owner->Report(8);
@@ -673,7 +673,11 @@ void CKrLineEdit::focusInEvent(QFocusEvent* event)
 
 void CKrLineEdit::focusOutEvent(QFocusEvent* event)
 {
+    // The owner hears only the loss of the focus: the editing finished
+    // that the field's own handling sends is not reported again.
+    m_losingFocus = true;
     QLineEdit::focusOutEvent(event);
+    m_losingFocus = false;
     if (m_owner)
         m_owner->Report(9);
 }
@@ -730,6 +734,8 @@ void CKrRibbonTextBoxImpl::Report(int kind)
 
 void CKrRibbonTextBoxImpl::OnTextChange()
 {
+    if (m_lineEdit->IsLosingFocus())
+        return;
     Report(7);
 }
 
@@ -737,8 +743,9 @@ void CKrRibbonTextBoxImpl::ApplyRibbonStyle()
 {
     if (!parentWidget())
         return;
-    while (m_layout->count() > 0)
-        m_layout->takeAt(0);
+    // The layout's items go (not their widgets).
+    while (QLayoutItem* item = m_layout->takeAt(0))
+        delete item;
     m_layout->setSpacing(2);
     if (m_labelStyle == 2) {
         if (!m_icon.isNull())

@@ -258,6 +258,9 @@ public:
     void SetIcon(const QIcon& icon) { m_icon = icon; }
     void SetIconMode(int mode) { m_iconMode = mode; }
     int GetIconMode() const { return m_iconMode; }
+    // While the field handles the loss of the focus (its own handling ends
+    // the editing once more, which is no edit of the user's).
+    bool IsLosingFocus() const { return m_losingFocus; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -267,6 +270,7 @@ protected:
 private:
     QIcon m_icon;
     OdInt32 m_iconMode = 2;
+    bool m_losingFocus = false;
     CKrRibbonTextBoxImpl* m_owner;
 };
 } // namespace KrRibbon

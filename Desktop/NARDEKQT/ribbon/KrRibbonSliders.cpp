@@ -445,9 +445,12 @@ int CKrRibbonSliderHPTransparencyImpl::TransparencyToPercent(const OdDbObject* o
     OdDbObjectPtr layer;
     if (layerId.isNull() || layerId.openObject(layer, OdDb::kForRead) != eOk || !OdDbLayerTableRecord::cast(layer.get()))
         return 0;
-    // The drawing kit's layers carry no transparency of their own: a layer
-    // shows opaque.
-    return KrRibbonTransparency::ToPercent(0x020000FF);
+    // The layer's own transparency, as drawing files keep it in the layer's
+    // extended data; without it the layer is opaque.
+    for (OdResBufPtr rb = layer->xData(OdString("AcCmTransparency")); rb.get(); rb = rb->next())
+        if (rb->restype() == 1071)
+            return KrRibbonTransparency::ToPercent(OdUInt32(rb->getInt32()));
+    return 0;
 }
 
 void CKrRibbonSliderHPTransparencyImpl::ReadValue(OdDbObjectPtr object, CKrVariant& value)

@@ -7,10 +7,12 @@
 #include "QtnRibbonSystemPopup.h"
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
@@ -52,6 +54,19 @@ void kitKey(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers modif
 {
     QKeyEvent event(type, key, modifiers, text);
     QCoreApplication::sendEvent(to, &event);
+}
+
+// Lets the event loop run until the condition holds (at most 5 seconds).
+bool WaitForKit(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 void kitAlt(QWidget* to)
@@ -463,4 +478,61 @@ TEST_CASE("ribbon kit corner: a maximized MDI window leaves the application butt
         CHECK(bar.cornerWidget(Qt::TopLeftCorner) == corner);
         CHECK(corner->isVisible());
     }
+}
+
+TEST_CASE("ribbon kit title row: entries added to the shown quick access bar widen it, its customize button stays "
+          "in sight; the update-notification button follows it; a bar with tab-row buttons goes cleanly")
+{
+    KitWindow w;
+    RibbonBar& bar = *w.bar;
+    bar.addSystemButton(QIcon(), QStringLiteral("Application"));
+    RibbonQuickAccessBar* quick = bar.quickAccessBar();
+    quick->addAction(QStringLiteral("Save"));
+    QAction* help = bar.addAction(QIcon(), QStringLiteral("Help"), Qt::ToolButtonTextOnly, new QMenu(&bar));
+    REQUIRE(bar.tabRowButton(help));
+    bar.addPage(QStringLiteral("Home"));
+    w.show();
+    QApplication::processEvents();
+    QWidget* customize = quick->widgetForAction(quick->actionCustomizeButton());
+    REQUIRE(customize);
+    CHECK(customize->isVisible());
+
+    // Rebuilt with longer entries while on the screen (as a workspace
+    // switch does): the menu bar lays its corner out again.
+    quick->clear();
+    for (const char* text : {"Workspace switcher entry", "Save", "Hide Menu Bar", "Redo"})
+        quick->addAction(QString::fromLatin1(text));
+    REQUIRE(WaitForKit([&] { return quick->width() >= quick->sizeHint().width(); }));
+    customize = quick->widgetForAction(quick->actionCustomizeButton());
+    REQUIRE(customize);
+    CHECK(customize->isVisible());
+    const auto extensions = quick->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    for (QToolButton* extension : extensions)
+        CHECK_FALSE(extension->isVisible());
+
+    // The notification button given to the bar comes after the quick
+    // access bar, raised under the pointer only and shown; another one takes
+    // its place.
+    auto* bell = new QToolButton;
+    bell->hide();
+    bar.addUpdateNotificationButton(bell);
+    CHECK(bar.updateNotificationButton() == bell);
+    CHECK(bell->parentWidget() == quick->parentWidget());
+    CHECK(bell->autoRaise());
+    REQUIRE(WaitForKit([&] { return bell->isVisible(); }));
+    CHECK(bell->x() >= quick->geometry().right());
+    auto* second = new QToolButton;
+    bar.addUpdateNotificationButton(second);
+    bar.addUpdateNotificationButton(nullptr);
+    CHECK(bar.updateNotificationButton() == second);
+    CHECK(quick->parentWidget()->layout()->indexOf(bell) < 0);
+    CHECK(quick->parentWidget()->layout()->indexOf(second) >= 0);
+    delete bell;
+
+    // The bar goes with its tab-row action and button (a sanitized run
+    // reports any use of the bar's own lists after they went).
+    QPointer<QToolButton> button = bar.tabRowButton(help);
+    w.window.setMenuBar(new QMenuBar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CHECK(button.isNull());
 }

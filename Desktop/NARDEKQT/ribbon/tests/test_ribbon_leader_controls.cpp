@@ -441,6 +441,8 @@ struct ColorCase
     OdDbObjectId (*addForeign)(PropertyScope&);
     OdCmColor (*read)(const OdDbObjectId&);
     void (*write)(const OdDbObjectId&, const OdCmColor&);
+    // What a selection that begins with a foreign object shows.
+    const char* foreignFirst = "Red";
 };
 
 template <class T, OdCmColor (T::*Get)() const> OdCmColor readAs(const OdDbObjectId& id)
@@ -463,7 +465,8 @@ TEST_CASE("colour lists of the leader, multileader and tolerance tabs: the commo
         {&CreateLeaderControl, "KrLeaderDimLineLColorCombo", &addLeader, &addMLeader,
          &readAs<OdDbLeader, &OdDbLeader::dimclrd>, &writeAs<OdDbLeader, &OdDbLeader::setDimclrd>},
         {&CreateMultileaderControl, "KrMleaderColorCombo", &addMLeader, &addLeader,
-         &readAs<OdDbMLeader, &OdDbMLeader::leaderLineColor>, &writeAs<OdDbMLeader, &OdDbMLeader::setLeaderLineColor>},
+         &readAs<OdDbMLeader, &OdDbMLeader::leaderLineColor>, &writeAs<OdDbMLeader, &OdDbMLeader::setLeaderLineColor>,
+         "*VARIES*"},
         {&CreateToleranceControl, "KrToleranceText", &addTolerance, &addLeader,
          &readAs<OdDbFcf, &OdDbFcf::dimclrt>, &writeAs<OdDbFcf, &OdDbFcf::setDimclrt>},
         {&CreateToleranceControl, "KrToleranceDimLineLColor", &addTolerance, &addMLeader,
@@ -472,8 +475,9 @@ TEST_CASE("colour lists of the leader, multileader and tolerance tabs: the commo
     for (const ColorCase& c : cases) {
         CAPTURE(c.id);
         PropertyScope scope(0);
-        // A foreign object first: it neither gives the colour nor counts
-        // as a difference, and it is not written.
+        // A foreign object among them neither gives the colour nor counts
+        // as a difference, and it is not written; the multileaders' list
+        // shows mixed when the selection begins with one.
         const OdDbObjectId foreign = c.addForeign(scope);
         const OdDbObjectId first = c.add(scope);
         const OdDbObjectId second = c.add(scope);
@@ -488,6 +492,9 @@ TEST_CASE("colour lists of the leader, multileader and tolerance tabs: the commo
         for (int i = 0; i < 9; ++i)
             CHECK(list->itemText(i) == QLatin1String(names[i]));
 
+        list->Update();
+        CHECK(list->currentText() == QLatin1String(c.foreignFirst));
+        scope.Select({first, foreign, second});
         list->Update();
         CHECK(list->currentText() == QStringLiteral("Red"));
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -618,31 +619,6 @@ TEST_CASE("check lists, text boxes and galleries report and arrange their parts"
     CHECK(list.GetItemAt(list.GetItemCount() - 1) == static_cast<CKrRibbonItem*>(added));
     CHECK(list.GetItemAt(0) == nullptr);
 
-    // The text box: focus in 8, out 9, Return after typing 7.
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* box = new CKrRibbonTextBoxImpl(&window);
-    auto* other = new QLineEdit(&window);
-    layout->addWidget(box);
-    layout->addWidget(other);
-    Events typed;
-    static_cast<CKrRibbonTextBox*>(box)->SetClickHandler(typed.Handler());
-    box->ApplyRibbonStyle();
-    window.show();
-    QApplication::setActiveWindow(&window);
-    box->GetLineEdit()->setFocus();
-    QApplication::processEvents();
-    box->GetLineEdit()->setText(QStringLiteral("abc"));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(box->GetLineEdit(), &enter);
-    other->setFocus();
-    QApplication::processEvents();
-    const std::vector<int> kinds = typed.Kinds();
-    REQUIRE_FALSE(kinds.empty());
-    CHECK(kinds.front() == 8);
-    CHECK(std::find(kinds.begin(), kinds.end(), 7) != kinds.end());
-    CHECK(kinds.back() == 9);
-
     // The gallery: A, B; insert C at 1; D at 5 appends.
     CKrRibbonGalleryControlImpl gallery;
     QWidget* A = new QWidget;
@@ -669,6 +645,57 @@ TEST_CASE("check lists, text boxes and galleries report and arrange their parts"
     CHECK(track->value() == doctest::Approx(1));
     gallery.SetToolTip(CKrString("tip"));
     CHECK(QString(gallery.GetToolTip()).isEmpty());
+}
+
+TEST_CASE("the text box tells its handler each focus change and each finished edit once: in 8, Return 7, out 9")
+{
+    FactoryScope scope;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new CKrRibbonTextBoxImpl(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(box);
+    layout->addWidget(other);
+    Events typed;
+    static_cast<CKrRibbonTextBox*>(box)->SetClickHandler(typed.Handler());
+    // Laid out again and again, as a row and the setters do (a sanitized
+    // run reports layout items that were taken and not deleted).
+    for (int i = 0; i < 3; ++i) {
+        box->ApplyRibbonStyle();
+        box->SetLabel(CKrString("Name"));
+        box->SetLabelStyle(i % 2 == 0 ? 0 : 2);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool enter;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {"typed, Return, left", "abc", true, {8, 7, 9}},
+        {"Return without typing, left", "", true, {8, 7, 9}},
+        {"typed and left without Return", "abc", false, {8, 9}},
+        {"entered and left", "", false, {8, 9}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        other->setFocus();
+        QApplication::processEvents();
+        typed.heard.clear();
+        box->GetLineEdit()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(box->GetLineEdit(), QString::fromLatin1(c.text));
+        if (c.enter)
+            QTest::keyClick(box->GetLineEdit(), Qt::Key_Return);
+        other->setFocus();
+        QApplication::processEvents();
+        CHECK(typed.Kinds() == c.kinds);
+    }
+    CHECK(box->GetLineEdit()->text() == QStringLiteral("abcabc"));
 }
 
 namespace KrRibbonRowItemsTest {

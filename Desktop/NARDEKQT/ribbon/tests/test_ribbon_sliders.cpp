@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <optional>
 #include <doctest/doctest.h>
 
 namespace KrRibbonSliderTest {
@@ -204,4 +205,57 @@ TEST_CASE("a plain slider's face sets the slider and the value field")
     face.SetEnabled(false);
     CHECK_FALSE(slider.GetSlider()->isEnabled());
     CHECK(slider.GetValueField()->isEnabled());
+}
+
+TEST_CASE("a by-layer hatch transparency reads as the layer's own transparency")
+{
+    using namespace KrRibbonSliderTest;
+    PropertyScope scope(2);
+    HatchCommandSettings::getHCS()->SetEditMode(false);
+    HatchCommandSettings::getHCS()->SetUseCurrent(false);
+    scope.db()->setSysVar(OdString("HPTRANSPARENCY"), OdResBuf::newRb(90, OdInt32(0)));
+    // Layers with their transparency as a file keeps it, and one without.
+    const auto layer = [&](const char* name, std::optional<OdInt32> transparency) {
+        auto record = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        record->setName(OdString(name));
+        const OdDbObjectId id =
+            OdDbSymbolTable::cast(scope.db()->getLayerTableId().openObject(OdDb::kForWrite).get())->add(record.get());
+        if (transparency) {
+            OdResBufPtr xdata = OdResBuf::newRb(1001, "AcCmTransparency");
+            xdata->setNext(OdResBuf::newRb(1071, *transparency));
+            id.openObject(OdDb::kForWrite)->setXData(xdata.get());
+        }
+        return id;
+    };
+    const OdDbObjectId half = layer("Half", 0x0200007F);
+    const OdDbObjectId faint = layer("Faint", 0x02000019);
+    const OdDbObjectId plain = layer("Plain", std::nullopt);
+    const OdDbObjectId byBlock = layer("ByBlockLayer", 0x01000000);
+    OdDbEntity::cast(scope.lines[0].openObject(OdDb::kForWrite).get())->setLayer(half);
+    OdDbEntity::cast(scope.lines[1].openObject(OdDb::kForWrite).get())->setLayer(faint);
+
+    struct Case
+    {
+        const char* name;
+        OdDbObjectId current;
+        std::vector<OdDbObjectId> selection;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no selection: the current layer's 50 %", half, {}, "50"},
+        {"no selection: the current layer's 90 %", faint, {}, "90"},
+        {"no selection: a layer without its own is opaque", plain, {}, "0"},
+        {"no selection: a layer's by-block value is opaque", byBlock, {}, "0"},
+        {"a selected object: its layer, not the current one", plain, {scope.lines[0]}, "50"},
+        {"objects on layers that differ", plain, {scope.lines[0], scope.lines[1]}, "*VARIES*"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        scope.db()->setCLAYER(c.current);
+        scope.Select(c.selection);
+        CKrRibbonSliderHPTransparencyImpl slider;
+        slider.Update();
+        CHECK(slider.GetValueField()->text() == c.shown);
+        CHECK(slider.GetSlider()->value() == (c.shown == "*VARIES*" ? 0 : c.shown.toInt()));
+    }
 }

@@ -10,6 +10,8 @@
 #include "KrLogger.h"
 #include "KrTestSupport.h"
 #include "KrMainFrameStub.h"
+#include "KrInputPointManagerStub.h"
+#include "KrNotifications.h"
 #include "KrToolBars.h"
 #include "KrNewWorkspaceName.h"
 #include "KrRibbonContextualTab.h"
@@ -23,6 +25,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPointer>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -37,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <gsl/gsl>
 #include <map>
 #include <functional>
 #include <tuple>
@@ -898,6 +904,76 @@ TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in
     CHECK_FALSE(action->isVisible());
     CHECK_FALSE(action->isEnabled());
     CHECK_FALSE(toolbar->actionCustomizeButton()->isVisible());
+}
+
+namespace {
+// The drawing's input: the keys it is handed go to the same record as the
+// command arguments, so that their order shows.
+class RibbonBuildPoints : public CKrInputPointManagerStub
+{
+public:
+    explicit RibbonBuildPoints(QStringList& record) : m_record(record) {}
+    void UpdateTrackers(QEvent* event) override
+    {
+        if (event && event->type() == QEvent::KeyPress)
+            m_record << QStringLiteral("key ") + QKeySequence(static_cast<QKeyEvent*>(event)->key()).toString();
+    }
+
+private:
+    QStringList& m_record;
+};
+
+class RibbonBuildDocument : public UIModelDocument
+{
+public:
+    explicit RibbonBuildDocument(QStringList& record) : points(record) {}
+    CKrInputPointManager* GetInputPointManager() const override { return const_cast<RibbonBuildPoints*>(&points); }
+    RibbonBuildPoints points;
+};
+} // namespace
+
+TEST_CASE("the quick access bar's own parts: the notification centre's button beside it, its minimum height, and "
+          "an Escape to the drawing before each cancel of a workspace switch" *
+          KrRunnerOnly{"WSCURRENT of the running program switches the program's own workspaces"})
+{
+    RibbonBuildWorld world;
+    world.addTab("Home", "Home");
+    CKrUIWorkspace* plain = world.ui->CreateWorkspace(CKrString("Plain"), CKrString());
+    REQUIRE(world.ui->AddWorkspace(plain));
+    auto document = std::make_shared<RibbonBuildDocument>(world.ribbonServices.arguments);
+    world.ribbonServices.documents.documents.push_back(document);
+    world.ribbonServices.documents.ActivateDocument(document.get());
+    // A notification centre that shows its button.
+    KrNotifications::CKrNotificationManager centre;
+    KrNotifications::CKrNotificationManager* previousCentre = KrNotifications::GetKrNotificationManager();
+    KrNotifications::SetKrNotificationManager(&centre);
+    const auto restore = gsl::finally([&] { KrNotifications::SetKrNotificationManager(previousCentre); });
+    QPointer<QToolButton> bell = new QToolButton;
+    bell->hide();
+    centre.GetPopupNotifier().SetView(bell);
+    world.ui->UpdateRibbon();
+
+    auto* kit = qobject_cast<Qtitan::RibbonBar*>(world.bar->GetWidget());
+    REQUIRE(kit);
+    auto* toolbar = kit->quickAccessBar();
+    CHECK(kit->updateNotificationButton() == bell);
+    REQUIRE(bell);
+    CHECK(bell->parentWidget() == toolbar->parentWidget());
+    CHECK_FALSE(bell->isHidden());
+    CHECK(bell->autoRaise());
+    // The quick access bar is 28 pixels high at least; the ribbon keeps its
+    // own height.
+    CHECK(toolbar->minimumHeight() == 28);
+    CHECK(kit->minimumHeight() == 0);
+
+    // A switch hands the drawing an Escape before each of its two cancels.
+    auto* combo = kit->findChild<QComboBox*>(QStringLiteral("WorkspaceCombo"));
+    REQUIRE(combo);
+    world.ribbonServices.arguments.clear();
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Plain")));
+    CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
+    CHECK(world.ribbonServices.arguments ==
+          QStringList({"key Esc", "-5002: 5000:", "key Esc", "-5002: 5000:"}));
 }
 
 namespace {
