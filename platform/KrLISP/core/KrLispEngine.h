@@ -141,8 +141,8 @@ private:
     };
     void unwindTo(size_t mark) noexcept;
     Value evalSpecial(SpecialForm form, const Value& args);
-    Value applyUser(const Value& function, const Value* args, int n, const QString& name);
-    Value evalBody(Value body);
+    Value applyUser(const Value& function, const Value* args, int n, const SymObj* named);
+    Value evalBody(const Value& body);
     void reportError(const LispError& error) noexcept;
 
     Host& m_host;
@@ -152,6 +152,8 @@ private:
     int m_depth = 0;
     char* m_stackBase = nullptr;
     bool m_inErrorHandler = false;
+    const Obj* m_lambda = nullptr;
+    const Obj* m_slash = nullptr;
 };
 
 // The built-ins of the language itself: lists, arithmetic, trigonometry,
