@@ -1,5 +1,6 @@
 #!/bin/bash
-# Runs the settings, INI and LISP readers' fuzz drivers for hours, side by side.
+# Runs the settings, INI and LISP readers' fuzz drivers for hours, side by side
+# (the readers of outside input alone: fuzz_input_long.sh).
 #
 # usage: tests/fuzz/fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
 #

@@ -42,8 +42,19 @@ public:
             --e.m_depth;
             raise(QStringLiteral("recursion too deep"));
         }
+        if (e.m_stepBudget)
+            stepOrUnwind(e);
     }
     ~DepthGuard() { --m_engine.m_depth; }
+    static void stepOrUnwind(Engine& e)
+    {
+        try {
+            e.step();
+        } catch (...) {
+            --e.m_depth;
+            throw;
+        }
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
@@ -291,15 +302,19 @@ Value Engine::evalSpecial(SpecialForm form, const Value& args)
         return Value();
     case SpecialForm::While: {
         Value result;
-        while (eval(car(args)))
+        while (eval(car(args))) {
+            step();
             result = evalBody(cdr(args));
+        }
         return result;
     }
     case SpecialForm::Repeat: {
         const std::int32_t count = intArg(eval(car(args)));
         Value result;
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count; ++i) {
+            step();
             result = evalBody(cdr(args));
+        }
         return result;
     }
     case SpecialForm::Foreach: {

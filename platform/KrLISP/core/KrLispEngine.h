@@ -109,6 +109,14 @@ public:
     // The depth of nested evaluation; past maxDepth, an error.
     static constexpr int kMaxDepth = 20000;
     int depth() const { return m_depth; }
+    // A budget of evaluation steps (calls and loop turns) for code that
+    // must end, such as input of unknown origin: past it, an error. 0 (the
+    // default) is no budget; setting one starts the count anew.
+    void setStepBudget(std::uint64_t steps)
+    {
+        m_stepBudget = steps;
+        m_steps = 0;
+    }
 
     // --- dynamic binding -------------------------------------------------
     // Binds symbols until the scope ends; the old values come back then,
@@ -152,6 +160,13 @@ private:
     int m_depth = 0;
     char* m_stackBase = nullptr;
     bool m_inErrorHandler = false;
+    std::uint64_t m_stepBudget = 0;
+    std::uint64_t m_steps = 0;
+    void step()
+    {
+        if (m_stepBudget && ++m_steps > m_stepBudget)
+            raise(QStringLiteral("evaluation step budget exhausted"));
+    }
     const Obj* m_lambda = nullptr;
     const Obj* m_slash = nullptr;
 };
