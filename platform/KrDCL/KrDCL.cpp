@@ -1,14 +1,20 @@
 #include "KrDCL.h"
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTextCodec>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <fcntl.h>
 #include <list>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
 
 namespace krdcl_detail {
 
@@ -64,6 +70,10 @@ struct State
     int listIndex = 0;
     Tile* imageTile = nullptr;
     KrDCLRunner runner;
+    // Why the last dlg_load_dialog failed.
+    QString loadError;
+    // The tiles of the open dialogs, for the look-up by tile handle.
+    std::unordered_set<const void*> liveTiles;
 };
 
 State& state()
@@ -85,71 +95,309 @@ int copy(const QString& value, wchar_t* buffer, int length)
     return 5100;
 }
 
-// The "attribute = value;" pairs of a block's text, names in lower case.
-QMap<QString, QString> attributesOf(const QString& text)
-{
-    static const QRegularExpression pair(QStringLiteral("(\\w+)\\s*=\\s*(\"((?:[^\"\\\\]|\\\\.)*)\"|[^;\\s]+)\\s*;"));
-    QMap<QString, QString> attributes;
-    auto pairs = pair.globalMatch(text);
-    while (pairs.hasNext()) {
-        const QRegularExpressionMatch p = pairs.next();
-        attributes.insert(p.captured(1).toLower(), p.captured(3).isNull() ? p.captured(2) : p.captured(3));
-    }
-    return attributes;
-}
+// Bounds of a definition file: past any of them the file is refused with
+// its reason (KrDCLLoadError).
+constexpr qint64 kMaxFileBytes = 1 << 20;
+constexpr int kMaxNesting = 64;
+constexpr int kMaxDialogs = 1000;
+constexpr int kMaxTiles = 2000; // of one dialog
 
-// The dialogs of a definition file: "name : dialog { … }" with its label
-// and, inside, every innermost ": kind { … }" block that has a key; the
-// standard button rows ok_only and ok_cancel give the tiles "accept" (and
-// "cancel").
-std::vector<DialogDefinition> parse(const QString& source)
+struct ParseError
 {
-    std::vector<DialogDefinition> result;
-    static const QRegularExpression dialogStart(QStringLiteral("(\\w+)\\s*:\\s*dialog\\s*\\{"));
-    static const QRegularExpression block(QStringLiteral("(?::\\s*(\\w+)\\s*)?\\{([^{}]*)\\}"));
-    static const QRegularExpression inner(QStringLiteral("\\{[^{}]*\\}"));
-    static const QRegularExpression okOnly(QStringLiteral("\\bok_only\\s*;"));
-    static const QRegularExpression okCancel(QStringLiteral("\\bok_cancel\\s*;"));
-    auto it = dialogStart.globalMatch(source);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        int depth = 1;
-        int end = m.capturedEnd();
-        for (; end < source.size() && depth > 0; ++end) {
-            if (source[end] == QLatin1Char('{'))
-                ++depth;
-            else if (source[end] == QLatin1Char('}'))
-                --depth;
+    QString message;
+};
+
+// The reader of definition files, one pass over the text: definitions
+// "name : kind { … }" at the top level (the dialogs are those of kind
+// "dialog", others are prototypes and left out), and in a block attributes
+// "name = value;", tiles ": kind { … }" (also "name : kind { … }") and
+// references "name;". A dialog's tiles are its innermost blocks that have
+// a key, in the order they end; the standard button rows ok_only and
+// ok_cancel give the tiles "accept" (and "cancel") after them. Comments are
+// "// …" and "/* … */"; "@include" lines are left out.
+class Parser
+{
+public:
+    explicit Parser(const QString& text) : m_text(text) {}
+
+    std::vector<DialogDefinition> run()
+    {
+        std::vector<DialogDefinition> result;
+        for (;;) {
+            Token t = next();
+            if (t.kind == End)
+                return result;
+            if (t.kind == Semicolon)
+                continue;
+            if (t.kind == Word && t.text == QLatin1String("@include")) {
+                expect(String, "a file name after @include");
+                continue;
+            }
+            if (t.kind != Word)
+                fail(QStringLiteral("a definition expected"), t.line);
+            const QString name = t.text;
+            expect(Colon, "\":\" after a definition's name");
+            const Token kind = expect(Word, "the kind of a definition");
+            expect(Open, "\"{\"");
+            Block block;
+            const bool dialog = kind.text == QLatin1String("dialog");
+            readBody(block, 1, t.line, dialog ? &m_tiles : nullptr);
+            if (!dialog)
+                continue;
+            if (int(result.size()) >= kMaxDialogs)
+                fail(QStringLiteral("more than %1 dialogs").arg(kMaxDialogs), t.line);
+            DialogDefinition definition;
+            definition.name = name;
+            definition.label = block.attributes.value(QStringLiteral("label"));
+            definition.tiles = std::move(m_tiles);
+            m_tiles.clear();
+            if (block.okCancel || block.okOnly) {
+                definition.tiles.push_back(TileDefinition{
+                    QStringLiteral("button"),
+                    {{QStringLiteral("key"), QStringLiteral("accept")}, {QStringLiteral("label"), QStringLiteral("OK")}}});
+                if (block.okCancel)
+                    definition.tiles.push_back(
+                        TileDefinition{QStringLiteral("button"),
+                                       {{QStringLiteral("key"), QStringLiteral("cancel")},
+                                        {QStringLiteral("label"), QStringLiteral("Cancel")}}});
+            }
+            result.push_back(std::move(definition));
         }
-        const QString body = source.mid(m.capturedEnd(), end - m.capturedEnd() - 1);
-        DialogDefinition definition;
-        definition.name = m.captured(1);
-        // The dialog's own attributes stand outside every inner block.
-        QString own = body;
-        while (own.contains(inner))
-            own.remove(inner);
-        definition.label = attributesOf(own).value(QStringLiteral("label"));
-        auto blocks = block.globalMatch(body);
-        while (blocks.hasNext()) {
-            const QRegularExpressionMatch b = blocks.next();
-            TileDefinition tile{b.captured(1), attributesOf(b.captured(2))};
-            if (tile.attributes.contains(QStringLiteral("key")))
-                definition.tiles.push_back(tile);
-        }
-        const bool withCancel = body.contains(okCancel);
-        if (withCancel || body.contains(okOnly)) {
-            definition.tiles.push_back(TileDefinition{
-                QStringLiteral("button"),
-                {{QStringLiteral("key"), QStringLiteral("accept")}, {QStringLiteral("label"), QStringLiteral("OK")}}});
-            if (withCancel)
-                definition.tiles.push_back(
-                    TileDefinition{QStringLiteral("button"),
-                                   {{QStringLiteral("key"), QStringLiteral("cancel")},
-                                    {QStringLiteral("label"), QStringLiteral("Cancel")}}});
-        }
-        result.push_back(definition);
     }
-    return result;
+
+private:
+    enum Kind
+    {
+        End,
+        Word,
+        String,
+        Open,
+        Close,
+        Colon,
+        Semicolon,
+        Equals,
+    };
+    struct Token
+    {
+        Kind kind = End;
+        QString text;
+        int line = 1;
+    };
+    struct Block
+    {
+        QMap<QString, QString> attributes;
+        bool hasChildren = false;
+        // Set on the dialog's block by a reference anywhere inside it.
+        bool okOnly = false;
+        bool okCancel = false;
+    };
+
+    [[noreturn]] static void fail(const QString& what, int line)
+    {
+        throw ParseError{QStringLiteral("%1 on line %2").arg(what).arg(line)};
+    }
+
+    Token expect(Kind kind, const char* what)
+    {
+        Token t = next();
+        if (t.kind != kind)
+            fail(QStringLiteral("%1 expected").arg(QLatin1String(what)), t.line);
+        return t;
+    }
+
+    // The attributes, tiles and references of a block up to its "}".
+    void readBody(Block& block, int depth, int openedOn, std::vector<TileDefinition>* tiles)
+    {
+        if (depth > kMaxNesting)
+            fail(QStringLiteral("blocks nested deeper than %1 levels").arg(kMaxNesting), openedOn);
+        Block* dialog = depth == 1 ? &block : m_dialog;
+        Block* const outerDialog = m_dialog;
+        m_dialog = dialog;
+        for (;;) {
+            Token t = next();
+            switch (t.kind) {
+            case End: fail(QStringLiteral("no \"}\" for the block opened"), openedOn);
+            case Close: m_dialog = outerDialog; return;
+            case Semicolon: continue;
+            case Colon: readTile(block, depth, tiles); continue;
+            case Word: break;
+            default: fail(QStringLiteral("unexpected \"%1\"").arg(t.text), t.line);
+            }
+            const Token after = next();
+            if (after.kind == Semicolon) {
+                // A reference to a tile defined elsewhere.
+                if (t.text == QLatin1String("ok_only"))
+                    dialog->okOnly = true;
+                else if (t.text == QLatin1String("ok_cancel"))
+                    dialog->okCancel = true;
+            } else if (after.kind == Colon) {
+                readTile(block, depth, tiles);
+            } else if (after.kind == Equals) {
+                const Token value = next();
+                if (value.kind != Word && value.kind != String)
+                    fail(QStringLiteral("a value expected for \"%1\"").arg(t.text), value.line);
+                expect(Semicolon, "\";\" after a value");
+                block.attributes.insert(t.text.toLower(), value.text);
+            } else {
+                fail(QStringLiteral("\"=\", \":\" or \";\" expected after \"%1\"").arg(t.text), after.line);
+            }
+        }
+    }
+
+    // ": kind { … }" inside a block (the ":" read).
+    void readTile(Block& parent, int depth, std::vector<TileDefinition>* tiles)
+    {
+        const Token kind = expect(Word, "the kind of a tile");
+        const Token open = expect(Open, "\"{\"");
+        parent.hasChildren = true;
+        Block block;
+        readBody(block, depth + 1, open.line, tiles);
+        if (!tiles || block.hasChildren || !block.attributes.contains(QStringLiteral("key")))
+            return;
+        if (int(tiles->size()) >= kMaxTiles)
+            fail(QStringLiteral("more than %1 tiles in a dialog").arg(kMaxTiles), open.line);
+        tiles->push_back(TileDefinition{kind.text, std::move(block.attributes)});
+    }
+
+    Token next()
+    {
+        skipBlank();
+        Token t;
+        t.line = m_line;
+        if (m_pos >= m_text.size())
+            return t;
+        const QChar c = m_text[m_pos];
+        const auto single = [&](Kind kind) {
+            t.kind = kind;
+            t.text = c;
+            ++m_pos;
+            return t;
+        };
+        switch (c.unicode()) {
+        case '{': return single(Open);
+        case '}': return single(Close);
+        case ':': return single(Colon);
+        case ';': return single(Semicolon);
+        case '=': return single(Equals);
+        case '"': t.kind = String; t.text = readString(); return t;
+        default: break;
+        }
+        const int begin = m_pos;
+        while (m_pos < m_text.size() && !isDelimiter(m_pos))
+            ++m_pos;
+        t.kind = Word;
+        t.text = m_text.mid(begin, m_pos - begin);
+        return t;
+    }
+
+    bool isDelimiter(int at) const
+    {
+        const QChar c = m_text[at];
+        if (c.isSpace() || c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char(':') ||
+            c == QLatin1Char(';') || c == QLatin1Char('=') || c == QLatin1Char('"'))
+            return true;
+        return c == QLatin1Char('/') && at + 1 < m_text.size() &&
+               (m_text[at + 1] == QLatin1Char('/') || m_text[at + 1] == QLatin1Char('*'));
+    }
+
+    // The text of a string (the opening quote at the position), its escapes
+    // \" \\ \n \t read.
+    QString readString()
+    {
+        const int startLine = m_line;
+        ++m_pos;
+        QString s;
+        while (m_pos < m_text.size()) {
+            QChar c = m_text[m_pos++];
+            if (c == QLatin1Char('"'))
+                return s;
+            if (c == QLatin1Char('\n'))
+                ++m_line;
+            if (c == QLatin1Char('\\') && m_pos < m_text.size()) {
+                c = m_text[m_pos++];
+                switch (c.unicode()) {
+                case 'n': s += QLatin1Char('\n'); continue;
+                case 't': s += QLatin1Char('\t'); continue;
+                case '\n': ++m_line; break;
+                default: break;
+                }
+            }
+            s += c;
+        }
+        fail(QStringLiteral("unterminated string"), startLine);
+    }
+
+    void skipBlank()
+    {
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text[m_pos];
+            if (c == QLatin1Char('\n')) {
+                ++m_line;
+                ++m_pos;
+            } else if (c.isSpace()) {
+                ++m_pos;
+            } else if (c == QLatin1Char('/') && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('/')) {
+                while (m_pos < m_text.size() && m_text[m_pos] != QLatin1Char('\n'))
+                    ++m_pos;
+            } else if (c == QLatin1Char('/') && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('*')) {
+                const int startLine = m_line;
+                const int end = m_text.indexOf(QLatin1String("*/"), m_pos + 2);
+                if (end < 0)
+                    fail(QStringLiteral("unterminated comment"), startLine);
+                m_line += m_text.midRef(m_pos, end - m_pos).count(QLatin1Char('\n'));
+                m_pos = end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    const QString& m_text;
+    int m_pos = 0;
+    int m_line = 1;
+    Block* m_dialog = nullptr;
+    std::vector<TileDefinition> m_tiles;
+};
+
+// The dialogs of a definition file's text; a file that does not read
+// throws ParseError.
+std::vector<DialogDefinition> parse(const QString& source) { return Parser(source).run(); }
+
+// The text of a definition file: a regular file (not a device, a pipe or a
+// folder) of at most kMaxFileBytes, read as UTF-8.
+QString readDefinitionFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Not blocked by a pipe: only a regular file is read.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ParseError{QStringLiteral("cannot be opened")};
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw ParseError{QStringLiteral("not a regular file")};
+    if (info.st_size > kMaxFileBytes)
+        throw ParseError{QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes)};
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw ParseError{QStringLiteral("cannot be read")};
+        if (n == 0)
+            break;
+        bytes.append(buffer, int(n));
+        // A file that grew while it was read.
+        if (bytes.size() > kMaxFileBytes)
+            throw ParseError{QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes)};
+    }
+    return QString::fromUtf8(bytes);
 }
 
 Dialog* dialogOf(hvt_dialog handle)
@@ -174,11 +422,9 @@ Tile* tileOf(hvt_dialog handle, const wchar_t* key)
 
 Tile* tileOf(hvt_tile handle)
 {
-    for (const auto& dialog : state().dialogs)
-        for (Tile& tile : dialog->tiles)
-            if (&tile == handle)
-                return &tile;
-    return nullptr;
+    // Handles are the tiles' addresses, in the index while their dialog is
+    // open.
+    return state().liveTiles.count(handle) ? static_cast<Tile*>(handle) : nullptr;
 }
 
 int newDialog(const wchar_t* name, int file, int x, int y, hvt_dialog* handle, hvt_dialog_callbackA defaultA,
@@ -208,10 +454,12 @@ int newDialog(const wchar_t* name, int file, int x, int y, hvt_dialog* handle, h
             tile.value = attributes.value(QStringLiteral("value"));
             const QString list = attributes.value(QStringLiteral("list"));
             if (!list.isEmpty())
-                tile.list = list.split(QStringLiteral("\\n"));
+                tile.list = list.split(QLatin1Char('\n'));
             dialog->tiles.push_back(tile);
         }
         *handle = dialog.get();
+        for (const Tile& tile : dialog->tiles)
+            state().liveTiles.insert(&tile);
         state().dialogs.push_back(std::move(dialog));
         return 5100;
     }
@@ -222,6 +470,7 @@ void closeDialog(Dialog* dialog)
 {
     State& s = state();
     for (const Tile& tile : dialog->tiles) {
+        s.liveTiles.erase(&tile);
         if (s.listTile == &tile)
             s.listTile = nullptr;
         if (s.imageTile == &tile)
@@ -241,16 +490,28 @@ using namespace krdcl_detail;
 
 int dlg_load_dialog(const wchar_t* file, int* id)
 {
-    if (!file || !*file || !id)
-        return -5001;
-    QFile f(text(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return -5001;
     State& s = state();
+    s.loadError.clear();
+    if (!file || !*file || !id) {
+        s.loadError = QStringLiteral("no file name");
+        return -5001;
+    }
+    std::vector<DialogDefinition> dialogs;
+    try {
+        dialogs = parse(readDefinitionFile(text(file)));
+    } catch (const ParseError& error) {
+        s.loadError = error.message;
+        return -5001;
+    } catch (const std::bad_alloc&) {
+        s.loadError = QStringLiteral("out of memory");
+        return -5001;
+    }
     *id = s.nextFile++;
-    s.files[*id] = parse(QString::fromUtf8(f.readAll()));
+    s.files[*id] = std::move(dialogs);
     return 5100;
 }
+
+std::wstring KrDCLLoadError() { return state().loadError.toStdWString(); }
 
 int dlg_unload_dialog(int id) { return state().files.erase(id) ? 5100 : -5001; }
 
@@ -320,6 +581,7 @@ int dlg_term_dialog()
 {
     State& s = state();
     s.dialogs.clear();
+    s.liveTiles.clear();
     s.listTile = nullptr;
     s.imageTile = nullptr;
     return 5100;
@@ -437,9 +699,16 @@ int dlg_dimensions_tile(hvt_dialog dialog, const wchar_t* key, short* width, sho
     Tile* tile = tileOf(dialog, key);
     if (!tile || !width || !height)
         return -5001;
-    // Character cells of 8 by 16 pixels.
-    *width = short(tile->attributes.value(QStringLiteral("width")).toDouble() * 8);
-    *height = short(tile->attributes.value(QStringLiteral("height")).toDouble() * 16);
+    // Character cells of 8 by 16 pixels; a size the file gives beyond what
+    // a short holds (or no number) is clamped.
+    const auto pixels = [tile](const char* name, double cell) {
+        const double value = tile->attributes.value(QLatin1String(name)).toDouble() * cell;
+        if (!(value > 0)) // also NaN
+            return short(0);
+        return value >= SHRT_MAX ? short(SHRT_MAX) : short(value);
+    };
+    *width = pixels("width", 8);
+    *height = pixels("height", 16);
     return 5100;
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Reads a definition file: a regular file of at most 1 MB, blocks nested
+// at most 64 deep, at most 1000 dialogs of at most 2000 tiles each. A file
+// beyond these, or one that does not read, is refused (-5001) and
+// KrDCLLoadError says why.
 int dlg_load_dialog(const wchar_t* file, int* id);
 int dlg_unload_dialog(int id);
 int dlg_new_dialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, hvt_dialog* dialog);
@@ -48,6 +52,10 @@ int dlg_end_image();
 int dlg_client_data_tile(hvt_dialog dialog, const wchar_t* key, void* data);
 int dlg_get_tile_key(hvt_tile tile, wchar_t* buffer, int length);
 int dlg_client_data_tileS(hvt_dialog dialog, const wchar_t* key, const wchar_t* data);
+
+// Why the last dlg_load_dialog was refused ("unterminated string on line
+// 3", …); empty after a load that succeeded.
+std::wstring KrDCLLoadError();
 
 // --- running dialogs ---------------------------------------------------------
 // Shows a started dialog and hands the user's actions on (KrDCLActivateTile);

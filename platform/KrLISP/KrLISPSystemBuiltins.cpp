@@ -5,6 +5,8 @@
 // failure the interface reports reads as nil.
 #include "KrAPIDialogPackets.h"
 #include "KrLISPEngineImpl.h"
+#include "KrLISPKernel.h"
+#include <QFileInfo>
 #include <functional>
 #include <map>
 #include <string>
@@ -311,76 +313,134 @@ void* activeDialog(Engine& engine, const char* function)
     return dialog;
 }
 
+// The definition files that LISP loaded, by the DCL library's id, with
+// their full paths: the actions written in a file ("action = …" of its
+// tiles) run only when the program's load check lets the file in, as a
+// LISP file.
+std::map<int, QString>& dialogFiles()
+{
+    static std::map<int, QString> files;
+    return files;
+}
+
 Value fLoadDialog(Engine& engine, const Value* a, int, void*)
 {
-    const std::wstring file = wideArg(a[0]);
+    const QString name = stringArg(a[0]);
+    const std::wstring file = name.toStdWString();
     int id = -1;
-    return Value::integer(systemApi(engine, "LOAD_DIALOG")->LoadDialogW(file.c_str(), &id) == 5100 ? id : -1);
+    if (systemApi(engine, "LOAD_DIALOG")->LoadDialogW(file.c_str(), &id) != 5100)
+        return Value::integer(-1);
+    dialogFiles()[id] = QFileInfo(name).absoluteFilePath();
+    return Value::integer(id);
 }
 
 Value fUnloadDialog(Engine& engine, const Value* a, int, void*)
 {
-    systemApi(engine, "UNLOAD_DIALOG")->UnloadDialog(intArg(a[0]));
+    const int id = intArg(a[0]);
+    systemApi(engine, "UNLOAD_DIALOG")->UnloadDialog(id);
+    dialogFiles().erase(id);
     return Value();
 }
 
-// (new_dialog name id [action [(x y)]])
-Value fNewDialog(Engine& engine, const Value* a, int n, void*)
+// The actions of a dialog that LISP opened, while it is open: the engine
+// they run in, the dialog's file, the default action of new_dialog and the
+// tiles' actions of action_tile by key.
+struct DialogActions
 {
-    CKrAPI2* api = systemApi(engine, "NEW_DIALOG");
-    const std::wstring name = wideArg(a[0]);
-    hvt_dialog dialog = nullptr;
-    int code;
-    if (n > 3 && a[3].type() == Type::Cons)
-        code = api->NewPositionedDialogW(name.c_str(), intArg(a[1]), nullptr, intArg(car(a[3])),
-                                         intArg(car(cdr(a[3]))), &dialog);
-    else
-        code = api->NewDialogW(name.c_str(), intArg(a[1]), nullptr, &dialog);
-    return engine.boolean(code == 5100);
-}
-
-// The action expressions of the tiles of open dialogs, by dialog and key,
-// with the engine they run in; a dialog's go when it ends.
-struct TileAction
-{
-    CKrLISPImpl* lisp;
-    QString expression;
+    CKrLISPImpl* lisp = nullptr;
+    int file = 0;
+    QString defaultAction;
+    std::map<std::wstring, QString> tiles;
+    bool refusalTold = false;
 };
-using TileActions = std::map<std::pair<void*, std::wstring>, TileAction>;
-TileActions& tileActions()
+using OpenDialogs = std::map<void*, DialogActions>;
+OpenDialogs& openDialogs()
 {
-    static TileActions actions;
-    return actions;
+    static OpenDialogs dialogs;
+    return dialogs;
 }
 
-void forgetTileActions(const std::function<bool(const TileActions::value_type&)>& which)
+void forgetDialogs(const std::function<bool(const OpenDialogs::value_type&)>& which)
 {
-    TileActions& actions = tileActions();
-    for (auto it = actions.begin(); it != actions.end();)
-        it = which(*it) ? actions.erase(it) : std::next(it);
+    OpenDialogs& dialogs = openDialogs();
+    for (auto it = dialogs.begin(); it != dialogs.end();)
+        it = which(*it) ? dialogs.erase(it) : std::next(it);
 }
 
-// The action of each tile that LISP gave an expression: the expression runs
-// in its engine with $KEY, $VALUE, $REASON, $X and $Y set (an error in it
-// is reported as any top-level error is).
+// Whether the actions written in the dialog's file may run; the first
+// refusal for the dialog says why in the history.
+bool fileActionsAllowed(DialogActions& dialog)
+{
+    const auto file = dialogFiles().find(dialog.file);
+    const QString path = file != dialogFiles().end() ? file->second : QString();
+    CKrLISPKernel* kernel = dialog.lisp->kernel();
+    CKrString why;
+    if (!path.isEmpty() && kernel && kernel->CanLoad(path.toStdWString().c_str(), &why))
+        return true;
+    if (!dialog.refusalTold) {
+        dialog.refusalTold = true;
+        dialog.lisp->engine().host().print(
+            path.isEmpty()
+                ? QStringLiteral("; The actions of the dialog's file are not run: LISP did not load that file.\n")
+                : QStringLiteral("; The actions written in %1 are not run: the file is not in a trusted folder "
+                                 "(TRUSTEDPATHS; SECURELOAD decides about other folders).\n")
+                      .arg(path));
+    }
+    return false;
+}
+
+QString tileAttribute(CKrAPI2* api, void* dialog, const wchar_t* key, const wchar_t* name)
+{
+    const Value text = filledText([&](wchar_t* buffer, int size) {
+        const int code = api->GetAttrW(dialog, key, name, buffer, size);
+        // A value that filled the buffer may have been cut: ask again.
+        return code == 5100 && int(std::wcslen(buffer)) >= size - 1 ? -5001 : code;
+    });
+    return text.type() == Type::Str ? text.as<StrObj>()->text : QString();
+}
+
+// What happens when the user acts on a tile of a dialog that LISP opened:
+// the tile's action of action_tile, else the action written in the file
+// (when its file may run it), else the dialog's default action; the
+// expression runs in the dialog's engine with $KEY, $VALUE, $REASON, $X and
+// $Y set (an error in it is reported as any top-level error is). A tile
+// with none of them ends the dialog when it is "accept" (1) or "cancel" (0).
 void runTileAction(hvt_callback_packetW* packet)
 {
     if (!packet)
         return;
-    CKrLISPImpl* lisp = nullptr;
-    for (const auto& entry : tileActions())
-        if (entry.first.first == packet->dialog)
-            lisp = entry.second.lisp;
-    CKrAPI2* api = lisp ? lisp->api() : nullptr;
+    const auto found = openDialogs().find(packet->dialog);
+    if (found == openDialogs().end())
+        return;
+    DialogActions& dialog = found->second;
+    CKrLISPImpl* lisp = dialog.lisp;
+    CKrAPI2* api = lisp->api();
     if (!api)
         return;
     wchar_t key[256] = {};
     if (api->GetTileKeyW(packet->tile, key, 256) != 5100)
         return;
-    const auto found = tileActions().find({packet->dialog, std::wstring(key)});
-    if (found == tileActions().end())
+    // Copies: the expression may end this dialog or all of them.
+    QString expression;
+    const auto tile = dialog.tiles.find(key);
+    if (tile != dialog.tiles.end()) {
+        expression = tile->second;
+    } else {
+        // A written action that may not run is not replaced by the default.
+        const QString written = tileAttribute(api, packet->dialog, key, L"action");
+        if (!written.isEmpty()) {
+            if (fileActionsAllowed(dialog))
+                expression = written;
+        } else {
+            expression = dialog.defaultAction;
+        }
+    }
+    if (expression.isEmpty()) {
+        const std::wstring name(key);
+        if (name == L"accept" || name == L"cancel")
+            api->DoneDialog(packet->dialog, name == L"accept" ? 1 : 0);
         return;
-    const QString expression = found->second.expression;
+    }
     Engine& engine = lisp->engine();
     engine.setGlobal(QStringLiteral("$KEY"), makeString(QString::fromWCharArray(key)));
     engine.setGlobal(QStringLiteral("$VALUE"),
@@ -389,6 +449,30 @@ void runTileAction(hvt_callback_packetW* packet)
     engine.setGlobal(QStringLiteral("$X"), Value::integer(packet->x));
     engine.setGlobal(QStringLiteral("$Y"), Value::integer(packet->y));
     engine.evaluateText(expression);
+}
+
+// (new_dialog name id [action [(x y)]])
+Value fNewDialog(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = systemApi(engine, "NEW_DIALOG");
+    const std::wstring name = wideArg(a[0]);
+    const int file = intArg(a[1]);
+    const QString defaultAction = n > 2 && !a[2].isNil() ? stringArg(a[2]) : QString();
+    hvt_dialog dialog = nullptr;
+    int code;
+    if (n > 3 && a[3].type() == Type::Cons)
+        code = api->NewPositionedDialogW(name.c_str(), file, runTileAction, intArg(car(a[3])), intArg(car(cdr(a[3]))),
+                                         &dialog);
+    else
+        code = api->NewDialogW(name.c_str(), file, runTileAction, &dialog);
+    if (code != 5100)
+        return Value();
+    DialogActions& actions = openDialogs()[dialog];
+    actions = DialogActions();
+    actions.lisp = static_cast<CKrLISPImpl*>(engine.userData);
+    actions.file = file;
+    actions.defaultAction = defaultAction;
+    return engine.t();
 }
 
 // (action_tile key expression)
@@ -400,7 +484,9 @@ Value fActionTile(Engine& engine, const Value* a, int, void*)
     const QString expression = stringArg(a[1]);
     if (api->ActionTileW(dialog, key.c_str(), runTileAction) != 5100)
         return Value();
-    tileActions()[{dialog, key}] = TileAction{static_cast<CKrLISPImpl*>(engine.userData), expression};
+    DialogActions& actions = openDialogs()[dialog];
+    actions.lisp = static_cast<CKrLISPImpl*>(engine.userData);
+    actions.tiles[key] = expression;
     return engine.t();
 }
 
@@ -410,7 +496,7 @@ Value fStartDialog(Engine& engine, const Value*, int, void*)
     void* dialog = activeDialog(engine, "START_DIALOG");
     const int code = systemApi(engine, "START_DIALOG")->StartDialog(dialog, &status);
     // The dialog is gone, and its actions with it.
-    forgetTileActions([dialog](const TileActions::value_type& entry) { return entry.first.first == dialog; });
+    openDialogs().erase(dialog);
     return code == 5100 ? Value::integer(status) : Value();
 }
 
@@ -551,10 +637,10 @@ const PathPart kExtension = PathPart::Extension;
 
 void KrForgetTileActions(CKrLISPImpl* lisp)
 {
-    using krlispsystem_detail::TileActions;
+    using krlispsystem_detail::OpenDialogs;
     try {
-        krlispsystem_detail::forgetTileActions(
-            [lisp](const TileActions::value_type& entry) { return entry.second.lisp == lisp; });
+        krlispsystem_detail::forgetDialogs(
+            [lisp](const OpenDialogs::value_type& entry) { return entry.second.lisp == lisp; });
     } catch (...) {
     }
 }

@@ -28,11 +28,14 @@ inline unsigned long long g_seed = 0;
 inline unsigned long long g_iteration = 0;
 
 // The driver's run as its command line asks: --seconds N (10 by default),
+// --iterations N (that many inputs, the seeds first, whatever the machine's
+// speed; 0, the default, for as many as the seconds allow),
 // --seed N (a random one by default), --out FOLDER for the failing inputs,
 // --seeds FOLDER (any number) for the inputs to start from.
 struct Arguments
 {
     double seconds = 10;
+    unsigned long long iterations = 0;
     QStringList seedFolders;
 };
 
@@ -43,6 +46,8 @@ inline Arguments readArguments(const QStringList& args)
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--seconds"))
             read.seconds = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--iterations"))
+            read.iterations = args[i + 1].toULongLong();
         else if (args[i] == QLatin1String("--seed"))
             g_seed = args[i + 1].toULongLong();
         else if (args[i] == QLatin1String("--seeds"))

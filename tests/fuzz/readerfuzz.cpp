@@ -1,11 +1,14 @@
-// A random-mutation driver for the program's stored-file readers, built with
-// the address and undefined-behaviour sanitizers. One source, two drivers:
+// A random-mutation driver for the program's readers of outside input,
+// built with the address and undefined-behaviour sanitizers. One source,
+// five drivers:
 //
 //   settingsfuzz  the settings XML reader and writer (KR_FUZZ_SETTINGS)
 //   inifuzz       the guarded INI reader (KR_FUZZ_INI)
-//   lispfuzz      the LISP engine's reader and printer (KR_FUZZ_LISP)
+//   lispfuzz      the LISP engine's reader, printer and evaluator (KR_FUZZ_LISP)
+//   dclfuzz       the DCL library's reader of dialog files (KR_FUZZ_DCL)
+//   macrofuzz     the reader and writer of action macro files (KR_FUZZ_MACRO)
 //
-// <driver> [--seconds N] [--seed N] [--seeds DIR]... [--out DIR]
+// <driver> [--seconds N | --iterations N] [--seed N] [--seeds DIR]... [--out DIR]
 //
 // Takes the files of the seed folders and a few of its own, mutates them at
 // random (bytes, cuts, repeats, tokens of the format, deep nesting, huge
@@ -13,7 +16,8 @@
 // below; a failed check, an exception, a hang (60 seconds of the process's
 // CPU time on one input) or a sanitizer report saves the input to DIR (by default the current folder)
 // as <driver>-<seed>-<iteration> and ends the run with a failure. The same
-// seed gives the same inputs.
+// seed gives the same inputs; --iterations reads that many (the seeds
+// first) whatever the machine's speed, --seconds for as long as asked.
 #include "KrFuzzDriver.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -39,8 +43,17 @@ extern const char* const kDriver = "inifuzz";
 #elif defined(KR_FUZZ_LISP)
 #include "KrLispEngine.h"
 extern const char* const kDriver = "lispfuzz";
+#elif defined(KR_FUZZ_DCL)
+#include "KrDCL.h"
+#include <QRegularExpression>
+#include <QTemporaryDir>
+extern const char* const kDriver = "dclfuzz";
+#elif defined(KR_FUZZ_MACRO)
+#include "KrActionMacroImpl.h"
+#include <QTemporaryDir>
+extern const char* const kDriver = "macrofuzz";
 #else
-#error "define KR_FUZZ_SETTINGS, KR_FUZZ_INI or KR_FUZZ_LISP"
+#error "define KR_FUZZ_SETTINGS, KR_FUZZ_INI, KR_FUZZ_LISP, KR_FUZZ_DCL or KR_FUZZ_MACRO"
 #endif
 
 namespace {
@@ -67,7 +80,45 @@ const char* const kOwnSeeds[] = {
 };
 const char* const kTokens[] = {"(", ")", "'", "\"", "\\", ";", ";|", "|;", " . ", ".", "\n", "\\777", "\\0",
                                "1e", "e308", "1e400", "-", "+.5", "nil", "T", "c:", "2147483647", "99999999999999999999",
-                               "\xc3\xa9", "\xff", "\r\n", "|"};
+                               "\xc3\xa9", "\xff", "\r\n", "|",
+                               // calls with odd numbers, huge strings and deep structures
+                               "(setq s (strcat s s s s))", "(repeat 30 ", "(while ", "(fix 1e300)", "(fix -2147483648.5)",
+                               "(itoa -2147483648)", "(/ -2147483648 -1)", "(rem -2147483648 -1)", "(expt 2 31)",
+                               "(expt -1e308 0.5)", "(atoi \"-99999999999\")", "(substr \"abc\" 2147483647 2147483647)",
+                               "(chr 65535)", "(chr -1)", "(nth 2147483647 '(1))", "(abs -2147483648)", "(1- -2147483648)",
+                               "(* 65536 65536)", "(sqrt -1)", "(log 0)", "(atof \"1e999\")", "(float 2147483647)",
+                               "(defun f (n) (f n))", "(f 1)", "(defun *error* (m) (princ m))", "(eval '",
+                               "(apply 'strcat ", "(mapcar '1+ ", "(read \"", "(vl-catch-all-apply '", "(lambda (x / y) ",
+                               "(setq s \"0123456789abcdef\")", "(setq l (list l l))", "(equal l l)", "(subst l 1 l)", "(reverse l)", "(append l l)"};
+#elif defined(KR_FUZZ_DCL)
+const char* const kOwnSeeds[] = {
+    "a : dialog { label = \"A\"; : row { : edit_box { key = \"e\"; width = 10; action = \"(done_dialog 1)\"; } }"
+    " ok_cancel; }\nproto : button { key = \"p\"; }\n",
+    "/* c */ b : dialog { : list_box { key = \"l\"; list = \"a\\nb\\\"c\"; height = 1e300; } // x\n ok_only; }",
+};
+const char* const kTokens[] = {"{", "}", ":", ";", "=", "\"", "\\", "\\\"", "/*", "*/", "//", "\n", "dialog",
+                               "x : dialog {", ": row {", ": button { key = \"k\"; }", "key = \"k\";", "ok_cancel;",
+                               "ok_only;", "width = 1e300;", "height = -1e308;", "width = nan;", "@include \"x\";",
+                               "action = \"(done_dialog 1)\";", "label = \"", "\xc3\xa9", "\xff", "\r\n"};
+#elif defined(KR_FUZZ_MACRO)
+const char* const kOwnSeeds[] = {
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<macro name=\"m\">\n"
+    " <action type=\"command\" name=\"LINE\" action_macro=\"1\">\n"
+    "  <action type=\"input\" mode=\"1\" return_status=\"5100\" raw_input=\"0,0\""
+    " result=\"AAATkT/wAAAAAAAAQAAAAAAAAABACAAAAAAAAA==\"/>\n"
+    "  <action type=\"selection\" mode=\"1\" return_status=\"5100\"><interaction mode=\"2\">"
+    "<point data=\"AAATkT/wAAAAAAAAQAAAAAAAAABACAAAAAAAAA==\"/></interaction></action>\n"
+    "  <action type=\"input\" mode=\"0\" return_status=\"5000\"/>\n"
+    " </action>\n <action type=\"property\" name=\"Color\" category=\"General\" value=\"AAAA\" tag=\"\"/>\n"
+    "</macro>\n",
+};
+const char* const kTokens[] = {
+    "<action type=\"command\" name=\"C\">", "</action>", "<action type=\"input\" mode=\"1\" return_status=\"5100\"/>",
+    "<action type=\"selection\" mode=\"2\">", "<interaction mode=\"12\">", "</interaction>", "<point data=\"AAATkQ==\"/>",
+    "result=\"AAATjf/wAAAAAAAA\"", "result=\"AAATjQAAAAD/////\"", "result=\"/////w==\"", "result=\"AAATkg==\"",
+    "return_status=\"-5002\"", "mode=\"99999999999\"", "value=\"////\"", "type=\"property\"", "type=\"nonsense\"",
+    "action_macro=\"0\"", "restore_selection=\"x\"", "<!DOCTYPE macro [<!ENTITY e \"eeeeeeeeee\">]>", "&e;", "&#0;",
+    "<![CDATA[x]]>", "<!-- c -->", "\xff\xfe", "=\"", "\""};
 #else
 const char* const kOwnSeeds[] = {
     "[General]\nmode=1\n",
@@ -130,6 +181,19 @@ QByteArray mutate(QByteArray in, std::mt19937_64& rng, const std::vector<QByteAr
     return in;
 }
 
+#if defined(KR_FUZZ_DCL) || defined(KR_FUZZ_MACRO)
+// The readers read files: the input as a file of a private folder.
+QString scratchFile(const QByteArray& bytes)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("input"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+#endif
+
 // What must hold for one input; false (with the reason printed) is a fault.
 bool checkOne(const QByteArray& bytes)
 {
@@ -182,6 +246,79 @@ bool checkOne(const QByteArray& bytes)
         } catch (const krlisp::LispError&) {
         }
     }
+    // Evaluated, within a budget of steps and without files: the engine
+    // comes back from whatever happened with no binding left and nothing
+    // nested.
+    krlisp::Engine evaluator(host);
+    for (const char* name : {"OPEN", "LOAD"})
+        evaluator.setGlobal(QLatin1String(name), krlisp::Value());
+    evaluator.setStepBudget(20000);
+    evaluator.evaluateText(QString::fromUtf8(bytes));
+    if (evaluator.bindingCount() != 0 || evaluator.depth() != 0) {
+        std::fprintf(stderr, "%s: %zu bindings and depth %d left after the evaluation\n", kDriver,
+                     evaluator.bindingCount(), evaluator.depth());
+        return false;
+    }
+    return true;
+#elif defined(KR_FUZZ_DCL)
+    // A file reads or is refused with a reason; each dialog of it opens,
+    // its tiles answer within their bounds, and everything closes again.
+    const QString path = scratchFile(bytes);
+    int id = 0;
+    if (dlg_load_dialog(path.toStdWString().c_str(), &id) != 5100) {
+        if (KrDCLLoadError().empty()) {
+            std::fprintf(stderr, "%s: a file refused without a reason\n", kDriver);
+            return false;
+        }
+        return true;
+    }
+    static const QRegularExpression dialogName(QStringLiteral("(\\S+)\\s*:\\s*dialog"));
+    auto names = dialogName.globalMatch(QString::fromUtf8(bytes));
+    for (int opened = 0; names.hasNext() && opened < 20; ++opened) {
+        const std::wstring name = names.next().captured(1).toStdWString();
+        hvt_dialog dialog = nullptr;
+        if (dlg_new_dialogW(name.c_str(), id, nullptr, &dialog) != 5100)
+            continue;
+        for (hvt_tile tile : KrDCLTiles(dialog)) {
+            const std::wstring key = KrDCLTileAttribute(tile, L"key");
+            short width = -1, height = -1;
+            wchar_t buffer[64];
+            if (dlg_dimensions_tile(dialog, key.c_str(), &width, &height) != 5100 || width < 0 || height < 0) {
+                std::fprintf(stderr, "%s: tile dimensions %d x %d\n", kDriver, width, height);
+                return false;
+            }
+            dlg_get_tile(dialog, key.c_str(), buffer, 64);
+            dlg_get_attr(dialog, key.c_str(), L"action", buffer, 64);
+            dlg_set_tile(dialog, key.c_str(), L"v");
+            KrDCLTileList(tile);
+        }
+    }
+    dlg_term_dialog();
+    if (KrDCLOpenDialogs() != 0 || dlg_unload_dialog(id) != 5100) {
+        std::fprintf(stderr, "%s: dialogs left open or the file not unloaded\n", kDriver);
+        return false;
+    }
+    return true;
+#elif defined(KR_FUZZ_MACRO)
+    // What reads writes, and what is written reads back and writes the same
+    // again.
+    const QString path = scratchFile(bytes);
+    CKrActionMacroImplPtr macro = CreateActionMacro();
+    if (!macro->LoadFromFile(CKrString(path)))
+        return true;
+    const QString first = path + QStringLiteral(".1.am");
+    const QString second = path + QStringLiteral(".2.am");
+    CKrActionMacroImplPtr again = CreateActionMacro();
+    if (!macro->SaveToFile(CKrString(first)) || !again->LoadFromFile(CKrString(first)) ||
+        !again->SaveToFile(CKrString(second))) {
+        std::fprintf(stderr, "%s: a macro read does not write and read back\n", kDriver);
+        return false;
+    }
+    QFile a(first), b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()) {
+        std::fprintf(stderr, "%s: a macro written and read back writes differently\n", kDriver);
+        return false;
+    }
     return true;
 #else
     // The trial may refuse the file, but must come back.
@@ -213,6 +350,7 @@ int main(int argc, char** argv)
     const Arguments arguments = readArguments(app.arguments());
     const double seconds = arguments.seconds;
     const QStringList& seedFolders = arguments.seedFolders;
+    const unsigned long long iterations = arguments.iterations;
     __sanitizer_set_death_callback(onSanitizerDeath);
     qInstallMessageHandler(dropMessage);
     std::signal(SIGPROF, onCpuLimit);
@@ -223,7 +361,7 @@ int main(int argc, char** argv)
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    for (g_iteration = 0; elapsed() < seconds; ++g_iteration) {
+    for (g_iteration = 0; iterations ? g_iteration < iterations : elapsed() < seconds; ++g_iteration) {
         g_input = g_iteration < corpus.size() ? corpus[g_iteration] : mutate(corpus[rng() % corpus.size()], rng, corpus);
         // CPU time, not the clock: a busy machine and the sanitizers' large
         // allocations (Qt's INI reader on a long line: 0.3 s plain, near

@@ -10,6 +10,8 @@
 #include "KrHvtWrapper.h"
 #include "KrLISPKernel.h"
 #include "KrLISPObject.h"
+#include "KrSystemServices.h"
+#include <QCoreApplication>
 #include <string>
 
 namespace krapidialogops_detail {
@@ -69,7 +71,17 @@ int CHvtWrapper::LoadDialogA(const char* a0, int* a1)
 
 int CHvtWrapper::LoadDialogW(const wchar_t* a0, int* a1)
 {
-    return dlg_load_dialog(a0, a1);
+    const int result = dlg_load_dialog(a0, a1);
+    // The library refuses a file with its reason: the user reads it in the
+    // history.
+    if (result != 5100)
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->WriteToCommandLine(
+                CKrString(QStringLiteral("\n") + QCoreApplication::translate("CHvtWrapper", "The dialog file \"%1\" cannot be loaded: %2.")
+                                                      .arg(a0 ? QString::fromWCharArray(a0) : QString(),
+                                                           QString::fromStdWString(KrDCLLoadError()))),
+                m_document);
+    return result;
 }
 
 int CHvtWrapper::UnloadDialog(int a0)

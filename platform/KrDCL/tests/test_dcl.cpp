@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <cstdint>
+#include <sys/stat.h>
 #include <doctest/doctest.h>
 
 namespace krdcltest {
@@ -245,4 +246,146 @@ TEST_CASE("DCL stand-in: without actions OK and Cancel end the dialog; a dialog 
     CHECK(dlg_start_dialog(dialog, &status) == 5100);
     CHECK(status == 0);
     CHECK(KrDCLOpenDialogs() == 0);
+}
+
+namespace krdcltest {
+// Loads the text as a definition file: the id, or 0 with the reason.
+struct Loaded
+{
+    int id = 0;
+    QString error;
+};
+Loaded loadText(const QTemporaryDir& dir, const QByteArray& text)
+{
+    QFile file(dir.filePath("t.dcl"));
+    REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    Loaded loaded;
+    if (dlg_load_dialog(file.fileName().toStdWString().c_str(), &loaded.id) != 5100) {
+        loaded.id = 0;
+        loaded.error = QString::fromStdWString(KrDCLLoadError());
+    }
+    return loaded;
+}
+} // namespace krdcltest
+
+TEST_CASE("DCL stand-in: the reader takes comments, escapes, nested rows and prototypes in one pass")
+{
+    RunnerScope notShown;
+    QTemporaryDir dir;
+    const Loaded loaded = loadText(dir, R"dcl(/* a { block comment } with "quotes" */
+@include "base.dcl";
+mybutton : button { key = "proto"; }   // a prototype, not a dialog
+a : dialog {
+  label = "A \"quoted\" title";   // the dialog's own label
+  : column { label = "outer";
+    : row { : edit_box { key = "e"; action = "(setq v \"x\\\\y\")"; value = "1"; } spacer; }
+    : mybutton { key = "b"; label = "B}{"; }
+  }
+  ok_cancel;
+}
+b : dialog { : text { label = "no key"; } ok_only; }
+)dcl");
+    REQUIRE(loaded.error.toStdString() == "");
+    hvt_dialog dialog = nullptr;
+    REQUIRE(dlg_new_dialogW(L"a", loaded.id, nullptr, &dialog) == 5100);
+    CHECK(KrDCLDialogLabel(dialog) == L"A \"quoted\" title");
+    std::vector<std::wstring> tiles;
+    for (hvt_tile tile : KrDCLTiles(dialog))
+        tiles.push_back(KrDCLTileKind(tile) + L" " + KrDCLTileAttribute(tile, L"key") + L" " +
+                        KrDCLTileAttribute(tile, L"label"));
+    CHECK(tiles == std::vector<std::wstring>{L"edit_box e ", L"mybutton b B}{", L"button accept OK",
+                                             L"button cancel Cancel"});
+    // A string's escapes are read: the action is the expression as written.
+    CHECK(KrDCLTileAttribute(KrDCLFindTile(dialog, L"e"), L"action") == L"(setq v \"x\\\\y\")");
+    CHECK(dlg_new_dialogW(L"mybutton", loaded.id, nullptr, &dialog) == -5001);
+    REQUIRE(dlg_new_dialogW(L"b", loaded.id, nullptr, &dialog) == 5100);
+    CHECK(KrDCLTiles(dialog).size() == 1);
+    dlg_term_dialog();
+    dlg_unload_dialog(loaded.id);
+}
+
+TEST_CASE("DCL stand-in: a file beyond the reader's bounds or not well formed is refused with its reason")
+{
+    QTemporaryDir dir;
+    const auto repeat = [](const char* piece, int n) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    QByteArray manyDialogs;
+    for (int i = 0; i < 1001; ++i)
+        manyDialogs += "d" + QByteArray::number(i) + " : dialog { }\n";
+    const struct
+    {
+        QByteArray text;
+        const char* error;
+    } rows[] = {
+        // Once far above linear time (64 KB of nesting or of dialog starts).
+        {repeat("{", 16000), "a definition expected on line 1"},
+        {"a : dialog {" + repeat(": row {", 16000), "blocks nested deeper than 64 levels on line 1"},
+        {repeat("a : dialog {\n", 8000), "blocks nested deeper than 64 levels on line 65"},
+        {manyDialogs, "more than 1000 dialogs on line 1001"},
+        {"a : dialog {" + repeat(": button { key = \"k\"; }\n", 2001) + "}", "more than 2000 tiles in a dialog on line 2001"},
+        {"a : dialog { label = \"open", "unterminated string on line 1"},
+        {"a : dialog {\n : button { key = \"k\"; }\n", "no \"}\" for the block opened on line 1"},
+        {"a : dialog { } }", "a definition expected on line 1"},
+        {"a : dialog { key = ; }", "a value expected for \"key\" on line 1"},
+        {"a : dialog { key }", "\"=\", \":\" or \";\" expected after \"key\" on line 1"},
+        {"/* never closed\n a : dialog {}", "unterminated comment on line 1"},
+        {repeat(" ", (1 << 20) + 1), "larger than 1048576 bytes"},
+    };
+    for (const auto& row : rows) {
+        const Loaded loaded = loadText(dir, row.text);
+        CHECK(loaded.id == 0);
+        CHECK(loaded.error.toStdString() == std::string(row.error));
+    }
+    // Only regular files are read: a device, a folder or a pipe is refused
+    // without being read (a pipe with no writer would block).
+    REQUIRE(::mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600) == 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), dir.path(), dir.filePath("pipe")}) {
+        const std::string name = path.toStdString();
+        CAPTURE(name);
+        int id = 0;
+        CHECK(dlg_load_dialog(path.toStdWString().c_str(), &id) == -5001);
+        CHECK(KrDCLLoadError() == L"not a regular file");
+    }
+    int id = 0;
+    CHECK(dlg_load_dialog(dir.filePath("missing").toStdWString().c_str(), &id) == -5001);
+    CHECK(KrDCLLoadError() == L"cannot be opened");
+    // A good load clears the reason.
+    const Loaded good = loadText(dir, "a : dialog { }");
+    CHECK(good.id != 0);
+    CHECK(KrDCLLoadError().empty());
+    dlg_unload_dialog(good.id);
+}
+
+TEST_CASE("DCL stand-in: tile sizes beyond a short or not a number are clamped")
+{
+    RunnerScope notShown;
+    QTemporaryDir dir;
+    const Loaded loaded = loadText(dir, "a : dialog {\n"
+                                        " : edit_box { key = \"huge\"; width = 1e300; height = 1e300; }\n"
+                                        " : edit_box { key = \"negative\"; width = -1e300; height = -2; }\n"
+                                        " : edit_box { key = \"odd\"; width = nan; height = inf; }\n"
+                                        " : edit_box { key = \"fine\"; width = 12.5; height = 2; }\n"
+                                        "}");
+    REQUIRE(loaded.id != 0);
+    hvt_dialog dialog = nullptr;
+    REQUIRE(dlg_new_dialogW(L"a", loaded.id, nullptr, &dialog) == 5100);
+    const struct
+    {
+        const wchar_t* key;
+        short width, height;
+    } rows[] = {{L"huge", 32767, 32767}, {L"negative", 0, 0}, {L"odd", 0, 32767}, {L"fine", 100, 32}};
+    for (const auto& row : rows) {
+        short width = -1, height = -1;
+        CHECK(dlg_dimensions_tile(dialog, row.key, &width, &height) == 5100);
+        CHECK(width == row.width);
+        CHECK(height == row.height);
+    }
+    dlg_term_dialog();
+    dlg_unload_dialog(loaded.id);
 }

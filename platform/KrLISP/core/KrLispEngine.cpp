@@ -84,6 +84,10 @@ Engine::Engine(Host& host) : m_host(host)
         sym->value = Value(new SubrObj(QLatin1String(s.name), nullptr, nullptr, 0, -1, s.form));
     }
     registerLanguageBuiltins(*this);
+    // Symbols live as long as the engine: the evaluator knows these two by
+    // address.
+    m_lambda = symbol(QStringLiteral("LAMBDA"));
+    m_slash = symbol(QStringLiteral("/"));
 }
 
 Engine::~Engine()
@@ -139,13 +143,13 @@ void Engine::unwindTo(size_t mark) noexcept
     }
 }
 
-Value Engine::evalBody(Value body)
+Value Engine::evalBody(const Value& body)
 {
+    // The body belongs to the form or the function being run, which the
+    // caller holds.
     Value result;
-    while (body.type() == Type::Cons) {
-        result = eval(car(body));
-        body = cdr(body);
-    }
+    for (const Value* rest = &body; rest->type() == Type::Cons; rest = &rest->as<ConsObj>()->cdr)
+        result = eval(rest->as<ConsObj>()->car);
     return result;
 }
 
@@ -157,24 +161,26 @@ Value Engine::eval(const Value& form)
     default: return form;
     }
     DepthGuard guard(*this);
-    const Value& head = car(form);
+    const auto* cell = form.as<ConsObj>();
+    const Value& head = cell->car;
     Value function;
-    QString name;
+    // The function's name, for error messages only.
+    const SymObj* named = nullptr;
     if (head.type() == Type::Sym) {
-        function = head.as<SymObj>()->value;
+        named = head.as<SymObj>();
+        function = named->value;
         if (function.type() == Type::Subr && function.as<SubrObj>()->special != SpecialForm::None)
-            return evalSpecial(function.as<SubrObj>()->special, cdr(form));
-        name = head.as<SymObj>()->name;
+            return evalSpecial(function.as<SubrObj>()->special, cell->cdr);
         if (function.isNil())
-            raise(QStringLiteral("no function definition: %1").arg(name));
+            raise(QStringLiteral("no function definition: %1").arg(named->name));
     } else {
         function = eval(head);
     }
     QVarLengthArray<Value, 8> args;
-    for (Value rest = cdr(form); rest.type() == Type::Cons; rest = cdr(rest))
-        args.append(eval(car(rest)));
+    for (const Value* rest = &cell->cdr; rest->type() == Type::Cons; rest = &rest->as<ConsObj>()->cdr)
+        args.append(eval(rest->as<ConsObj>()->car));
     if (function.type() == Type::Cons)
-        return applyUser(function, args.data(), args.size(), name);
+        return applyUser(function, args.data(), args.size(), named);
     return apply(function, args.data(), args.size());
 }
 
@@ -200,29 +206,27 @@ Value Engine::apply(const Value& function, const Value* args, int n)
     }
     case Type::Cons: {
         DepthGuard guard(*this);
-        return applyUser(function, args, n, QString());
+        return applyUser(function, args, n, nullptr);
     }
     default: raise(QStringLiteral("bad function: %1").arg(print(function)));
     }
 }
 
-Value Engine::applyUser(const Value& function0, const Value* args, int n, const QString& name)
+Value Engine::applyUser(const Value& function0, const Value* args, int n, const SymObj* named)
 {
     // A quoted (lambda …) is the function it describes.
-    const Value& function = car(function0).type() == Type::Sym && car(function0).as<SymObj>()->name == QLatin1String("LAMBDA")
-                                ? cdr(function0)
-                                : function0;
+    const Value& function = car(function0).obj() == m_lambda ? cdr(function0) : function0;
     const Value& params = car(function);
     if (!params.isList())
-        raise(QStringLiteral("bad function: %1").arg(name.isEmpty() ? print(function) : name));
+        raise(QStringLiteral("bad function: %1").arg(named ? named->name : print(function)));
     Scope scope(*this);
     int given = 0;
     bool locals = false;
-    for (Value p = params; p.type() == Type::Cons; p = cdr(p)) {
-        const Value& sym = car(p);
+    for (const Value* p = &params; p->type() == Type::Cons; p = &p->as<ConsObj>()->cdr) {
+        const Value& sym = p->as<ConsObj>()->car;
         if (sym.type() != Type::Sym)
             raise(QStringLiteral("bad parameter list: %1").arg(print(params)));
-        if (!locals && sym.as<SymObj>()->name == QLatin1String("/")) {
+        if (!locals && sym.obj() == m_slash) {
             locals = true;
             continue;
         }

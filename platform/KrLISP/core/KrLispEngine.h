@@ -115,6 +115,14 @@ public:
     int depth() const { return m_depth; }
     // How many steps pass between two questions to Host::interrupted.
     static constexpr int kPollSteps = 1024;
+    // A budget of evaluation steps (calls and loop turns) for code that
+    // must end, such as input of unknown origin: past it, an error. 0 (the
+    // default) is no budget; setting one starts the count anew.
+    void setStepBudget(std::uint64_t steps)
+    {
+        m_stepBudget = steps;
+        m_steps = 0;
+    }
 
     // --- dynamic binding -------------------------------------------------
     // Binds symbols until the scope ends; the old values come back then,
@@ -147,13 +155,15 @@ private:
     };
     void unwindTo(size_t mark) noexcept;
     Value evalSpecial(SpecialForm form, const Value& args);
-    Value applyUser(const Value& function, const Value* args, int n, const QString& name);
-    Value evalBody(Value body);
+    Value applyUser(const Value& function, const Value* args, int n, const SymObj* named);
+    Value evalBody(const Value& body);
     void reportError(const LispError& error) noexcept;
-    // One step of an evaluation: now and then the host is asked whether to
-    // break.
+    // One step of an evaluation: counted against the budget, if there is
+    // one, and now and then the host is asked whether to break.
     void step()
     {
+        if (m_stepBudget && ++m_steps > m_stepBudget)
+            raise(QStringLiteral("evaluation step budget exhausted"));
         if (--m_stepsToPoll <= 0)
             poll();
     }
@@ -167,6 +177,10 @@ private:
     int m_stepsToPoll = kPollSteps;
     char* m_stackBase = nullptr;
     bool m_inErrorHandler = false;
+    std::uint64_t m_stepBudget = 0;
+    std::uint64_t m_steps = 0;
+    const Obj* m_lambda = nullptr;
+    const Obj* m_slash = nullptr;
 };
 
 // The built-ins of the language itself: lists, arithmetic, trigonometry,

@@ -194,6 +194,19 @@ TEST_CASE("evaluation: integers, division, dynamic binding, the depth limit")
         CHECK(run(engine, QStringLiteral("(defun fib (n) (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))))(fib 15)")) ==
               QStringLiteral("610"));
     }
+    SUBCASE("a budget of steps ends endless loops and recursion; a new budget counts anew")
+    {
+        engine.setStepBudget(5000);
+        for (const char* endless : {"(while t)", "(repeat 2147483647 1)", "(defun r (n) (r n))(r 0)",
+                                    "(defun m (n) (mapcar 'm (list n n)))(m 0)"}) {
+            CAPTURE(endless);
+            CHECK(run(engine, QLatin1String(endless)) == QStringLiteral("error: evaluation step budget exhausted"));
+            CHECK(engine.depth() == 0);
+            CHECK(engine.bindingCount() == 0);
+            engine.setStepBudget(5000);
+        }
+        CHECK(run(engine, QStringLiteral("(setq i 0)(repeat 100 (setq i (1+ i)))")) == QStringLiteral("100"));
+    }
     SUBCASE("wrong argument counts")
     {
         CHECK(run(engine, QStringLiteral("(defun g (a b) a)(g 1)")) == QStringLiteral("error: too few arguments"));
