@@ -189,8 +189,11 @@ int krAppendZero(R*& first, R*& last, int type)
     return krAppendAfter(first, last, type, KrAPIResultType(type), zero, true, true);
 }
 
+// Appends at the end of the chain; with `zero`, a record of zeros whatever
+// the type's kind.
 template <class R>
-int krAppend(R** chain, int type, int kind, const typename KrRecordTraits<R>::Value& value, R** added)
+int krAppend(R** chain, int type, int kind, const typename KrRecordTraits<R>::Value& value, R** added,
+             bool zero = false)
 {
     if (!chain)
         return -1;
@@ -198,7 +201,7 @@ int krAppend(R** chain, int type, int kind, const typename KrRecordTraits<R>::Va
     while (last && last->rbnext)
         last = last->rbnext;
     R* first = *chain;
-    if (krAppendAfter(first, last, type, kind, value) != 0)
+    if (krAppendAfter(first, last, type, kind, value, zero, zero) != 0)
         return -1;
     *chain = first;
     if (added)
@@ -414,18 +417,9 @@ namespace {
 template <class R>
 int krAppendZeroTo(R** chain, int type, R** added)
 {
-    if (!chain)
-        return -1;
-    R* last = *chain;
-    while (last && last->rbnext)
-        last = last->rbnext;
-    R* first = *chain;
-    if (krAppendZero(first, last, type) != 0)
-        return -1;
-    *chain = first;
-    if (added)
-        *added = last;
-    return 0;
+    typename KrRecordTraits<R>::Value zero;
+    std::memset(&zero, 0, sizeof zero);
+    return krAppend(chain, type, KrAPIResultType(type), zero, added, true);
 }
 } // namespace
 

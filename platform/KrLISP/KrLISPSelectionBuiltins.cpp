@@ -248,6 +248,15 @@ Value fEntsel(Engine& engine, const Value* a, int n, void*)
     return result.take();
 }
 
+// The block references of a nested pick, innermost first, as a list of names.
+Value containerNames(const hvt_resbufW* containers)
+{
+    ListBuilder list;
+    for (const hvt_resbufW* r = containers; r; r = r->rbnext)
+        list.add(makeName(Type::Ename, r->resval.rlname[0], r->resval.rlname[1]));
+    return list.take();
+}
+
 // (nentselp [prompt] [point]): (ename point matrix (containers...)).
 Value fNentselp(Engine& engine, const Value* a, int n, void*)
 {
@@ -282,10 +291,7 @@ Value fNentselp(Engine& engine, const Value* a, int n, void*)
         rows.add(values.take());
     }
     result.add(rows.take());
-    ListBuilder list;
-    for (const hvt_resbufW* r = containers; r; r = r->rbnext)
-        list.add(makeName(Type::Ename, r->resval.rlname[0], r->resval.rlname[1]));
-    result.add(list.take());
+    result.add(containerNames(containers));
     return result.take();
 }
 
@@ -320,10 +326,7 @@ Value fNentsel(Engine& engine, const Value* a, int n, void*)
         columns.add(values.take());
     }
     result.add(columns.take());
-    ListBuilder list;
-    for (const hvt_resbufW* r = containers; r; r = r->rbnext)
-        list.add(makeName(Type::Ename, r->resval.rlname[0], r->resval.rlname[1]));
-    result.add(list.take());
+    result.add(containerNames(containers));
     return result.take();
 }
 
