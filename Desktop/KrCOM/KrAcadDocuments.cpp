@@ -214,9 +214,10 @@ HRESULT CKrAcadDocuments::FinalConstruct()
 
 void CKrAcadDocuments::FinalRelease()
 {
-    // Off the manager and editor they were added to.
+    // Off the manager and editor they were added to (the manager only while
+    // it exists).
     if (CKrDocumentManager* manager = std::exchange(m_reactorManager, nullptr))
-        if (GetKrSystemServices())
+        if (CKrDocumentManager::IsLive(manager))
             manager->RemoveReactor(&m_managerFace);
     if (const OdEditorPtr editor = std::exchange(m_reactorEditor, OdEditorPtr()))
         editor->removeReactor(&m_editorFace);

@@ -122,6 +122,14 @@ int krConvertedAppend(hvt_resbufA** chain, int type, int kind, const hvt_valueA&
 {
     return KrAPIAppendA(chain, type, kind, value, added);
 }
+int krConvertedAppendZero(hvt_resbufW** chain, int type, hvt_resbufW** added)
+{
+    return KrAPIAppendZeroW(chain, type, added);
+}
+int krConvertedAppendZero(hvt_resbufA** chain, int type, hvt_resbufA** added)
+{
+    return KrAPIAppendZeroA(chain, type, added);
+}
 
 template <class From, class To, class ToValue>
 To* krConvert(const From* source, bool wholeChain)
@@ -139,7 +147,7 @@ To* krConvert(const From* source, bool wholeChain)
             To* added = nullptr;
             To** tail = last ? &last : &first;
             if (KrAPIIsStringKind(kind) && !value.rstring) {
-                appended = krConvertedAppend(tail, record->restype, 5001, value, &added);
+                appended = krConvertedAppendZero(tail, record->restype, &added);
             } else {
                 appended = krConvertedAppend(tail, record->restype, kind, value, &added);
             }

@@ -95,11 +95,31 @@ void krReleaseOne(R* record)
     KrAPIFree(record);
 }
 
+// What a record of the kind owns and its release frees: a text, a binary
+// buffer, or nothing.
+enum class KrOwned
+{
+    Nothing,
+    Text,
+    Bytes,
+};
+KrOwned krOwnedBy(int kind)
+{
+    if (KrAPIIsStringKind(kind))
+        return KrOwned::Text;
+    return kind == 5022 ? KrOwned::Bytes : KrOwned::Nothing;
+}
+
 // Fills the value of a new record by its kind: 0, -1 when the memory runs
-// out or the value is refused (nothing allocated then).
+// out or the value is refused (nothing allocated then). A value whose kind
+// owns other memory than the record's type (a number for a text type, a
+// text for a number type) is refused: the record is read, copied and
+// released by its type, so it may only hold what its type holds.
 template <class R>
 int krFillValue(R* record, int kind, const typename KrRecordTraits<R>::Value& value, bool nullTextAllowed)
 {
+    if (krOwnedBy(kind) != krOwnedBy(KrAPIResultType(record->restype)))
+        return -1;
     if (KrAPIIsStringKind(kind)) {
         const auto* text = value.rstring;
         if (!text)
@@ -129,10 +149,12 @@ int krFillValue(R* record, int kind, const typename KrRecordTraits<R>::Value& va
     return 0;
 }
 
-// Appends after `last` (null: a new chain with a header of its own).
+// Appends after `last` (null: a new chain with a header of its own). A
+// zero record keeps the value all zeros, whatever its type's kind: a null
+// text, an empty binary value without buffer, 0.
 template <class R>
 int krAppendAfter(R*& first, R*& last, int type, int kind, const typename KrRecordTraits<R>::Value& value,
-                  bool nullTextAllowed = false)
+                  bool nullTextAllowed = false, bool zero = false)
 {
     hvt_chain* header = last ? last->rbchain : nullptr;
     hvt_chain* made = nullptr;
@@ -142,7 +164,7 @@ int krAppendAfter(R*& first, R*& last, int type, int kind, const typename KrReco
             return -1;
     }
     R* record = krNewRecord<R>(type, header);
-    if (!record || krFillValue(record, kind, value, nullTextAllowed) != 0) {
+    if (!record || (!zero && krFillValue(record, kind, value, nullTextAllowed) != 0)) {
         KrAPIFree(record);
         KrAPIFree(made);
         return -1;
@@ -160,7 +182,18 @@ int krAppendAfter(R*& first, R*& last, int type, int kind, const typename KrReco
 }
 
 template <class R>
-int krAppend(R** chain, int type, int kind, const typename KrRecordTraits<R>::Value& value, R** added)
+int krAppendZero(R*& first, R*& last, int type)
+{
+    typename KrRecordTraits<R>::Value zero;
+    std::memset(&zero, 0, sizeof zero);
+    return krAppendAfter(first, last, type, KrAPIResultType(type), zero, true, true);
+}
+
+// Appends at the end of the chain; with `zero`, a record of zeros whatever
+// the type's kind.
+template <class R>
+int krAppend(R** chain, int type, int kind, const typename KrRecordTraits<R>::Value& value, R** added,
+             bool zero = false)
 {
     if (!chain)
         return -1;
@@ -168,7 +201,7 @@ int krAppend(R** chain, int type, int kind, const typename KrRecordTraits<R>::Va
     while (last && last->rbnext)
         last = last->rbnext;
     R* first = *chain;
-    if (krAppendAfter(first, last, type, kind, value) != 0)
+    if (krAppendAfter(first, last, type, kind, value, zero, zero) != 0)
         return -1;
     *chain = first;
     if (added)
@@ -195,9 +228,7 @@ int krCopyChain(const R* chain, R** copy)
             appended = -5001;
         } else if (kind == 5022 && value.rbinary.clen == 0) {
             // No bytes: no buffer.
-            typename KrRecordTraits<R>::Value empty;
-            std::memset(&empty, 0, sizeof empty);
-            appended = krAppendAfter(first, last, record->restype, 5001, empty) == 0 ? 0 : -5000;
+            appended = krAppendZero(first, last, int(record->restype)) == 0 ? 0 : -5000;
         } else {
             appended = krAppendAfter(first, last, record->restype, kind, value, true) == 0 ? 0 : -5000;
         }
@@ -301,10 +332,7 @@ R* krNewChainRecord(int type)
 {
     R* first = nullptr;
     R* last = nullptr;
-    typename KrRecordTraits<R>::Value zero;
-    std::memset(&zero, 0, sizeof zero);
-    // The value stays zero whatever the type's kind.
-    return krAppendAfter(first, last, type, 5001, zero) == 0 ? first : nullptr;
+    return krAppendZero(first, last, type) == 0 ? first : nullptr;
 }
 
 template <class R>
@@ -383,6 +411,26 @@ int KrAPIAppendW(hvt_resbufW** chain, int type, int kind, const hvt_valueW& valu
 int KrAPIAppendA(hvt_resbufA** chain, int type, int kind, const hvt_valueA& value, hvt_resbufA** added)
 {
     return krAppend(chain, type, kind, value, added);
+}
+
+namespace {
+template <class R>
+int krAppendZeroTo(R** chain, int type, R** added)
+{
+    typename KrRecordTraits<R>::Value zero;
+    std::memset(&zero, 0, sizeof zero);
+    return krAppend(chain, type, KrAPIResultType(type), zero, added, true);
+}
+} // namespace
+
+int KrAPIAppendZeroW(hvt_resbufW** chain, int type, hvt_resbufW** added)
+{
+    return krAppendZeroTo(chain, type, added);
+}
+
+int KrAPIAppendZeroA(hvt_resbufA** chain, int type, hvt_resbufA** added)
+{
+    return krAppendZeroTo(chain, type, added);
 }
 
 void KrAPIReleaseW(hvt_resbufW* chain)

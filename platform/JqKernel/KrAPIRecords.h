@@ -45,10 +45,17 @@ hvt_resbufA* KrAPINewRecordA(int type);
 // copied, null refused; a binary value copies clen bytes, 0 to 32767, into
 // clen + 1 bytes ending in 0; a name, a point or any other kind copies the
 // whole value); the record gets the type code `type`. 0, or -1 (the chain
-// unchanged) when the memory runs out or the value is refused. With `added`,
+// unchanged) when the memory runs out or the value is refused. A value
+// whose kind owns other memory than the kind of `type` (a text, a binary
+// buffer, nothing) is refused: a record only ever holds what its type
+// holds, since it is read, copied and released by its type. With `added`,
 // the new record.
 int KrAPIAppendW(hvt_resbufW** chain, int type, int kind, const hvt_valueW& value, hvt_resbufW** added = nullptr);
 int KrAPIAppendA(hvt_resbufA** chain, int type, int kind, const hvt_valueA& value, hvt_resbufA** added = nullptr);
+// The same with a value of zeros, whatever the type's kind (a null text,
+// an empty binary value without buffer).
+int KrAPIAppendZeroW(hvt_resbufW** chain, int type, hvt_resbufW** added = nullptr);
+int KrAPIAppendZeroA(hvt_resbufA** chain, int type, hvt_resbufA** added = nullptr);
 
 // Releases every record of the chain (null is nothing) with its string or
 // binary buffer; a header goes with the last record that points to it. The

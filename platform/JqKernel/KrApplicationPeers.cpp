@@ -47,7 +47,7 @@ public:
     void Unregister()
     {
         // The manager outlives the main window, from which the reactors go.
-        if (m_manager)
+        if (CKrDocumentManager::IsLive(m_manager))
             m_manager->RemoveReactor(this);
         m_manager = nullptr;
         m_registered = false;

@@ -29,6 +29,9 @@ public:
     virtual void RenderToImage(QImage& image) = 0;
     // The background colour as 0xAARRGGBB.
     virtual OdUInt32 GetBackgroundColor() const = 0;
+    // Draws on a background of the colour (0x00BBGGRR), with the index
+    // palette that goes with it; a device that cannot change it ignores it.
+    virtual void SetBackgroundColor(OdUInt32 /*colour*/) {}
     // The 256 colours of the index palette that the device draws with (red
     // in the low byte): the kit's palette for its background.
     virtual const ODCOLORREF* GetPalette() const

@@ -285,7 +285,14 @@ public:
 class CKrDocumentManager
 {
 public:
-    virtual ~CKrDocumentManager() = default;
+    // A manager is known to exist from its construction to its destruction
+    // (IsLive).
+    CKrDocumentManager();
+    virtual ~CKrDocumentManager();
+    CKrDocumentManager(const CKrDocumentManager&) = delete;
+    CKrDocumentManager& operator=(const CKrDocumentManager&) = delete;
+    // Whether the manager exists now (null is none).
+    static bool IsLive(const CKrDocumentManager* manager);
 
     // Makes a new drawing (or, for the initialisation command, builds the
     // drawing of a document); null when nothing was made or activated.
@@ -366,4 +373,31 @@ public:
     virtual void AddReactor(CKrDocumentManagerReactor* reactor) = 0;
     virtual void RemoveReactor(CKrDocumentManagerReactor* reactor) = 0;
     virtual bool HasReactor(CKrDocumentManagerReactor* reactor) const = 0;
+};
+
+// A reactor's place in one document manager: it leaves the manager it
+// joined, whichever services are current then, and only while that manager
+// still exists. Destroying the membership leaves.
+class CKrDocumentManagerMembership
+{
+public:
+    explicit CKrDocumentManagerMembership(CKrDocumentManagerReactor* reactor) : m_reactor(reactor) {}
+    ~CKrDocumentManagerMembership() { Leave(); }
+    CKrDocumentManagerMembership(const CKrDocumentManagerMembership&) = delete;
+    CKrDocumentManagerMembership& operator=(const CKrDocumentManagerMembership&) = delete;
+
+    // Joins the manager (after leaving the one joined before); null joins
+    // none.
+    void Join(CKrDocumentManager* manager);
+    // Joins the manager of the current services; false when there are no
+    // services or they have no documents.
+    bool JoinCurrent();
+    // Leaves the manager joined, when it still exists.
+    void Leave();
+    // The manager joined, or null.
+    CKrDocumentManager* GetManager() const { return m_manager; }
+
+private:
+    CKrDocumentManagerReactor* m_reactor;
+    CKrDocumentManager* m_manager = nullptr;
 };

@@ -37,7 +37,8 @@ public:
             return;
         if (m_editor)
             m_editor->removeReactor(m_reactor);
-        if (m_documents)
+        // The manager it joined, while that one exists.
+        if (CKrDocumentManager::IsLive(m_documents))
             m_documents->RemoveReactor(m_reactor);
         delete m_reactor;
         m_reactor = nullptr;

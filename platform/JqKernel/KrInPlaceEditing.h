@@ -58,8 +58,6 @@ public:
 };
 
 // The registered view (not owned), or null.
-// TODO(documents): the documents register the working set and the
-// background here.
 void KrSetInPlaceEditView(CKrInPlaceEditView* view);
 CKrInPlaceEditView* KrGetInPlaceEditView();
 

@@ -154,6 +154,10 @@ public:
     virtual QDockWidget* GetCommandWindowDock() const = 0;
     // The command window's input line has the keyboard focus.
     virtual bool IsCommandLineFocused() const { return false; }
+    // The plain text of the line that the command window shows last for the
+    // active document (its prompt, what was typed and what was printed after
+    // it); empty on a fresh line or without a command window.
+    virtual CKrString GetCommandWindowLineText() const { return CKrString(); }
     // The second (floating) command window exists and has the keyboard focus.
     virtual bool IsSecondCommandWindowFocused() const { return false; }
     virtual void SetUIReady() = 0;

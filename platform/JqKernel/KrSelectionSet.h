@@ -7,6 +7,24 @@
 
 class OdGsView;
 
+// How a member came into a set.
+struct CKrMemberSelection
+{
+    enum Method
+    {
+        kGiven = 0,    // not through a view: by name, the last entity, all, a previous selection
+        kPick = 1,     // under the pick box
+        kWindow = 2,   // inside a window or a window polygon
+        kCrossing = 3, // inside or crossing a window or a crossing polygon
+        kFence = 4,    // crossing a fence
+    };
+    int method = kGiven;
+    // The selection's points in world coordinates: the pick point, the two
+    // corners of a window, the vertices of a polygon, the points of a fence
+    // (none for kGiven).
+    std::vector<OdGePoint3d> points;
+};
+
 class CKrSelectionSet
 {
 public:
@@ -33,6 +51,25 @@ public:
     // point as the view shows it (not only the topmost); true when one was
     // found. A set that cannot pick through a view finds nothing.
     virtual bool SelectByPoint(const OdGePoint3d& /*point*/, double /*size*/, OdGsView* /*view*/) { return false; }
+
+    // How the selections into the set behave (a set that does not select
+    // through a view ignores them): its members are shown highlighted in
+    // the document's view while highlighting is on; a selection removes
+    // what it finds while remove mode is on; one takes an object the set
+    // holds once more while duplicates are allowed; sub-entities (faces,
+    // edges) are picked, or the innermost entity of a block reference.
+    virtual void SetHighlightEnabled(bool /*on*/) {}
+    virtual void SetRemoveMode(bool /*on*/) {}
+    virtual void AllowDuplicates(bool /*on*/) {}
+    virtual void SetSubentitySelection(bool /*on*/) {}
+    virtual void SetNestedEntSelect(bool /*on*/) {}
+    // How the member at the index came into the set; false for an index
+    // outside 0 to GetCount() - 1.
+    virtual bool GetMemberSelection(int index, CKrMemberSelection& selection) const
+    {
+        selection = CKrMemberSelection();
+        return index >= 0 && index < GetCount();
+    }
 
 private:
     bool m_abortAllowed = false;

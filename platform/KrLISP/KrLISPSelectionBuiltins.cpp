@@ -248,6 +248,15 @@ Value fEntsel(Engine& engine, const Value* a, int n, void*)
     return result.take();
 }
 
+// The block references of a nested pick, innermost first, as a list of names.
+Value containerNames(const hvt_resbufW* containers)
+{
+    ListBuilder list;
+    for (const hvt_resbufW* r = containers; r; r = r->rbnext)
+        list.add(makeName(Type::Ename, r->resval.rlname[0], r->resval.rlname[1]));
+    return list.take();
+}
+
 // (nentselp [prompt] [point]): (ename point matrix (containers...)).
 Value fNentselp(Engine& engine, const Value* a, int n, void*)
 {
@@ -282,10 +291,42 @@ Value fNentselp(Engine& engine, const Value* a, int n, void*)
         rows.add(values.take());
     }
     result.add(rows.take());
-    ListBuilder list;
-    for (const hvt_resbufW* r = containers; r; r = r->rbnext)
-        list.add(makeName(Type::Ename, r->resval.rlname[0], r->resval.rlname[1]));
-    result.add(list.take());
+    result.add(containerNames(containers));
+    return result.take();
+}
+
+// (nentsel [prompt]): the entity picked, innermost in block references:
+// (ename point), and for an entity inside block references also its
+// transform to the drawing as four points (the images of the x, y and z
+// axes and of the origin) and the references that hold it, innermost
+// first: (ename point (x y z origin) (references...)).
+Value fNentsel(Engine& engine, const Value* a, int n, void*)
+{
+    CKrAPI2* api = apiOf(engine, "NENTSEL");
+    const std::wstring prompt = n > 0 && !a[0].isNil() ? stringArg(a[0]).toStdWString() : std::wstring();
+    hvt_name entity{0, 0};
+    double point[3] = {0, 0, 0};
+    double matrix[4][4];
+    hvt_resbufW* containers = nullptr;
+    const int code = api->NEntSel(prompt.c_str(), entity, point, matrix, &containers);
+    Chain owned(containers, ChainDeleter{api});
+    CKrLISPImpl::CheckCancel(code);
+    if (code != 5100)
+        return Value();
+    ListBuilder result;
+    result.add(makeName(Type::Ename, entity[0], entity[1]));
+    result.add(pointValue(point));
+    if (!containers)
+        return result.take();
+    ListBuilder columns;
+    for (int column = 0; column < 4; ++column) {
+        ListBuilder values;
+        for (int row = 0; row < 3; ++row)
+            values.add(Value::real(matrix[row][column]));
+        columns.add(values.take());
+    }
+    result.add(columns.take());
+    result.add(containerNames(containers));
     return result.take();
 }
 
@@ -442,6 +483,7 @@ void KrRegisterSelectionBuiltins(krlisp::Engine& engine)
     engine.defineBuiltin(QStringLiteral("SSGETFIRST"), fSsgetfirst, 0, 0);
     engine.defineBuiltin(QStringLiteral("SSSETFIRST"), fSssetfirst, 1, 2);
     engine.defineBuiltin(QStringLiteral("ENTSEL"), fEntsel, 0, 1);
+    engine.defineBuiltin(QStringLiteral("NENTSEL"), fNentsel, 0, 1);
     engine.defineBuiltin(QStringLiteral("NENTSELP"), fNentselp, 0, 2);
     engine.defineBuiltin(QStringLiteral("INITGET"), fInitget, 0, 2);
     engine.defineBuiltin(QStringLiteral("GETKWORD"), fGetkword, 0, 1);

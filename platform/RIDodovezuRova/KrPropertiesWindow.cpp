@@ -16,7 +16,7 @@
 // last one goes): the text follows the pickfirst set of the current
 // drawing. It leaves the editor it joined (and the one registered by then,
 // which may have taken over the reactors) when the window goes, and the
-// document manager it joined while the services still hold that one.
+// document manager it joined while that one exists.
 class CKrPropertiesWindow::PickfirstWatch
 {
 public:
@@ -37,7 +37,7 @@ public:
         if (const OdEditorPtr current = odedEditor())
             if (current != m_editor)
                 current->removeReactor(&m_reactor);
-        if (m_documents && currentDocuments() == m_documents)
+        if (CKrDocumentManager::IsLive(m_documents))
             m_documents->RemoveReactor(&m_documentReactor);
     }
     PickfirstWatch(const PickfirstWatch&) = delete;

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QWidget>
+#include <utility>
 
 namespace {
 CKrGroupHandler* g_groupHandler = nullptr;
@@ -144,8 +145,9 @@ void CKrUIControl::RegisterReactors()
         return;
     m_registered = true;
     m_relay = new OdStaticRxObject<Relay>(this);
-    if (CKrDocumentManager* documents = uiControlDocuments())
-        documents->AddReactor(this);
+    m_documents = uiControlDocuments();
+    if (m_documents)
+        m_documents->AddReactor(this);
     m_relay->editor = odedEditor();
     if (m_relay->editor)
         m_relay->editor->addReactor(m_relay);
@@ -163,8 +165,10 @@ void CKrUIControl::UnregisterReactors()
         return;
     AttachInput(nullptr);
     AttachDatabase(nullptr);
-    if (CKrDocumentManager* documents = uiControlDocuments())
-        documents->RemoveReactor(this);
+    // The manager it joined, while that one exists.
+    if (CKrDocumentManager* documents = std::exchange(m_documents, nullptr))
+        if (CKrDocumentManager::IsLive(documents))
+            documents->RemoveReactor(this);
     if (m_relay->editor)
         m_relay->editor->removeReactor(m_relay);
     if (m_relay->commands)

@@ -122,6 +122,8 @@ private:
     OdDbDatabase* m_watchedDatabase = nullptr;
     CKrDocument* m_inputDocument = nullptr;
     Relay* m_relay = nullptr;
+    // The document manager it joined.
+    CKrDocumentManager* m_documents = nullptr;
     // Lives as long as the control: a refresh posted for a control that
     // has gone finds it expired.
     std::shared_ptr<CKrUIControl*> m_alive;

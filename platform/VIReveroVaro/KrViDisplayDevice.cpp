@@ -325,6 +325,19 @@ void CKrDisplayDevice::RenderToImage(QImage& image)
     painter.drawImage(0, 0, picture);
 }
 
+void CKrDisplayDevice::SetBackgroundColor(OdUInt32 colour)
+{
+    if (m_detached)
+        return;
+    const ODCOLORREF background = colour & 0x00FFFFFFu;
+    if (background == m_device->getBackgroundColor())
+        return;
+    m_device->setLogicalPalette(odcmAcadPalette(background), 256);
+    m_device->setBackgroundColor(background);
+    m_device->invalidate();
+    Paint();
+}
+
 OdUInt32 CKrDisplayDevice::GetBackgroundColor() const
 {
     const ODCOLORREF c = m_device->getBackgroundColor();

@@ -97,6 +97,7 @@ public:
     OdDbObjectId GetCurrentLayout() const override { return m_layout; }
     void RenderToImage(QImage& image) override;
     OdUInt32 GetBackgroundColor() const override;
+    void SetBackgroundColor(OdUInt32 colour) override;
 
     // CKrDeviceViews
     int numViews() const override;

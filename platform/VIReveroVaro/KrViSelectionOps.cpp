@@ -55,6 +55,9 @@ void CKrSelectionSetImplPrivate::SetIdArray(const std::vector<OdDbObjectId>& ids
     m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(),
                                  [this](const auto& entry) { return !Contains(entry.first); }),
                   m_paths.end());
+    m_selections.erase(std::remove_if(m_selections.begin(), m_selections.end(),
+                                      [this](const auto& entry) { return !Contains(entry.first); }),
+                       m_selections.end());
     UpdateHighlight();
 }
 
@@ -70,7 +73,7 @@ bool CKrSelectionSetImplPrivate::MergeFound(const std::vector<OdDbObjectId>& ids
     } else if (m_toggleMode) {
         for (const CKrTemporarySet::Entry& entry : found.GetEntries())
             if (!RemoveId(entry.id))
-                m_ids.push_back(entry.id);
+                AddMember(entry.id);
         UpdateHighlight();
     } else {
         MergeImpl(found, true);
@@ -124,7 +127,19 @@ bool CKrSelectionSetImplPrivate::SelectThroughView(const std::vector<OdGePoint3d
         ids.erase(ids.begin(), ids.end() - 1);
         paths.erase(paths.begin(), paths.end() - 1);
     }
+    // What it adds is known as found by this selection's method and points.
+    m_merging.points = points;
+    switch (mode) {
+    case OdGsView::kPoint: m_merging.method = CKrMemberSelection::kPick; break;
+    case OdGsView::kWindow:
+    case OdGsView::kWPoly: m_merging.method = CKrMemberSelection::kWindow; break;
+    case OdGsView::kCrossing:
+    case OdGsView::kCPoly: m_merging.method = CKrMemberSelection::kCrossing; break;
+    case OdGsView::kFence: m_merging.method = CKrMemberSelection::kFence; break;
+    default: m_merging.method = CKrMemberSelection::kGiven; m_merging.points.clear(); break;
+    }
     const bool found = MergeFound(ids, filter);
+    m_merging = CKrMemberSelection();
     if (m_nested)
         for (size_t i = 0; i < ids.size(); ++i)
             KeepPath(ids[i], paths[i]);

@@ -82,8 +82,7 @@ void CKrSelectionSetImplPrivate::MergeImpl(const CKrTemporarySet& set, bool add)
 {
     for (const CKrTemporarySet::Entry& entry : set.GetEntries()) {
         if (add) {
-            if (!Contains(entry.id))
-                m_ids.push_back(entry.id);
+            AddMember(entry.id);
         } else {
             RemoveId(entry.id);
         }
@@ -116,14 +115,46 @@ bool CKrSelectionSetImplPrivate::Append(const std::vector<OdDbObjectId>& ids)
     return std::all_of(ids.begin(), ids.end(), [this](const OdDbObjectId& id) { return id.isNull() || Contains(id); });
 }
 
+void CKrSelectionSetImplPrivate::AddMember(const OdDbObjectId& id)
+{
+    if (Contains(id) && !m_duplicates)
+        return;
+    m_ids.push_back(id);
+    const auto it = std::find_if(m_selections.begin(), m_selections.end(),
+                                 [&id](const auto& entry) { return entry.first == id; });
+    if (it == m_selections.end())
+        m_selections.emplace_back(id, m_merging);
+    else
+        it->second = m_merging;
+}
+
+bool CKrSelectionSetImplPrivate::GetMemberSelection(int index, CKrMemberSelection& selection) const
+{
+    selection = CKrMemberSelection();
+    const OdDbObjectId id = GetAt(index);
+    if (id.isNull())
+        return false;
+    const auto it = std::find_if(m_selections.begin(), m_selections.end(),
+                                 [&id](const auto& entry) { return entry.first == id; });
+    if (it != m_selections.end())
+        selection = it->second;
+    return true;
+}
+
 bool CKrSelectionSetImplPrivate::RemoveId(const OdDbObjectId& id)
 {
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);
     if (it == m_ids.end())
         return false;
     m_ids.erase(it);
-    m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(), [&id](const auto& entry) { return entry.first == id; }),
-                  m_paths.end());
+    if (!Contains(id)) {
+        m_paths.erase(
+            std::remove_if(m_paths.begin(), m_paths.end(), [&id](const auto& entry) { return entry.first == id; }),
+            m_paths.end());
+        m_selections.erase(std::remove_if(m_selections.begin(), m_selections.end(),
+                                          [&id](const auto& entry) { return entry.first == id; }),
+                           m_selections.end());
+    }
     OnObjectRemoved(id);
     return true;
 }
@@ -170,6 +201,7 @@ void CKrSelectionSetImplPrivate::Clear()
 {
     m_ids.clear();
     m_paths.clear();
+    m_selections.clear();
     m_records.clear();
     m_paperResults.clear();
     UpdateHighlight();

@@ -62,9 +62,14 @@ public:
 
     CKrDocument* GetDocument() const { return m_document; }
     bool IsNestedEntSelect() const { return m_nested; }
-    void SetNestedEntSelect(bool on) { m_nested = on; }
+    void SetNestedEntSelect(bool on) override { m_nested = on; }
     bool IsSubentitySelection() const { return m_subentity; }
-    void SetSubentitySelection(bool on) { m_subentity = on; }
+    void SetSubentitySelection(bool on) override { m_subentity = on; }
+    // A selection takes an object that is a member already once more (it
+    // then counts twice) while on.
+    bool AreDuplicatesAllowed() const { return m_duplicates; }
+    void AllowDuplicates(bool on) override { m_duplicates = on; }
+    bool GetMemberSelection(int index, CKrMemberSelection& selection) const override;
 
     // CKrSelectionSet
     int GetCount() const override { return int(m_ids.size()); }
@@ -110,7 +115,7 @@ public:
     // default), remove it (remove mode), or add what is not a member and
     // remove what is (toggle mode, outside remove mode).
     bool IsRemoveMode() const { return m_removeMode; }
-    void SetRemoveMode(bool on) { m_removeMode = on; }
+    void SetRemoveMode(bool on) override { m_removeMode = on; }
     bool IsToggleMode() const { return m_toggleMode; }
     void SetToggleMode(bool on) { m_toggleMode = on; }
     // Flags of the selections of a request, kept for it (0x4 while all
@@ -162,7 +167,7 @@ public:
     // nothing unless asked); the view shows the members of every set of
     // the document that highlights, and is drawn again when what it shows
     // changes. A set that goes takes its highlight with it.
-    void SetHighlightEnabled(bool on);
+    void SetHighlightEnabled(bool on) override;
     bool IsHighlightEnabled() const { return m_highlight; }
 
     // The member's data; nothing for an id that is no member. While the
@@ -192,6 +197,12 @@ private:
     // The paths of nested picks, by member (kept while the id is one).
     std::vector<std::pair<OdDbObjectId, std::vector<OdDbObjectId>>> m_paths;
     void KeepPath(const OdDbObjectId& id, const std::vector<OdDbObjectId>& path);
+    // How each member came in (kept while the id is one), and how the
+    // selection that merges now finds what it adds.
+    std::vector<std::pair<OdDbObjectId, CKrMemberSelection>> m_selections;
+    CKrMemberSelection m_merging;
+    // Adds the id as a member (once, unless duplicates are allowed).
+    void AddMember(const OdDbObjectId& id);
 
     // Takes the member out without touching the view.
     bool RemoveId(const OdDbObjectId& id);
@@ -218,6 +229,7 @@ private:
     int m_started = 0;
     bool m_nested;
     bool m_subentity;
+    bool m_duplicates = false;
 };
 
 // The objects one selection found, before they are merged into a set.

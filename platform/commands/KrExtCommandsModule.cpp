@@ -113,10 +113,7 @@ public:
                 stack->addCommand(command.get());
         }
         g_autoSave = &m_autoSave;
-        if (CKrSystemServices* services = GetKrSystemServices()) {
-            services->GetDocumentManager().AddReactor(&m_watch);
-            m_watched = services;
-        }
+        m_watchMembership.JoinCurrent();
         if (QCoreApplication::instance()) {
             m_timer = std::make_unique<QTimer>();
             m_timer->setInterval(1000);
@@ -139,9 +136,7 @@ public:
         if (m_openerSet)
             GetKrHelp()->SetOpener(m_previousOpener);
         m_openerSet = false;
-        if (m_watched && GetKrSystemServices() == m_watched)
-            m_watched->GetDocumentManager().RemoveReactor(&m_watch);
-        m_watched = nullptr;
+        m_watchMembership.Leave();
         if (g_autoSave == &m_autoSave)
             g_autoSave = nullptr;
         if (OdEdCommandStackPtr stack = odedRegCmds())
@@ -151,7 +146,8 @@ public:
 private:
     CKrExtAutoSave m_autoSave;
     ExtDocumentWatch m_watch;
-    CKrSystemServices* m_watched = nullptr;
+    // The document manager the watch joined.
+    CKrDocumentManagerMembership m_watchMembership{&m_watch};
     std::unique_ptr<QTimer> m_timer;
     CKrHelp::Opener m_previousOpener;
     bool m_openerSet = false;

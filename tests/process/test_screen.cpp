@@ -2430,3 +2430,102 @@ TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a selected line, rotated dimensi
     CHECK_FALSE(screenWaitForText(palette, QStringLiteral("Doors")).isNull());
     CHECK(saved() == QStringLiteral("line 3 Doors; dimtxt 3.75; hatch 1.75; text 7.25"));
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "the C interface's selections on screen: a line picked while (ssget) waits shows "
+                              "highlighted until the selection ends; (nentsel) names the line inside a block "
+                              "reference with the reference that holds it" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // A red line, and a reference of a block that holds a green line.
+    const QString plan = folders.path(QStringLiteral("nested.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nPART\n70\n0\n10\n0\n20\n0\n30\n0\n3\nPART\n"
+                   "0\nLINE\n8\n0\n62\n3\n10\n0\n20\n0\n30\n0\n11\n0\n21\n40\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+                   "0\nSECTION\n2\nENTITIES\n" +
+                   kRedLine + "0\nINSERT\n8\n0\n2\nPART\n10\n70\n20\n-50\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    }
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const ScreenLook&)>& done) {
+        return screenWaitFor(plan, expected, done);
+    };
+    REQUIRE_MESSAGE(!waitFor([](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    const ScreenLook shown = waitFor([](const ScreenLook& l) { return l.match.matches(); });
+    REQUIRE(shown.match.matches());
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+
+    // A point of each line as the bitmap device draws it: the red one a
+    // fifth along, the green one half way up.
+    const auto pointOf = [&](const std::function<bool(QRgb)>& colour, bool alongX) {
+        QRect box;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (colour(expected.pixel(x, y)))
+                    box |= QRect(x, y, 1, 1);
+        if (box.isNull())
+            return QPoint();
+        const int at = alongX ? box.left() + box.width() / 5 : box.top() + box.height() / 2;
+        for (int other = 0; other < (alongX ? expected.height() : expected.width()); ++other) {
+            const QPoint p = alongX ? QPoint(at, other) : QPoint(other, at);
+            if (colour(expected.pixel(p)))
+                return p;
+        }
+        return QPoint();
+    };
+    const QPoint onRed =
+        pointOf([](QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }, true);
+    const QPoint onGreen =
+        pointOf([](QRgb p) { return qGreen(p) > 200 && qRed(p) < 90 && qBlue(p) < 90; }, false);
+    REQUIRE_FALSE(onRed.isNull());
+    REQUIRE_FALSE(onGreen.isNull());
+    const auto click = [&](const QPoint& at) {
+        const QPoint screen = shown.area.topLeft() + at;
+        REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
+                               QString::number(screen.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    };
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    // A LISP expression runs as soon as its last parenthesis is typed: no
+    // Enter follows it (one would answer the prompt that it shows).
+    const auto lisp = [&](const QString& text) {
+        REQUIRE(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
+        CHECK_MESSAGE(WaitFor([&] { return transcript().contains(text); }, 20000, 50), transcript().toStdString());
+    };
+
+    // While the selection waits for more, the picked line is drawn
+    // highlighted (dashed: less red ink); Enter ends the selection and the
+    // line is drawn plain again.
+    lisp(QStringLiteral("(setq ss (ssget))"));
+    click(onRed);
+    const ScreenLook picked = waitFor([red](const ScreenLook& l) { return screenRedInk(l.view) < red * 0.85; });
+    CAPTURE(red);
+    CHECK(screenRedInk(picked.view) < red * 0.85);
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(shown.area.center().x()),
+                           QString::number(shown.area.bottom() + 60)}));
+    REQUIRE(screenClickCommandLine());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const ScreenLook ended = waitFor([red](const ScreenLook& l) { return screenRedInk(l.view) >= red * 0.97; });
+    CHECK(screenRedInk(ended.view) >= red * 0.97);
+    lisp(QStringLiteral("(princ (strcat \"KRPICKED \" (itoa (sslength ss)) \"\\n\"))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("KRPICKED 1")), transcript().toStdString());
+
+    // The nested pick names the green line of the block, its reference as
+    // the one container, and the reference's insertion point as the origin
+    // of its transform.
+    lisp(QStringLiteral("(setq r (nentsel))"));
+    click(onGreen);
+    REQUIRE(screenClickCommandLine());
+    // (Its value ends with a line feed: the transcript holds whole lines.)
+    lisp(QStringLiteral("(progn (prin1 (list 'KRNESTED (cdr (assoc 0 (entget (car r)))) (cdr (assoc 62 (entget "
+                        "(car r)))) (cdr (assoc 0 (entget (car (last r))))) (mapcar 'fix (last (caddr r))))) "
+                        "(princ \"\\n\"))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile,
+                                           QStringLiteral("(KRNESTED \"LINE\" 3 \"INSERT\" (70 -50 0))")),
+                  transcript().toStdString());
+}

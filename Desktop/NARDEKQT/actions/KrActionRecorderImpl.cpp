@@ -157,14 +157,8 @@ void CKrActionRecorderImpl::StartRecording(bool recordChanges, int mode)
     m_lastInputType = kRtNorm;
     ClearPending();
     AddFaces();
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        try {
-            services->GetDocumentManager().AddReactor(this);
-            m_managerReactorAdded = true;
-        } catch (const OdError&) {
-            // Services without documents: no document switches to follow.
-        }
-    }
+    // Services without documents: no document switches to follow.
+    m_managerMembership.JoinCurrent();
     if (m_document)
         if (CKrInputPointManager* points = m_document->GetInputPointManager())
             points->AddTracker(&m_tracker, true);
@@ -178,15 +172,7 @@ void CKrActionRecorderImpl::StopRecording(CKrActionRecordArray& records)
     m_recording = false;
     m_recordChanges = false;
     RemoveFaces();
-    if (m_managerReactorAdded) {
-        if (CKrSystemServices* services = GetKrSystemServices()) {
-            try {
-                services->GetDocumentManager().RemoveReactor(this);
-            } catch (const OdError&) {
-            }
-        }
-        m_managerReactorAdded = false;
-    }
+    m_managerMembership.Leave();
     records.clear();
     for (const CKrActionRecordPtr& record : m_records)
         records.append(record);

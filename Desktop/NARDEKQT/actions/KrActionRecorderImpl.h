@@ -165,7 +165,8 @@ private:
     bool m_recordObjectAdditions = true;
     // The faces are registered (recording and not paused).
     bool m_facesAdded = false;
-    bool m_managerReactorAdded = false;
+    // The document manager it follows while recording.
+    CKrDocumentManagerMembership m_managerMembership{this};
     // The objects between their opening for a change and its end, by handle.
     std::map<OdUInt64, CKrObjectAttachmentPtr> m_attachments;
     // The objects appended while recording: their writes are no modifications.

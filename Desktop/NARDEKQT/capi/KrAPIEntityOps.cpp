@@ -1,6 +1,5 @@
-// The C interface's operations on entities: walking, reading, changing, making.
-// TODO(capi): the nested pick still clears ERRNO and answers -5001;
-// entities are made in KrEntityMaker.cpp.
+// The C interface's operations on entities: walking, reading, changing,
+// making (entities are made in KrEntityMaker.cpp), and the nested pick.
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
@@ -410,8 +409,27 @@ int CKrAPIImpl::EntRegen(const hvt_name entity)
             device->Regenerate(id);
     return 5100;
 }
-int CKrAPIImpl::NEntSelA(const char*, hvt_name, double[3], double[4][4], hvt_resbufA**) { return NotBuilt(-5001); }
-int CKrAPIImpl::NEntSel(const wchar_t*, hvt_name, double[3], double[4][4], hvt_resbufW**) { return NotBuilt(-5001); }
+int CKrAPIImpl::NEntSelA(const char* prompt, hvt_name entity, double point[3], double matrix[4][4],
+                         hvt_resbufA** containers)
+{
+    const std::wstring text = KrAPIText(prompt).toStdWString();
+    hvt_resbufW* wide = nullptr;
+    const int result = NEntSel(text.c_str(), entity, point, matrix, &wide);
+    if (containers)
+        *containers = wide ? ConvertChainToA(wide, 0) : nullptr;
+    KrAPIReleaseW(wide);
+    return result;
+}
+
+// The nested pick by the user: the point is only handed out (whatever the
+// caller's buffer held before).
+int CKrAPIImpl::NEntSel(const wchar_t* prompt, hvt_name entity, double point[3], double matrix[4][4],
+                        hvt_resbufW** containers)
+{
+    if (point)
+        point[0] = point[1] = point[2] = 0.0;
+    return PickNestedEntityW(prompt, entity, point, 0, matrix, containers);
+}
 
 int CKrAPIImpl::CheckEntity(const hvt_name entity)
 {

@@ -162,15 +162,37 @@ bool BuiltinValue(EnvironmentBuiltin kind, QString* value)
     return true;
 }
 
+// The key that keeps a name in the stored system environment. The settings
+// store compares its keys without regard to case and reads "/" and "\\" as
+// group separators, while the names of the environment are case-sensitive
+// and may hold any character: every character other than a lower-case
+// ASCII letter, a digit, "_", "-" and "." is written as "%" and its four
+// hexadecimal digits, so that each name keeps a key of its own, as given.
+// A name of lower-case letters is its own key (as keys were stored before).
+QString StoredKey(const QString& name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.')
+            key += c;
+        else
+            key += QStringLiteral("%%1").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    return key;
+}
+
 bool StoredEnvironmentValue(const QString& name, QString* value)
 {
     CKrProfile* fixed = KrAPISystem::FixedProfile();
     if (!fixed)
         return false;
     CKrSettings& settings = fixed->GetSettings();
-    if (!settings.ContainsKey(CKrString(QLatin1String(kStoredGroup)), CKrString(name)))
+    const CKrString key(StoredKey(name));
+    if (!settings.ContainsKey(CKrString(QLatin1String(kStoredGroup)), key))
         return false;
-    *value = settings.GetStringValue(CKrString(QLatin1String(kStoredGroup)), CKrString(name));
+    *value = settings.GetStringValue(CKrString(QLatin1String(kStoredGroup)), key);
     return true;
 }
 
@@ -180,10 +202,11 @@ bool StoreEnvironmentValue(const QString& name, const QString& value)
     if (!fixed)
         return false;
     CKrSettings& settings = fixed->GetSettings();
+    const CKrString key(StoredKey(name));
     if (value.isEmpty())
-        settings.Remove(CKrString(QLatin1String(kStoredGroup)), CKrString(name));
+        settings.Remove(CKrString(QLatin1String(kStoredGroup)), key);
     else
-        settings.SetStringValue(CKrString(QLatin1String(kStoredGroup)), CKrString(name), value);
+        settings.SetStringValue(CKrString(QLatin1String(kStoredGroup)), key, value);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "KrAPIRecords.h"
 #include "KrDatabase.h"
 #include "KrHvtWrapper.h"
+#include "KrMainFrame.h"
 #include "KrQuiescentUserIO.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -70,11 +71,30 @@ CKrString CKrAPIImpl::PreparePrompt(const wchar_t* prompt)
         return CKrString(text);
     io->SetKeywordListNote(CKrString());
     const QString encoded = CKrString::EncodeHTML(text);
+    const bool leadingLineFeed = encoded.indexOf(QLatin1Char('\n')) == 0;
     QString head, last;
     splitLastLine(encoded, head, last);
-    // TODO(capi): the continuation of a command-window line that does not
-    // end in a space, once the main frame shows its prompt state.
-    const QString formatted = last.isEmpty() ? QString() : QString(io->FormatPrompt(CKrString(last)));
+    // A line of the command window that does not end in a space (text a
+    // program printed) goes on: a prompt that begins with a line feed ends
+    // that line first, any other prompt continues it.
+    bool join = false;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    const QString line = frame ? QString(frame->GetCommandWindowLineText()) : QString();
+    if (!line.isEmpty() && !line.endsWith(QLatin1Char(' '))) {
+        if (leadingLineFeed)
+            services->WriteToCommandLine(CKrString(QStringLiteral("\n")), nullptr);
+        else
+            join = true;
+    }
+    QString formatted = last.isEmpty() ? QString() : QString(io->FormatPrompt(CKrString(last)));
+    // A prompt of several lines continues the line with its first one; its
+    // last line keeps a line of its own.
+    if (join && head.isEmpty()) {
+        const int lineFeed = formatted.indexOf(QLatin1Char('\n'));
+        if (lineFeed >= 0)
+            formatted.remove(lineFeed, 1);
+    }
     // A prompt of line feeds only stays one line feed.
     const QString prepared = head + formatted;
     return CKrString(prepared.isEmpty() ? QStringLiteral("\n") : prepared);

@@ -369,8 +369,26 @@ hvt_resbufA* CKrAPIImpl::TrackedInputA(const char* prompt, int flags)
     return narrow;
 }
 
-int CKrAPIImpl::LookupDocumentA(const char*, short, void*, void*) { return NotBuilt(-5001); }
-int CKrAPIImpl::LookupDocumentW(const wchar_t*, short, void*, void*) { return NotBuilt(-5001); }
+int CKrAPIImpl::LookupDocumentA(const char* text, short id, void* first, void* second)
+{
+    const std::wstring wide = screenWide(text);
+    return LookupDocumentW(wide.c_str(), id, first, second);
+}
+
+// The document of the number is looked up, but the operation hands nothing
+// out: it always answers -5001.
+int CKrAPIImpl::LookupDocumentW(const wchar_t*, short id, void*, void*)
+{
+    ResetErrno();
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        try {
+            (void)services->GetDocumentManager().GetDocumentById(OdInt16(id));
+        } catch (const OdError&) {
+            // Services without documents: no document to find.
+        }
+    }
+    return -5001;
+}
 
 namespace krApiScreenOps {
 

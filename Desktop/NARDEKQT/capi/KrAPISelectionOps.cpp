@@ -2,12 +2,15 @@
 // the named-set operations of KrHvtSelectionSetOps.cpp, and the ones that
 // only the interface has (transform, erase, use counts, the pickfirst set).
 #include "KrAPIRecords.h"
+#include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrHvtWrapper.h"
 #include "KrSelectionSet.h"
+#include "KrUnitsFormatter.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include <QString>
+#include <cstring>
 #include <string>
 
 namespace krApiSelectionOps {
@@ -27,6 +30,33 @@ void write(const OdAdsName& name, hvt_name words)
         words[0] = name.id[0];
         words[1] = name.id[1];
     }
+}
+
+// The wide form of a narrow list of points: its points (5009, 5002) up to
+// the first record of another type, which ends the list as a record of
+// that type without value, so that the list reads as the client gave it
+// while nothing but the points is read. Null for no list.
+hvt_resbufW* pointListW(const hvt_resbufA* list)
+{
+    hvt_resbufW* wide = nullptr;
+    for (const hvt_resbufA* record = list; record; record = record->rbnext) {
+        const int type = record->restype;
+        if (type != 5009 && type != 5002) {
+            if (KrAPIAppendZeroW(&wide, type) != 0) {
+                KrAPIReleaseW(wide);
+                return nullptr;
+            }
+            break;
+        }
+        hvt_valueW value;
+        std::memset(&value, 0, sizeof value);
+        std::memcpy(value.rpoint, &record->resval, sizeof value.rpoint);
+        if (KrAPIAppendW(&wide, type, 5009, value) != 0) {
+            KrAPIReleaseW(wide);
+            return nullptr;
+        }
+    }
+    return wide;
 }
 } // namespace krApiSelectionOps
 
@@ -79,14 +109,14 @@ int CHvtWrapper::SSGetA(const char* mode, const void* first, const void* second,
     const QString wideMode = KrAPIText(mode);
     const std::wstring modeText = wideMode.toStdWString();
     hvt_resbufW* wideFilter = filter ? ConvertChainToW(filter, 0) : nullptr;
-    // Point lists come as narrow lists; prompts and keywords as wide texts.
+    // The first argument is read as the wide form reads it: a list of
+    // points only where the mode takes one (prompts and keywords come as
+    // wide texts, single points as three doubles either way).
     hvt_resbufW* points = nullptr;
-    const bool listMode = wideMode.contains(QLatin1String("CP")) || wideMode.contains(QLatin1String("WP"))
-                          || wideMode.contains(QLatin1String("F"));
-    if (listMode && first)
-        points = ConvertChainToW(static_cast<const hvt_resbufA*>(first), 0);
-    const int result =
-        SSGet(mode ? modeText.c_str() : nullptr, listMode && first ? points : first, second, wideFilter, set);
+    const bool list = SelectionModeOf(wideMode.toUpper(), first != nullptr).first == SelectionModeRow::kPointList;
+    if (list)
+        points = krApiSelectionOps::pointListW(static_cast<const hvt_resbufA*>(first));
+    const int result = SSGet(mode ? modeText.c_str() : nullptr, list ? points : first, second, wideFilter, set);
     KrAPIReleaseW(points);
     KrAPIReleaseW(wideFilter);
     return result;
@@ -178,10 +208,41 @@ int CHvtWrapper::GetSelectionSetEntityInfoW(hvt_resbufW** info, const hvt_name s
         SetErrno(2);
         return -5001;
     }
-    // TODO(capi): the member's selection information (how it was picked)
-    // once the kernel's selection set keeps it; until then -5001.
-    (void)index;
-    return -5001;
+    // How the member came in: the method (5003), the member (5006) and the
+    // selection's points in user coordinates (5009 each).
+    CKrMemberSelection selection;
+    if (!found->GetMemberSelection(index, selection)) {
+        SetErrno(137);
+        return -5001;
+    }
+    hvt_name member = {0, 0};
+    if (CKrAPI::GetADSName(member, found->GetAt(index)) != 5100)
+        return -5001;
+    hvt_resbufW* list = nullptr;
+    hvt_valueW value;
+    std::memset(&value, 0, sizeof value);
+    value.rint = std::int16_t(selection.method);
+    bool made = KrAPIAppendW(&list, 5003, 5003, value) == 0;
+    std::memset(&value, 0, sizeof value);
+    value.rlname[0] = member[0];
+    value.rlname[1] = member[1];
+    made = made && KrAPIAppendW(&list, 5006, 5006, value) == 0;
+    OdStaticRxObject<CKrUnitsFormatter> units;
+    units.SetKrDatabase(dynamic_cast<CKrDatabase*>(GetDatabase()));
+    for (const OdGePoint3d& point : selection.points) {
+        std::memset(&value, 0, sizeof value);
+        CKrAPI::GetPointHvt(value.rpoint, units.PointToUCS(point));
+        made = made && KrAPIAppendW(&list, 5009, 5009, value) == 0;
+    }
+    if (!made) {
+        KrAPIReleaseW(list);
+        return -5000;
+    }
+    if (info)
+        *info = list;
+    else
+        KrAPIReleaseW(list);
+    return 5100;
 }
 
 int CHvtWrapper::GetSelectionSetDocumentId(const hvt_name set, int* id)

@@ -191,9 +191,10 @@ hvt_resbufW* CKrHvtCache::CopyEntityData(bool keep1004) const
     if (!m_entityData)
         return nullptr;
     hvt_resbufW* copy = nullptr;
+    // The copy's records are new, so never pinned: the caller's release
+    // frees them.
     if (KrAPICopyChainW(m_entityData, &copy) != 5100)
         return nullptr;
-    krHvtCache::pin(copy, -1); // the copy is the caller's, never pinned
     if (!keep1004)
         krHvtCache::removeCodes(copy, false, true);
     return copy;

@@ -124,6 +124,75 @@ int CHvtWrapper::SelectionOptionMask(const QString& mode)
     return mask;
 }
 
+CHvtWrapper::SelectionModeRow CHvtWrapper::SelectionModeOf(const QString& mode, bool firstGiven)
+{
+    const auto has = [&mode](const char* modifier) { return mode.contains(QLatin1String(modifier)); };
+    SelectionModeRow row;
+    row.prompts = has(":$");
+    const bool everything = has(":E");
+    QString work = mode;
+    for (const char* modifier :
+         {"+L", "-L", "+#", "-#", "+A", "-A", "+B", "-B", "+M", "-M", "+P", "-P", "-C", "-F", "-W"})
+        work.remove(QLatin1String(modifier));
+    const auto letters = [&work](const char* text) { return work.contains(QLatin1String(text)); };
+    constexpr SelectionModeRow::Argument corners = SelectionModeRow::kCorners;
+    constexpr SelectionModeRow::Argument list = SelectionModeRow::kPointList;
+    if (letters("+.") && (everything || has(":S"))) {
+        row.modeValue = 1 + (everything ? 1024 : 0);
+        row.pickautoOff = true;
+    } else if (letters("CL")) {
+        row.modeValue = 4;
+    } else if (letters("CP")) {
+        row.modeValue = 5;
+        row.first = list;
+    } else if (letters("WP")) {
+        row.modeValue = 10;
+        row.first = list;
+    } else if (letters("I")) {
+        row.modeValue = 2;
+    } else if (letters("C")) {
+        row.modeValue = 3;
+        row.first = corners;
+    } else if (letters("F")) {
+        row.modeValue = 6;
+        row.first = list;
+    } else if (letters(":L")) {
+        row.modeValue = 1;
+        row.removeFlags = 1;
+    } else if (letters("L")) {
+        row.modeValue = 7;
+    } else if (letters("P")) {
+        row.modeValue = 8;
+    } else if (letters("W")) {
+        row.modeValue = 9;
+        row.first = corners;
+    } else if (letters("B")) {
+        row.modeValue = 12;
+        row.first = corners;
+    } else if (letters("X")) {
+        row.modeValue = 11;
+    } else if (letters("A")) {
+        row.modeValue = 11;
+        row.removeFlags = 4;
+    } else if (everything) {
+        row.modeValue = 1025;
+        if (!row.prompts && firstGiven)
+            row.first = SelectionModeRow::kOnePoint;
+    } else if (firstGiven && !row.prompts) {
+        row.modeValue = 14;
+        row.first = SelectionModeRow::kOnePoint;
+    } else {
+        row.interactive = true;
+    }
+    // With ":$" the first argument holds the prompts: no mode reads points
+    // from it, and one that would runs as one interactive pass.
+    if (row.prompts && (row.first == corners || row.first == list)) {
+        row.first = SelectionModeRow::kNone;
+        row.single = true;
+    }
+    return row;
+}
+
 int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* second, const hvt_resbufW* filter,
                        OdAdsName& name)
 {
@@ -133,20 +202,22 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
     CKrSelectionUserIO* selection = KrSelectionUserIO(io);
     if (!selection)
         return -5001;
-    std::unique_ptr<CKrSelectionSet> set(m_document->NewSelectionSet());
-    if (!set)
+    std::unique_ptr<CKrSelectionSet> made(m_document->NewSelectionSet());
+    if (!made)
         return -5001;
+    // The set shows what the user selects while the selection runs; a set
+    // that is not handed out shows nothing once it goes.
+    const auto hide = [](CKrSelectionSet* set) {
+        set->SetHighlightEnabled(false);
+        delete set;
+    };
+    std::unique_ptr<CKrSelectionSet, decltype(hide)> set(made.release(), hide);
+    set->SetHighlightEnabled(true);
 
     const QString mode = modeText ? QString::fromUtf16(modeText).toUpper() : QString();
     const auto has = [&mode](const char* modifier) { return mode.contains(QLatin1String(modifier)); };
-    const bool singleModifier = has(":S"), prompts = has(":$"), keywords = has(":K"), everything = has(":E");
+    const bool singleModifier = has(":S"), prompts = has(":$"), keywords = has(":K");
     const int options = SelectionOptionMask(mode);
-    QString work = mode;
-    for (const char* modifier :
-         {"+L", "-L", "+#", "-#", "+A", "-A", "+B", "-B", "+M", "-M", "+P", "-P", "-C", "-F", "-W"})
-        work.remove(QLatin1String(modifier));
-    const auto letters = [&work](const char* text) { return work.contains(QLatin1String(text)); };
-
     CKrString addPrompt = io->FormatPrompt(CKrString(krHvtTr("Specify entities")));
     CKrString removePrompt = io->FormatPrompt(CKrString(QStringLiteral("\n") + krHvtTr("Remove entities")));
     if (prompts && first) {
@@ -157,80 +228,36 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
             removePrompt = io->FormatPrompt(CKrString(QString::fromUtf16(texts[1])));
     }
 
+    const SelectionModeRow row = SelectionModeOf(mode, first != nullptr);
     std::vector<OdGePoint3d> points;
-    int modeValue = 1;
-    int removeFlags = 0;
-    bool single = singleModifier;
-    bool pickautoOff = false;
-    bool interactive = false;
-    const auto corners = [&] {
+    int modeValue = row.modeValue;
+    bool single = singleModifier || row.single;
+    switch (row.first) {
+    case SelectionModeRow::kCorners: {
         OdGePoint3d a, b;
-        if (prompts || !krHvtPoint(static_cast<const double*>(first), a)
-            || !krHvtPoint(static_cast<const double*>(second), b)) {
+        if (krHvtPoint(static_cast<const double*>(first), a) && krHvtPoint(static_cast<const double*>(second), b))
+            points = {a, b};
+        else
             single = true;
-            return;
-        }
-        points = {a, b};
-    };
-    const auto pointList = [&] {
-        if (prompts || !krHvtPointList(static_cast<const hvt_resbufW*>(first), points))
+        break;
+    }
+    case SelectionModeRow::kPointList:
+        if (!krHvtPointList(static_cast<const hvt_resbufW*>(first), points))
             single = true;
-    };
-    const auto onePoint = [&] {
+        break;
+    case SelectionModeRow::kOnePoint: {
         OdGePoint3d point;
         if (krHvtPoint(static_cast<const double*>(first), point))
             points = {point};
-    };
-    if (letters("+.") && (everything || singleModifier)) {
-        modeValue = 1 + (everything ? 1024 : 0);
-        pickautoOff = true;
-    } else if (letters("CL")) {
-        modeValue = 4;
-    } else if (letters("CP")) {
-        modeValue = 5;
-        pointList();
-    } else if (letters("WP")) {
-        modeValue = 10;
-        pointList();
-    } else if (letters("I")) {
-        modeValue = 2;
-    } else if (letters("C")) {
-        modeValue = 3;
-        corners();
-    } else if (letters("F")) {
-        modeValue = 6;
-        pointList();
-    } else if (letters(":L")) {
-        modeValue = 1;
-        removeFlags = 1;
-    } else if (letters("L")) {
-        modeValue = 7;
-    } else if (letters("P")) {
-        modeValue = 8;
-    } else if (letters("W")) {
-        modeValue = 9;
-        corners();
-    } else if (letters("B")) {
-        modeValue = 12;
-        corners();
-    } else if (letters("X")) {
-        modeValue = 11;
-    } else if (letters("A")) {
-        modeValue = 11;
-        removeFlags = 4;
-    } else if (everything) {
-        modeValue = 1025;
-        if (!prompts && first)
-            onePoint();
-    } else if (first && !prompts) {
-        modeValue = 14;
-        onePoint();
-    } else {
-        interactive = true;
+        break;
     }
-    if (interactive) {
-        // Nested selection; duplicates and sub-entities are kept by no set
-        // of this program, so ":D" and ":U" change nothing.
+    case SelectionModeRow::kNone: break;
+    }
+    if (row.interactive) {
+        if (has(":D"))
+            set->AllowDuplicates(true);
+        if (has(":U"))
+            set->SetSubentitySelection(true);
         if (has(":N"))
             modeValue |= 0x200;
         if (keywords && second) {
@@ -257,11 +284,12 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
     int result = -5001;
     {
         // PICKAUTO 0 for a "+." selection, put back quietly afterwards.
-        const CKrHvtPickautoScope pickauto(0, pickautoOff);
+        const CKrHvtPickautoScope pickauto(0, row.pickautoOff);
         const CKrSelectionFilter predicate = MakeSelectionFilter(filter);
         result = selection->DoSSGet(modeValue, set.get(), options, addPrompt, removePrompt,
-                                    predicate ? &predicate : nullptr, &points, single, removeFlags, nullptr);
+                                    predicate ? &predicate : nullptr, &points, single, row.removeFlags, nullptr);
     }
+    set->SetRemoveMode(false);
 
     if (result == -5002 || result == -5005)
         return result;
@@ -269,8 +297,9 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
         return -5001;
     if (result != 5100)
         return result;
+    set->SetHighlightEnabled(false);
     CKrSelectionSet* handed = set.get();
-    m_selectionSets.Add(std::move(set));
+    m_selectionSets.Add(std::unique_ptr<CKrSelectionSet>(set.release()));
     name = m_selectionSets.GetName(handed);
     return 5100;
 }

@@ -406,6 +406,27 @@ public:
 
     // The option mask that a mode text offers at the selection prompt.
     static int SelectionOptionMask(const QString& upperMode);
+    // What a mode text selects, and what it reads its first argument as.
+    struct SelectionModeRow
+    {
+        enum Argument
+        {
+            kNone,      // not read (or two prompts, with ":$")
+            kOnePoint,  // three doubles, when given
+            kCorners,   // three doubles, the second argument as well
+            kPointList, // a list of points (5009, 5002)
+        };
+        int modeValue = 1;
+        int removeFlags = 0;
+        Argument first = kNone;
+        bool prompts = false;     // ":$": the first argument holds two prompts
+        bool single = false;      // points that the prompts stand in for: one pass
+        bool pickautoOff = false; // "+." with ":E" or ":S"
+        bool interactive = false;
+    };
+    // The row of the mode text (upper-cased) for a first argument that is
+    // given or not.
+    static SelectionModeRow SelectionModeOf(const QString& upperMode, bool firstGiven);
 
 private:
     // The drawing with its ERRNO cleared, or null.

@@ -239,10 +239,11 @@ void CKrCommandWindow::RegisterReactor(bool on)
             documents->AddReactor(this);
             m_registeredWith = documents;
         }
-    } else if (m_registeredWith && documents == m_registeredWith) {
-        // The manager may have gone before the window: only the one still
-        // in the services is told.
-        m_registeredWith->RemoveReactor(this);
+    } else if (m_registeredWith) {
+        // The manager it joined, whichever is current now; one that went
+        // before the window has no list to leave.
+        if (CKrDocumentManager::IsLive(m_registeredWith))
+            m_registeredWith->RemoveReactor(this);
         m_registeredWith = nullptr;
     }
 }
@@ -264,6 +265,39 @@ CKrPromptState* CKrCommandWindow::GetPromptState(CKrDocument* document) const
 CKrPromptState* CKrCommandWindow::GetActivePromptState() const
 {
     return GetPromptState(MainWindow()->m_document);
+}
+
+CKrString CKrCommandWindow::GetActiveLineText() const
+{
+    const CKrPromptState* state = GetActivePromptState();
+    if (!state)
+        return CKrString();
+    const QString html = state->promptHtml + CKrString::EncodeHTML(state->committed) +
+                         CKrString::EncodeHTML(state->ShownInput()) + state->tailHtml;
+    // The markup's text as written, spaces kept (an HTML reading would fold
+    // them): tags left out, character references read.
+    QString plain;
+    for (int i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('<')) {
+            const int end = html.indexOf(QLatin1Char('>'), i);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == QLatin1Char('&')) {
+            const int end = html.indexOf(QLatin1Char(';'), i);
+            if (end < 0) {
+                plain += c;
+                continue;
+            }
+            QString character = QTextDocumentFragment::fromHtml(html.mid(i, end - i + 1)).toPlainText();
+            plain += character.replace(QChar(0xA0), QLatin1Char(' '));
+            i = end;
+        } else {
+            plain += c;
+        }
+    }
+    return CKrString(plain);
 }
 
 void CKrCommandWindow::CommitInput(CKrDocument* document)

@@ -56,6 +56,10 @@ public:
     // after it went.
     CKrPromptState* GetPromptState(CKrDocument* document) const;
     CKrPromptState* GetActivePromptState() const;
+    // The text of the line that the window shows last for the active
+    // document (its prompt, what was typed and committed, what was printed
+    // after it) as plain text; empty on a fresh line.
+    CKrString GetActiveLineText() const;
     // The document's typed input joins its committed text.
     void CommitInput(CKrDocument* document);
     // The document's prompt line holds typed or committed text.

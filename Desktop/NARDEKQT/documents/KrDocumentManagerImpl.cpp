@@ -1,4 +1,5 @@
 #include "KrDocumentManagerImpl.h"
+#include "KrWorkingSelectionSet.h"
 #include "KrDocumentWindowManagerImpl.h"
 #include "KrKitHooksModule.h"
 #include "KrDocumentsSupport.h"
@@ -94,6 +95,9 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
     KrEnsureDocInitCommand();
     if (!GetKrDocumentStates())
         SetKrDocumentStates(&m_states);
+    // Undo and redo of in-place editing reach the documents' working sets
+    // and backgrounds.
+    CKrDocumentsInPlaceEditView::Register(true);
     // The main window places the drawing windows through the manager of
     // this folder.
     if (IsGuiApplication())
@@ -114,6 +118,7 @@ CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
 {
     if (GetKrDocumentStates() == &m_states)
         SetKrDocumentStates(nullptr);
+    CKrDocumentsInPlaceEditView::Register(false);
     SetKrDeviceSizeQuery(nullptr);
     if (m_editor)
         m_editor->removeReactor(&m_editorReactor);

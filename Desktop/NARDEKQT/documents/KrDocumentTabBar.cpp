@@ -55,9 +55,10 @@ CKrDocumentTabBar::CKrDocumentTabBar(QWidget* parent) : QTabBar(parent)
     setElideMode(Qt::ElideMiddle);
     setStyleSheet(BuildStyleSheet());
     m_hoveredTab = -1;
-    if (CKrDocumentManagerImpl* manager = tabBarManager()) {
-        manager->AddReactor(this);
-        manager->SetDocumentTabs(this);
+    m_reactorManager = tabBarManager();
+    if (m_reactorManager) {
+        m_reactorManager->AddReactor(this);
+        m_reactorManager->SetDocumentTabs(this);
     }
     m_editor = odedEditor();
     if (m_editor)
@@ -94,7 +95,8 @@ CKrDocumentTabBar::CKrDocumentTabBar(QWidget* parent) : QTabBar(parent)
 CKrDocumentTabBar::~CKrDocumentTabBar()
 {
     CKrDebugSettings::RemoveReactor(this);
-    if (CKrDocumentManagerImpl* manager = tabBarManager()) {
+    // The manager it joined, while that one exists.
+    if (CKrDocumentManagerImpl* manager = m_reactorManager; CKrDocumentManager::IsLive(manager)) {
         manager->RemoveReactor(this);
         if (manager->GetDocumentTabs() == this)
             manager->SetDocumentTabs(nullptr);

@@ -20,6 +20,7 @@
 #include <QMetaType>
 #include <QTabBar>
 
+class CKrDocumentManagerImpl;
 class QMenu;
 class QTimer;
 
@@ -160,4 +161,5 @@ private:
     QTimer* m_toolTipTimer = nullptr;
     QString m_toolTipText;
     OdEditorPtr m_editor; // the editor this bar was added to
+    CKrDocumentManagerImpl* m_reactorManager = nullptr; // the manager it joined
 };

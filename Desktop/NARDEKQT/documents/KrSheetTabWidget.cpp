@@ -223,7 +223,8 @@ CKrTabBar::CKrTabBar(CKrDocument* document, CKrSheetTabWidget* parent)
 CKrTabBar::~CKrTabBar()
 {
     if (CKrDocumentManager* manager = std::exchange(m_reactorManager, nullptr))
-        manager->RemoveReactor(this);
+        if (CKrDocumentManager::IsLive(manager))
+            manager->RemoveReactor(this);
     qApp->removeEventFilter(this);
     // The arrow lives under the main window: it goes with the bar.
     delete m_arrow;
@@ -237,7 +238,8 @@ void CKrTabBar::DetachDocument()
     // current: the manager that listed the bar forgets it now, while the
     // document it served goes.
     if (CKrDocumentManager* manager = std::exchange(m_reactorManager, nullptr))
-        manager->RemoveReactor(this);
+        if (CKrDocumentManager::IsLive(manager))
+            manager->RemoveReactor(this);
 }
 
 OdDbDatabase* CKrTabBar::Database() const

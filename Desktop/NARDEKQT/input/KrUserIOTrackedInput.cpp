@@ -488,7 +488,7 @@ CKrUserImageTracker* CKrUserIOImpl::InstallUserImage(const OdGePoint3d& first, c
     auto image = std::make_unique<CKrUserImageTracker>(m_document);
     image->SetImage(first, second, callback, data);
     points->AddTracker(image.get(), true);
-    services->GetDocumentManager().AddReactor(image.get());
+    image->GetManagerMembership().JoinCurrent();
     m_userImages.push_back(std::move(image));
     return m_userImages.back().get();
 }
@@ -499,8 +499,7 @@ bool CKrUserIOImpl::RemoveUserImage(CKrUserImageTracker* image)
                                  [image](const std::unique_ptr<CKrUserImageTracker>& held) { return held.get() == image; });
     if (!image || it == m_userImages.end())
         return false;
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->GetDocumentManager().RemoveReactor(image);
+    image->GetManagerMembership().Leave();
     // A document about to go has let its trackers go already.
     if (image->GetDocument())
         if (CKrInputPointManager* points = GetInputPointManager())

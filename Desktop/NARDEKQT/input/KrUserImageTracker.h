@@ -56,8 +56,11 @@ public:
     int GetPixelWidth() const { return m_pixelWidth; }
     int GetPixelHeight() const { return m_pixelHeight; }
     bool HasImage() const;
+    // The document manager it listens to (left when it goes).
+    CKrDocumentManagerMembership& GetManagerMembership() { return m_membership; }
 
 private:
+    CKrDocumentManagerMembership m_membership{this};
     CKrDocument* m_document;
     bool m_enabled = false;
     KrUserImageCallback m_callback = nullptr;

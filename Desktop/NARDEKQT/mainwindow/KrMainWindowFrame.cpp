@@ -317,6 +317,11 @@ void CKrMainWindowImpl::ShowCommandWindow(bool show)
     }
 }
 
+CKrString CKrMainWindowImpl::GetCommandWindowLineText() const
+{
+    return m_commandWindow ? m_commandWindow->GetActiveLineText() : CKrString();
+}
+
 bool CKrMainWindowImpl::IsCommandLineFocused() const
 {
     if (!m_commandWindow)

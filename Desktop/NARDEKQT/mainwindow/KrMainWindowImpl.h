@@ -254,6 +254,7 @@ public:
     void ShowPropertiesWindow(bool show) override;
     void ShowCommandWindow(bool show) override;
     bool IsCommandLineFocused() const override;
+    CKrString GetCommandWindowLineText() const override;
     bool IsSecondCommandWindowFocused() const override;
     void ClearCommandHistory() override;
     void ShowSecondCommandWindow(bool show) override;

@@ -88,7 +88,8 @@ CKrMatrixToolbarImpl::CKrMatrixToolbarImpl(QWidget* parent) : QWidget(parent)
 
 CKrMatrixToolbarImpl::~CKrMatrixToolbarImpl()
 {
-    if (m_documents && m_documents == matrixDocumentManager())
+    // The manager it joined, while that one exists.
+    if (CKrDocumentManager::IsLive(m_documents))
         m_documents->RemoveReactor(this);
     if (CKrPreferencesMatrixToolbar* prefs = matrixPreferences()) {
         prefs->SetExtendedView(!m_smallView);

@@ -8,6 +8,8 @@
 #include "KrUI.h"
 #include "OdEditor.h"
 #include "OdError.h"
+#include <map>
+#include <memory>
 
 namespace {
 KrProfileNeighbours* g_neighbourNeighbours = nullptr;
@@ -112,27 +114,29 @@ void KrProfileNeighbours::SetFullScreen(bool on)
         u->SetFullScreen(on);
 }
 
+namespace {
+// The document manager each recent-file list joined: it leaves that one.
+std::map<CKrDocumentManagerReactor*, std::unique_ptr<CKrDocumentManagerMembership>>& recentFilesMemberships()
+{
+    static std::map<CKrDocumentManagerReactor*, std::unique_ptr<CKrDocumentManagerMembership>> memberships;
+    return memberships;
+}
+} // namespace
+
 void KrProfileNeighbours::AddRecentFilesReactors(CKrDocumentManagerReactor* documents, OdRxEventReactor* editor)
 {
-    if (CKrSystemServices* s = neighbourServices()) {
-        try {
-            s->GetDocumentManager().AddReactor(documents);
-        } catch (const OdError&) {
-            // Services without documents: no document events to follow.
-        }
-    }
+    auto& membership = recentFilesMemberships()[documents];
+    if (!membership)
+        membership = std::make_unique<CKrDocumentManagerMembership>(documents);
+    // Services without documents: no document events to follow.
+    membership->JoinCurrent();
     if (OdEditorPtr e = odedEditor())
         e->addReactor(editor);
 }
 
 void KrProfileNeighbours::RemoveRecentFilesReactors(CKrDocumentManagerReactor* documents, OdRxEventReactor* editor)
 {
-    if (CKrSystemServices* s = neighbourServices()) {
-        try {
-            s->GetDocumentManager().RemoveReactor(documents);
-        } catch (const OdError&) {
-        }
-    }
+    recentFilesMemberships().erase(documents);
     if (OdEditorPtr e = odedEditor())
         e->removeReactor(editor);
 }

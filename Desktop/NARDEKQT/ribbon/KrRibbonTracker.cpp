@@ -231,7 +231,7 @@ CKrRibbonTracker::~CKrRibbonTracker()
 {
     if (m_editor)
         m_editor->removeReactor(this);
-    if (m_documents)
+    if (CKrDocumentManager::IsLive(m_documents))
         m_documents->RemoveReactor(this);
 }
 

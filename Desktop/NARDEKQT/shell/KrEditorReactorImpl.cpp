@@ -21,6 +21,7 @@
 #include "KrToolBars.h"
 #include "KrUI.h"
 #include "KrUtils.h"
+#include "OdDbUnderlay.h"
 #include "OdRxDynamicLinker.h"
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -41,6 +42,17 @@ constexpr int kCommandCancelledEvent = 1295;
 // Object-snap mode 15 switches running snaps off; mode 16 stands for the
 // custom snaps.
 constexpr int kOsnapOffMode = 15;
+
+// Marks every DGN underlay reference of the drawing modified, so that the
+// views draw it (and its frame) anew.
+void MarkDgnUnderlaysModified(OdDbDatabase* db)
+{
+    for (const OdDbObjectId& id : db->objectIds(OdDbDgnReference::desc())) {
+        OdDbObjectPtr reference;
+        if (id.openObject(reference, OdDb::kForWrite) == eOk && reference)
+            reference->assertWriteEnabled(true, true);
+    }
+}
 
 const QStringList& translatorFiles()
 {
@@ -354,9 +366,9 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
     }
     if (var == QLatin1String("PICKADD"))
         RefreshPropertiesWindow();
-    // TODO(oda): DGNFRAME marks every DGN underlay reference of the drawing's
-    // DGN definitions modified, so that its frame is drawn anew; the kit has
-    // no underlays yet.
+    // The frames of the drawing's DGN underlays are drawn anew.
+    if (var == QLatin1String("DGNFRAME") && db)
+        MarkDgnUnderlaysModified(db);
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);

@@ -33,9 +33,9 @@ void CKrCIPUIRecorder::Report()
 
 void CKrCIPUIRecorder::StopListening()
 {
-    // Only the manager it joined, and only while that one is still the
-    // program's (a manager that went has no list to leave).
-    if (m_listeningTo && recorderDocuments() == m_listeningTo)
+    // The manager it joined, while that one exists (a manager that went has
+    // no list to leave).
+    if (CKrDocumentManager::IsLive(m_listeningTo))
         m_listeningTo->RemoveReactor(this);
     m_listeningTo = nullptr;
 }

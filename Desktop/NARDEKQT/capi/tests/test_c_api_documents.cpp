@@ -224,3 +224,23 @@ TEST_CASE("The document list pairs ids with file names and skips unnamed drawing
     CHECK(narrow != nullptr);
     KrAPIReleaseA(narrow);
 }
+
+TEST_CASE("Looking a document up by its id hands nothing out and answers -5001, with ERRNO cleared")
+{
+    IdDrawing open(3);
+    AppServices services;
+    services.Open(open);
+    auto* drawing = static_cast<ApiDatabase*>(open.database.get());
+    char first[8] = "kept", second[8] = "kept";
+    for (const short id : {short(3), short(9)}) {
+        CAPTURE(id);
+        drawing->errorNumber = 7;
+        CHECK(open.api.LookupDocumentW(L"ignored", id, first, second) == -5001);
+        CHECK(drawing->errorNumber == 0);
+        drawing->errorNumber = 7;
+        CHECK(open.api.LookupDocumentA("ignored", id, first, second) == -5001);
+        CHECK(drawing->errorNumber == 0);
+        CHECK(QByteArray(first) == "kept");
+        CHECK(QByteArray(second) == "kept");
+    }
+}

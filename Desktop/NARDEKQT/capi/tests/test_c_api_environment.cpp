@@ -106,6 +106,27 @@ TEST_CASE("environment names set in one run are read in the next; loader names a
     CHECK_FALSE(qEnvironmentVariableIsSet("KRTEST_KEPT"));
     CHECK(api.GetEnvW(L"KRTEST_KEPT", nullptr, nullptr, 200, buffer) == -5001);
 
+    // Names are kept as given: letter case counts, and a name that holds
+    // separators of the settings store is one name.
+    CHECK(api.SetEnvW(L"KRTEST_AUDITX", L"upper") == 5100);
+    CHECK(api.SetEnvW(L"krtest_auditx", L"lower") == 5100);
+    CHECK(api.SetEnvW(L"KrTest/Sub\\Name", L"slashes") == 5100);
+    for (const char* name : {"KRTEST_AUDITX", "krtest_auditx", "KrTest/Sub\\Name"})
+        qunsetenv(name);
+    world.Reload();
+    const struct
+    {
+        const wchar_t* name;
+        const char* value;
+    } stored[] = {{L"KRTEST_AUDITX", "upper"}, {L"krtest_auditx", "lower"}, {L"KrTest/Sub\\Name", "slashes"},
+                  {L"Krtest_Auditx", nullptr}, {L"KrTest", nullptr}, {L"krtest/sub\\name", nullptr}};
+    for (const auto& row : stored) {
+        CAPTURE(Text(row.name));
+        CHECK(api.GetEnvW(row.name, nullptr, nullptr, 200, buffer) == (row.value ? 5100 : -5001));
+        if (row.value)
+            CHECK(Text(buffer) == row.value);
+    }
+
     for (const wchar_t* name : {L"LD_PRELOAD", L"LD_LIBRARY_PATH", L"ld_audit"}) {
         CAPTURE(Text(name));
         CHECK(api.SetEnvW(name, L"/tmp/evil.so") == -5001);

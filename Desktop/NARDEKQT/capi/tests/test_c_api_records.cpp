@@ -159,6 +159,59 @@ TEST_CASE("the C interface's single-record builders and text pieces")
     CHECK(memory.Live() == 0);
 }
 
+TEST_CASE("a record only holds what its type holds: a number for a text type, or a text for a number type, is refused")
+{
+    CHvtWrapper api;
+    MemoryWatch memory;
+    hvt_valueW value;
+    std::memset(&value, 0, sizeof value);
+    value.rreal = 1.5;
+    const struct
+    {
+        int type, kind;
+        bool taken;
+    } rows[] = {
+        {5005, 5001, false}, // a double in a text record would be freed as a pointer
+        {1, 5003, false},    // so would the number 42
+        {310, 5010, false},  // a number in a binary record
+        {70, 5005, false},   // a text in a number record would never be freed
+        {1004, 5005, false}, // nor one in a binary record
+        {40, 5001, true},    {10, 5001, true}, // a number of another number kind stays
+        {1, 5005, true},     {5005, 5005, true}, {310, 5022, true},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.type);
+        CAPTURE(row.kind);
+        hvt_valueW given = value;
+        if (KrAPIIsStringKind(row.kind))
+            given.rstring = const_cast<wchar_t*>(L"text");
+        else if (row.kind == 5003)
+            given.rint = 42;
+        else if (row.kind == 5022) {
+            given.rbinary.clen = 2;
+            given.rbinary.buf = const_cast<char*>("ab");
+        }
+        hvt_resbufW* chain = nullptr;
+        CHECK((KrAPIAppendW(&chain, row.type, row.kind, given) == 0) == row.taken);
+        CHECK((chain != nullptr) == row.taken);
+        KrAPIReleaseW(chain);
+    }
+    // The single-record builders are refused alike, and leave no chain.
+    hvt_resbufW* chain = reinterpret_cast<hvt_resbufW*>(1);
+    CHECK(api.MakeRealResBuf(5005, 1.5, &chain) == -1);
+    CHECK(chain == nullptr);
+    CHECK(api.MakeShortResBuf(1, 42, &chain) == -1);
+    CHECK(chain == nullptr);
+    // A record made empty, then filled by the client by its type, is freed
+    // by its type.
+    hvt_resbufW* record = api.NewResBufW(1);
+    REQUIRE(record);
+    CHECK(record->resval.rstring == nullptr);
+    record->resval.rstring = api.AllocStringW(3);
+    api.ReleaseResBufChainW(record);
+    CHECK(memory.Live() == 0);
+}
+
 TEST_CASE("the C interface's copies and release: pinned records stay, broken records are not copied")
 {
     CHvtWrapper api;

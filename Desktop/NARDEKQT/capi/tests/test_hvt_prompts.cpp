@@ -4,6 +4,7 @@
 #include "KrAPIRecords.h"
 #include "KrCApiTestSupport.h"
 #include "KrHvtWrapper.h"
+#include "KrMainFrameStub.h"
 #include "KrPointUserIO.h"
 #include "KrTypedUserIO.h"
 #include "KrUserIOStub.h"
@@ -269,4 +270,50 @@ TEST_CASE("the last keyword text, the string requests' keyword set-up, and the u
     CHECK(drawing.api.UserBreak() == 0);
     services.pending = true;
     CHECK(drawing.api.UserBreak() == 1);
+}
+
+namespace krHvtPromptCases {
+// A main frame whose command window's last line the case sets.
+struct LineFrame : CKrMainFrameStub
+{
+    CKrString line;
+    CKrString GetCommandWindowLineText() const override { return line; }
+};
+struct LineServices : KrCApiTest::ActiveDocument
+{
+    using ActiveDocument::ActiveDocument;
+    CKrMainFrame* GetMainFrame() const override { return const_cast<LineFrame*>(&frame); }
+    LineFrame frame;
+};
+} // namespace krHvtPromptCases
+
+TEST_CASE("a prompt goes on on a command-window line that does not end in a space, or ends that line first")
+{
+    using namespace krHvtPromptCases;
+    PromptDrawing drawing;
+    LineServices services(drawing.document);
+    const struct
+    {
+        const char* line;
+        const wchar_t* prompt;
+        const char* asked;
+        bool lineFeedWritten;
+    } rows[] = {
+        {"", L"Name", "\nName", false},
+        {"Value", L"Name", "Name", false},    // continues the line
+        {"Value", L"\nName", "\nName", true}, // ends it first
+        {"Command: ", L"Name", "\nName", false},
+        // The head continues the line; the last line keeps its own.
+        {"Value", L"Head\nName", "Head\nName", false},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.line);
+        CAPTURE(QString::fromWCharArray(row.prompt).toStdString());
+        services.frame.line = CKrString(QString::fromLatin1(row.line));
+        services.written.clear();
+        double value = 0.0;
+        CHECK(drawing.api.GetRealW(row.prompt, &value) == 5100);
+        CHECK(QString(drawing.document->io.asked) == QString::fromLatin1(row.asked));
+        CHECK(services.written == (row.lineFeedWritten ? QStringList{QStringLiteral("\n")} : QStringList()));
+    }
 }

@@ -347,6 +347,25 @@ TEST_CASE("the function table lists the mouse hook after the older entries")
 }
 
 namespace {
+// A set that keeps how its selections are told to behave.
+struct FlagSet : CHvtPickSet
+{
+    bool highlight = false, removeMode = false, duplicates = false, subentities = false;
+    // How each member came in (by member index).
+    std::vector<CKrMemberSelection> selections;
+    void SetHighlightEnabled(bool on) override { highlight = on; }
+    void SetRemoveMode(bool on) override { removeMode = on; }
+    void AllowDuplicates(bool on) override { duplicates = on; }
+    void SetSubentitySelection(bool on) override { subentities = on; }
+    bool GetMemberSelection(int index, CKrMemberSelection& selection) const override
+    {
+        if (index < 0 || index >= GetCount())
+            return false;
+        selection = index < int(selections.size()) ? selections[size_t(index)] : CKrMemberSelection();
+        return true;
+    }
+};
+
 // The selection of the user-input service as the C interface calls it:
 // what it was asked, and the entities it "selects" into the set.
 class SSGetUserIO : public CKrUserIOStub, public CKrSelectionUserIO
@@ -365,6 +384,11 @@ public:
         seenPoints = points ? *points : std::vector<OdGePoint3d>();
         seenSingle = single;
         seenRemoveFlags = removeFlags;
+        if (auto* flags = dynamic_cast<FlagSet*>(set)) {
+            shownWhileSelecting = flags->highlight;
+            // The user's selection leaves the set in remove mode.
+            flags->removeMode = true;
+        }
         for (const OdDbObjectId& id : select)
             if (!seenFilter || (*filter)(id))
                 set->Append(id);
@@ -428,7 +452,7 @@ public:
     OdGePoint3d pickPoint;
     const CKrSelectionSet* dragged = nullptr;
     int calls = 0, seenMode = 0, seenOptions = 0, seenRemoveFlags = 0;
-    bool seenSingle = false, seenFilter = false;
+    bool seenSingle = false, seenFilter = false, shownWhileSelecting = false;
     CKrString seenPrompt, seenRemovePrompt;
     std::vector<OdGePoint3d> seenPoints;
     std::vector<CKrString> globals, locals;
@@ -442,7 +466,14 @@ struct SSGetDocument : CKrDocumentStub
     CHvtWrapper* GetHvtWrapper() const override { return api; }
     OdDbDatabasePtr GetDatabase() const override { return database; }
     CKrUserIO* GetUserIO() const override { return const_cast<SSGetUserIO*>(&io); }
-    CKrSelectionSet* NewSelectionSet() override { return new CHvtPickSet; }
+    CKrSelectionSet* NewSelectionSet() override
+    {
+        auto* set = new FlagSet;
+        made.push_back(set);
+        return set;
+    }
+    // Every set made (the ones not handed out are gone).
+    std::vector<FlagSet*> made;
     int Errno() const { return static_cast<KrCApiTest::ApiDatabase*>(database.get())->errorNumber; }
 };
 
@@ -680,6 +711,159 @@ TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' 
         OdAdsName out;
         CHECK(w.api.AddToSelectionSet(&aName, &unknown, out, false) == -5001);
         CHECK(out == OdAdsName());
+    }
+}
+
+TEST_CASE("the C interface's SSGet: the narrow form reads its arguments as the wide form does")
+{
+    const double point[3] = {1, 2, 0}, origin[3] = {0, 0, 0}, corner[3] = {10, 5, 0};
+    const wchar_t* texts[2] = {L"Pick yours", L"Drop yours"};
+    enum First
+    {
+        kNone,
+        kPoint,
+        kOrigin,
+        kList,
+        kBrokenList,
+        kPrompts
+    };
+    struct Row
+    {
+        const char* mode;
+        First first;
+        int modeValue;
+        std::size_t points;
+        bool single;
+    };
+    const Row rows[] = {
+        // "-F" only takes the fence out of the options: the point is one
+        // point, never a list.
+        {"-F", kPoint, 14, 1, false},
+        {"-F", kOrigin, 14, 1, false},
+        {"F", kList, 6, 2, false},
+        {"_F", kList, 6, 2, false},
+        {"CP", kList, 5, 2, false},
+        {"WP", kList, 10, 2, false},
+        // A list with a record that is no point: the points before it, then
+        // one interactive pass.
+        {"F", kBrokenList, 6, 1, true},
+        // With ":$" the first argument holds the prompts, whatever the mode.
+        {"F:$", kPrompts, 6, 0, true},
+        {"_CP:$", kPrompts, 5, 0, true},
+        {"W", kPoint, 9, 2, false},
+        {"", kPoint, 14, 1, false},
+        {"X", kNone, 11, 0, false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.mode);
+        CAPTURE(int(row.first));
+        SSGetWorld narrow, wide;
+        narrow.document.io.select = {narrow.a};
+        wide.document.io.select = {wide.a};
+        hvt_resbufA* narrowList = row.first == kList ? narrow.api.BuildListA(5009, origin, 5002, corner, 0)
+                                  : row.first == kBrokenList ? narrow.api.BuildListA(5009, point, 1, "x", 0)
+                                                             : nullptr;
+        hvt_resbufW* wideList = row.first == kList ? KrAPIBuildList(5009, origin, 5002, corner, 0)
+                                : row.first == kBrokenList ? KrAPIBuildList(5009, point, 1, L"x", 0)
+                                                           : nullptr;
+        const auto firstOf = [&](const void* list) -> const void* {
+            switch (row.first) {
+            case kPoint: return point;
+            case kOrigin: return origin;
+            case kList:
+            case kBrokenList: return list;
+            case kPrompts: return texts;
+            default: return nullptr;
+            }
+        };
+        const std::wstring wideMode = QString::fromLatin1(row.mode).toStdWString();
+        hvt_name narrowName = {0, 0}, wideName = {0, 0};
+        const int narrowResult = narrow.api.SSGetA(row.mode, firstOf(narrowList), corner, nullptr, narrowName);
+        const int wideResult = wide.api.SSGet(wideMode.c_str(), firstOf(wideList), corner, nullptr, wideName);
+        CHECK(narrowResult == 5100);
+        CHECK(wideResult == narrowResult);
+        for (const SSGetUserIO* io : {&narrow.document.io, &wide.document.io}) {
+            CHECK(io->seenMode == row.modeValue);
+            CHECK(io->seenPoints.size() == row.points);
+            CHECK(io->seenSingle == row.single);
+        }
+        CHECK(narrow.document.io.seenPoints == wide.document.io.seenPoints);
+        if (row.first == kPoint && row.points == 1)
+            CHECK(narrow.document.io.seenPoints.front() == OdGePoint3d(1, 2, 0));
+        if (row.first == kPrompts)
+            CHECK(QString(narrow.document.io.seenPrompt) == QStringLiteral("Pick yours"));
+        narrow.api.ReleaseResBufChainA(narrowList);
+        KrAPIReleaseW(wideList);
+    }
+}
+
+TEST_CASE("the C interface's SSGet: the set shows what is selected while the selection runs, and how each member came")
+{
+    SUBCASE("shown while selecting; handed out unshown and out of remove mode; duplicates and sub-entities when asked")
+    {
+        struct Row
+        {
+            const char16_t* mode;
+            bool duplicates, subentities;
+        };
+        // ":D" and ":U" count in the interactive mode only.
+        for (const Row& row : {Row{nullptr, false, false}, Row{u":D", true, false}, Row{u":U:D", true, true},
+                               Row{u"_X:D:U", false, false}}) {
+            CAPTURE(QString::fromUtf16(row.mode ? row.mode : u"(none)").toStdString());
+            SSGetWorld w;
+            w.document.io.select = {w.a};
+            OdAdsName name;
+            REQUIRE(w.api.SSGet(row.mode, nullptr, nullptr, nullptr, name) == 5100);
+            CHECK(w.document.io.shownWhileSelecting);
+            auto* handed = dynamic_cast<FlagSet*>(w.api.GetSelectionSets()->Find(name));
+            REQUIRE(handed);
+            CHECK_FALSE(handed->highlight);
+            CHECK_FALSE(handed->removeMode);
+            CHECK(handed->duplicates == row.duplicates);
+            CHECK(handed->subentities == row.subentities);
+        }
+    }
+    SUBCASE("how a member came in: the method, the member and the selection's points")
+    {
+        SSGetWorld w;
+        w.document.io.select = {w.a, w.b};
+        OdAdsName name;
+        REQUIRE(w.api.SSGet(u"_X", nullptr, nullptr, nullptr, name) == 5100);
+        auto* set = dynamic_cast<FlagSet*>(w.api.GetSelectionSets()->Find(name));
+        REQUIRE(set);
+        CKrMemberSelection window;
+        window.method = CKrMemberSelection::kWindow;
+        window.points = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0)};
+        set->selections = {CKrMemberSelection(), window};
+        const hvt_name set2 = {name.id[0], name.id[1]};
+
+        hvt_resbufW* info = nullptr;
+        REQUIRE(w.api.GetSelectionSetEntityInfoW(&info, set2, 1) == 5100);
+        std::vector<int> types;
+        for (const hvt_resbufW* r = info; r; r = r->rbnext)
+            types.push_back(r->restype);
+        CHECK(types == std::vector<int>{5003, 5006, 5009, 5009});
+        CHECK(info->resval.rint == 2);
+        CHECK(info->rbnext->resval.rlname[1] == w.nameOf(w.b).id[1]);
+        CHECK(info->rbnext->rbnext->rbnext->resval.rpoint[0] == 4.0);
+        KrAPIReleaseW(info);
+        // Taken otherwise: method 0 and no points; the narrow twin alike.
+        hvt_resbufA* narrow = nullptr;
+        REQUIRE(w.api.GetSelectionSetEntityInfoA(&narrow, set2, 0) == 5100);
+        REQUIRE(narrow);
+        const int narrowMethod = narrow->resval.rint;
+        CHECK(narrowMethod == 0);
+        REQUIRE(static_cast<hvt_resbufA*>(narrow->rbnext) != nullptr);
+        CHECK(static_cast<hvt_resbufA*>(narrow->rbnext->rbnext) == nullptr);
+        w.api.ReleaseResBufChainA(narrow);
+
+        // No member at the index, a set that is not registered.
+        CHECK(w.api.GetSelectionSetEntityInfoW(&info, set2, 2) == -5001);
+        CHECK(info == nullptr);
+        CHECK(w.document.Errno() == 137);
+        const hvt_name unknown = {777, 0};
+        CHECK(w.api.GetSelectionSetEntityInfoW(&info, unknown, 0) == -5001);
+        CHECK(w.document.Errno() == 2);
     }
 }
 

@@ -144,7 +144,9 @@ struct View : CKrInPlaceEditView, CKrBlockEditorBars, CKrCustBlockUtils
     bool classic = true;
     std::vector<OdDbObjectId> workingSet;
     OdUInt32 background = 0;
-    // The block editor's bars of the running program give way meanwhile.
+    // The view and the block editor's bars of the running program give way
+    // meanwhile.
+    CKrInPlaceEditView* previousView = KrGetInPlaceEditView();
     CKrBlockEditorBars* previousBars = KrGetBlockEditorBars();
     View()
     {
@@ -154,7 +156,7 @@ struct View : CKrInPlaceEditView, CKrBlockEditorBars, CKrCustBlockUtils
     }
     ~View() override
     {
-        KrSetInPlaceEditView(nullptr);
+        KrSetInPlaceEditView(previousView);
         KrSetBlockEditorBars(previousBars);
         CKrCustBlockUtils::Set(nullptr);
     }

@@ -1,12 +1,16 @@
 // The document object: attaching drawings, its display device and
 // selection sets, its history lines, its tear-down; the working selection
-// set and the reactor that detaches external references on a cycle.
+// set, what undo and redo of a reference edit change of the document, and
+// the reactor that detaches external references on a cycle.
+#include "KrDatabase.h"
+#include "KrDisplayDevice.h"
 #include "KrDocumentStub.h"
 #include "KrLISPModuleShim.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
+#include "KrRefEditHistory.h"
 #include "KrServices.h"
 #include "KrSaveHistory.h"
 #include "KrUI.h"
@@ -15,7 +19,9 @@
 #include "KrXrefSymbolsReactor.h"
 #include "OdDbDrawables.h"
 #include "OdDbXrefGraph.h"
+#include "OdTestUndoMemory.h"
 #include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -244,6 +250,102 @@ TEST_CASE("the working set appends one object as a selection of its own, true al
     set->Clear();
     CHECK(set->Append(ids[0]));
     CHECK(set->GetStartedCount() == 2);
+}
+
+namespace {
+// An open reference edit of a block, as the edit stacks carry it.
+struct RefEdit : CKrRefEditSettings, CKrRefEditBlockState
+{
+    OdDbObjectId block;
+    OdDbObjectId GetBlockId() const override { return block; }
+    void SetBlockId(const OdDbObjectId& id) override { block = id; }
+    OdDbObjectId GetXrefBlockId() const override { return OdDbObjectId(); }
+    OdDbObjectId GetBlockReferenceId() const override { return OdDbObjectId(); }
+    bool IsXref() const override { return false; }
+    bool IsDynBlock() const override { return false; }
+    OdGeVector3d GetBaseTranslation() const override { return OdGeVector3d(); }
+    void SetBaseTranslation(const OdGeVector3d&) override {}
+    void AppendObject(OdDbObject*, bool) override {}
+    void RemoveObject(const OdDbObjectId&) override {}
+};
+
+// The colour of the corner of the device's picture (0xRRGGBB).
+QRgb cornerColour(CKrDisplayDeviceBase* device)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    device->RenderToImage(picture);
+    return picture.pixel(1, 1) & 0xFFFFFFu;
+}
+} // namespace
+
+TEST_CASE("undo and redo of a reference edit empty and fill the document's working set and turn its drawing's "
+          "background to the edit colour and back" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    PreferencesProfiles profiles;
+    w.profiles = &profiles;
+    QTemporaryDir dir;
+    auto* document = static_cast<CKrDocumentImpl*>(
+        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("objects.dxf"))))));
+    REQUIRE(document);
+    CKrDisplayDeviceBase* device = document->GetDevice();
+    REQUIRE(device);
+    REQUIRE(KrGetInPlaceEditView());
+    OdDbDatabase* drawing = document->GetDatabase().get();
+    const OdArray<OdDbObjectId> ids = drawing->objectIds();
+    REQUIRE(ids.size() >= 2);
+    const QRgb model = cornerColour(device);
+    const OdUInt32 edit = OdUInt32(profiles.profile.preferences.GetDisplay()->GetRefeditBackgrndColor()) & 0xFFFFFFu;
+    REQUIRE(model != (qRgb(ODGETRED(edit), ODGETGREEN(edit), ODGETBLUE(edit)) & 0xFFFFFFu));
+
+    // An open reference edit; the record of its start, written as the edit
+    // command writes it.
+    RefEdit open;
+    open.block = drawing->getModelSpaceId();
+    auto* database = dynamic_cast<CKrDatabase*>(drawing);
+    REQUIRE(database);
+    CKrHistoryStack* stack = database->GetDatabaseHistory()->GetHistory(CKrString(QStringLiteral("REFEDIT")));
+    REQUIRE(stack);
+    stack->Push(static_cast<CKrRefEditSettings*>(&open));
+    w.host->setREFEDITNAME(OdString("REF"));
+    // The drawing's undo, kept in memory where the world gives none.
+    OdSmartPtr<OdTestUndoMemory> memory = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    if (!drawing->undoController())
+        drawing->setUndoController(memory.get());
+    drawing->disableUndoRecording(false);
+    drawing->startUndoRecord();
+    OdDbUndoFiler* filer = drawing->undoFiler();
+    REQUIRE(filer);
+    filer->wrClass(OdDbDatabase::desc());
+    filer->wrInt16(4735); // the reference-edit state
+    filer->wrBool(false); // direction
+    filer->wrBool(false); // stacks fixed
+    filer->wrString(OdString("REF"));
+    filer->wrString(OdString());
+    filer->wrInt32(2);
+    filer->wrSoftPointerId(ids[0]);
+    filer->wrSoftPointerId(ids[1]);
+    drawing->startUndoRecord();
+    document->GetWorkingSet()->Append(ids[0]);
+
+    // Undo leaves the edit: the working set empties, the model background.
+    REQUIRE(drawing->undo());
+    CHECK(document->GetWorkingSet()->GetCount() == 0);
+    CHECK(QString(w.host->getREFEDITNAME()).isEmpty());
+    CHECK(cornerColour(device) == model);
+    // Redo enters it again: its working set, the edit's background on screen.
+    REQUIRE(drawing->redo());
+    CHECK(document->GetWorkingSet()->GetIdArray() == std::vector<OdDbObjectId>{ids[0], ids[1]});
+    CHECK(QString(w.host->getREFEDITNAME()) == QStringLiteral("REF"));
+    CHECK((device->GetBackgroundColor() & 0xFFFFFFu) ==
+          ((OdUInt32(ODGETRED(edit)) << 16) | (OdUInt32(ODGETGREEN(edit)) << 8) | ODGETBLUE(edit)));
+    CHECK(cornerColour(device) == (qRgb(ODGETRED(edit), ODGETGREEN(edit), ODGETBLUE(edit)) & 0xFFFFFFu));
+    REQUIRE(drawing->undo());
+    CHECK(cornerColour(device) == model);
+    stack->Pop();
+    w.profiles = nullptr;
 }
 
 namespace {

@@ -305,6 +305,19 @@ TEST_CASE("the C interface's input functions ask the active document's user-inpu
         world.io.reset();
         CHECK(world.services.capiManager.reactors.empty());
     }
+    SUBCASE("an image leaves the document manager it joined, also while other services are current")
+    {
+        const double first[2] = {0, 0}, second[2] = {20, 10};
+        CKrUserImageTracker* image = KrAPISetUserImage(first, second, &capiNoPaint, nullptr);
+        REQUIRE(image);
+        CapiServices other;
+        other.host = &world.input.host;
+        SetKrSystemServices(&other);
+        world.io.reset();
+        SetKrSystemServices(&world.services);
+        CHECK(world.services.capiManager.reactors.empty());
+        CHECK(other.capiManager.reactors.empty());
+    }
     SUBCASE("without an active document nothing is asked")
     {
         world.services.capiManager.document.reset();

@@ -143,3 +143,36 @@ TEST_CASE_FIXTURE(RoutingFixture, "an add-in beside velmc finds KRAPI in velmc a
     CHECK(output.messages == QStringList({QStringLiteral("Hello from the sample add-in")}));
     CHECK(window.GetCommandWindow()->GetHistoryText().contains(QStringLiteral("Hello from the sample add-in")));
 }
+
+TEST_CASE_FIXTURE(RoutingFixture, "a prompt of the C interface goes on on a command-window line that a program left "
+                                  "without a closing space, or starts a line of its own when it begins with one" *
+                                      KrProgramOnly("the LISP module KRLISP.so lies beside velmc"))
+{
+    CKrMainWindowImpl window;
+    CKrCommandWindow* commandWindow = window.GetCommandWindow();
+    REQUIRE(commandWindow);
+    REQUIRE(document->GetLISPKernel());
+    REQUIRE(document->GetLISPKernel()->GetLISPEngine());
+    // The lines of the history that begin with the text.
+    const auto linesOf = [&](const QString& start) {
+        QStringList lines;
+        for (const QString& line : commandWindow->GetHistoryText().split(QLatin1Char('\n')))
+            if (line.startsWith(start))
+                lines << line;
+        return lines;
+    };
+
+    // Printed "Value" ends without a space: the prompt continues its line.
+    Type(document, QStringLiteral("(progn (princ \"Value1\") (getstring \"Name: \"))\nabc\n"));
+    Drain();
+    CHECK(linesOf(QStringLiteral("Value1")) == QStringList{QStringLiteral("Value1Name: abc")});
+    // A prompt that begins with a line feed ends that line first.
+    Type(document, QStringLiteral("(progn (princ \"Value2\") (getstring \"\\nName: \"))\nabc\n"));
+    Drain();
+    CHECK(linesOf(QStringLiteral("Value2")) == QStringList{QStringLiteral("Value2")});
+    CHECK(linesOf(QStringLiteral("Name: abc")).size() == 1);
+    // After a space nothing changes: the prompt has its own line.
+    Type(document, QStringLiteral("(progn (princ \"Value3 \") (getstring \"Name: \"))\nabc\n"));
+    Drain();
+    CHECK(linesOf(QStringLiteral("Value3")) == QStringList{QStringLiteral("Value3")});
+}

@@ -480,23 +480,27 @@ TEST_CASE("the translators of a language come from its messages folder, eleven i
     QLocale::setDefault(oldLocale);
 }
 
+namespace {
+// The program's database class, registered for a case unless it is.
+struct DatabaseClasses
+{
+    const bool own = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
+    DatabaseClasses()
+    {
+        if (own)
+            KrRegisterDatabaseClasses();
+    }
+    ~DatabaseClasses()
+    {
+        if (own)
+            KrUnregisterDatabaseClasses();
+    }
+};
+} // namespace
+
 TEST_CASE("a drawing read from a file: the drawing variables of its MEASUREMENT, its name for the kit, its paper limits")
 {
-    // The program's database class, registered for the case unless it is.
-    struct DatabaseClasses
-    {
-        const bool own = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
-        DatabaseClasses()
-        {
-            if (own)
-                KrRegisterDatabaseClasses();
-        }
-        ~DatabaseClasses()
-        {
-            if (own)
-                KrUnregisterDatabaseClasses();
-        }
-    } classes;
+    const DatabaseClasses classes;
     ReactorOnEditor on;
     CKrHostAppServicesImpl& host = on.reactor.host;
     QTemporaryDir dir;
@@ -625,4 +629,52 @@ TEST_CASE("the program's documents paint again after a command or a modeless ope
     GetKrReactorDocuments().GetActive()->FirstPostCommandUpdate();
     CHECK(device.updates == 1);
     SetKrSystemServices(previous);
+}
+
+TEST_CASE("DGNFRAME marks the drawing's DGN underlays modified, so that their frames are drawn anew")
+{
+    const DatabaseClasses classes;
+    OdStaticRxObject<TestEditorReactor> reactor;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("underlays.dxf"));
+    {
+        // A DGN and a PDF underlay, each named as a reactor by its definition.
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        const char* const groups[] = {
+            "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1027", "0", "ENDSEC",
+            "0", "SECTION", "2", "ENTITIES",
+            "0", "DGNUNDERLAY", "5", "2A", "100", "AcDbEntity", "8", "0", "100", "AcDbUnderlayReference", "340", "2B",
+            "0", "PDFUNDERLAY", "5", "2C", "100", "AcDbEntity", "8", "0", "100", "AcDbUnderlayReference", "340", "2D",
+            "0", "ENDSEC",
+            "0", "SECTION", "2", "OBJECTS",
+            "0", "DICTIONARY", "5", "C", "330", "0", "100", "AcDbDictionary", "3", "ACAD_DGNDEFINITIONS", "350", "2E",
+            "3", "ACAD_PDFDEFINITIONS", "350", "2F",
+            "0", "DICTIONARY", "5", "2E", "330", "C", "100", "AcDbDictionary", "3", "plan-Default", "350", "2B",
+            "0", "DICTIONARY", "5", "2F", "330", "C", "100", "AcDbDictionary", "3", "sheet-1", "350", "2D",
+            "0", "DGNDEFINITION", "5", "2B", "102", "{ACAD_REACTORS", "330", "2E", "330", "2A", "102", "}", "330", "2E",
+            "100", "AcDbUnderlayDefinition", "1", "plan.dgn", "2", "Default",
+            "0", "PDFDEFINITION", "5", "2D", "102", "{ACAD_REACTORS", "330", "2F", "330", "2C", "102", "}", "330", "2F",
+            "100", "AcDbUnderlayDefinition", "1", "sheet.pdf", "2", "1",
+            "0", "ENDSEC", "0", "EOF"};
+        for (const char* group : groups)
+            file.write(QByteArray(group) + '\n');
+    }
+    OdDbDatabasePtr drawing = reactor.host.readFile(OdString(path));
+    REQUIRE(drawing);
+    struct Modified : OdDbDatabaseReactor
+    {
+        QStringList names;
+        void objectModified(const OdDbDatabase*, const OdDbObject* object) override
+        {
+            names << QString(object->objectId().getHandle().ascii());
+        }
+    };
+    OdStaticRxObject<Modified> modified;
+    drawing->addReactor(&modified);
+    reactor.sysVarChanged(drawing.get(), OdString("PDFFRAME"));
+    CHECK(modified.names.isEmpty());
+    reactor.sysVarChanged(drawing.get(), OdString("DGNFRAME"));
+    CHECK(modified.names == QStringList{QStringLiteral("2A")});
+    drawing->removeReactor(&modified);
 }

@@ -1,0 +1,58 @@
+// The C interface in a running velmc as an add-in reaches it: the sample
+// add-in, loaded with /ld from a trusted folder, selects through both forms
+// of the interface.
+#include "KrProcessTestKit.h"
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <csignal>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+TEST_CASE("the sample add-in loaded with /ld selects by mode texts through the narrow and the wide form alike: a "
+          "point is one point, a list of points a list, and the program goes on")
+{
+    Folders folders;
+    // The add-in, under the plug-in extension, in a folder the program
+    // trusts (its program-files folder).
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString sample = QFileInfo(QStringLiteral(VELMC_PATH)).dir().filePath(QStringLiteral("KrSampleAddin.so"));
+    const QString addin = programs + QStringLiteral("/KrSampleAddin.krx");
+    REQUIRE(QFile::copy(sample, addin));
+    // A line through (1,2) and the origin.
+    const QString drawing = folders.path(QStringLiteral("line.dxf"));
+    {
+        QFile file(drawing);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n2\n21\n4\n31\n0\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {drawing, QStringLiteral("/ld"), addin},
+                {{QStringLiteral("PROGRAMFILES"), programs}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().contains(QStringLiteral("Opened drawing \"")); }),
+                    velmc.report());
+
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRSAMPLESSGET")));
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    const QRegularExpression done(QStringLiteral("KRSAMPLESSGET (agree|differ)"));
+    REQUIRE_MESSAGE(WaitFor([&] { return transcript().contains(done); }),
+                    (velmc.report() + "\ntranscript:\n" + transcript().toStdString()));
+    const QString lines = transcript();
+    INFO("transcript:\n" << lines.toStdString());
+    CHECK(lines.contains(QStringLiteral("KRSAMPLESSGET agree")));
+    CHECK_FALSE(lines.contains(QStringLiteral("DIFFER")));
+    // "-F" leaves the fence out of the options: {1,2,0} is the point of the
+    // line, picked through either form.
+    CHECK(lines.contains(QStringLiteral("KRSAMPLESSGET \"-F\" point: narrow 5100 (1), wide 5100 (1)")));
+    // The fence through the list's two points crosses the line.
+    CHECK(lines.contains(QStringLiteral("KRSAMPLESSGET \"F\" list: narrow 5100 (1), wide 5100 (1)")));
+
+    // The program is still there and ends through its normal shut-down.
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+    CHECK_FALSE(velmc.crashed());
+}
