@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -88,6 +89,10 @@ bool CKrFileData::Lock()
     }
     m_lockFd = fd;
     m_lockedPath = m_fileName;
+    // Whoever finds the file left behind can tell whose it was.
+    const QByteArray owner = QByteArray::number(qint64(::getpid())) + ' ' + QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, owner.constData(), size_t(owner.size()), 0);
     return true;
 }
 
@@ -100,6 +105,34 @@ void CKrFileData::Unlock()
     ::close(m_lockFd);
     m_lockFd = -1;
     m_lockedPath.clear();
+}
+
+CKrString CKrFileData::TakeOverStaleLock(const CKrString& fileName)
+{
+    if (fileName.isEmpty())
+        return CKrString();
+    const CKrString lockPath = LockFilePath(fileName);
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return CKrString();
+    QString owner;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        char text[256];
+        const ssize_t size = ::pread(fd, text, sizeof(text) - 1, 0);
+        const QStringList fields =
+            size > 0 ? QString::fromUtf8(text, int(size)).trimmed().split(QLatin1Char(' ')) : QStringList();
+        bool number = false;
+        const qint64 pid = fields.value(0).toLongLong(&number);
+        const QString host = fields.value(1);
+        if (number && pid > 0 && !host.isEmpty() &&
+            !(pid == qint64(::getpid()) && host == QSysInfo::machineHostName())) {
+            owner = QStringLiteral("%1 on %2").arg(pid).arg(host);
+            // Removed while held, so that no one else's lock goes with it.
+            QFile::remove(lockPath);
+        }
+    }
+    ::close(fd);
+    return CKrString(owner);
 }
 
 bool CKrFileData::IsInUse() const

@@ -87,12 +87,18 @@ public:
     // takes no file, or a file locked elsewhere); Unlock lets go of the
     // lock this record holds (of the path it locked, also after a change
     // of name) and removes only that lock file; without one it does
-    // nothing.
+    // nothing. The lock file names its owner: "<process id> <host>".
     bool Lock();
     void Unlock();
     bool IsLocked() const { return m_lockFd >= 0; }
     // Whether another session or user holds the editing lock of the file.
     bool IsInUse() const;
+    // Takes over the lock file that a session left behind when it ended
+    // without letting go (a forced end): nobody holds its lock any more and
+    // it names an owner other than this process. The file goes, so that the
+    // next Lock starts afresh. Answers that owner ("<process id> on
+    // <host>"), or nothing when there was no such file.
+    static CKrString TakeOverStaleLock(const CKrString& fileName);
     // The path by which two names of one file compare equal: the canonical
     // path (links resolved) of a file that exists, else the clean absolute
     // path. Letter case counts.

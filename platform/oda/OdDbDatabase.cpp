@@ -300,6 +300,11 @@ struct OdDbDatabase::Undo
     bool disabled = false;
     // The next record given to the controller begins an undo step.
     bool stepPending = true;
+    // Records given to the controller so far, and, while the step's header
+    // may still be alone in its step, the count before the header.
+    OdUInt64 recordCount = 0;
+    OdUInt64 headerAt = 0;
+    bool headerArmed = false;
     // Marks the controller holds, and the depth of open groups.
     int marks = 0;
     int blockDepth = 0;
@@ -872,6 +877,7 @@ OdDbUndoFiler* OdDbDatabase::undoFiler()
             writer.wrBytes(data.constData(), OdUInt32(data.size()));
             bytes->seek(0, OdDb::kSeekFromStart);
             undo.controller->PushRecord(bytes.get(), OdUInt32(bytes->length()), kRecordTag);
+            ++undo.recordCount;
         }, [this] {
             // A change after an undo ends what could be redone.
             if (!m_undo->replaying && m_undo->recording())
@@ -881,9 +887,53 @@ OdDbUndoFiler* OdDbDatabase::undoFiler()
     return u.filer.get();
 }
 
+void OdDbDatabase::markUndoStepHeader()
+{
+    Undo& u = *m_undo;
+    u.headerArmed = false;
+    if (!u.recording() || u.replaying || u.aborting || u.blockDepth > 0 || !u.stepPending || !u.filer ||
+        !u.filer->hasOpenRecord())
+        return;
+    u.headerAt = u.recordCount;
+    u.headerArmed = true;
+}
+
+void OdDbDatabase::dropLoneUndoHeader()
+{
+    Undo& u = *m_undo;
+    if (!u.headerArmed)
+        return;
+    if (u.filer)
+        u.filer->flush();
+    u.headerArmed = false;
+    if (!u.controller || u.recordCount != u.headerAt + 1 || u.blockDepth > 0)
+        return;
+    // The header, and below it the tag that began its step.
+    OdSmartPtr<OdFlatMemStream> header = OdFlatMemStream::createNew();
+    const OdUInt32 headerTag = u.controller->PopRecord(header.get());
+    if (headerTag != kRecordTag || !u.controller->HasRecords()) {
+        header->seek(0, OdDb::kSeekFromStart);
+        u.controller->PushRecord(header.get(), OdUInt32(header->length()), headerTag);
+        return;
+    }
+    OdSmartPtr<OdFlatMemStream> start = OdFlatMemStream::createNew();
+    const OdUInt32 startTag = u.controller->PopRecord(start.get());
+    if (startTag != kStepTag) {
+        start->seek(0, OdDb::kSeekFromStart);
+        header->seek(0, OdDb::kSeekFromStart);
+        u.controller->PushRecord(start.get(), OdUInt32(start->length()), startTag);
+        u.controller->PushRecord(header.get(), OdUInt32(header->length()), headerTag);
+        return;
+    }
+    --u.recordCount;
+    u.stepPending = true;
+    u.recordedFields.clear();
+}
+
 void OdDbDatabase::startUndoRecord()
 {
     Undo& u = *m_undo;
+    dropLoneUndoHeader();
     if (u.filer)
         u.filer->flush();
     // Inside a group everything joins the group's step.
@@ -896,6 +946,8 @@ void OdDbDatabase::startUndoRecord()
 void OdDbDatabase::startUndoBlock()
 {
     Undo& u = *m_undo;
+    if (u.blockDepth == 0)
+        dropLoneUndoHeader();
     if (u.blockDepth++ > 0)
         return;
     if (u.filer)
@@ -922,6 +974,7 @@ void OdDbDatabase::setUndoMark()
     Undo& u = *m_undo;
     if (u.replaying || u.aborting)
         throw OdError(eInvalidContext, OdString("A mark can't be set during an undo"));
+    dropLoneUndoHeader();
     if (u.filer)
         u.filer->flush();
     if (!u.recording())
@@ -987,6 +1040,8 @@ bool OdDbDatabase::replay(bool redoing, bool stopAtMark, bool* markReached)
     // back changes that its abort then takes back again.
     if (!u.transactions.empty())
         throw OdError(eInvalidContext, OdString("A transaction is open"));
+    if (!redoing)
+        dropLoneUndoHeader();
     if (u.filer)
         u.filer->flush();
 

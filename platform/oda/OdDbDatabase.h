@@ -511,6 +511,12 @@ class OdDbDatabase : public OdDbObject
     OdDbUndoFiler* undoFiler();
     // Ends the undo step and begins the next.
     void startUndoRecord();
+    // The record being written (the first of a new step, such as the name
+    // of the command that starts) is the step's header: when nothing else
+    // follows it in its step, the step goes again before the next step
+    // begins, a mark is set or undo runs, so that an action that changed
+    // nothing leaves no step to undo. Not inside a group of steps.
+    void markUndoStepHeader();
     bool hasUndo() const;
     bool hasRedo() const;
     // Forgets every undo and redo step (the controller's records too); the
@@ -550,6 +556,7 @@ class OdDbDatabase : public OdDbObject
     virtual void applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls);
 
 private:
+    void dropLoneUndoHeader();
     friend class OdDbObject;
     friend class OdDxfFileLoader;
     struct Table;

@@ -6,18 +6,21 @@
 
 using namespace KrProcessTest;
 
-TEST_CASE("a second start hands its drawing to the running instance, and a killed instance blocks no start")
+TEST_CASE("a second start hands its drawing, named relative to its own folder, to the running instance, and a killed instance blocks no start")
 {
     Folders folders;
-    // Both processes name the drawing relative to the same folder, where it
-    // exists (the running instance reports that it cannot read it).
+    // The second start names the drawing relative to its own folder, where
+    // it exists; the running instance works in another folder (and reports
+    // that it cannot read the empty drawing once it has found it).
     const QString work = folders.path(QStringLiteral("work"));
+    const QString elsewhere = folders.path(QStringLiteral("elsewhere"));
     QDir().mkpath(work);
+    QDir().mkpath(elsewhere);
     QFile(work + QStringLiteral("/b.dwg")).open(QIODevice::WriteOnly);
     // The later starts share the first one's user data folder (and so its log).
     const QMap<QString, QString> firstData = {{QStringLiteral("KR_HOLVANE_APPDATA_DIR"), folders.appData(QStringLiteral("first"))}};
 
-    auto first = std::make_unique<Velmc>(folders, QStringLiteral("first"), QStringList(), QMap<QString, QString>(), work);
+    auto first = std::make_unique<Velmc>(folders, QStringLiteral("first"), QStringList(), QMap<QString, QString>(), elsewhere);
     REQUIRE(first->started());
     REQUIRE_MESSAGE(first->waitForLog(QStringLiteral("| Execute Application\n")), first->report());
     const qint64 firstPid = first->pid();
@@ -29,9 +32,11 @@ TEST_CASE("a second start hands its drawing to the running instance, and a kille
         INFO(second.report());
         INFO(first->report());
         CHECK(status == 0);
-        // The hand-over is logged with what was handed and who took it.
-        CHECK(first->log().contains(QStringLiteral("Handed over \"\"%1\" \"b.dwg\" \" to process %2")
+        // The hand-over is logged with what was handed, the drawing made
+        // absolute, and who took it.
+        CHECK(first->log().contains(QStringLiteral("Handed over \"\"%1\" \"%2\" \" to process %3")
                                         .arg(QStringLiteral(VELMC_PATH))
+                                        .arg(QDir(work).absoluteFilePath(QStringLiteral("b.dwg")))
                                         .arg(firstPid)));
         CHECK(first->log().count(QStringLiteral("| Application Initialize\n")) == 1);
         // The running instance's session has not ended: no start reports it.
@@ -40,6 +45,7 @@ TEST_CASE("a second start hands its drawing to the running instance, and a kille
     // The running instance takes the drawing (empty: its reader offers a
     // recovery, which fails).
     CHECK_MESSAGE(first->waitForLog(QStringLiteral("Drawing file requires recovery.")), first->report());
+    CHECK_FALSE(first->log().contains(QStringLiteral("Cannot find drawing")));
 
     // Killed, the first instance leaves its lock files and socket behind.
     first->signal(SIGKILL);

@@ -559,6 +559,13 @@ int CKrEntityMaker::MakeDimension(const hvt_resbufW* list, const OdDbObjectId& o
         made = OdDbObjectId();
         return -5001;
     }
+    // The block that the list names (group 2, "*D1") is another
+    // dimension's picture: the new one has none, and is drawn from its own
+    // points until a block is made for it.
+    OdDbObjectPtr object;
+    if (made.openObject(object, OdDb::kForWrite) == eOk)
+        if (auto* dim = dynamic_cast<OdDbDimension*>(object.get()))
+            dim->setBlockName(OdString());
     return 5100;
 }
 

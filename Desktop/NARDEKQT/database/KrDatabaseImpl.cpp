@@ -661,6 +661,9 @@ void CKrDatabaseImpl::SetCommandName(const OdString& name)
         filer->wrInt16(kUndoCommandName);
         filer->wrString(name);
         filer->wrBool(true);
+        // A command that changes nothing leaves no step that undo would
+        // name and take back.
+        markUndoStepHeader();
     }
     m_commandName = CKrString(QString(name));
 }

@@ -138,6 +138,20 @@ QString ComposeHandOver(const QStringList& args)
     return text;
 }
 
+// The running instance has a working folder of its own: a drawing named
+// relative to this process's folder travels as an absolute name.
+QStringList WithAbsoluteDrawings(QStringList args, const QStringList& drawings)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        QString name = args.at(i);
+        while (!name.isEmpty() && name.back().isSpace())
+            name.chop(1);
+        if (!name.isEmpty() && drawings.contains(name) && QFileInfo(name).isRelative())
+            args[i] = QDir::toNativeSeparators(QDir::current().absoluteFilePath(name));
+    }
+    return args;
+}
+
 QStringList ArgumentsInUse(int argc, char** argv)
 {
     const QStringList qtArgs = QCoreApplication::arguments();
@@ -623,7 +637,7 @@ void CKrMainRun::HandOver()
         return;
     }
     if (!m_switches->GetDrawingFile().isEmpty() &&
-        m_app->sendMessage(ComposeHandOver(KrWin::CommandLineToArgvW()), 30000, 0)) {
+        m_app->sendMessage(ComposeHandOver(WithAbsoluteDrawings(KrWin::CommandLineToArgvW(), m_switches->GetDrawingFiles())), 30000, 0)) {
         m_handedOver = true;
         return;
     }

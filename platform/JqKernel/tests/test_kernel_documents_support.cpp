@@ -13,7 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QThread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <doctest/doctest.h>
 
 namespace {
@@ -122,6 +126,54 @@ TEST_CASE("a record lets go only of the lock it took, whatever its name became")
     const CKrFileDataPtr copy = CKrFileData::Create();
     copy->CopyFrom(*cloud);
     CHECK(copy->IsCloudDrawing());
+}
+
+TEST_CASE("a lock file left by a process that was killed is taken over; a held one, or one without an owner, is not")
+{
+    QTemporaryDir dir;
+    const CKrString drawing(dir.filePath(QStringLiteral("title.dxf")));
+    const QString lockPath = CKrFileData::LockFilePath(drawing);
+    CHECK(CKrFileData::TakeOverStaleLock(drawing).isEmpty()); // no lock file
+
+    // Held by another record: in use, not taken over.
+    const CKrFileDataPtr holder = CKrFileData::Create(drawing);
+    REQUIRE(holder->Lock());
+    CHECK(CKrFileData::TakeOverStaleLock(drawing).isEmpty());
+    CHECK(holder->IsLocked());
+    CHECK(QFile::exists(lockPath));
+    holder->Unlock();
+
+    // A process that locks the drawing and is killed leaves the file.
+    const pid_t child = ::fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        const CKrFileDataPtr held = CKrFileData::Create(drawing);
+        if (held->Lock())
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    REQUIRE(::waitpid(child, &status, 0) == child);
+    REQUIRE(WIFSIGNALED(status));
+    REQUIRE(QFile::exists(lockPath));
+    const CKrFileDataPtr next = CKrFileData::Create(drawing);
+    CHECK_FALSE(next->IsInUse());
+    CHECK(QString(CKrFileData::TakeOverStaleLock(drawing)) ==
+          QStringLiteral("%1 on %2").arg(child).arg(QSysInfo::machineHostName()));
+    CHECK_FALSE(QFile::exists(lockPath));
+    CHECK(CKrFileData::TakeOverStaleLock(drawing).isEmpty()); // only once
+    REQUIRE(next->Lock());
+    QFile written(lockPath);
+    REQUIRE(written.open(QIODevice::ReadOnly));
+    CHECK(written.readAll() == QByteArray::number(qint64(::getpid())) + ' ' + QSysInfo::machineHostName().toUtf8() + '\n');
+    next->Unlock();
+
+    // A file that names nobody (written by hand, or by an older session) stays.
+    QFile bare(lockPath);
+    REQUIRE(bare.open(QIODevice::WriteOnly));
+    bare.close();
+    CHECK(CKrFileData::TakeOverStaleLock(drawing).isEmpty());
+    CHECK(QFile::exists(lockPath));
 }
 
 TEST_CASE("queued entries: the secret and literal marks sit in a byte of their own, and literal text is one token")

@@ -209,6 +209,51 @@ TEST_CASE("a record that is skipped, read short, read past its end or refused le
     ProbeDatabase::probe = nullptr;
 }
 
+TEST_CASE("a step whose header stays alone in it goes before the next step, a mark or undo; one with more, or in a "
+          "group, stays")
+{
+    ProbeDatabase::probe = newOdRxClass(OdString("KrOdaUndoHeader"), OdRxObject::desc());
+    auto db = OdRxObjectImpl<ProbeDatabase>::createObject();
+    auto controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    db->setUndoController(controller.get());
+    const auto header = [&](OdInt32 number) {
+        db->startUndoRecord();
+        OdDbUndoFiler* filer = db->undoFiler();
+        REQUIRE(filer);
+        filer->wrClass(ProbeDatabase::probe);
+        filer->wrInt16(1);
+        filer->wrInt32(number);
+        db->markUndoStepHeader();
+    };
+
+    header(10);
+    db->setHeaderVar(OdString("USERS1"), text("one").get());
+    header(20); // alone: goes when the next step begins
+    header(30); // alone: goes when undo runs
+    REQUIRE(db->undo());
+    CHECK(db->replayed == QList<int>{10});
+    CHECK_FALSE(db->hasHeaderVar(OdString("USERS1")));
+    CHECK_FALSE(db->undo());
+
+    // Alone before a mark: gone, the mark is the newest thing.
+    db->replayed.clear();
+    header(40);
+    db->setUndoMark();
+    CHECK(db->undoBack());
+    CHECK(db->replayed.isEmpty());
+
+    // Inside a group the header is one record of the group's step.
+    db->startUndoBlock();
+    header(50);
+    db->endUndoBlock();
+    header(60);
+    REQUIRE(db->undo());
+    CHECK(db->replayed == QList<int>{50});
+    CHECK_FALSE(db->hasUndo());
+    deleteOdRxClass(ProbeDatabase::probe);
+    ProbeDatabase::probe = nullptr;
+}
+
 TEST_CASE("undo inside a replay is refused")
 {
     struct Reentrant : OdDbDatabase

@@ -501,6 +501,62 @@ TEST_CASE("DIMENSION kinds, the current layout for dimensions, and one class loo
     CHECK(maker.GetClassLookups() == lookups + 1);
 }
 
+TEST_CASE("a DIMENSION made from a list that names another dimension's block has no block of its own and is drawn "
+          "at its own points, in the drawing and inside a block definition")
+{
+    using namespace krEntitySequenceCases;
+    ApiDrawing drawing;
+    auto document = std::make_shared<InputDocument>();
+    document->database = drawing.database;
+    document->api = &drawing.api;
+    drawing.api.SetDocument(document.get());
+    ActiveDocument active(document);
+    OdDbDatabase* db = drawing.database.get();
+
+    // The picture of a first dimension: a line far away from the points of
+    // the new ones.
+    Rb picture, far, endblk;
+    picture.text(0, L"BLOCK").text(2, L"*D1").point(10, 0, 0).integer(70, 1);
+    far.text(0, L"LINE").point(10, 1000, 1000).point(11, 1010, 1000);
+    endblk.text(0, L"ENDBLK");
+    make(drawing, picture);
+    make(drawing, far);
+    REQUIRE(make(drawing, endblk).status == -5005);
+    REQUIRE_FALSE(blockNamed(db, L"*D1").isNull());
+
+    // An aligned dimension from (0,0) to (10,0), its line at y = 5, as a
+    // list taken from that first dimension would give it.
+    Rb dimension;
+    dimension.text(0, L"DIMENSION").text(2, L"*D1").point(10, 10, 5).point(11, 5, 5).integer(70, 33)
+        .text(100, L"AcDbAlignedDimension").point(13, 0, 0).point(14, 10, 0);
+    const auto drawnNearItsPoints = [](const OdDbObjectId& id) {
+        const auto made = openAs<OdDbDimension>(id);
+        REQUIRE(made);
+        CHECK(made->blockName().isEmpty());
+        OdGeExtents3d box;
+        REQUIRE(made->getGeomExtents(box) == eOk);
+        CHECK(box.minPoint().x > -5);
+        CHECK(box.minPoint().y > -5);
+        CHECK(box.maxPoint().x < 20);
+        CHECK(box.maxPoint().y < 20);
+    };
+    const Made inDrawing = make(drawing, dimension);
+    REQUIRE(inDrawing.status == 5100);
+    drawnNearItsPoints(inDrawing.id);
+
+    Rb holder;
+    holder.text(0, L"BLOCK").text(2, L"HOLDER").point(10, 0, 0);
+    make(drawing, holder);
+    make(drawing, dimension);
+    REQUIRE(make(drawing, endblk).status == -5005);
+    const auto record = openAs<OdDbBlockTableRecord>(blockNamed(db, L"HOLDER"));
+    REQUIRE(record);
+    REQUIRE(record->entityIds().length() == 1);
+    drawnNearItsPoints(record->entityIds()[0]);
+    // The first dimension's picture is as it was.
+    CHECK(openAs<OdDbBlockTableRecord>(blockNamed(db, L"*D1"))->entityIds().length() == 1);
+}
+
 TEST_CASE("ACAD_ZOMBIE_ types make what the kit keeps of objects whose class is not loaded, through its DWG classes")
 {
     using namespace krEntitySequenceCases;

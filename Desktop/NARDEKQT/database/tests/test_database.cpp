@@ -38,7 +38,8 @@ TEST_CASE("the database class registers under its kernel parent, once" * kKrRunn
     CHECK(odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr);
 }
 
-TEST_CASE("the command marker of each command makes an undo step of its own; a replay empties the last name")
+TEST_CASE("the command marker of each command that changes something makes an undo step of its own; one that "
+          "changes nothing leaves none; a replay empties the last name")
 {
     KrUndoReplay::Services services;
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
@@ -46,13 +47,17 @@ TEST_CASE("the command marker of each command makes an undo step of its own; a r
     CHECK_FALSE(db->hasUndo());
     auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
     db->setUndoController(controller.get());
-    db->SetCommandName(OdString("CIRCLE"));
-    db->startUndoRecord();
-    db->SetCommandName(OdString("ARC"));
-    db->startUndoRecord();
-    // Two steps: each its first record and its marker.
-    CHECK(controller->GetRecordCount() == 4);
-    CHECK(db->GetCommandName() == "ARC");
+    const auto command = [&db](const char* name, bool changes) {
+        db->SetCommandName(OdString(name));
+        if (changes)
+            db->setHeaderVar(OdString("USERS1"), OdResBuf::newRb(kRtString, name).get());
+        db->startUndoRecord();
+    };
+    command("CIRCLE", true);
+    command("ZOOM", false);
+    command("ARC", true);
+    command("COPY", false);
+    CHECK(db->GetCommandName() == "COPY");
 
     CHECK(db->undo());
     CHECK(db->GetCommandName().isEmpty());
@@ -94,7 +99,13 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
         auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
         db->setUndoController(controller.get());
         db->m_UNDOCTL.m_value = OdInt16(1 | c.flags);
+        // Each command changes something: a step with nothing but its
+        // marker would go again.
+        const auto changed = [&db](const char* name) {
+            db->setHeaderVar(OdString("USERS1"), OdResBuf::newRb(kRtString, name).get());
+        };
         db->SetLastCommandName(CKrString(QString::fromLatin1(c.first)));
+        changed(c.first);
         const QString outcome(c.outcome);
         if (outcome == "nothing") {
             db->startUndoRecord(); // hands the step to the controller
@@ -106,6 +117,7 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
             continue;
         }
         db->SetLastCommandName(CKrString(QString::fromLatin1(c.second)));
+        changed(c.second);
         db->startUndoRecord();
         CHECK(db->GetCommandName() == c.second);
         // One undo takes the step back: both markers when they share it.
@@ -122,8 +134,12 @@ TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands i
     auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
     db->setUndoController(controller.get());
     db->m_UNDOCTL.m_value = OdInt16(1 | 2);
-    for (const char* name : {"LINE", "ARC", "CIRCLE"})
+    const auto command = [&db](const char* name) {
         db->SetLastCommandName(CKrString(QString::fromLatin1(name)));
+        db->setHeaderVar(OdString("USERS1"), OdResBuf::newRb(kRtString, name).get());
+    };
+    for (const char* name : {"LINE", "ARC", "CIRCLE"})
+        command(name);
     db->startUndoRecord();
     REQUIRE(db->undo());
     CHECK_FALSE(db->undo()); // the steps of LINE and ARC went
@@ -132,13 +148,22 @@ TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands i
 
     services.commandLine.clear();
     db->m_UNDOCTL.m_value = 1;
-    db->SetLastCommandName(CKrString(QStringLiteral("LINE")));
+    command("LINE");
     db->startUndoBlock();
-    db->SetLastCommandName(CKrString(QStringLiteral("ARC")));
-    db->SetLastCommandName(CKrString(QStringLiteral("CIRCLE")));
+    command("ARC");
+    command("CIRCLE");
     db->endUndoBlock();
     REQUIRE(db->undo());
     CHECK(services.commandLine == QStringList({"\nUndo CIRCLE", "\nUndo ARC"}));
+
+    // A command that changed nothing leaves no step: undo names and takes
+    // back the one before it.
+    services.commandLine.clear();
+    command("MOVE");
+    db->SetLastCommandName(CKrString(QStringLiteral("COPY")));
+    REQUIRE(db->undo());
+    CHECK(services.commandLine == QStringList({"\nUndo MOVE"}));
+    CHECK(db->headerVar(OdString("USERS1"))->getString() == "LINE");
 }
 
 TEST_CASE("a coordinate system changes as one: one record, one UCSNAME event before and after, undone whole")

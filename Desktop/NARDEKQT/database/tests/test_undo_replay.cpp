@@ -11,6 +11,8 @@ TEST_CASE("the command marker says which command is undone or redone and comes b
 {
     Fixture f;
     f.db->SetCommandName(OdString("LINE"));
+    // What the command changed: without it, its step would go.
+    f.db->setHeaderVar(OdString("USERS1"), OdResBuf::newRb(kRtString, "line").get());
     f.db->startUndoRecord();
     REQUIRE(f.db->undo());
     CHECK(f.services.commandLine == QStringList({"\nUndo LINE"}));
