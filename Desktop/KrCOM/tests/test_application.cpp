@@ -82,9 +82,12 @@ TEST_CASE("an application made through the class factory shares the process-wide
     REQUIRE(second->get_MenuBar(&menuBar) == S_OK);
     REQUIRE(shared.object->get_MenuBar(&sharedMenuBar) == S_OK);
     CHECK(identity(menuBar) == identity(sharedMenuBar));
-    LONG count = -1;
+    // Both count the drawings the program has open (an earlier case may have
+    // left one open in the running program).
+    LONG count = -1, sharedCount = -2;
     CHECK(documents->get_Count(&count) == S_OK);
-    CHECK(count == 0);
+    CHECK(sharedDocuments->get_Count(&sharedCount) == S_OK);
+    CHECK(count == sharedCount);
 
     // Its Application is the process-wide object too.
     CComPtr<IDispatch> parent;

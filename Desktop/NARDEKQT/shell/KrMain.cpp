@@ -47,6 +47,7 @@
 #include "KrWinLibrary.h"
 #include "KrWinProcess.h"
 #include "OdaKit.h"
+#include <cstring>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,7 @@ private:
     void EnablePerformanceMonitorByPreference();
     // Running.
     void Run();
+    int RunTests();
     // Shut-down phases.
     void DestroyMainWindow();
     void DeallocateGlContexts();
@@ -518,17 +520,56 @@ void CKrMainRun::TearDown()
 // Start-up before the application object
 
 // The test framework sees the process's own arguments.
+namespace {
+// Whether the command line chooses the cases or files to run.
+bool HasTestFilter(int argc, char** argv)
+{
+    static const char* const kFilters[] = {"-tc=", "--test-case=", "-tce=", "--test-case-exclude=", "-sf=",
+                                           "--source-file=", "-sfe=", "--source-file-exclude=", "-ts=",
+                                           "--test-suite=", "-tse=", "--test-suite-exclude="};
+    for (int i = 1; i < argc; ++i)
+        for (const char* filter : kFilters)
+            if (std::strncmp(argv[i], filter, std::strlen(filter)) == 0)
+                return true;
+    return false;
+}
+
+void ConfigureTestContext(doctest::Context& context, int argc, char** argv)
+{
+    context.applyCommandLine(argc, argv);
+    context.setAsDefaultForAssertsOutOfTestCases();
+    context.setAssertHandler(doctest_assert_handler);
+    context.setOption("no-breaks", true);
+    context.setOption("abort-after", 0);
+}
+} // namespace
+
+// The cases named "fresh program: ..." need the program as its start left it
+// (its main window, its first drawing): an unfiltered run takes them first,
+// then the others.
+int CKrMainRun::RunTests()
+{
+    if (HasTestFilter(m_argc, m_argv))
+        return m_testContext->run();
+    int freshResult = 0;
+    {
+        doctest::Context fresh;
+        ConfigureTestContext(fresh, m_argc, m_argv);
+        fresh.setOption("test-case", "fresh program:*");
+        freshResult = fresh.run();
+    }
+    m_testContext->setAsDefaultForAssertsOutOfTestCases();
+    m_testContext->setOption("test-case-exclude", "fresh program:*");
+    const int result = m_testContext->run();
+    return result != 0 ? result : freshResult;
+}
+
 void CKrMainRun::SetUpTestFramework()
 {
     // The results go out line by line, so that a run that dies midway
     // still shows the cases it ran.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    doctest::Context& context = m_testContext.emplace();
-    context.applyCommandLine(m_argc, m_argv);
-    context.setAsDefaultForAssertsOutOfTestCases();
-    context.setAssertHandler(doctest_assert_handler);
-    context.setOption("no-breaks", true);
-    context.setOption("abort-after", 0);
+    ConfigureTestContext(m_testContext.emplace(), m_argc, m_argv);
     if (CKrTestUtils::IsATFMode())
         KrDoctest::SetAssertFunc(KrDoctest::PreDefFunc::FuncReleaseWithATF);
 }
@@ -812,7 +853,10 @@ void CKrMainRun::Run()
         if (host->getDEVOPTIONS() & 0x40000)
             KrSetThreadedLibraryLoading(true);
     if (AppSwitches().IsUnitTesting()) {
-        m_exitCode = m_testContext->run();
+        // The start-up's own queued work (the drawings to open) is done
+        // before the first case, so that no case meets it midway.
+        QCoreApplication::sendPostedEvents(m_app.get(), kEvtStartupFiles);
+        m_exitCode = RunTests();
         services.Quit(0);
         return;
     }
