@@ -683,3 +683,37 @@ TEST_CASE("a sheet made current in the program and drawn on is the drawing's act
     CHECK(lines.filter(QStringLiteral("Sheet B: ")).value(0).toStdString() == "Sheet B: ");
     CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
 }
+
+TEST_CASE("host variables typed by name: PICKBOX and its alias SELECTBOX set each other, a value out of range is "
+          "refused, U takes the last setting back, and the value left at the end comes back at the next start")
+{
+    Folders folders;
+    {
+        ExtSession s(folders, {}, {}, true);
+        INFO("history:\n" << s.history().toStdString());
+        s.run(QStringLiteral("PICKBOX;7;"));
+        CHECK(s.value(QStringLiteral("PICKBOX")) == QLatin1String("7"));
+        CHECK(s.value(QStringLiteral("SELECTBOX")) == QLatin1String("7"));
+        s.run(QStringLiteral("PICKBOX;60;"));
+        CHECK(s.lastHistory().contains(QStringLiteral("Cannot set PICKBOX to that value.")));
+        s.run(QStringLiteral("SELECTBOX;9;"));
+        s.run(QStringLiteral("U;"));
+        CHECK(s.value(QStringLiteral("PICKBOX")) == QLatin1String("7"));
+        s.velmc->signal(SIGTERM);
+        CHECK(s.velmc->finish() == 0);
+    }
+    // The next start, in the same folders: its log follows the first one's.
+    Velmc again(folders, QStringLiteral("a"), {});
+    REQUIRE(again.started());
+    REQUIRE_MESSAGE(WaitFor([&again] { return again.log().count(QStringLiteral("| Execute Application\n")) >= 2; }),
+                    again.report());
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("PICKBOX;x;")));
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRMARKAGAIN")));
+    REQUIRE_MESSAGE(again.waitForSessionFile(kTranscriptFile, QStringLiteral("command KRMARKAGAIN")), again.report());
+    const QString history = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    INFO("history:\n" << history.toStdString());
+    CHECK(history.mid(history.lastIndexOf(QStringLiteral("Enter new value for PICKBOX <")))
+              .startsWith(QStringLiteral("Enter new value for PICKBOX <7>")));
+    again.signal(SIGTERM);
+    CHECK(again.finish() == 0);
+}
