@@ -8,6 +8,8 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <doctest/doctest.h>
 
@@ -346,6 +348,59 @@ TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U 
     s.run(QStringLiteral("U;"));
     CHECK(s.lastHistory().contains(QStringLiteral("Everything has been undone")));
     CHECK(s.value(QStringLiteral("LTSCALE")) == QLatin1String("11"));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("a command that changed nothing leaves no undo step: U after an empty COPY takes back the command before it")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString ltscale = s.value(QStringLiteral("LTSCALE"));
+    s.run(QStringLiteral("LTSCALE;6;"));
+    s.run(QStringLiteral("COPY;;")); // no objects: nothing copied
+    s.run(QStringLiteral("U;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Undo COPY")));
+    CHECK(s.lastHistory().contains(QStringLiteral("Undo LTSCALE")));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == ltscale);
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("a drawing's lock file left by a session that was killed is taken over when the drawing is opened, and "
+          "the history says whose it was")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString drawing = s.folders.path(QStringLiteral("title.dxf"));
+    s.run(QStringLiteral("SAVEAS;%1;").arg(drawing));
+    s.run(QStringLiteral("SAVEAS;%1;").arg(s.folders.path(QStringLiteral("other.dxf"))));
+    REQUIRE(QFileInfo::exists(drawing));
+    // A session that held the drawing's lock and was killed (kill -9).
+    const QString lockFile = s.folders.path(QStringLiteral(".~lock.title.dxf#"));
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl, os, socket, sys\n"
+                                 "f = open(sys.argv[1], 'w')\n"
+                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                 "f.write('%d %s\\n' % (os.getpid(), socket.gethostname()))\n"
+                                 "f.flush()\n"
+                                 "os.kill(os.getpid(), 9)\n"),
+                  lockFile});
+    REQUIRE(holder.waitForFinished(30000));
+    REQUIRE(holder.exitStatus() == QProcess::CrashExit);
+    REQUIRE(QFileInfo::exists(lockFile));
+    QFile owner(lockFile);
+    REQUIRE(owner.open(QIODevice::ReadOnly));
+    const QString killed = QString::fromUtf8(owner.readAll()).section(QLatin1Char(' '), 0, 0);
+    owner.close();
+
+    s.run(QStringLiteral("OPEN;%1;").arg(drawing));
+    CHECK(s.openDrawing() == QLatin1String("title.dxf"));
+    CHECK(s.history().contains(QStringLiteral("title.dxf that process %1 on %2 left when it ended was taken over.")
+                                   .arg(killed, QSysInfo::machineHostName())));
+    CHECK_FALSE(QFileInfo::exists(lockFile));
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }

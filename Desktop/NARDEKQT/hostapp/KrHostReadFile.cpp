@@ -303,6 +303,14 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
                    QStringLiteral("Removed the temporary file \"%1\" of an interrupted save").arg(removed));
         }
     }
+    // A lock that a session forced to end left beside the drawing blocks
+    // nobody: it is taken over, and the history tells whose it was.
+    const QString staleOwner = CKrFileData::TakeOverStaleLock(CKrString(fileName));
+    if (!staleOwner.isEmpty()) {
+        writeMessage(tr("The lock of %1 that process %2 left when it ended was taken over.").arg(fileName, staleOwner));
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrHostAppServicesImpl::readFile", 0, 0,
+               QStringLiteral("Took over the lock of \"%1\" left by process %2").arg(fileName, staleOwner));
+    }
     const OdUInt32 debugMode = OdUInt32(getDEBUGMODE());
     state.partial = (debugMode & 0x4u) != 0;
     state.ask = (debugMode & 0x800000u) == 0;
