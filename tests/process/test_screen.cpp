@@ -2119,3 +2119,48 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: typed LISP shows its value or its e
     CHECK(transcript().contains(
         QStringLiteral("Command: LINE\nSpecify first point: 3,4\nSpecify next point or [Undo]: 13,4\n")));
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "resting the pointer on a drawing tab shows the preview of its layouts: the model's "
+                              "picture has the drawing's red line on the model background" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    const ScreenLook shown = startAtExtents(QStringLiteral("tabs.dxf"), kRedLine, plan, expected);
+    // The drawing's tab lies above its window.
+    const QRect tabs(0, std::max(0, shown.area.top() - 80), shown.screen.width() / 2, 80);
+    const QRect tab = screenWaitForText(tabs, QStringLiteral("tabs.dxf"));
+    REQUIRE_MESSAGE(!tab.isNull(), running().report());
+    REQUIRE(screenMoveTo(tab.center() + QPoint(0, 1)));
+    REQUIRE(screenMoveTo(tab.center()));
+
+    // The popup (its own dark grey) below the tab, and in it the model's
+    // picture, a margin in from its corner: 140 pixels square.
+    const QRgb popupGrey = qRgb(36, 36, 36);
+    const auto isRed = [](QRgb p) { return qRed(p) > 100 && qGreen(p) < 70 && qBlue(p) < 70; };
+    QRect popup, picture;
+    int red = 0;
+    WaitFor(
+        [&] {
+            const QImage screen = screenShot();
+            popup = QRect();
+            const QRect below(tab.center().x() - 400, tab.bottom(), 800, 260);
+            const QRect inside = below.intersected(screen.rect());
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    if (screen.pixel(x, y) == popupGrey)
+                        popup |= QRect(x, y, 1, 1);
+            if (popup.width() < 150 || popup.height() < 150)
+                return false;
+            picture = QRect(popup.topLeft() + QPoint(20, 20), QSize(140, 140));
+            red = 0;
+            for (int y = picture.top(); y <= picture.bottom(); ++y)
+                for (int x = picture.left(); x <= picture.right(); ++x)
+                    red += isRed(screen.pixel(x, y));
+            return red > 30;
+        },
+        kLimitMs, 300);
+    INFO("popup " << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height() << "; red " << red);
+    REQUIRE(popup.width() >= 150);
+    CHECK(red > 30);
+}
