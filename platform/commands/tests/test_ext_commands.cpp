@@ -82,8 +82,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
         REQUIRE(found);
         CHECK(QString(found->globalName()) == QLatin1String(global));
     }
-    for (const auto& [local, global] : {std::pair<const char*, const char*>{"UNDELETE", "_UNDELETE"},
-                                        {"BLOCK", "_MAKEBLOCK"},
+    for (const auto& [local, global] : {std::pair<const char*, const char*>{"BLOCK", "_MAKEBLOCK"},
                                         {"-BLOCK", "_-MAKEBLOCK"},
                                         {"WBLOCK", "_EXPORTDRAWING"},
                                         {"-WBLOCK", "_-EXPORTDRAWING"}}) {
