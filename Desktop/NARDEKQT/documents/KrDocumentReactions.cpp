@@ -311,25 +311,6 @@ void KrComposeThumbnail(QImage& image, quint32 backgroundBgr)
     image = composed;
 }
 
-namespace {
-// The box of the entities of a layout's block; invalid when it has none.
-OdGeExtents3d layoutGeometryExtents(const OdDbObjectId& blockId)
-{
-    OdGeExtents3d extents;
-    OdDbObjectPtr object;
-    if (blockId.openObject(object) != eOk || !OdDbBlockTableRecord::cast(object.get()))
-        return extents;
-    for (const OdDbObjectId& id : OdDbBlockTableRecord::cast(object.get())->entityIds()) {
-        OdDbObjectPtr entity;
-        OdGeExtents3d box;
-        if (id.openObject(entity) == eOk && OdDbEntity::cast(entity.get()) &&
-            OdDbEntity::cast(entity.get())->getGeomExtents(box) == eOk)
-            extents.addExt(box);
-    }
-    return extents;
-}
-} // namespace
-
 bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
 {
     const int flags = VariableValue("UPDATETHUMBNAIL");
@@ -370,13 +351,7 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     CKrDatabase* own = m_database.get();
     const OdInt16 changed = own && layoutId.database() == own ? own->getDBMOD() : OdInt16(-1);
     OdDbObjectPtr writable = layoutId.openObject(OdDb::kForWrite);
-    OdDbLayout* written = OdDbLayout::cast(writable.get());
-    written->setPreviewImage(stored);
-    // The layout's extents go with its picture: the preview popup shows a
-    // picture only for a layout whose extents are valid.
-    const OdGeExtents3d extents = layoutGeometryExtents(written->getBlockTableRecordId());
-    if (extents.isValidExtents())
-        written->setExtents(extents.minPoint(), extents.maxPoint());
+    OdDbLayout::cast(writable.get())->setPreviewImage(stored);
     writable.release();
     if (changed >= 0 && own->getDBMOD() != changed)
         own->setDBMOD(changed);
