@@ -42,6 +42,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddAnnotationCommands(commands);
     AddDrawCommands(commands);
     AddLayoutCommands(commands);
+    AddBlockCommands(commands);
     AddActionCommands(commands);
     AddAddinCommands(commands);
     return commands;

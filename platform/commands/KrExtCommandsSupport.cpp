@@ -364,9 +364,34 @@ const OdString Command::groupName() const
     return OdString(kKrExtCommandsGroup);
 }
 
-OdEdCommandPtr MakeCommand(const char* name, Command::Body body, OdInt32 flags)
+OdEdCommandPtr MakeCommand(const char* name, Command::Body body, OdInt32 flags, const char* localName)
 {
-    return OdEdCommandPtr(OdRxObjectImpl<Command>::createObject(name, body, flags).get());
+    return OdEdCommandPtr(OdRxObjectImpl<Command>::createObject(name, body, flags, localName).get());
+}
+
+namespace {
+class Alias : public Command
+{
+public:
+    Alias(const char* name, const char* target, OdInt32 flags) : Command(name, nullptr, flags), m_target(target) {}
+    void execute(OdEdCommandContext* ctx) override
+    {
+        OdEdCommandStackPtr stack = odedRegCmds();
+        const OdEdCommandPtr command =
+            stack ? stack->lookupCmd(OdString(m_target), OdEdCommandStack::kGlobalNames) : OdEdCommandPtr();
+        if (!command)
+            throw OdError(eKeyNotFound, OdString(m_target));
+        stack->executeCommand(command.get(), ctx);
+    }
+
+private:
+    const char* m_target;
+};
+} // namespace
+
+OdEdCommandPtr MakeAlias(const char* name, const char* globalName, OdInt32 flags)
+{
+    return OdEdCommandPtr(OdRxObjectImpl<Alias>::createObject(name, globalName, flags).get());
 }
 
 } // namespace KrExt

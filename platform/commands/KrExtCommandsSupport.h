@@ -135,8 +135,13 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
-// LINE, CIRCLE, ERASE, MOVE and COPY (KrExtDrawCommands.cpp).
+// LINE, CIRCLE, the erasing command "_DELETE" (ERASE), MOVE and COPY
+// (KrExtDrawCommands.cpp).
 void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
+// The block-making commands "_MAKEBLOCK" and "_-MAKEBLOCK" (BLOCK, -BLOCK)
+// and the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
+// (WBLOCK, -WBLOCK) (KrExtBlockCommands.cpp).
+void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).
 void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 // After undo and redo: when the drawing's current layout is no longer the
@@ -193,9 +198,14 @@ class Command : public OdEdCommand
 {
 public:
     using Body = void (*)(const Run& run);
-    Command(const char* name, Body body, OdInt32 flags = kNoFlags) : m_name(name), m_body(body), m_flags(flags) {}
+    // Without a local name the command is typed by its global name.
+    Command(const char* name, Body body, OdInt32 flags = kNoFlags, const char* localName = nullptr)
+        : m_name(name), m_localName(localName), m_body(body), m_flags(flags)
+    {
+    }
     const OdString groupName() const override;
     const OdString globalName() const override { return OdString(m_name); }
+    const OdString localName() const override { return OdString(m_localName ? m_localName : m_name); }
     OdInt32 flags() const override { return m_flags; }
     void execute(OdEdCommandContext* ctx) override
     {
@@ -205,10 +215,16 @@ public:
 
 private:
     const char* m_name;
+    const char* m_localName;
     Body m_body;
     OdInt32 m_flags;
 };
 
-OdEdCommandPtr MakeCommand(const char* name, Command::Body body, OdInt32 flags = OdEdCommand::kNoFlags);
+OdEdCommandPtr MakeCommand(const char* name, Command::Body body, OdInt32 flags = OdEdCommand::kNoFlags,
+                           const char* localName = nullptr);
+// A command of another name that runs the command of that global name
+// through the command stack, so that whoever watches commands sees that
+// one start and end as with any command.
+OdEdCommandPtr MakeAlias(const char* name, const char* globalName, OdInt32 flags = OdEdCommand::kNoFlags);
 
 } // namespace KrExt

@@ -398,19 +398,6 @@ void newCommand(const Run& run)
         run.Say(tr("No new drawing was made."));
 }
 
-// RNEW is the short name of REPLACENEW: it runs that command through the
-// command stack, so that whoever watches commands sees REPLACENEW start
-// and end as with any command.
-void rnewCommand(const Run& run)
-{
-    OdEdCommandStackPtr stack = odedRegCmds();
-    const OdEdCommandPtr command = stack ? stack->lookupCmd(OdString("REPLACENEW"), OdEdCommandStack::kGlobalNames)
-                                         : OdEdCommandPtr();
-    if (!command)
-        throw OdError(eKeyNotFound, OdString("REPLACENEW"));
-    stack->executeCommand(command.get(), run.context);
-}
-
 void openCommand(const Run& run)
 {
     Run::FileNameQuestion question;
@@ -565,7 +552,8 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands)
     // drawing open, REPLACENEW (RNEW) with drawings open.
     commands.push_back(MakeCommand("SMARTNEW", newCommand, anywhere));
     commands.push_back(MakeCommand("REPLACENEW", newCommand, anywhere));
-    commands.push_back(MakeCommand("RNEW", rnewCommand, anywhere));
+    // RNEW is the short name of REPLACENEW.
+    commands.push_back(MakeAlias("RNEW", "REPLACENEW", anywhere));
     commands.push_back(MakeCommand("OPEN", openCommand, anywhere));
     commands.push_back(MakeCommand("SETACTIVEDOCUMENT", setActiveDocumentCommand, noMarker));
     commands.push_back(MakeCommand("CLOSE", closeCommand, noMarker));

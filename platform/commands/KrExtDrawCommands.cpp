@@ -1,5 +1,5 @@
-// The drawing commands LINE and CIRCLE and the editing commands ERASE, MOVE
-// and COPY. Each asks through the document's input requests (points with
+// The drawing commands LINE and CIRCLE and the editing commands "_DELETE"
+// (ERASE), MOVE and COPY. Each asks through the document's input requests (points with
 // the running object snaps and the rubber band from a base point, typed or
 // picked; distances; the selection, which takes the entities picked before
 // the command at once) and is one step of the drawing's undo. While CIRCLE
@@ -289,7 +289,11 @@ void AddDrawCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("LINE", lineCommand));
     commands.push_back(MakeCommand("CIRCLE", circleCommand));
     // The editing commands take the entities picked before them.
-    commands.push_back(MakeCommand("ERASE", eraseCommand, OdEdCommand::kUsePickset));
+    // The erasing command: what it erases is the drawing's recently erased
+    // list (UNDELETE brings it back). ERASE, and "_ERASE" of the Delete
+    // key, run it.
+    commands.push_back(MakeCommand("_DELETE", eraseCommand, OdEdCommand::kUsePickset));
+    commands.push_back(MakeAlias("ERASE", "_DELETE", OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("MOVE", moveCommand, OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("COPY", copyCommand, OdEdCommand::kUsePickset));
 }

@@ -478,7 +478,7 @@ void AddUndoCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("UNDO", undoCommand, OdEdCommand::kNoUndoMarker));
     commands.push_back(MakeCommand("U", uCommand, OdEdCommand::kNoUndoMarker));
     commands.push_back(MakeCommand("REDO", redoCommand, OdEdCommand::kNoUndoMarker));
-    commands.push_back(MakeCommand("UNDELETE", undeleteCommand));
+    commands.push_back(MakeCommand("_UNDELETE", undeleteCommand, OdEdCommand::kNoFlags, "UNDELETE"));
 }
 
 void ForgetViews(CKrDocument* document)

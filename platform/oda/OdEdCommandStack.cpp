@@ -24,6 +24,16 @@ bool sameName(const OdString& a, const OdString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// A global name that begins with one "_" (the untranslated form the
+// command modules give their commands) is also found without it.
+bool sameGlobalName(const OdString& global, const OdString& name)
+{
+    if (sameName(global, name))
+        return true;
+    return global.startsWith(QLatin1Char('_')) && !name.startsWith(QLatin1Char('_')) &&
+           global.midRef(1).compare(name, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 void OdEdCommandStack::addCommand(OdEdCommand* cmd)
@@ -57,7 +67,7 @@ OdEdCommandPtr OdEdCommandStack::lookupCmd(const OdString& name, int lookupFlags
         if (!groupName.isEmpty() && g.name != groupName)
             continue;
         for (const OdEdCommandPtr& c : g.commands) {
-            if (((lookupFlags & kGlobalNames) && sameName(c->globalName(), name))
+            if (((lookupFlags & kGlobalNames) && sameGlobalName(c->globalName(), name))
                 || ((lookupFlags & kLocalNames) && sameName(c->localName(), name)))
                 return c;
         }

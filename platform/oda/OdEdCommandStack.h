@@ -93,7 +93,9 @@ class OdEdCommandStack : public OdRxObject
     // group has a command of that global name.
     void addCommand(OdEdCommand* cmd);
     // The first command, group by group, whose global or local name (as the
-    // flags ask) matches; only the named group when one is given.
+    // flags ask) matches; only the named group when one is given. A global
+    // name that begins with one "_" ("_DELETE") matches the name without it
+    // as well.
     OdEdCommandPtr lookupCmd(const OdString& name, int lookupFlags = kGlobalNames | kLocalNames,
                              const OdString& groupName = OdString()) const;
     // False when there was no such command or group.

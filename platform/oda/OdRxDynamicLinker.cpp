@@ -240,21 +240,28 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
     bool madeByServices = false;
     bool standIn = false;
     try {
+        const bool present = availability == OdRxModuleAvailability::kPresent;
         OdRxModuleFactory factory = findFactory(name);
         if (!factory)
             factory = findFactory(key);
-        if (factory) {
+        if (factory && (present || !findFactory(key))) {
+            // Declared present, or registered under a name that resolves to
+            // another one (the services would not find it there).
             module = runFactory(key, factory);
+            standIn = dynamic_cast<OdRxStandInModule*>(module.get()) != nullptr;
+        } else if (!factory && present) {
+            module = OdRxObjectImpl<OdRxStandInModule>::createObject();
+            standIn = true;
+        } else {
+            // The services make every other module, the ones built into the
+            // program (a factory's) as well as module files, and may refuse
+            // any of them.
+            module = services->loadModule(key, silent);
+            madeByServices = bool(module);
             // A module that a factory makes as the stand-in of a module of
             // the platform (it does that module's callers' work, not all of
             // it) is journalled as one.
             standIn = dynamic_cast<OdRxStandInModule*>(module.get()) != nullptr;
-        } else if (availability == OdRxModuleAvailability::kPresent) {
-            module = OdRxObjectImpl<OdRxStandInModule>::createObject();
-            standIn = true;
-        } else {
-            module = services->loadModule(key, silent);
-            madeByServices = bool(module);
             // A name that the services resolved to a file of its own is
             // that file's module or none: a stand-in never takes the place
             // of a file that was refused or did not load.

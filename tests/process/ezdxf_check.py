@@ -7,6 +7,8 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
                                        "LINE x,y x,y; CIRCLE x,y rR" in the drawing's order
        ezdxf_check.py layers FILE      the model-space entities by type and layer, counted:
                                        "LINE A 1; CIRCLE 0 2" (sorted)
+       ezdxf_check.py blocks FILE      each named block but the layouts' a line, by name:
+                                       "NAME at x,y: " and its entities as geometry shows them
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
                                        "NAME: the kinds of its entities, counted" in tab order"""
 import collections
@@ -26,8 +28,12 @@ def number(value):
 
 
 def geometry(path):
+    return shapes(ezdxf.readfile(path).modelspace())
+
+
+def shapes(entities):
     shown = []
-    for e in ezdxf.readfile(path).modelspace():
+    for e in entities:
         if e.dxftype() == "LINE":
             shown.append("LINE %s,%s %s,%s" % tuple(number(v) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)))
         elif e.dxftype() == "CIRCLE":
@@ -60,6 +66,13 @@ def main(argv):
         for name in doc.layouts.names_in_taborder():
             kinds = collections.Counter(e.dxftype() for e in doc.layouts.get(name))
             print("%s: %s" % (name, ", ".join("%s %d" % item for item in sorted(kinds.items()))))
+        return 0
+    if len(argv) == 3 and argv[1] == "blocks":
+        for block in ezdxf.readfile(argv[2]).blocks:
+            if block.name.startswith("*"):
+                continue
+            base = block.block.dxf.base_point
+            print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

@@ -1,5 +1,6 @@
 // A running velmc takes a command through its command channel and runs it
 // through the input pump and the command parser like typed input.
+#include "KrChannelSession.h"
 #include "KrProcessTestKit.h"
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -87,4 +88,17 @@ TEST_CASE("a drawing opened at the start is a log record; its header variables a
     CHECK_FALSE(history.contains(QStringLiteral("Enter new value for DBMOD")));
     velmc.signal(SIGTERM);
     velmc.finish();
+}
+
+TEST_CASE("MTEXTED takes any name, typed at the command line and from LISP, and reads it back as written")
+{
+    ChannelSession s;
+    s.run(QStringLiteral("MTEXTED;TestEd;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Cannot set MTEXTED")));
+    s.run(QStringLiteral("(getvar \"MTEXTED\")"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"TestEd\"\n")));
+    s.run(QStringLiteral("(setvar \"MTEXTED\" \"Other Ed\")"));
+    s.run(QStringLiteral("(getvar \"MTEXTED\")"));
+    CAPTURE(s.history().toStdString());
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"Other Ed\"\n")));
 }

@@ -772,3 +772,59 @@ TEST_CASE("host variables typed by name: PICKBOX and its alias SELECTBOX set eac
     again.signal(SIGTERM);
     CHECK(again.finish() == 0);
 }
+
+TEST_CASE("UNDELETE brings back what the last erasing command removed: ERASE, the Delete key's \"_ERASE\", the "
+          "block-making command and the drawing-export command, as the saved drawings show" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("LINE;0,0;10,0;;"));
+    const QString line = QStringLiteral("LINE 0,0 10,0");
+    QStringList files, expected;
+    const auto save = [&](const QString& shown) {
+        const QString file = s.folders.path(QStringLiteral("undelete%1.dxf").arg(files.size() + 1));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        files << file;
+        expected << shown;
+    };
+    const QString exported = s.folders.path(QStringLiteral("part of it.dxf"));
+    // Each erasing command empties the model; UNDELETE brings the line back.
+    const QString erasing[] = {
+        QStringLiteral("ERASE;L;;"),
+        QStringLiteral("_ERASE;L;;"),
+        QStringLiteral("-BLOCK;Bolt;5,0;L;;"),
+        QStringLiteral("_-EXPORTDRAWING;\"%1\";0,0;L;;").arg(exported),
+    };
+    for (const QString& command : erasing) {
+        s.run(command);
+        save(QString());
+        s.run(QStringLiteral("UNDELETE"));
+        CHECK(s.lastHistory().contains(QStringLiteral("1 found")));
+        save(line);
+    }
+    // What came back once is not brought back again.
+    s.run(QStringLiteral("UNDELETE"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Nothing to undelete")));
+    // The erasing command by its global name; a command in between that
+    // erases nothing keeps the list.
+    s.run(QStringLiteral("_DELETE;L;;"));
+    s.run(QStringLiteral("CIRCLE;0,0;1;"));
+    s.run(QStringLiteral("UNDELETE"));
+    save(line + QStringLiteral("; CIRCLE 0,0 r1"));
+
+    const QStringList read = extGeometry(files);
+    for (int i = 0; i < files.size(); ++i) {
+        CAPTURE(files[i].toStdString());
+        CHECK(read.value(i) == expected[i]);
+    }
+    // The block holds the line, based at the point given; the exported
+    // drawing holds it where it was, its base point the one given.
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("blocks"), files.last()}, &output) ==
+                        0,
+                    output.toStdString());
+    CHECK(output.split(QLatin1Char('\n')).contains(QStringLiteral("Bolt at 5,0: ") + line));
+    CHECK(extGeometry({exported}).value(0) == line);
+}

@@ -100,3 +100,30 @@ TEST_CASE("an idle velmc has not loaded the modeler's library: solids load it wh
     velmc.signal(SIGTERM);
     CHECK(velmc.finish() == 0);
 }
+
+TEST_CASE("a normal start and stop writes each module load to the system log with its outcome, and each unload")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+    INFO(velmc.report());
+    // The records of the module loader: its function and its text.
+    QStringList records;
+    for (const QString& line : velmc.log().split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        const QString function = fields.value(4).trimmed();
+        if (fields.size() >= 6 && (function == QLatin1String("loadModule") || function == QLatin1String("unloadModule")))
+            records << function + QLatin1Char(' ') + fields.mid(5).join(QLatin1Char('|')).trimmed();
+    }
+    // The command module: its load, then its outcome, and its unload at the end.
+    const int loading = records.indexOf(QStringLiteral("loadModule Loading ExtCommands"));
+    REQUIRE(loading >= 0);
+    CHECK(records.value(loading + 1) == QStringLiteral("loadModule --> succeeded"));
+    CHECK(records.indexOf(QStringLiteral("unloadModule Unloading ExtCommands"), loading) > loading);
+    // Every load has its outcome.
+    CHECK(records.filter(QStringLiteral("loadModule Loading ")).size() ==
+          records.filter(QStringLiteral("loadModule --> ")).size());
+}

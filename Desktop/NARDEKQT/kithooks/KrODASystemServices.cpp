@@ -312,7 +312,10 @@ void CODASystemServices::logModuleRecord(const char* function, const QString& me
 
 OdRxModulePtr CODASystemServices::loadModule(const OdString& name, bool silent)
 {
-    const CKrString path = ResolveModulePath(CKrString(name));
+    CKrString path = ResolveModulePath(CKrString(name));
+    const bool builtIn = path.isEmpty() && odrxHasModuleFactory(name);
+    if (builtIn)
+        path = CKrString(name);
     if (path.isEmpty())
         return OdRxModulePtr();
     {
@@ -322,7 +325,7 @@ OdRxModulePtr CODASystemServices::loadModule(const OdString& name, bool silent)
             return OdRxModulePtr(it->second);
     }
     if (CKrSecurity* security = GetKrSecurity())
-        if (!security->CanLoad(path))
+        if (!builtIn && !security->CanLoad(path))
             return OdRxModulePtr();
     if (const CKrModuleHandler* handler = GetModuleHandler())
         if (handler->IsModuleBlocked(path))

@@ -76,7 +76,10 @@ public:
     OdString resolveModuleName(const OdString& name) override;
     // Loads the module file of the name through the kit, unless the
     // security or the module handler refuse it (null); a module loaded
-    // already is answered at once. Each load is logged and shown in the
+    // already is answered at once. A module built into the program (made by
+    // the kit's factory of that name, with no file of its own) goes the
+    // same way under its name, without the security's question: it is part
+    // of the program that runs. Each load is logged and shown in the
     // status bar while it runs on the GUI thread. Any thread.
     OdRxModulePtr loadModule(const OdString& name, bool silent) override;
     // Forgets the module and unloads it through the kit. The map holds no

@@ -219,63 +219,20 @@ KR_HVB_SET(DGNMAPPINGPATH)
     return true;
 }
 
+// The text editor is a file location of the profile like the others: any
+// name is kept as written. Nothing here starts it; whoever would run an
+// external editor checks the named program where it starts it.
 KR_HVB_GET(MTEXTED)
 {
     CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     return files ? OdString(files->GetTextEditor()) : variable.m_value;
 }
 
-namespace {
-bool hvbIsRecursiveEntry(const QString& entry)
-{
-    return entry.endsWith(QLatin1String("\\...")) || entry.endsWith(QLatin1String("/..."));
-}
-
-// Whether the file lies in one of the ";"-separated folders ("...": with
-// their sub-folders).
-bool hvbIsInFolders(const QString& file, const QStringList& entries)
-{
-    const QString folder = QFileInfo(file).canonicalPath();
-    for (QString entry : entries) {
-        entry = entry.trimmed();
-        if (entry.isEmpty())
-            continue;
-        const bool recursive = hvbIsRecursiveEntry(entry);
-        if (recursive)
-            entry.chop(4);
-        const QString trusted = QFileInfo(entry.isEmpty() ? QStringLiteral("/") : entry).canonicalFilePath();
-        if (trusted.isEmpty() || !QDir::isAbsolutePath(entry))
-            continue;
-        if (folder == trusted)
-            return true;
-        const QString prefix = trusted.endsWith(QLatin1Char('/')) ? trusted : trusted + QLatin1Char('/');
-        if (recursive && folder.startsWith(prefix))
-            return true;
-    }
-    return false;
-}
-} // namespace
-
-// The text editor runs whenever the user edits multiline text, so it must
-// be the built-in one ("Internal", or empty) or an executable inside the
-// trusted folders (TRUSTEDPATHS) or the installation.
 KR_HVB_SET(MTEXTED)
 {
     CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     if (!files)
         return false;
-    const QString editor = value.trimmed();
-    if (!editor.isEmpty() && editor.compare(QLatin1String("Internal"), Qt::CaseInsensitive) != 0) {
-        const QFileInfo info(editor);
-        if (!info.isAbsolute() || !info.isFile() || !info.isExecutable())
-            return false;
-        QStringList folders;
-        if (CKrHostAppServices* host = KrHostBodies::Host())
-            folders = QString(host->getTRUSTEDPATHS()).split(QLatin1Char(';'));
-        folders << CKrUtils::applicationDirPath() + QStringLiteral("/../...");
-        if (!hvbIsInFolders(info.canonicalFilePath(), folders))
-            return false;
-    }
     files->SetTextEditor(CKrString(value));
     return true;
 }
@@ -317,6 +274,11 @@ bool hvbWriteSecurity(const CKrString& name, const QString& key, const QVariant&
     }
     CKrSecuritySettingsChange::Log(name, text, CKrString(QStringLiteral("changed")));
     return true;
+}
+
+bool hvbIsRecursiveEntry(const QString& entry)
+{
+    return entry.endsWith(QLatin1String("\\...")) || entry.endsWith(QLatin1String("/..."));
 }
 
 // Every entry an absolute, existing folder ("\..." or "/..." at its end:

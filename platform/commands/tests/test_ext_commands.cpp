@@ -59,9 +59,10 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
 
     const QStringList expected{"NEW",   "SMARTNEW", "REPLACENEW", "RNEW", "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN", "DISPLAYQUALITY",
-                               "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
-                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "ERASE", "MOVE", "COPY", "SHEET_CONTROL",
-                               "SHEETMODE", "MODELMODE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT",
+                               "UNDO", "U", "REDO", "_UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
+                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "_DELETE", "ERASE", "MOVE", "COPY", "SHEET_CONTROL",
+                               "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
+                               "_-EXPORTDRAWING", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
@@ -70,6 +71,27 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
         const OdEdCommandPtr found = stack->lookupCmd(OdString(command.toLower()), OdEdCommandStack::kGlobalNames);
         REQUIRE(found);
         CHECK(QString(found->groupName()) == QLatin1String(kKrExtCommandsGroup));
+    }
+    // The commands whose global names begin with "_" are typed without it,
+    // or by their local names.
+    for (const auto& [typed, global] : {std::pair<const char*, const char*>{"delete", "_DELETE"},
+                                        {"undelete", "_UNDELETE"},
+                                        {"-makeblock", "_-MAKEBLOCK"},
+                                        {"exportdrawing", "_EXPORTDRAWING"}}) {
+        CAPTURE(typed);
+        const OdEdCommandPtr found = stack->lookupCmd(OdString(typed), OdEdCommandStack::kGlobalNames);
+        REQUIRE(found);
+        CHECK(QString(found->globalName()) == QLatin1String(global));
+    }
+    for (const auto& [local, global] : {std::pair<const char*, const char*>{"BLOCK", "_MAKEBLOCK"},
+                                        {"-BLOCK", "_-MAKEBLOCK"},
+                                        {"WBLOCK", "_EXPORTDRAWING"},
+                                        {"-WBLOCK", "_-EXPORTDRAWING"}}) {
+        CAPTURE(local);
+        const OdEdCommandPtr found = stack->lookupCmd(OdString(local), OdEdCommandStack::kLocalNames);
+        REQUIRE(found);
+        CHECK(QString(found->globalName()) == QLatin1String(global));
+        CHECK_FALSE(stack->lookupCmd(OdString(local), OdEdCommandStack::kGlobalNames));
     }
     // Undoing and the document commands start no undo step; the view
     // commands and SETVAR run inside others.
@@ -85,7 +107,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
         {"PAN_INTERNAL", OdEdCommand::kKeepPickset}, {"REGEN", OdEdCommand::kKeepPickset},
         {"DROPGEOMETRY", 0},                         {"U", 0},
         {"NEW", 0},                                  {"LINE", 0},
-        {"ERASE", OdEdCommand::kUsePickset},         {"MOVE", OdEdCommand::kUsePickset},
+        {"ERASE", OdEdCommand::kUsePickset},         {"_DELETE", OdEdCommand::kUsePickset},
+        {"_MAKEBLOCK", OdEdCommand::kUsePickset},    {"MOVE", OdEdCommand::kUsePickset},
         {"COPY", OdEdCommand::kUsePickset},
     };
     for (const auto& [command, flag] : pickset) {

@@ -6,6 +6,7 @@
 #include "KrObjectRenderer.h"
 #include "KrTestSupport.h"
 #include "OdaKit.h"
+#include "OdRxStandInModules.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +225,25 @@ TEST_CASE("a module loads once, logged, and is forgotten when unloaded" * kKrRun
     CHECK(again.get() != module.get());
     CHECK(m.log.take().size() == 2);
     m.services.unloadModule(again.get());
+}
+
+TEST_CASE("a module built into the program loads under its name, logged, without the security's question" *
+          kKrRunnerOnly)
+{
+    ModuleFolder m;
+    const OdString name("KrBuiltInTestModule");
+    odrxRegisterModuleFactory(name, [] { return OdRxModulePtr(OdRxObjectImpl<OdRxStandInModule>::createObject()); });
+    m.security.allow = false;
+    OdRxModulePtr module = m.services.loadModule(name, true);
+    REQUIRE(module);
+    CHECK(m.log.take() == QStringList{"loadModule: Loading KrBuiltInTestModule", "loadModule:   --> succeeded"});
+    CHECK(m.security.asked.isEmpty());
+    m.services.unloadModule(module.get());
+    CHECK(m.log.take() == QStringList{"unloadModule: Unloading KrBuiltInTestModule"});
+    odrxUnregisterModuleFactory(name);
+    // Neither a file nor a factory: nothing is loaded, logged or asked.
+    CHECK_FALSE(m.services.loadModule(name, true));
+    CHECK(m.log.take().isEmpty());
 }
 
 TEST_CASE("refused, missing and broken modules" * kKrRunnerOnly)

@@ -141,29 +141,14 @@ TEST_CASE("profile-held values live in the current profile" * kKrRunnerOnly)
     }
 }
 
-TEST_CASE("MTEXTED takes the built-in editor or an executable in a trusted folder" * kKrRunnerOnly)
+TEST_CASE("MTEXTED keeps any name as written, like the other file locations" * kKrRunnerOnly)
 {
     Fixture f;
     CKrHostAppServices& host = f.host();
-    QTemporaryDir dir;
-    const QString tools = dir.filePath(QStringLiteral("tools"));
-    QDir().mkpath(tools);
-    const QString editor = tools + QStringLiteral("/editor");
-    QFile file(editor);
-    REQUIRE(file.open(QIODevice::WriteOnly));
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    host.setMTEXTED(OdString("Internal"));
-    CHECK(host.getMTEXTED() == "Internal");
-    CHECK(refusal([&] { host.setMTEXTED(OdString(editor)); }) == "MTEXTED");
-    CHECK(refusal([&] { host.setMTEXTED(OdString("editor")); }) == "MTEXTED");
-    {
-        CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-        host.setTRUSTEDPATHS(OdString(tools));
+    for (const char* name : {"Internal", "TestEd", "/no/such/editor", "  padded\\ ", ""}) {
+        host.setMTEXTED(OdString(name));
+        CHECK(host.getMTEXTED() == QString::fromLatin1(name));
     }
-    host.setMTEXTED(OdString(editor));
-    CHECK(host.getMTEXTED() == editor);
 }
 
 TEST_CASE("the security settings live in the machine's store and change only on an explicit request"
