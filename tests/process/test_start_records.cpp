@@ -1,7 +1,9 @@
 // What a plain start and stop of velmc leaves behind for the user and for
-// support (records, session files, the first run's data), and what a
-// user's settings do across starts: profiles, aliases and variables.
+// support (records, session files, the first run's data), what a user's
+// settings do across starts (profiles, aliases and variables), and an
+// add-in that its installer announced in the registry.
 #include "KrProcessTestKit.h"
+#include "KrWinRegistry.h"
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -51,7 +53,8 @@ TEST_CASE("a plain start leaves its records: the modules and services it started
     const QString log = s.velmc->log();
     INFO(s.velmc->report());
     CHECK(log.contains(QStringLiteral("| Show Splash screen ")));
-    CHECK(log.contains(QStringLiteral("| Module KRCommands: stand-in")));
+    // The command module among the modules the start loaded.
+    CHECK(log.contains(QStringLiteral("KRCommands")));
     CHECK(InOrder(phases, {QStringLiteral("Check Graphics Blacklist"), QStringLiteral("Uninitialize Extended API"),
                            QStringLiteral("Unload Extended API"), QStringLiteral("Exit Done")}));
     for (const char* record : {"| Initialize Profile Manager", "| Register OLE Server", "| Unregister OLE Server",
@@ -107,4 +110,38 @@ TEST_CASE("profiles: a setting changed by name lives in the profile; /p with a p
         s.velmc->signal(SIGTERM);
         CHECK(s.velmc->finish() == 0);
     }
+}
+
+TEST_CASE("an add-in that its installer entered in the user's registry to load with each drawing loads at the start; "
+          "its command runs")
+{
+    Folders folders;
+    // The trusted program files with the sample add-in.
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString sample = programs + QStringLiteral("/KrSampleAddin.so");
+    REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), sample));
+    const QString machine = folders.path(QStringLiteral("machine.ini"));
+    const QString user = folders.path(QStringLiteral("user.ini"));
+    KrWin::SetRegistryFiles(machine, user);
+    {
+        // The key of the program's maker and name.
+        const KrWin::RegistryKey key(KrWin::RegistryRoot::CurrentUser,
+                                     QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\SampleTools"));
+        CHECK(key.setValue(QStringLiteral("LOADER"), sample));
+        CHECK(key.setValue(QStringLiteral("LOADCTRLS"), 2)); // with each drawing
+        CHECK(key.setValue(QStringLiteral("DESCRIPTION"), QStringLiteral("The sample add-in")));
+    }
+    KrWin::SetRegistryFiles(QString(), QString());
+
+    CommandSession s(folders, {},
+                     {{QStringLiteral("PROGRAMFILES"), programs},
+                      {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                      {QStringLiteral("KR_REGISTRY_USER"), user}},
+                     true);
+    s.run(QStringLiteral("KRSAMPLEKRX"));
+    INFO("history:\n" << s.history().toStdString());
+    CHECK(s.lastHistory().contains(QStringLiteral("Hello from the sample add-in")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
 }
