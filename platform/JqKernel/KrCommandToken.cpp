@@ -1,6 +1,7 @@
 #include "KrCommandToken.h"
 #include "KrCommand.h"
 #include "KrMachineSettings.h"
+#include "KrProfileManager.h"
 #include "KrSystemServices.h"
 #include "OdDbDatabase.h"
 #include "OdSysVarDict.h"
@@ -212,6 +213,27 @@ bool startsWithChar(const QString& s, char c)
 {
     return !s.isEmpty() && s.at(0) == QLatin1Char(c);
 }
+
+// The command that an alias of the current profile names (the profile's
+// alias files), or null: the name answered unchanged is no alias.
+OdEdCommandPtr aliasedCommand(const QString& name, int lookup)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    const CKrProfile* profile = nullptr;
+    try {
+        profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    } catch (const OdError&) {
+        profile = nullptr;
+    }
+    if (!profile)
+        return OdEdCommandPtr();
+    QString command = profile->ResolveAlias(CKrString(name));
+    if (command.isEmpty() || command == name)
+        return OdEdCommandPtr();
+    while (startsWithChar(command, '_') || startsWithChar(command, '.'))
+        command.remove(0, 1);
+    return command.isEmpty() ? OdEdCommandPtr() : odedRegCmds()->lookupCmd(OdString(command), lookup);
+}
 } // namespace
 
 CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParser* parser) : m_parser(parser)
@@ -243,6 +265,9 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
     const int lookup = untranslated ? OdEdCommandStack::kGlobalNames
                                     : OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames;
     m_command = odedRegCmds()->lookupCmd(OdString(name), lookup);
+    // A name that is no command may be an alias of one.
+    if (!m_command)
+        m_command = aliasedCommand(name, OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames);
     // A plug-in module's command runs the module's code.
     m_krArx = dynamic_cast<const CKrAddinCommand*>(m_command.get()) != nullptr;
     if (!m_command) {

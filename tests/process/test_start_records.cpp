@@ -1,0 +1,147 @@
+// What a plain start and stop of velmc leaves behind for the user and for
+// support (records, session files, the first run's data), what a user's
+// settings do across starts (profiles, aliases and variables), and an
+// add-in that its installer announced in the registry.
+#include "KrProcessTestKit.h"
+#include "KrWinRegistry.h"
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <csignal>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+namespace {
+
+// A variable's value as LISP reads it by name, as text.
+QString Value(CommandSession& s, const QString& name, bool text = true)
+{
+    const QString read = QStringLiteral("(getvar \"%1\")").arg(name);
+    s.run(QStringLiteral("(princ (strcat \"@@\" %1 \"@@\"))").arg(text ? read : QStringLiteral("(itoa %1)").arg(read)));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("@@([^\"@]*)@@")).match(s.lastHistory());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+TEST_CASE("a plain start leaves its records: the modules and services it started and stopped in the system log, "
+          "the session's environment and graphics files, the first run's support files; the version and the "
+          "folders are read by name")
+{
+    CommandSession s;
+    const QString data = s.folders.appData(QStringLiteral("a"));
+
+    // Four numbers of the program's version, and the profile's temporary folder.
+    CHECK(Value(s, QStringLiteral("BUILDVERSION"))
+              .contains(QRegularExpression(QStringLiteral("^\"?[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+\"?$"))));
+    const QString temp = Value(s, QStringLiteral("TEMPPREFIX"));
+    CHECK_FALSE(temp.isEmpty());
+
+    // The first run filled the user data folder from the default files.
+    for (const char* file : {"Support/acad.pat", "Alias/alias.xml", "UI/en/application.xml"})
+        CHECK_MESSAGE(QFileInfo::exists(data + QLatin1Char('/') + QLatin1String(file)), file);
+    // The environment of the session, once the main window was ready, and the
+    // graphics driver's information.
+    CHECK(s.folders.sessionFile(QStringLiteral("a"), QStringLiteral("additional_data.xml"))
+              .contains(QStringLiteral("<AdditionalData>")));
+    CHECK_FALSE(s.folders.sessionFile(QStringLiteral("a"), QStringLiteral("gl_info.txt")).isEmpty());
+
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+    const QStringList phases = s.folders.phases(QStringLiteral("a"));
+    const QString log = s.velmc->log();
+    INFO(s.velmc->report());
+    CHECK(log.contains(QStringLiteral("| Show Splash screen ")));
+    // The command module among the modules the start loaded.
+    CHECK(log.contains(QStringLiteral("KRCommands")));
+    CHECK(InOrder(phases, {QStringLiteral("Check Graphics Blacklist"), QStringLiteral("Uninitialize Extended API"),
+                           QStringLiteral("Unload Extended API"), QStringLiteral("Exit Done")}));
+    for (const char* record : {"| Initialize Profile Manager", "| Register OLE Server", "| Unregister OLE Server",
+                               "| Uninitialize Networking", "| Uninitialize Profile Manager"})
+        CHECK_MESSAGE(log.contains(QLatin1String(record)), record);
+}
+
+TEST_CASE("profiles: a setting changed by name lives in the profile; /p with a profile's file imports it as a "
+          "profile of that name with its settings, an unknown /p name falls back with its message; an alias "
+          "typed runs its command")
+{
+    // Each start has user data of its own; the profile file of the first is
+    // what the second start names.
+    Folders first, second, third;
+    QString profileFile;
+    {
+        CommandSession s(first, {}, {}, true);
+        CHECK(Value(s, QStringLiteral("CPROFILE")) == QStringLiteral("<<unnamed profile>>"));
+        // A host variable kept in the profile and one that the profile's
+        // drafting preferences hold.
+        s.run(QStringLiteral("SAVETIME;17;"));
+        s.run(QStringLiteral("ANNOAUTOSCALE;-2;"));
+        // "L" is the shipped alias of LINE.
+        s.run(QStringLiteral("L;0,0;30,40;;"));
+        s.run(QStringLiteral("(cdr (assoc 0 (entget (entlast))))"));
+        CHECK(s.lastHistory().contains(QStringLiteral("\"LINE\"")));
+        s.velmc->signal(SIGTERM);
+        CHECK(s.velmc->finish() == 0);
+        for (QDirIterator it(first.appData(QStringLiteral("a")) + QStringLiteral("/Profiles"),
+                             {QStringLiteral("profile.xml")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            profileFile = it.next();
+    }
+    REQUIRE_FALSE(profileFile.isEmpty());
+    const QString office = first.path(QStringLiteral("Office.xml"));
+    REQUIRE(QFile::copy(profileFile, office));
+
+    {
+        CommandSession s(second, {QStringLiteral("/p"), office}, {}, true);
+        CHECK(Value(s, QStringLiteral("CPROFILE")) == QStringLiteral("Office"));
+        CHECK(Value(s, QStringLiteral("SAVETIME"), false) == QStringLiteral("17"));
+        CHECK(Value(s, QStringLiteral("ANNOAUTOSCALE"), false) == QStringLiteral("-2"));
+        s.velmc->signal(SIGTERM);
+        CHECK(s.velmc->finish() == 0);
+    }
+    CHECK(QFileInfo::exists(second.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/Office/profile.xml")));
+
+    {
+        CommandSession s(third, {QStringLiteral("/p"), QStringLiteral("Nobody")}, {}, true);
+        CHECK(s.velmc->log().contains(
+            QStringLiteral("Nobody profile could not be found. The default profile will be used instead.")));
+        CHECK(Value(s, QStringLiteral("CPROFILE")) == QStringLiteral("<<unnamed profile>>"));
+        s.velmc->signal(SIGTERM);
+        CHECK(s.velmc->finish() == 0);
+    }
+}
+
+TEST_CASE("an add-in that its installer entered in the user's registry to load with each drawing loads at the start; "
+          "its command runs")
+{
+    Folders folders;
+    // The trusted program files with the sample add-in.
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString sample = programs + QStringLiteral("/KrSampleAddin.so");
+    REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), sample));
+    const QString machine = folders.path(QStringLiteral("machine.ini"));
+    const QString user = folders.path(QStringLiteral("user.ini"));
+    KrWin::SetRegistryFiles(machine, user);
+    {
+        // The key of the program's maker and name.
+        const KrWin::RegistryKey key(KrWin::RegistryRoot::CurrentUser,
+                                     QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\SampleTools"));
+        CHECK(key.setValue(QStringLiteral("LOADER"), sample));
+        CHECK(key.setValue(QStringLiteral("LOADCTRLS"), 2)); // with each drawing
+        CHECK(key.setValue(QStringLiteral("DESCRIPTION"), QStringLiteral("The sample add-in")));
+    }
+    KrWin::SetRegistryFiles(QString(), QString());
+
+    CommandSession s(folders, {},
+                     {{QStringLiteral("PROGRAMFILES"), programs},
+                      {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                      {QStringLiteral("KR_REGISTRY_USER"), user}},
+                     true);
+    s.run(QStringLiteral("KRSAMPLEKRX"));
+    INFO("history:\n" << s.history().toStdString());
+    CHECK(s.lastHistory().contains(QStringLiteral("Hello from the sample add-in")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
