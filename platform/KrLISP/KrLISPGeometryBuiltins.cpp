@@ -5,6 +5,8 @@
 // search and alerts. Points are lists of two or three reals; nil where the
 // C interface has no answer.
 #include "KrLISPEngineImpl.h"
+#include "KrSystemServices.h"
+#include "KrUI.h"
 #include <string>
 #include <vector>
 
@@ -396,15 +398,28 @@ Value fVports(Engine& engine, const Value*, int, void*)
     return viewports.take();
 }
 
-// (menucmd "I=name"): shows the image menu of that name; T when shown. Only
-// image menus are reached this way; any other text gives nil.
+// (menucmd text): one menu command of the UI manager's menu-command
+// language ("P1=-", "P2.3=~", "G<group>.<id>=!.", "P0=*", "I=<group>.<name>",
+// "I=*", "M=$(...)"). A query ("P2.3=?", "P2.3=#?") gives its answer and
+// "M=" the DIESEL value, as text (nil when there is none); a change gives
+// nil, its effect shows in the menus. "I=name" without a group shows the
+// image menu of that name that any loaded group holds (T when shown).
 Value fMenucmd(Engine& engine, const Value* a, int, void*)
 {
     CKrAPI2* api = apiOf(engine, "MENUCMD");
     const QString text = stringArg(a[0]);
-    if (!text.startsWith(QLatin1String("I="), Qt::CaseInsensitive))
+    if (text.startsWith(QLatin1String("I="), Qt::CaseInsensitive) && !text.contains(QLatin1Char('.')) &&
+        text.mid(2).trimmed() != QLatin1String("*"))
+        return engine.boolean(api->ShowImageMenuW(wide(text.mid(2)).c_str()) == 5100);
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui || text.isEmpty())
         return Value();
-    return engine.boolean(api->ShowImageMenuW(wide(text.mid(2)).c_str()) == 5100);
+    CKrString answer;
+    const bool asks = text.endsWith(QLatin1Char('?')) || text.startsWith(QLatin1Char('M'));
+    if (ui->MenuCommand(CKrString(text), answer) != 5100 || !asks)
+        return Value();
+    return makeString(QString(answer));
 }
 
 // (kr-drag-mode [mode [point1 [point2]]]): sets the drag mode of point
