@@ -896,6 +896,29 @@ QRect screenWaitForText(const QRect& area, const QString& text, bool shown = tru
         kLimitMs, 300);
     return found;
 }
+// Looks at the top left of the area above the drawing until the application
+// button shows: the program's icon, a blue field (0x1f5fa8) around a white
+// letter; its box, null when it never showed.
+QRect screenWaitForApplicationButton(const QRect& above)
+{
+    QRect button;
+    WaitFor(
+        [&] {
+            const QImage screen = screenShot();
+            QRect box;
+            int count = 0;
+            for (int y = 0; y < qMin(above.height(), 60); ++y)
+                for (int x = 0; x < above.width() / 2; ++x)
+                    if (screen.pixel(x, y) == qRgb(0x1f, 0x5f, 0xa8)) {
+                        box |= QRect(x, y, 1, 1);
+                        ++count;
+                    }
+            button = count > 200 ? box : QRect();
+            return !button.isNull();
+        },
+        kLimitMs, 300);
+    return button;
+}
 } // namespace
 
 namespace {
@@ -1061,24 +1084,8 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
     const auto waitForText = [&](const QString& text, bool shown = true) {
         return screenWaitForText(topRow, text, shown);
     };
-    // The application button shows the program's 32-pixel icon (its blue
-    // field, 0x1f5fa8, around a white letter) and no text.
-    QRect button;
-    WaitFor(
-        [&] {
-            const QImage screen = screenShot();
-            QRect box;
-            int count = 0;
-            for (int y = 0; y < qMin(above.height(), 60); ++y)
-                for (int x = 0; x < above.width() / 2; ++x)
-                    if (screen.pixel(x, y) == qRgb(0x1f, 0x5f, 0xa8)) {
-                        box |= QRect(x, y, 1, 1);
-                        ++count;
-                    }
-            button = count > 200 ? box : QRect();
-            return !button.isNull();
-        },
-        kLimitMs, 300);
+    // The application button shows the program's 32-pixel icon and no text.
+    const QRect button = screenWaitForApplicationButton(above);
     REQUIRE_MESSAGE(!button.isNull(), velmc.report());
     CHECK(button.width() == 32);
     CHECK(button.height() == 32);
@@ -1102,6 +1109,46 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
         kLimitMs, 300);
     CHECK_MESSAGE(!exitEntry.isNull(), ("the application menu's Exit entry never showed\n" + velmc.report()));
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "ribbon states: with every drawing closed the application button stays and opens "
+                              "its menu, and the Home tab's New makes a drawing" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("only.dxf"), kRedLine);
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const QRect above(0, 0, shown.screen.width(), shown.area.top());
+    REQUIRE(above.height() > 60);
+
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("CLOSE"));
+    REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("only.dxf")); }, kLimitMs,
+                    200));
+
+    // No drawing: the application button is still there, and its menu
+    // opens (its Exit button in the bottom row).
+    const QRect button = screenWaitForApplicationButton(above);
+    REQUIRE_MESSAGE(!button.isNull(), ("no application button without a drawing\n" + velmc.report()));
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(button.center().x()),
+                           QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    const QRect menu(0, button.bottom(), shown.area.width(), shown.area.top() + 460 - button.bottom());
+    CHECK_MESSAGE(!screenWaitForText(menu, QStringLiteral("Exit")).isNull(),
+                  ("the application menu's Exit entry never showed\n" + velmc.report()));
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK(screenWaitForText(menu, QStringLiteral("Exit"), false).isNull());
+
+    // The Home tab's New button, under the tab row, makes a drawing.
+    const QRect pages(0, button.bottom(), above.width(), above.height() - button.bottom());
+    const QRect newButton = screenWaitForText(pages, QStringLiteral("New"));
+    REQUIRE_MESSAGE(!newButton.isNull(), velmc.report());
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(newButton.center().x()),
+                           QString::number(newButton.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    CHECK_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("Drawing")); },
+                          kLimitMs, 200),
+                  ("the ribbon's New made no drawing\n" + velmc.report()));
 }
 
 // What a user sees of the program's feedback: the command window's lines,

@@ -144,6 +144,9 @@ void CKrRibbonBarImpl::AddSystemMenuEntries(QMenu* menu, CKrUIRibbonSystemMenuIt
             action->setStatusTip(description);
             action->setToolTip(description.section(QLatin1Char(':'), 0, 0));
             action->setObjectName(sub->GetUID());
+            // Without a drawing only what runs without one can be chosen.
+            CKrUI* ui = ribbonUI();
+            action->setEnabled(!(ui && ui->IsInNoDocumentState()) || !definition->RequiresDocument());
             AddActionMacro(action, definition);
             if (!atBottom)
                 menu->addAction(action);

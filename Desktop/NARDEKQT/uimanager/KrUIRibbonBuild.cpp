@@ -18,10 +18,12 @@
 #include "KrCommandWindow.h"
 #include "KrUIRibbonTabsImpl.h"
 #include <QAction>
+#include <algorithm>
 #include <QToolButton>
 #include <QApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QThread>
 #include <set>
 
@@ -108,6 +110,54 @@ QString ribbonPageName(CKrUIRibbonTab* tab)
 {
     return KrUIRibbonPageName(tab);
 }
+
+// The controls of the pages held disabled while no drawing is open.
+std::vector<QPointer<QWidget>>& heldDrawingControls()
+{
+    static std::vector<QPointer<QWidget>> held;
+    return held;
+}
+
+bool runsWithoutDrawing(QWidget* widget)
+{
+    auto* button = dynamic_cast<CKrRibbonCommandButton*>(widget);
+    CKrUIItemDefinition* definition = button ? button->GetDefinition() : nullptr;
+    return definition && !definition->RequiresDocument();
+}
+
+// Disables what under the widget needs a drawing; a widget holding a
+// control that runs without one stays enabled, its other children are
+// disabled one by one.
+void holdDrawingControlsUnder(QWidget* parent)
+{
+    for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || runsWithoutDrawing(child))
+            continue;
+        const QList<QWidget*> below = child->findChildren<QWidget*>();
+        if (std::any_of(below.begin(), below.end(), runsWithoutDrawing)) {
+            holdDrawingControlsUnder(child);
+        } else if (child->isEnabled()) {
+            child->setEnabled(false);
+            heldDrawingControls().emplace_back(child);
+        }
+    }
+}
+
+// Without a drawing the pages stay open for the commands that run without
+// one (New, Open, Help...) and every other control of theirs is disabled;
+// with a drawing those controls come back.
+void holdDrawingControls(CKrRibbonBar* bar, bool hold)
+{
+    for (const QPointer<QWidget>& widget : heldDrawingControls())
+        if (widget)
+            widget->setEnabled(true);
+    heldDrawingControls().clear();
+    if (!hold)
+        return;
+    for (int i = 0; i < bar->GetTabCount(); ++i)
+        if (auto* page = dynamic_cast<QWidget*>(bar->GetTab(i)))
+            holdDrawingControlsUnder(page);
+}
 } // namespace
 
 QString KrUIRibbonPageName(CKrUIRibbonTab* tab)
@@ -140,7 +190,14 @@ CKrUIRibbonQuickAccessBar* CKrUIImpl::GetRibbonQuickAccessBar()
 CKrUIRibbonSystemMenuItem* CKrUIImpl::GetRibbonSystemMenu()
 {
     CKrUIWorkspace* workspace = GetWorkspaceInForce();
-    return workspace ? workspace->GetSystemMenu() : nullptr;
+    CKrUIRibbonSystemMenuItem* menu = workspace ? workspace->GetSystemMenu() : nullptr;
+    // The start-up menu names no application menu of its own: without a
+    // drawing the ribbon keeps the current workspace's (its entries that
+    // need a drawing are disabled).
+    const bool empty = !menu || !menu->GetItems() || menu->GetItems()->GetCount() == 0;
+    if (empty && workspace != m_currentWorkspace && m_currentWorkspace)
+        return m_currentWorkspace->GetSystemMenu();
+    return menu;
 }
 
 void CKrUIImpl::UpdateRibbon()
@@ -168,7 +225,7 @@ void CKrUIImpl::RebuildRibbon()
     // pages' enabled states.
     if (!bar->IsRebuildPending()) {
         bar->CleanUp();
-        bar->StorePageStates(m_documentState == 0);
+        holdDrawingControls(bar, m_documentState == 0);
         bar->SetupSystemButton(GetRibbonSystemMenu());
         bar->CreateWorkspaceControls(GetRibbonQuickAccessBar());
         bar->BuildQuickAccessBar(true);
