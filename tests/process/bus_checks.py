@@ -291,7 +291,7 @@ def reach(dest, plot_file):
     say("PROFILE", hr, str(profile))
     groups = str(client.get(APP, "MenuGroups")[2])
     hr, _, count = client.get(groups, "Count")
-    first = str(client.get(groups, "Item", [i4(0)])[2])
+    first = str(client.invoke(groups, "Item", GET | METHOD, [i4(0)])[1][1])
     menus = str(client.get(first, "Menus")[2])
     toolbars = str(client.get(first, "Toolbars")[2])
     say("MENUS", hr, int(count), str(client.get(first, "Name")[2]), int(client.get(menus, "Count")[2]),
