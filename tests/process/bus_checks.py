@@ -24,6 +24,20 @@ members found by name (GetIDsOfNames).
       velmc /Embedding, adds a drawing and runs the script's steps
       ("hide": Visible False, "draw": a LINE by SendCommand), then ends,
       closing its connection. Prints "READY <hr>" and "DONE".
+  bus_checks.py reach <bus name> <plot file>
+      Walks the objects a client reaches from the application: sets
+      preferences of the Display, Open-and-save, Drafting, Selection and
+      User tabs and reads the variable each one keeps through the active
+      drawing's GetVariable ("PREF <tab>.<name> <hr> <variable's value>");
+      reads the Files tab's support path and the Profiles tab's active
+      profile ("FILES <hr> <path>", "PROFILE <hr> <name>"); the menu
+      groups' count, the first group's name and its menus' and toolbars'
+      counts ("MENUS <hr> <groups> <name> <menus> <toolbars>"); the state
+      object's IsQuiescent ("STATE <hr> <value>"); the utility's IsURL of a
+      web address and of a file name ("URL <hr> <value> <hr> <value>");
+      the layer state manager and the security parameters made through
+      GetInterfaceObject ("MADE <name> <hr>"); and the drawing plotted to
+      the file by its Plot object's PlotToFile ("PLOT <hr> <value>").
 """
 import sys
 
@@ -255,6 +269,49 @@ def embed(dest, script):
     return 0
 
 
+def reach(dest, plot_file):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    preferences = str(client.get(APP, "Preferences")[2])
+    rows = [("Display", "CursorSize", 20, "CURSORSIZE"),
+            ("OpenSave", "AutoSaveInterval", 7, "SAVETIME"),
+            ("Drafting", "DynaSnapApertureSize", 12, "APERTURE"),
+            ("Selection", "PickBoxSize", 9, "PICKBOX"),
+            ("User", "KeyboardPriority", 2, "OSNAPCOORD")]
+    for tab, name, value, variable in rows:
+        path = str(client.get(preferences, tab)[2])
+        hr = client.invoke(path, name, PUT, [i4(value)])[0]
+        read = client.call(document, "GetVariable", [bstr(variable)])[1][1]
+        say("PREF", "%s.%s" % (tab, name), int(hr), int(read))
+    files = str(client.get(preferences, "Files")[2])
+    hr, _, support = client.get(files, "SupportPath")
+    say("FILES", hr, str(support))
+    profiles = str(client.get(preferences, "Profiles")[2])
+    hr, _, profile = client.get(profiles, "ActiveProfile")
+    say("PROFILE", hr, str(profile))
+    groups = str(client.get(APP, "MenuGroups")[2])
+    hr, _, count = client.get(groups, "Count")
+    first = str(client.invoke(groups, "Item", GET | METHOD, [i4(0)])[1][1])
+    menus = str(client.get(first, "Menus")[2])
+    toolbars = str(client.get(first, "Toolbars")[2])
+    say("MENUS", hr, int(count), str(client.get(first, "Name")[2]), int(client.get(menus, "Count")[2]),
+        int(client.get(toolbars, "Count")[2]))
+    state = str(client.call(APP, "GetAcadState")[1][1])
+    hr, _, quiet = client.get(state, "IsQuiescent")
+    say("STATE", hr, bool(quiet))
+    utility = str(client.get(document, "Utility")[2])
+    web = client.call(utility, "IsURL", [bstr("https://example.org/site.dxf")])[0:2]
+    local = client.call(utility, "IsURL", [bstr("/tmp/site.dxf")])[0:2]
+    say("URL", int(web[0]), bool(web[1][1]), int(local[0]), bool(local[1][1]))
+    for name in ("ZOLT_AC_X.AcadLayerStateManager", "ZOLT_AC_X.AcadSecurityParams"):
+        hr, made = client.call(APP, "GetInterfaceObject", [bstr(name)])[0:2]
+        say("MADE", name, int(hr), str(made[1]).startswith("/org/velm/velmc/"))
+    plot = str(client.get(document, "Plot")[2])
+    hr, (vt, value) = client.call(plot, "PlotToFile", [bstr(plot_file)])[0:2]
+    say("PLOT", int(hr), bool(value))
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "values":
         return values(argv[2], argv[3])
@@ -264,6 +321,8 @@ def main(argv):
         return reclose(argv[2])
     if len(argv) >= 4 and argv[1] == "embed":
         return embed(argv[2], argv[3])
+    if len(argv) >= 4 and argv[1] == "reach":
+        return reach(argv[2], argv[3])
     print(__doc__, file=sys.stderr)
     return 2
 

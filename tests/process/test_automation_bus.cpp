@@ -3,6 +3,7 @@
 // each case under a private bus of its own (dbus-run-session).
 #include "KrProcessTestKit.h"
 #include "KrWinRegistry.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
@@ -783,5 +784,49 @@ TEST_CASE("bus: a program started for embedding ends when its client leaves, wha
             CHECK_FALSE(gone(velmc.pid()));
         }
     }
+}
+// What a client reaches from the application by member names: each
+// preference tab's property changes the variable it keeps, the menu groups,
+// the state object, the utility's URL test, the objects made by class name,
+// and the plot object's file.
+TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the state object, IsURL, the layer state "
+          "manager, the security parameters and PlotToFile, each with its effect")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    Velmc velmc(folders, QStringLiteral("a"), {}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString plotted = folders.path(QStringLiteral("plotted.pdf"));
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("reach"), instanceName(velmc.pid()), plotted});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    // A tab's property written, then its variable read through the drawing.
+    CHECK(linesOf(r, QStringLiteral("PREF")) == QStringList{QStringLiteral("Display.CursorSize 0 20"),
+                                                            QStringLiteral("OpenSave.AutoSaveInterval 0 7"),
+                                                            QStringLiteral("Drafting.DynaSnapApertureSize 0 12"),
+                                                            QStringLiteral("Selection.PickBoxSize 0 9"),
+                                                            QStringLiteral("User.KeyboardPriority 0 2")});
+    const QString support = linesOf(r, QStringLiteral("FILES")).value(0);
+    CHECK(support.startsWith(QStringLiteral("0 ")));
+    CHECK(support.contains(QDir(folders.appData(QStringLiteral("a"))).filePath(QStringLiteral("Support"))));
+    CHECK(linesOf(r, QStringLiteral("PROFILE")) == QStringList{QStringLiteral("0 <<unnamed profile>>")});
+    // The shipped customization is one group, MAIN, with menus and toolbars.
+    const QStringList menus = linesOf(r, QStringLiteral("MENUS")).value(0).split(QLatin1Char(' '));
+    REQUIRE(menus.size() == 5);
+    CHECK(menus.mid(0, 3) == QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("MAIN")});
+    CHECK(menus.at(3).toInt() > 0);
+    CHECK(menus.at(4).toInt() > 0);
+    CHECK(linesOf(r, QStringLiteral("STATE")) == QStringList{QStringLiteral("0 True")});
+    CHECK(linesOf(r, QStringLiteral("URL")) == QStringList{QStringLiteral("0 True 0 False")});
+    CHECK(linesOf(r, QStringLiteral("MADE")) == QStringList{QStringLiteral("ZOLT_AC_X.AcadLayerStateManager 0 True"),
+                                                            QStringLiteral("ZOLT_AC_X.AcadSecurityParams 0 True")});
+    CHECK(linesOf(r, QStringLiteral("PLOT")) == QStringList{QStringLiteral("0 True")});
+    QFile pdf(plotted);
+    REQUIRE(pdf.open(QIODevice::ReadOnly));
+    CHECK(pdf.read(5) == "%PDF-");
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
 }
 } // namespace automation_bus_process_tests
