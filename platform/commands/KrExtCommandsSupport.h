@@ -146,7 +146,7 @@ void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
 // LINE, CIRCLE, ERASE, MOVE and COPY (KrExtDrawCommands.cpp).
 void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
-// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
+// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE and MASSPROP
 // (KrExtSolidCommands.cpp).
 void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).

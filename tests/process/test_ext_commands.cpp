@@ -751,7 +751,7 @@ TEST_CASE("a closed polyline extruded and sliced by a plane: both parts, or the 
 }
 
 TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectangle revolved, a circle swept along "
-          "a line, two circles lofted, and the region SECTION cuts from a box, measured by MASSPROP; and each survives "
+          "a line, and two circles lofted, measured by MASSPROP; and each survives "
           "a save and an open")
 {
     ExtSession s;
@@ -759,7 +759,7 @@ TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectan
     struct Row
     {
         QString script;
-        double measure; // the volume of the solid made, or the area of the region
+        double measure; // the volume of the solid made
         size_t measured; // how many entities MASSPROP measures afterwards
     };
     const QString rectangle =
@@ -773,8 +773,6 @@ TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectan
         // The path is carried to the circle.
         {QStringLiteral("CIRCLE;0,0;1;LINE;5,5,0;5,5,10;;SWEEP;W;-2,-2;2,2;;L;;"), 10.0 * kExtPi, 1},
         {QStringLiteral("CIRCLE;0,0,0;2;CIRCLE;0,0,6;2;LOFT;ALL;;"), 24.0 * kExtPi, 1},
-        // The box 2 by 3 by 4 cut half way up: a rectangle 2 by 3 beside it.
-        {QStringLiteral("BOX;0,0;2,3;4;SECTION;L;;XY;0,0,2;"), 6.0, 2},
     };
     int index = 0;
     for (const Row& row : rows) {
