@@ -60,7 +60,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     const QStringList expected{"NEW",   "SMARTNEW", "REPLACENEW", "RNEW", "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN", "DISPLAYQUALITY",
                                "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
-                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "ERASE", "MOVE", "COPY", "SHEET_CONTROL",
+                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "ERASE", "MOVE", "COPY", "BOX", "CYLINDER", "EXTRUDE",
+                               "REVOLVE", "SWEEP", "LOFT", "SLICE", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD"};
     CHECK(KrExtCommandNames() == expected);
