@@ -28,7 +28,7 @@ CKrString CKrResourcesImpl::appManufacturer() const { return CKrString(kManufact
 CKrString CKrResourcesImpl::appUrl() const { return CKrString(kUrl); }
 bool CKrResourcesImpl::appDarkStyleSupported() const { return true; }
 bool CKrResourcesImpl::featureCloudStorage() const { return false; }
-bool CKrResourcesImpl::apiWvAPI() const { return false; }
+bool CKrResourcesImpl::apiWvAPI() const { return true; }
 CKrString CKrResourcesImpl::pelvorStorageEndpoint() const { return CKrString(kPelvorStorageEndpoint); }
 CKrString CKrResourcesImpl::legacyFormatExtension() const { return CKrString(kLegacyFormatExtension); }
 

@@ -41,6 +41,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddSelectCommands(commands);
     AddAnnotationCommands(commands);
     AddDrawCommands(commands);
+    AddSolidCommands(commands);
     AddLayoutCommands(commands);
     AddBlockCommands(commands);
     AddActionCommands(commands);

@@ -1,5 +1,6 @@
 #include "KrExtCommands.h"
 #include "KrActiveDocument.h"
+#include "KrDrawingQueries.h"
 #include "KrExtCommandsSupport.h"
 #include "KrHostAppServices.h"
 #include "KrExpressionParser.h"
@@ -8,6 +9,8 @@
 #include "KrSelectionUserIO.h"
 #include "KrViSelectionSet.h"
 #include "KrUserIO.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
 #include "OdDxfCode.h"
 #include <QFileInfo>
 
@@ -357,6 +360,25 @@ bool IsChanged(CKrDocument* document)
 QString ShownName(CKrDocument* document)
 {
     return QFileInfo(QString(document->GetFileName())).fileName();
+}
+
+OdSmartPtr<OdDbBlockTableRecord> WorkingSpace(const Run& run)
+{
+    const OdDbDatabasePtr database = run.document->GetDatabase();
+    OdDbObjectPtr object;
+    if (!database || KrGetActiveBlockId(database.get()).openObject(object, OdDb::kForWrite) != eOk)
+        throw OdError(eNotApplicable, OdString("The drawing has no space to draw in"));
+    OdSmartPtr<OdDbBlockTableRecord> space(OdDbBlockTableRecord::cast(object.get()));
+    if (!space)
+        throw OdError(eNotApplicable, OdString("The drawing has no space to draw in"));
+    return space;
+}
+
+OdDbObjectId AddEntity(const Run& run, OdDbEntity* entity)
+{
+    const OdSmartPtr<OdDbBlockTableRecord> space = WorkingSpace(run);
+    entity->setDatabaseDefaults(space->database());
+    return space->appendEntity(entity);
 }
 
 const OdString Command::groupName() const

@@ -8,12 +8,14 @@
 #include "KrSystemServices.h"
 #include "OdEdCommandStack.h"
 #include "OdError.h"
+#include "OdSmartPtr.h"
 #include <QCoreApplication>
 #include <QStringList>
 
 class CKrEdInputTracker;
 class OdGsView;
 class OdDbBlockTableRecord;
+class OdDbEntity;
 
 namespace KrExt {
 
@@ -130,6 +132,13 @@ bool IsChanged(CKrDocument* document);
 // The name of the document's drawing as users see it (no folder).
 QString ShownName(CKrDocument* document);
 
+// The space the drawing of the command works in: model space, or the
+// sheet's block, open for write; an OdError when there is none.
+OdSmartPtr<OdDbBlockTableRecord> WorkingSpace(const Run& run);
+// Adds the entity to the working space with the drawing's current
+// properties; its id.
+OdDbObjectId AddEntity(const Run& run, OdDbEntity* entity);
+
 // The module's commands by area; each adds its commands to the list.
 void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
@@ -142,6 +151,9 @@ void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
 // and the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
 // (WBLOCK, -WBLOCK) (KrExtBlockCommands.cpp).
 void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
+// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE and MASSPROP
+// (KrExtSolidCommands.cpp).
+void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).
 void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 // After undo and redo: when the drawing's current layout is no longer the

@@ -20,34 +20,12 @@ using namespace KrExt;
 
 namespace {
 
-// The space the drawing works in: model space, or the sheet's block.
-OdSmartPtr<OdDbBlockTableRecord> workingSpace(const Run& run)
-{
-    const OdDbDatabasePtr database = run.document->GetDatabase();
-    OdDbObjectPtr object;
-    if (!database || KrGetActiveBlockId(database.get()).openObject(object, OdDb::kForWrite) != eOk)
-        throw OdError(eNotApplicable, OdString("The drawing has no space to draw in"));
-    OdSmartPtr<OdDbBlockTableRecord> space(OdDbBlockTableRecord::cast(object.get()));
-    if (!space)
-        throw OdError(eNotApplicable, OdString("The drawing has no space to draw in"));
-    return space;
-}
-
-// Adds the entity to the working space with the drawing's current
-// properties; its id.
-OdDbObjectId addEntity(const Run& run, OdDbEntity* entity)
-{
-    const OdSmartPtr<OdDbBlockTableRecord> space = workingSpace(run);
-    entity->setDatabaseDefaults(space->database());
-    return space->appendEntity(entity);
-}
-
 OdDbObjectId addLine(const Run& run, const OdGePoint3d& from, const OdGePoint3d& to)
 {
     OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
     line->setStartPoint(from);
     line->setEndPoint(to);
-    const OdDbObjectId id = addEntity(run, line.get());
+    const OdDbObjectId id = AddEntity(run, line.get());
     run.document->Redraw();
     return id;
 }
@@ -120,7 +98,7 @@ void addCircle(const Run& run, const OdGePoint3d& center, double radius)
     OdSmartPtr<OdDbCircle> circle = OdRxObjectImpl<OdDbCircle>::createObject();
     circle->setCenter(center);
     circle->setRadius(radius);
-    addEntity(run, circle.get());
+    AddEntity(run, circle.get());
     // The next circle offers this radius.
     const OdDbDatabasePtr database = run.document->GetDatabase();
     try {
@@ -262,7 +240,7 @@ void moveOrCopy(const Run& run, bool move)
     OdArray<OdDbObjectId> entities;
     for (const OdDbObjectId& id : ids)
         entities.push_back(id);
-    const OdSmartPtr<OdDbBlockTableRecord> space = move ? OdSmartPtr<OdDbBlockTableRecord>() : workingSpace(run);
+    const OdSmartPtr<OdDbBlockTableRecord> space = move ? OdSmartPtr<OdDbBlockTableRecord>() : WorkingSpace(run);
     const int left = DropEntitiesOrRefuse(run, database.get(), database.get(), space.get(), entities, displacement, move);
     if (left < 0)
         return;

@@ -34,6 +34,7 @@
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Plane.hxx>
@@ -58,6 +59,9 @@
 #include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Sphere.hxx>
 #include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
@@ -414,6 +418,83 @@ bool profileFrame(const TopoDS_Shape& profile, gp_Pnt& centre, gp_Dir& normal, b
     return true;
 }
 
+// Whether the angle lies in [first, last], turns of 2 pi apart alike.
+bool angleWithin(double angle, double first, double last)
+{
+    const double turn = 2.0 * M_PI;
+    if (last - first >= turn - 1e-9)
+        return true;
+    double a = std::fmod(angle - first, turn);
+    if (a < 0.0)
+        a += turn;
+    return a <= last - first + 1e-9;
+}
+
+// The outline lines of a face of a cylinder or cone seen along `eye`, and
+// the outline circle of a whole sphere.
+void silhouettesOf(const TopoDS_Face& face, const gp_Dir& eye, OdArray<OdModelerEdge>& edges)
+{
+    // The face's surface where the face lies (its location applied).
+    const GeomAdaptor_Surface surface(BRep_Tool::Surface(face));
+    double uMin, uMax, vMin, vMax;
+    BRepTools::UVBounds(face, uMin, uMax, vMin, vMax);
+    // Along the generators u: the points of the face at the first and
+    // last v, from the surface itself.
+    const auto generator = [&](double u) {
+        if (angleWithin(u, uMin, uMax)) {
+            gp_Pnt from, to;
+            surface.D0(u, vMin, from);
+            surface.D0(u, vMax, to);
+            if (from.Distance(to) > 1e-9)
+                edges.push_back(OdModelerEdge::line(toPoint(from), toPoint(to)));
+        }
+    };
+    // The u where the surface's normal is square to the eye: cos(u) a +
+    // sin(u) b = c, for the eye's parts a, b along the axes' X and Y.
+    const auto turning = [&](const gp_Ax3& axes, double c) {
+        const double a = eye.XYZ().Dot(axes.XDirection().XYZ()), b = eye.XYZ().Dot(axes.YDirection().XYZ());
+        const double rho = std::hypot(a, b);
+        if (rho < 1e-9 || std::abs(c) > rho)
+            return;
+        const double phi = std::atan2(b, a), spread = std::acos(std::max(-1.0, std::min(1.0, c / rho)));
+        generator(phi + spread);
+        if (spread > 1e-9)
+            generator(phi - spread);
+    };
+    switch (surface.GetType()) {
+    case GeomAbs_Cylinder:
+        turning(surface.Cylinder().Position(), 0.0);
+        break;
+    case GeomAbs_SurfaceOfExtrusion: {
+        // A circle pulled square to its plane is a cylinder.
+        const Handle(Adaptor3d_Curve) basis = surface.BasisCurve();
+        if (basis->GetType() == GeomAbs_Circle) {
+            const gp_Ax2 axes = basis->Circle().Position();
+            if (axes.Direction().IsParallel(surface.Direction(), 1e-9))
+                turning(gp_Ax3(axes), 0.0);
+        }
+        break;
+    }
+    case GeomAbs_Cone: {
+        const gp_Cone cone = surface.Cone();
+        const double c = std::tan(cone.SemiAngle()) * eye.XYZ().Dot(cone.Position().Direction().XYZ());
+        turning(cone.Position(), c);
+        break;
+    }
+    case GeomAbs_Sphere:
+        if (uMax - uMin >= 2.0 * M_PI - 1e-9 && vMax - vMin >= M_PI - 1e-9) {
+            const gp_Sphere sphere = surface.Sphere();
+            const gp_Ax2 plane(sphere.Location(), eye);
+            edges.push_back(OdModelerEdge::arc(toPoint(sphere.Location()), toVector(eye.XYZ()),
+                                               toVector(plane.XDirection().XYZ()), sphere.Radius(), 0.0,
+                                               2.0 * M_PI));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 class Body : public OdModelerGeometry
 {
 public:
@@ -524,6 +605,18 @@ public:
                 if (!BRep_Tool::Degenerated(edge))
                     edges.push_back(edgeFrom(edge));
             }
+            return eOk;
+        });
+    }
+    OdResult getSilhouettes(const OdGeVector3d& viewDirection, OdArray<OdModelerEdge>& edges) const override
+    {
+        edges.clear();
+        if (viewDirection.isZeroLength(1e-12))
+            return eInvalidInput;
+        return guarded([&] {
+            const gp_Dir eye(viewDirection.x, viewDirection.y, viewDirection.z);
+            for (TopExp_Explorer it(m_shape, TopAbs_FACE); it.More(); it.Next())
+                silhouettesOf(TopoDS::Face(it.Current()), eye, edges);
             return eOk;
         });
     }

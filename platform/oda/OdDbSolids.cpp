@@ -253,11 +253,11 @@ OdResult OdDbModelerEntity::transformBy(const OdGeMatrix3d& matrix)
     return status;
 }
 
-bool OdDbModelerEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const
+namespace kr_kit_body_draw {
+
+// The edges as polylines (curves by 64 steps).
+void drawEdges(OdGiGeometry& geometry, const OdArray<OdModelerEdge>& edges)
 {
-    OdArray<OdModelerEdge> edges;
-    if (!m_body || m_body->getEdges(edges) != eOk)
-        return true;
     for (const OdModelerEdge& edge : edges) {
         OdGePoint3d points[65];
         int n = 2;
@@ -274,9 +274,27 @@ bool OdDbModelerEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const
             for (int i = 0; i < n; ++i)
                 points[i] = edge.pointAt(edge.startAngle + (edge.endAngle - edge.startAngle) * i / (n - 1));
         }
-        worldDraw->geometry().polyline(OdUInt32(n), points);
+        geometry.polyline(OdUInt32(n), points);
     }
-    return true;
+}
+
+} // namespace kr_kit_body_draw
+
+bool OdDbModelerEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const
+{
+    OdArray<OdModelerEdge> edges;
+    if (!m_body || m_body->getEdges(edges) != eOk)
+        return true;
+    kr_kit_body_draw::drawEdges(worldDraw->geometry(), edges);
+    // Curved faces show an outline that depends on the view.
+    return m_body->kind() != OdModelerGeometry::kSolid && m_body->kind() != OdModelerGeometry::kSurface;
+}
+
+void OdDbModelerEntity::subViewportDraw(OdGiViewportDraw* viewportDraw) const
+{
+    OdArray<OdModelerEdge> outline;
+    if (m_body && m_body->getSilhouettes(viewportDraw->viewport().viewDir(), outline) == eOk)
+        kr_kit_body_draw::drawEdges(viewportDraw->geometry(), outline);
 }
 
 namespace kr_kit_body_text {

@@ -142,8 +142,11 @@ class OdDbModelerEntity : public OdDbEntity
     // others and without a body.
     OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
-    // Draws the body's edges.
+    // Draws the body's edges; a solid or surface then asks for the
+    // viewport draw, which adds the outline its curved faces show in the
+    // viewport's direction.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
 
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;

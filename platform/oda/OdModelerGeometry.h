@@ -90,6 +90,15 @@ class OdModelerGeometry : public OdRxObject
     // Its edges, each once: lines, arcs and ellipses as such, any other
     // curve as its NURBS form.
     virtual OdResult getEdges(OdArray<OdModelerEdge>& edges) const = 0;
+    // The outline its curved faces show when seen along the direction (a
+    // parallel view): the lines of its cylinders and cones where their
+    // surface turns away from the eye, and the outline circle of a whole
+    // sphere. Edges are not repeated; faces of other kinds add nothing.
+    virtual OdResult getSilhouettes(const OdGeVector3d& /*viewDirection*/, OdArray<OdModelerEdge>& edges) const
+    {
+        edges.clear();
+        return eNotImplemented;
+    }
     // The number of its faces and solids.
     virtual int numFaces() const = 0;
     virtual int numSolids() const = 0;

@@ -11,7 +11,11 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QRegularExpression>
+#include <cmath>
+#include <cmath>
 #include <doctest/doctest.h>
+#include <vector>
+#include <vector>
 
 using namespace KrProcessTest;
 
@@ -827,4 +831,113 @@ TEST_CASE("UNDELETE brings back what the last erasing command removed: ERASE, th
                     output.toStdString());
     CHECK(output.split(QLatin1Char('\n')).contains(QStringLiteral("Bolt at 5,0: ") + line));
     CHECK(extGeometry({exported}).value(0) == line);
+}
+
+
+namespace {
+// The volumes (solids) and areas (regions) that MASSPROP tells of every
+// entity of the drawing, in the drawing's order.
+std::vector<double> extMeasures(ExtSession& s)
+{
+    s.run(QStringLiteral("MASSPROP;ALL;;"));
+    std::vector<double> measures;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("(?:Volume|Area): ([-0-9.eE+]+)")).globalMatch(s.lastHistory());
+    while (it.hasNext())
+        measures.push_back(it.next().captured(1).toDouble());
+    return measures;
+}
+
+const double kExtPi = 3.14159265358979323846;
+} // namespace
+
+TEST_CASE("a closed polyline extruded and sliced by a plane: both parts, or the part on the picked side, are 3D "
+          "solids in the saved file as ezdxf reads it, and read back in the program their volumes are the prisms'" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // A trapezoid 12 wide, 9 high on the left and 5 on the right, pulled up
+    // by 3.5 and cut by the plane x = 5: each part is a prism on a trapezoid.
+    const double h = 3.5, a = 5.0;
+    const double mid = 9.0 - 4.0 * a / 12.0; // the height of the outline at x = a
+    const double left = a * (9.0 + mid) / 2.0 * h, right = (12.0 - a) * (mid + 5.0) / 2.0 * h;
+    struct Row
+    {
+        const char* keep; // the answer to the side prompt
+        const char* solids;
+        std::vector<double> volumes; // in the drawing's order: the part kept in place first
+    };
+    const Row rows[] = {
+        {"", "3DSOLID 0 2", {right, left}},     // both sides: the source keeps the side the normal points to
+        {"1,1", "3DSOLID 0 1", {left}},         // the picked side only
+        {"11,1", "3DSOLID 0 1", {right}},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        CAPTURE(row.keep);
+        s.run(QStringLiteral("NEW"));
+        s.run(QStringLiteral("(entmake '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (100 . \"AcDbPolyline\") "
+                             "(90 . 4) (70 . 1) (10 0.0 0.0) (10 12.0 0.0) (10 12.0 5.0) (10 0.0 9.0)))"));
+        s.run(QStringLiteral("EXTRUDE;L;;%1;").arg(h));
+        s.run(QStringLiteral("SLICE;L;;YZ;%1,0,0;%2;").arg(a).arg(QString::fromLatin1(row.keep)));
+        const QString file = s.folders.path(QStringLiteral("sliced%1.dxf").arg(++index));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        QString output;
+        REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layers"), file}, &output) == 0,
+                        output.toStdString());
+        // The polyline went into the solid (DELOBJ 1).
+        CHECK(output.trimmed().toStdString() == row.solids);
+        s.run(QStringLiteral("CLOSE;"));
+        s.run(QStringLiteral("OPEN;\"%1\";").arg(file));
+        const std::vector<double> volumes = extMeasures(s);
+        REQUIRE(volumes.size() == row.volumes.size());
+        for (size_t i = 0; i < volumes.size(); ++i)
+            CHECK(std::abs(volumes[i] - row.volumes[i]) < 1e-6);
+        s.run(QStringLiteral("CLOSE;"));
+    }
+}
+
+TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectangle revolved, a circle swept along "
+          "a line, and two circles lofted, measured by MASSPROP; and each survives "
+          "a save and an open")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    struct Row
+    {
+        QString script;
+        double measure; // the volume of the solid made
+        size_t measured; // how many entities MASSPROP measures afterwards
+    };
+    const QString rectangle =
+        QStringLiteral("(entmake '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (100 . \"AcDbPolyline\") "
+                       "(90 . 4) (70 . 1) (10 2.0 0.0) (10 4.0 0.0) (10 4.0 3.0) (10 2.0 3.0)));");
+    const Row rows[] = {
+        {QStringLiteral("BOX;0,0;2,3;4;"), 24.0, 1},
+        {QStringLiteral("CYLINDER;1,1;2;5;"), 20.0 * kExtPi, 1},
+        // The ring between radius 2 and 4, 3 high, about the Y axis.
+        {rectangle + QStringLiteral("REVOLVE;L;;Y;;"), kExtPi * (16.0 - 4.0) * 3.0, 1},
+        // The path is carried to the circle.
+        {QStringLiteral("CIRCLE;0,0;1;LINE;5,5,0;5,5,10;;SWEEP;W;-2,-2;2,2;;L;;"), 10.0 * kExtPi, 1},
+        {QStringLiteral("CIRCLE;0,0,0;2;CIRCLE;0,0,6;2;LOFT;ALL;;"), 24.0 * kExtPi, 1},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        CAPTURE(row.script.toStdString());
+        s.run(QStringLiteral("NEW"));
+        s.run(row.script);
+        const std::vector<double> made = extMeasures(s);
+        REQUIRE(made.size() == row.measured);
+        CHECK(std::abs(made.back() - row.measure) < 1e-6 * std::max(1.0, row.measure));
+        const QString file = s.folders.path(QStringLiteral("solid%1.dxf").arg(++index));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        s.run(QStringLiteral("CLOSE;"));
+        s.run(QStringLiteral("OPEN;\"%1\";").arg(file));
+        const std::vector<double> read = extMeasures(s);
+        REQUIRE(read.size() == made.size());
+        for (size_t i = 0; i < read.size(); ++i)
+            CHECK(std::abs(read[i] - made[i]) < 1e-9 * std::max(1.0, made[i]));
+        s.run(QStringLiteral("CLOSE;"));
+    }
 }

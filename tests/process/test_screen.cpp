@@ -2576,3 +2576,49 @@ TEST_CASE_FIXTURE(ScreenCase, "the C interface's selections on screen: a line pi
                                            QStringLiteral("(KRNESTED \"LINE\" 3 \"INSERT\" (70 -50 0))")),
                   transcript().toStdString());
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "a box typed at the command line is drawn by its edges: at the extents the view shows "
+                              "its outline, 10 wide and 4 deep, and nothing inside it" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    enableCommandChannel();
+    Velmc& velmc = start({writeDrawing(QStringLiteral("empty.dxf"), QByteArray())});
+    REQUIRE(screenClickCommandLine());
+    for (const char* typed : {"BOX", "0,0", "10,4", "3", "ZOOM", "E"})
+        enter(QString::fromLatin1(typed));
+    // Seen from above the box is its top and bottom outline: two long rows
+    // of ink, the second as far from the first as the depth to the width.
+    QImage view;
+    QRgb background = 0;
+    ScreenInkRow first, second;
+    const bool shown = WaitFor(
+        [&] {
+            const QImage screen = screenShot();
+            const QRect area = screenViewArea(screen, background);
+            if (area.width() < 200 || area.height() < 200)
+                return false;
+            view = screen.copy(area);
+            first = screenInkRow(view, background);
+            if (first.count < 200)
+                return false;
+            second = ScreenInkRow();
+            for (int y = 0; y < view.height(); ++y) {
+                if (std::abs(y - first.y) < 10)
+                    continue;
+                ScreenInkRow row{y, -1, -1, 0};
+                for (int x = first.left; x <= first.right; ++x)
+                    row.count += view.pixel(x, y) != background;
+                if (row.count > second.count)
+                    second = row;
+            }
+            return second.count > first.count * 0.8;
+        },
+        kLimitMs, 200);
+    CAPTURE(first.count);
+    CAPTURE(second.count);
+    REQUIRE_MESSAGE(shown, velmc.report());
+    const int width = first.right - first.left, depth = std::abs(second.y - first.y);
+    CHECK(double(depth) / width == doctest::Approx(0.4).epsilon(0.05));
+    const QRect inside(first.left + width / 4, std::min(first.y, second.y) + depth / 4, width / 2, depth / 2);
+    CHECK(screenInkIn(view, background, inside) == 0);
+}

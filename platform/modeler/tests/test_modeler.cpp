@@ -309,6 +309,71 @@ TEST_CASE("box extents, transforms, slices and sections")
     }
 }
 
+TEST_CASE("the outline of curved faces as seen along a direction")
+{
+    using namespace modeler_cases;
+    // The lines of the outline (any order, either way along) against the
+    // ends expected.
+    const auto lines = [](const OdModelerGeometryPtr& body, const OdGeVector3d& eye) {
+        OdArray<OdModelerEdge> outline;
+        REQUIRE(body->getSilhouettes(eye, outline) == eOk);
+        return outline;
+    };
+    const auto hasLine = [](const OdArray<OdModelerEdge>& outline, const OdGePoint3d& a, const OdGePoint3d& b) {
+        for (const OdModelerEdge& e : outline)
+            if (e.kind == OdModelerEdge::kLine
+                && ((e.start.distanceTo(a) < 1e-6 && e.end.distanceTo(b) < 1e-6)
+                    || (e.start.distanceTo(b) < 1e-6 && e.end.distanceTo(a) < 1e-6)))
+                return true;
+        return false;
+    };
+    // A cylinder of radius 2 and height 5 on the origin.
+    OdModelerGeometryPtr cylinder;
+    REQUIRE(region(circle({0, 0, 0}, 2))->extrude({0, 0, 5}, 0.0, cylinder) == eOk);
+    SUBCASE("a cylinder from the side: the two lines where it turns away, whatever the side")
+    {
+        for (const OdGeVector3d& eye : {OdGeVector3d(0, -1, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(1, 1, 0.5)}) {
+            CAPTURE(eye.x);
+            const OdArray<OdModelerEdge> outline = lines(cylinder, eye);
+            REQUIRE(outline.size() == 2);
+            const OdGeVector3d side = OdGeVector3d(0, 0, 1).crossProduct(eye).normal() * 2.0;
+            CHECK(hasLine(outline, OdGePoint3d::kOrigin + side, OdGePoint3d(0, 0, 5) + side));
+            CHECK(hasLine(outline, OdGePoint3d::kOrigin - side, OdGePoint3d(0, 0, 5) - side));
+        }
+    }
+    SUBCASE("a cylinder along its axis and a box show no outline of their own")
+    {
+        CHECK(lines(cylinder, {0, 0, 1}).isEmpty());
+        CHECK(lines(box(), {1, 1, 1}).isEmpty());
+    }
+    SUBCASE("half a cylinder shows only the line on its half")
+    {
+        // The half ring from revolving about the Y axis by pi: seen along X,
+        // the outer and the inner surface turn away at z = 3 and 2, or at
+        // -3 and -2: only on the side the half lies on.
+        OdModelerGeometryPtr half;
+        REQUIRE(region(rectangle(2, 0, 3, 1))->revolve({0, 0, 0}, {0, 1, 0}, kPi, half) == eOk);
+        const OdArray<OdModelerEdge> outline = lines(half, {1, 0, 0});
+        CHECK(outline.size() == 2);
+        CHECK(hasLine(outline, {0, 0, 3}, {0, 1, 3}) != hasLine(outline, {0, 0, -3}, {0, 1, -3}));
+    }
+    SUBCASE("a cone from the side: the lines from its base to its tip")
+    {
+        OdModelerGeometryPtr cone;
+        OdModelerWire triangle = polygon({{0, 0, 0}, {2, 0, 0}, {0, 0, 4}});
+        REQUIRE(region(triangle)->revolve({0, 0, 0}, {0, 0, 1}, 2 * kPi, cone) == eOk);
+        const OdArray<OdModelerEdge> outline = lines(cone, {0, -1, 0});
+        REQUIRE(outline.size() == 2);
+        CHECK(hasLine(outline, {2, 0, 0}, {0, 0, 4}));
+        CHECK(hasLine(outline, {-2, 0, 0}, {0, 0, 4}));
+    }
+    SUBCASE("a null direction is refused")
+    {
+        OdArray<OdModelerEdge> outline;
+        CHECK(cylinder->getSilhouettes(OdGeVector3d(), outline) == eInvalidInput);
+    }
+}
+
 TEST_CASE("the stored text reads back, with C-locale numbers")
 {
     const OdModelerGeometryPtr solid = box();
