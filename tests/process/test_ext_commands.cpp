@@ -12,9 +12,7 @@
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <cmath>
-#include <cmath>
 #include <doctest/doctest.h>
-#include <vector>
 #include <vector>
 
 using namespace KrProcessTest;
@@ -832,7 +830,6 @@ TEST_CASE("UNDELETE brings back what the last erasing command removed: ERASE, th
     CHECK(output.split(QLatin1Char('\n')).contains(QStringLiteral("Bolt at 5,0: ") + line));
     CHECK(extGeometry({exported}).value(0) == line);
 }
-
 
 namespace {
 // The volumes (solids) and areas (regions) that MASSPROP tells of every
