@@ -43,6 +43,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddDrawCommands(commands);
     AddLayoutCommands(commands);
     AddActionCommands(commands);
+    AddUICommands(commands);
     return commands;
 }
 

@@ -147,6 +147,8 @@ void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 // ACTRECORD, ACTSTOP, ACTUSERMESSAGE and ACTBASEPOINT, the action
 // recorder's commands (KrExtActionCommands.cpp).
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
+// PROPERTIES and TEXTEDIT (KrExtUICommands.cpp).
+void AddUICommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,
 // else a factor), followed by X (relative to what is shown) or by XP

@@ -61,7 +61,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN", "DISPLAYQUALITY",
                                "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
                                "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "ERASE", "MOVE", "COPY", "SHEET_CONTROL",
-                               "SHEETMODE", "MODELMODE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT"};
+                               "SHEETMODE", "MODELMODE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT",
+                               "PROPERTIES", "TEXTEDIT"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());
