@@ -147,7 +147,8 @@ void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 // ACTRECORD, ACTSTOP, ACTUSERMESSAGE and ACTBASEPOINT, the action
 // recorder's commands (KrExtActionCommands.cpp).
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
-// PROPERTIES and TEXTEDIT (KrExtUICommands.cpp).
+// PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD and CUIUNLOAD, the commands of
+// the program's palettes, toolbars and customization (KrExtUICommands.cpp).
 void AddUICommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,

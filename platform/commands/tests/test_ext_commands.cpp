@@ -62,7 +62,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
                                "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "ERASE", "MOVE", "COPY", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT",
-                               "PROPERTIES", "TEXTEDIT"};
+                               "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD", "CUIUNLOAD"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());
