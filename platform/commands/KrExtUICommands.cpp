@@ -172,19 +172,30 @@ void cuiLoadCommand(const Run& run)
         run.Say(tr("Unable to load the customization file \"%1\".").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    // The group's toolbars that show by default show now (loading leaves
-    // every toolbar of the group hidden).
+    // The group's toolbars that show by default show (loading leaves every
+    // toolbar of the group hidden), once the interface's update that the
+    // loading posted has run.
     for (CKrUIGroup* group : loadedGroups(ui)) {
         if (before.count(group))
             continue;
+        QStringList shown;
         CKrUIToolbarItemCollection* toolbars = group->GetToolbars();
         for (unsigned i = 0; toolbars && i < toolbars->GetCount(); ++i) {
             CKrUIToolbarItem* toolbar = toolbars->GetAt(i);
-            if (toolbar && toolbar->IsOnByDefault()) {
-                const std::wstring uid = wideOf(QString(toolbar->GetUID()));
-                api->ShowToolBarW(uid.c_str());
-            }
+            if (toolbar && toolbar->IsOnByDefault())
+                shown << QString(toolbar->GetUID());
         }
+        if (!shown.isEmpty() && QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [shown] {
+                    if (CKrAPI2* later = KRAPI())
+                        for (const QString& uid : shown) {
+                            const std::wstring wide = wideOf(uid);
+                            later->ShowToolBarW(wide.c_str());
+                        }
+                },
+                Qt::QueuedConnection);
         run.Say(tr("Customization group \"%1\" loaded from \"%2\".")
                     .arg(QString(group->GetName()), QDir::toNativeSeparators(path)));
     }
