@@ -46,6 +46,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddBlockCommands(commands);
     AddActionCommands(commands);
     AddAddinCommands(commands);
+    AddUICommands(commands);
     return commands;
 }
 

@@ -167,6 +167,9 @@ void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
 // APPLOAD and -APPLOAD (KrExtAddinCommands.cpp).
 void AddAddinCommands(std::vector<OdEdCommandPtr>& commands);
+// PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD and CUIUNLOAD, the commands of
+// the program's palettes, toolbars and customization (KrExtUICommands.cpp).
+void AddUICommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,
 // else a factor), followed by X (relative to what is shown) or by XP

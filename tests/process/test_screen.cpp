@@ -484,6 +484,32 @@ TEST_CASE_FIXTURE(ScreenCase, "a command typed right after start-up, with no cli
 
 namespace {
 // Pixels of the view area that are of the line's red.
+// Whether the pixel is of the red ink of the cases' lines.
+bool screenIsRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 90;
+}
+
+// A pixel of the ink (the pixels the test takes) a fifth along from its
+// leftmost column to its rightmost; null when there is no such ink.
+QPoint screenInkFifthAlong(const QImage& image, const std::function<bool(QRgb)>& isInk)
+{
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (isInk(image.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (right < left)
+        return QPoint();
+    const int x = left + (right - left) / 5;
+    for (int y = 0; y < image.height(); ++y)
+        if (isInk(image.pixel(x, y)))
+            return QPoint(x, y);
+    return QPoint();
+}
+
 int screenRedInk(const QImage& image)
 {
     int n = 0;
@@ -523,19 +549,7 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line unde
     REQUIRE(red > 100);
 
     // A point of the line a fifth along, as the bitmap device draws it.
-    QPoint onLine;
-    int left = expected.width(), right = -1;
-    for (int x = 0; x < expected.width(); ++x)
-        for (int y = 0; y < expected.height(); ++y)
-            if (qRed(expected.pixel(x, y)) > 200 && qGreen(expected.pixel(x, y)) < 90) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    REQUIRE(right > left);
-    const int pickX = left + (right - left) / 5;
-    for (int y = 0; y < expected.height() && onLine.isNull(); ++y)
-        if (qRed(expected.pixel(pickX, y)) > 200 && qGreen(expected.pixel(pickX, y)) < 90)
-            onLine = QPoint(pickX, y);
+    const QPoint onLine = screenInkFifthAlong(expected, screenIsRed);
     REQUIRE_FALSE(onLine.isNull());
     const QPoint click = shown.area.topLeft() + onLine;
 
@@ -2621,4 +2635,53 @@ TEST_CASE_FIXTURE(ScreenCase, "a box typed at the command line is drawn by its e
     CHECK(double(depth) / width == doctest::Approx(0.4).epsilon(0.05));
     const QRect inside(first.left + width / 4, std::min(first.y, second.y) + depth / 4, width / 2, depth / 2);
     CHECK(screenInkIn(view, background, inside) == 0);
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette on it; one "
+                              "on a text asks for its new text, which the drawing then holds" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // A red line and, above it, a large green text.
+    QString plan;
+    QImage expected;
+    const ScreenLook shown =
+        startAtExtents(QStringLiteral("double.dxf"),
+                       "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n"
+                       "0\nTEXT\n8\n0\n62\n3\n10\n10\n20\n20\n30\n0\n40\n20\n1\nHello\n",
+                       plan, expected);
+    Velmc& velmc = running();
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    const auto doubleClick = [&](const QPoint& at) {
+        const QPoint p = shown.area.topLeft() + at;
+        REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                               QString::number(p.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                               QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+                               QStringLiteral("1")}));
+    };
+    enter(QStringLiteral("(getvar \"OPMSTATE\")"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n0\n")),
+                    velmc.report());
+
+    // The line: the palette shows, with the line still picked.
+    const QPoint onLine = screenInkFifthAlong(expected, screenIsRed);
+    REQUIRE_FALSE(onLine.isNull());
+    doubleClick(onLine);
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_PROPERTIES")), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(list (getvar \"OPMSTATE\") (sslength (ssget \"_I\")))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(sslength (ssget \"_I\")))\n(1 1)\n")),
+                  transcript().right(600).toStdString());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    // The text: its editor asks for the new text with the old one offered.
+    const QPoint onText = screenInkFifthAlong(expected, [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 90; });
+    REQUIRE_FALSE(onText.isNull());
+    doubleClick(onText);
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new text <Hello>: ")),
+                    transcript().right(600).toStdString());
+    screenType(QStringLiteral("Hello World"));
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(cdr (assoc 1 (entget (entlast))))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(entlast))))\n\"Hello World\"\n")),
+                  transcript().right(600).toStdString());
 }

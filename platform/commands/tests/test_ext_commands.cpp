@@ -64,7 +64,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
                                "_-EXPORTDRAWING", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTBASEPOINT",
-                               "APPLOAD", "-APPLOAD"};
+                               "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
+                               "CUIUNLOAD"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());

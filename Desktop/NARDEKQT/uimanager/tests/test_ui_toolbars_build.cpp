@@ -359,7 +359,7 @@ TEST_CASE("the command locator: the macro test, and a command's menu and shown t
           QStringList({"QMenuBar:", "action:Draw", "menu:Draw", "action:Line"}));
 }
 
-TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and keys and saves to the same bytes")
+TEST_CASE("the shipped main file loads quietly, builds its menus, toolbars and keys and saves to the same bytes")
 {
     const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
     const struct
@@ -391,7 +391,8 @@ TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and ke
             titles << action->text();
         CHECK(titles == c.menus);
         world.ui->CreateToolBars(&world.window);
-        CHECK(world.toolBars.names() == QStringList({QString(main->GetId()) + QStringLiteral("_ID_TbStandard")}));
+        CHECK(world.toolBars.names() == QStringList({QString(main->GetId()) + QStringLiteral("_ID_TbStandard"),
+                                                     QString(main->GetId()) + QStringLiteral("_ID_TbZoom")}));
         // The usual keys run the usual commands.
         QStringList keys;
         CKrUIAcceleratorsCollection* accelerators = main->GetAccelerators();

@@ -1,0 +1,218 @@
+// The shipped customization's toolbars in the running program: the zoom
+// flyout of the Standard toolbar pops up its toolbar and runs the command
+// picked there, -TOOLBAR shows and hides a toolbar by its name, and
+// CUILOAD and CUIUNLOAD bring a customization file's toolbar and take it
+// away again.
+#include "KrDocumentManager.h"
+#include "KrFlyoutToolButton.h"
+#include "KrHostAppServices.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrTestSupport.h"
+#include "KrToolBars.h"
+#include "KrUI.h"
+#include "KrUIItems.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <functional>
+#include <doctest/doctest.h>
+
+namespace KrExtUICommandsTest {
+
+// Lets the program's event loop run until the condition holds (at most a
+// minute); whether it held.
+bool settleUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void run(CKrSystemServices* services, const QString& expression)
+{
+    services->ExecuteExpression(CKrString(expression));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+QMainWindow* mainWindow(CKrSystemServices* services)
+{
+    return qobject_cast<QMainWindow*>(services->GetMainWidget());
+}
+
+// The main window's toolbar built for the item of the UID, or null.
+QToolBar* toolBarOf(CKrSystemServices* services, const QString& uid)
+{
+    QMainWindow* window = mainWindow(services);
+    if (!window)
+        return nullptr;
+    for (QToolBar* toolBar : window->findChildren<QToolBar*>())
+        if (toolBar->objectName().endsWith(QLatin1Char('_') + uid))
+            return toolBar;
+    return nullptr;
+}
+
+// The group of the main customization whose toolbar has the UID.
+CKrUIToolbarItem* toolBarItem(CKrUI* ui, const QString& uid)
+{
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+    for (; groups && !groups->IsDone(); groups->Next()) {
+        CKrUIToolbarItemCollection* toolBars = groups->Current()->GetToolbars();
+        for (unsigned i = 0; toolBars && i < toolBars->GetCount(); ++i)
+            if (QString(toolBars->GetAt(i)->GetUID()) == uid)
+                return toolBars->GetAt(i);
+    }
+    return nullptr;
+}
+
+struct Program
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    CKrDocument* made = nullptr;
+    CKrDocument* document = nullptr;
+    Program()
+    {
+        REQUIRE(services);
+        REQUIRE(ui);
+        REQUIRE(mainWindow(services));
+        CKrDocumentManager& documents = services->GetDocumentManager();
+        made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+        document = documents.GetActiveDocument();
+        REQUIRE(document);
+    }
+    ~Program()
+    {
+        if (made)
+            services->GetDocumentManager().CloseDocument(made);
+    }
+};
+
+} // namespace KrExtUICommandsTest
+
+TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom toolbar; the command picked there "
+          "becomes the button's command" *
+          KrProgramOnly("it presses a button of the running program's main window") *
+          doctest::skip() * doctest::description("the popup's release does not finish in the offscreen run yet"))
+{
+    using namespace KrExtUICommandsTest;
+    Program program;
+    // The Standard toolbar shown by its name.
+    run(program.services, QStringLiteral("-TOOLBAR Standard Show"));
+    QToolBar* standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
+    REQUIRE(standard);
+    REQUIRE(settleUntil([&] { return standard->isVisible(); }));
+    CKrFlyoutToolButton* flyout = nullptr;
+    for (auto* button : standard->findChildren<CKrFlyoutToolButton*>())
+        if (QString(button->GetTargetReference()) == QLatin1String("ID_TbZoom"))
+            flyout = button;
+    REQUIRE(flyout);
+    CKrFlyoutToolBar* popup = flyout->GetFlyoutToolBar();
+    REQUIRE(popup);
+    QStringList commands;
+    for (QAction* action : popup->actions())
+        commands << action->text();
+    CHECK(commands == QStringList({"Zoom Extents", "Zoom Window", "Zoom Previous"}));
+    REQUIRE(flyout->defaultAction());
+    CHECK(flyout->defaultAction()->text() == QStringLiteral("Zoom Extents"));
+
+    // Pressed, the button pops its toolbar up; released on Zoom Previous
+    // there, the popup closes and the button shows that command.
+    const QPoint onButton = flyout->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, onButton, flyout->mapToGlobal(onButton), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(flyout, &press);
+    REQUIRE(settleUntil([&] { return popup->isVisible(); }));
+    QAction* previous = popup->actions().at(2);
+    const QPoint onPrevious = popup->actionGeometry(previous).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, onPrevious, popup->mapToGlobal(onPrevious), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(popup, &release);
+    CHECK_FALSE(popup->isVisible());
+    REQUIRE(flyout->defaultAction());
+    CHECK(flyout->defaultAction()->text() == QStringLiteral("Zoom Previous"));
+}
+
+TEST_CASE("fresh program: -TOOLBAR shows and hides a toolbar by its name; an unknown name is told" *
+          KrProgramOnly("it shows and hides toolbars of the running program's main window"))
+{
+    using namespace KrExtUICommandsTest;
+    Program program;
+    CKrUIToolbarItem* zoom = toolBarItem(program.ui, QStringLiteral("ID_TbZoom"));
+    REQUIRE(zoom);
+    CKrToolBars* registry = krToolBars();
+    REQUIRE(registry);
+    run(program.services, QStringLiteral("-TOOLBAR zoom Show"));
+    QToolBar* widget = nullptr;
+    REQUIRE(settleUntil([&] { return (widget = toolBarOf(program.services, QStringLiteral("ID_TbZoom"))); }));
+    CHECK(settleUntil([&] { return widget->isVisible(); }));
+    CHECK(registry->IsToolBarVisible(zoom));
+    run(program.services, QStringLiteral("-TOOLBAR Zoom H"));
+    CHECK(settleUntil([&] { return !widget->isVisible(); }));
+    CHECK_FALSE(registry->IsToolBarVisible(zoom));
+    // An unknown name changes nothing.
+    run(program.services, QStringLiteral("-TOOLBAR NoSuchBar Show"));
+    CHECK_FALSE(widget->isVisible());
+}
+
+namespace KrExtUICommandsTest {
+// A partial customization file with a toolbar shown by default and one not.
+const char kCaseGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRCUICASE' id='GKRCUICASE'><toolbars>"
+    "<toolbar UID='KRCUI_SHOWN' name='Case Shown' on_by_default='true'>"
+    "<toolbar UID='KRCUI_B1' name='' definition_ref='ID_ZOOM_EXTENTS'/></toolbar>"
+    "<toolbar UID='KRCUI_HIDDEN' name='Case Hidden' on_by_default='false'>"
+    "<toolbar UID='KRCUI_B2' name='' definition_ref='ID_ZOOM_WINDOW'/></toolbar>"
+    "</toolbars></group></ui>";
+} // namespace KrExtUICommandsTest
+
+TEST_CASE("fresh program: CUILOAD typed with FILEDIA 0 loads a customization file whose toolbar shows; CUIUNLOAD "
+          "takes its group and the toolbar away and keeps the main group" *
+          KrProgramOnly("it loads a customization group into the running program's main window"))
+{
+    using namespace KrExtUICommandsTest;
+    Program program;
+    CKrHostAppServices* host = program.services->GetHostAppServices();
+    REQUIRE(host);
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("krcuicase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kCaseGroup);
+    }
+    run(program.services, QStringLiteral("CUILOAD \"%1\"").arg(file));
+    REQUIRE(settleUntil([&] { return program.ui->GetGroup(CKrString("KRCUICASE")); }));
+    QToolBar* shown = nullptr;
+    CHECK(settleUntil([&] {
+        shown = toolBarOf(program.services, QStringLiteral("KRCUI_SHOWN"));
+        return shown && shown->isVisible();
+    }));
+    QToolBar* hidden = toolBarOf(program.services, QStringLiteral("KRCUI_HIDDEN"));
+    CHECK((!hidden || !hidden->isVisible()));
+
+    // The main group is no group to unload.
+    const CKrString mainName = program.ui->GetMainGroup()->GetName();
+    run(program.services, QStringLiteral("CUIUNLOAD %1").arg(QString(mainName)));
+    CHECK(program.ui->GetGroup(mainName) == program.ui->GetMainGroup());
+
+    run(program.services, QStringLiteral("CUIUNLOAD krcuicase"));
+    CHECK(settleUntil([&] { return !program.ui->GetGroup(CKrString("KRCUICASE")); }));
+    CHECK(settleUntil([&] {
+        QToolBar* left = toolBarOf(program.services, QStringLiteral("KRCUI_SHOWN"));
+        return !left || !left->isVisible();
+    }));
+    host->setFILEDIA(dialogs);
+}

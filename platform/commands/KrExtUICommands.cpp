@@ -1,0 +1,245 @@
+// The commands that reach the program's user interface: PROPERTIES shows
+// the properties palette, TEXTEDIT edits the text of a text, a multiline
+// text or a dimension, -TOOLBAR shows or hides a toolbar by its name, and
+// CUILOAD and CUIUNLOAD load a customization file as a group and take a
+// group away again. The toolbars and groups go through the C interface's
+// own operations, as an add-in or LISP reaches them.
+#include "KrExtCommandsSupport.h"
+#include "KrAPI.h"
+#include "KrMainFrame.h"
+#include "KrUI.h"
+#include "KrUIItems.h"
+#include "OdDbEntities.h"
+#include "OdDbHatch.h"
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace KrExt;
+
+namespace {
+
+std::wstring wideOf(const QString& text)
+{
+    return text.toStdWString();
+}
+
+// --- PROPERTIES ------------------------------------------------------------------------------
+
+void propertiesCommand(const Run& run)
+{
+    CKrMainFrame* frame = run.services->GetMainFrame();
+    if (!frame) {
+        run.Say(tr("The properties palette needs the program's main window."));
+        return;
+    }
+    frame->ShowPropertiesWindow(true);
+}
+
+// --- TEXTEDIT --------------------------------------------------------------------------------
+
+// The text an entity shows that TEXTEDIT edits; false for other kinds.
+bool editableText(const OdDbEntity* entity, QString& text)
+{
+    if (const auto* single = dynamic_cast<const OdDbText*>(entity))
+        text = QString(single->textString());
+    else if (const auto* multi = dynamic_cast<const OdDbMText*>(entity))
+        text = QString(multi->contents());
+    else if (const auto* dimension = dynamic_cast<const OdDbDimension*>(entity))
+        text = QString(dimension->dimensionText());
+    else
+        return false;
+    return true;
+}
+
+void setEditableText(OdDbEntity* entity, const QString& text)
+{
+    const OdString value(text);
+    if (auto* single = dynamic_cast<OdDbText*>(entity))
+        single->setTextString(value);
+    else if (auto* multi = dynamic_cast<OdDbMText*>(entity))
+        multi->setContents(value);
+    else if (auto* dimension = dynamic_cast<OdDbDimension*>(entity))
+        dimension->setDimensionText(value);
+}
+
+// The new text of one entity, asked on the command line with the present
+// text offered for Enter; blanks belong to the text, so only Enter ends it.
+// False (and the text left alone) for Enter.
+bool askText(const Run& run, const QString& present, QString& text)
+{
+    CKrString answer;
+    const int code = run.io->GetString(true, CKrString(tr("\nEnter new text <%1>: ").arg(present)), CKrString(),
+                                       &answer);
+    if (code == kRtCancel || code == kRtError)
+        throw OdEdCancel();
+    text = QString(answer);
+    return code == kRtNorm && !text.isEmpty() && text != present;
+}
+
+void textEditCommand(const Run& run)
+{
+    const std::vector<OdDbObjectId> ids = run.SelectEntities(tr("Select an annotation object: "), true);
+    int edited = 0;
+    int others = 0;
+    for (const OdDbObjectId& id : ids) {
+        OdDbEntityPtr read = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
+        QString present;
+        if (read.isNull() || !editableText(read.get(), present)) {
+            ++others;
+            continue;
+        }
+        QString text;
+        if (!askText(run, present, text))
+            continue;
+        read.release();
+        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
+        if (entity.isNull()) {
+            run.Say(tr("The object is on a locked layer."));
+            continue;
+        }
+        setEditableText(entity.get(), text);
+        ++edited;
+    }
+    if (others > 0)
+        run.Say(tr("%1 object(s) hold no text to edit.").arg(others));
+    if (edited > 0)
+        run.document->Redraw();
+}
+
+// --- -TOOLBAR --------------------------------------------------------------------------------
+
+void toolbarCommand(const Run& run)
+{
+    CKrAPI2* api = KRAPI(run.document);
+    if (!api)
+        return;
+    const QString all = QStringLiteral("ALL");
+    QString name;
+    const QString keyword = run.AskKeyword(tr("Enter toolbar name or [ALL]: "), {all}, QString(), &name);
+    if (keyword.isEmpty() && name.isEmpty())
+        return;
+    const QString show = QStringLiteral("Show");
+    const QString hide = QStringLiteral("Hide");
+    const QString option = run.AskKeyword(tr("Enter an option [Show/Hide] <Show>: "), {show, hide}, show);
+    const int visible = option == hide ? 0 : 1;
+    if (keyword == all) {
+        if (api->SetAllToolBarsVisibleW(visible) != 5100)
+            run.Say(tr("The toolbars cannot be shown or hidden without the program's main window."));
+        return;
+    }
+    const std::wstring wide = wideOf(name);
+    const int result = visible ? api->ShowToolBarW(wide.c_str()) : api->HideToolBarW(wide.c_str());
+    if (result != 5100)
+        run.Say(tr("Toolbar \"%1\" not found.").arg(name));
+}
+
+// --- CUILOAD and CUIUNLOAD -------------------------------------------------------------------
+
+std::set<CKrUIGroup*> loadedGroups(CKrUI* ui)
+{
+    std::set<CKrUIGroup*> groups;
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> it(ui ? ui->GetGroups() : nullptr);
+    for (; it && !it->IsDone(); it->Next())
+        groups.insert(it->Current());
+    return groups;
+}
+
+void cuiLoadCommand(const Run& run)
+{
+    CKrAPI2* api = KRAPI(run.document);
+    CKrUI* ui = run.services->GetUI();
+    if (!api || !ui)
+        return;
+    Run::FileNameQuestion question;
+    question.message = tr("Enter name of customization file to load");
+    question.extensions = QStringLiteral("cuix;cui;xml");
+    const Run::FileNameAnswer answer = run.AskFileName(question);
+    if (answer.name.isEmpty())
+        return;
+    QString error;
+    const QString path = KrExtCheckedPath(answer.name, &error);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        run.Say(tr("Unable to load the customization file \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(answer.name), error.isEmpty() ? tr("no such file") : error));
+        return;
+    }
+    const std::set<CKrUIGroup*> before = loadedGroups(ui);
+    const std::wstring wide = wideOf(path);
+    if (api->LoadUIGroupW(wide.c_str()) != 5100) {
+        run.Say(tr("Unable to load the customization file \"%1\".").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // The group's toolbars that show by default show (loading leaves every
+    // toolbar of the group hidden), once the interface's update that the
+    // loading posted has run.
+    for (CKrUIGroup* group : loadedGroups(ui)) {
+        if (before.count(group))
+            continue;
+        QStringList shown;
+        CKrUIToolbarItemCollection* toolbars = group->GetToolbars();
+        for (unsigned i = 0; toolbars && i < toolbars->GetCount(); ++i) {
+            CKrUIToolbarItem* toolbar = toolbars->GetAt(i);
+            if (toolbar && toolbar->IsOnByDefault())
+                shown << QString(toolbar->GetUID());
+        }
+        if (!shown.isEmpty() && QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [shown] {
+                    if (CKrAPI2* later = KRAPI())
+                        for (const QString& uid : shown) {
+                            const std::wstring wide = wideOf(uid);
+                            later->ShowToolBarW(wide.c_str());
+                        }
+                },
+                Qt::QueuedConnection);
+        run.Say(tr("Customization group \"%1\" loaded from \"%2\".")
+                    .arg(QString(group->GetName()), QDir::toNativeSeparators(path)));
+    }
+}
+
+void cuiUnloadCommand(const Run& run)
+{
+    CKrAPI2* api = KRAPI(run.document);
+    CKrUI* ui = run.services->GetUI();
+    if (!api || !ui)
+        return;
+    const QString name = run.Ask(tr("Enter name of customization group to unload: "));
+    if (name.isEmpty())
+        return;
+    // Only a loaded group by its name: the C interface's unloading also
+    // takes single toolbars, and the main customization stays.
+    CKrUIGroup* group = ui->GetGroup(CKrString(name));
+    if (!group) {
+        run.Say(tr("Customization group \"%1\" not found.").arg(name));
+        return;
+    }
+    if (group == ui->GetMainGroup()) {
+        run.Say(tr("The main customization group \"%1\" cannot be unloaded.").arg(QString(group->GetName())));
+        return;
+    }
+    const QString shown = QString(group->GetName());
+    const std::wstring wide = wideOf(shown);
+    if (api->UnloadUIGroupW(wide.c_str()) != 5100) {
+        run.Say(tr("Unable to unload the customization group \"%1\".").arg(shown));
+        return;
+    }
+    run.Say(tr("Customization group \"%1\" unloaded.").arg(shown));
+}
+
+} // namespace
+
+namespace KrExt {
+void AddUICommands(std::vector<OdEdCommandPtr>& commands)
+{
+    const OdInt32 noMarker = OdEdCommand::kNoUndoMarker;
+    commands.push_back(MakeCommand("PROPERTIES", propertiesCommand, noMarker | OdEdCommand::kTransparent));
+    commands.push_back(MakeCommand("TEXTEDIT", textEditCommand, OdEdCommand::kUsePickset));
+    commands.push_back(MakeCommand("-TOOLBAR", toolbarCommand, noMarker));
+    commands.push_back(MakeCommand("CUILOAD", cuiLoadCommand, noMarker));
+    commands.push_back(MakeCommand("CUIUNLOAD", cuiUnloadCommand, noMarker));
+}
+} // namespace KrExt
