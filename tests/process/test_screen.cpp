@@ -483,7 +483,6 @@ TEST_CASE_FIXTURE(ScreenCase, "a command typed right after start-up, with no cli
 }
 
 namespace {
-// Pixels of the view area that are of the line's red.
 // Whether the pixel is of the red ink of the cases' lines.
 bool screenIsRed(QRgb p)
 {
@@ -2296,7 +2295,6 @@ const bool kScreenNoEzdxf = QStringLiteral(KR_EZDXF_PYTHON).isEmpty();
 // Whether a pixel is of one of the drawing's pure colours (the view's
 // background is black).
 bool screenIsGreen(QRgb p) { return qGreen(p) > 200 && qRed(p) < 90 && qBlue(p) < 90; }
-bool screenIsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
 bool screenIsMagenta(QRgb p) { return qRed(p) > 200 && qBlue(p) > 200 && qGreen(p) < 90; }
 bool screenIsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 90 && qGreen(p) < 90; }
 bool screenIsCyan(QRgb p) { return qGreen(p) > 200 && qBlue(p) > 200 && qRed(p) < 90; }
