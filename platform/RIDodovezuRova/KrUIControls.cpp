@@ -194,8 +194,11 @@ void CKrUIControl::AttachInput(CKrDocument* document)
     if (m_inputDocument == document || !m_relay)
         return;
     if (m_inputDocument) {
-        CKrDocumentManager* documents = uiControlDocuments();
-        // A document that has gone took its input service with it.
+        // The manager joined tells of the documents that go, even while
+        // another stands in for it; a document that has gone took its
+        // input service with it.
+        CKrDocumentManager* documents =
+            m_documents && CKrDocumentManager::IsLive(m_documents) ? m_documents : uiControlDocuments();
         if (CKrUserIO* io = !documents || documents->IsOpenDocument(m_inputDocument) ? m_inputDocument->GetUserIO()
                                                                                          : nullptr)
             io->RemoveInputContextReactor(m_relay);

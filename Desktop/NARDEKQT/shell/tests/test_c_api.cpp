@@ -153,11 +153,12 @@ TEST_CASE_FIXTURE(RoutingFixture, "a prompt of the C interface goes on on a comm
     REQUIRE(commandWindow);
     REQUIRE(document->GetLISPKernel());
     REQUIRE(document->GetLISPKernel()->GetLISPEngine());
-    // The lines of the history that begin with the text.
+    // The lines of the history that begin with the text (the answers are
+    // typed ahead, so the history marks them as such: "» ", left out here).
     const auto linesOf = [&](const QString& start) {
         QStringList lines;
-        for (const QString& line : commandWindow->GetHistoryText().split(QLatin1Char('\n')))
-            if (line.startsWith(start))
+        for (QString line : commandWindow->GetHistoryText().split(QLatin1Char('\n')))
+            if (line.replace(QStringLiteral("\u00bb "), QString()).startsWith(start))
                 lines << line;
         return lines;
     };

@@ -327,13 +327,14 @@ TEST_CASE("emptying the ribbon, the light rebuild and the automated-test mode")
     world.ui->ClearRibbon();
     CHECK(world.pageNames() == QStringList({"G.T1"}));
 
-    // The light path in the no-document state holds the pages disabled and
-    // gives them their states back after.
+    // The light path in the no-document state keeps the pages enabled (their
+    // controls that need a drawing are held disabled) and gives them their
+    // states back after.
     world.ui->SetRibbonBar(nullptr);
     world.ui->SetNoDocumentState(true, false);
     world.ui->SetRibbonBar(world.bar->GetWidget());
     world.ui->RebuildRibbon();
-    CHECK(world.pageNames() == QStringList({"G.T1 (disabled)"}));
+    CHECK(world.pageNames() == QStringList({"G.T1"}));
     world.ui->SetRibbonBar(nullptr);
     world.ui->SetNoDocumentState(false, false);
     world.ui->SetRibbonBar(world.bar->GetWidget());

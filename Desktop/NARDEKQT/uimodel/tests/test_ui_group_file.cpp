@@ -155,7 +155,7 @@ TEST_CASE("every button of the shipped customization has an icon of each theme t
         QFile file(path);
         REQUIRE(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
-        QSet<QString> buttons;
+        QSet<QString> buttons, flyouts, toolbars;
         QHash<QString, QXmlStreamAttributes> definitions;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -166,11 +166,20 @@ TEST_CASE("every button of the shipped customization has an icon of each theme t
                 definitions.insert(a.value(QLatin1String("id")).toString(), a);
             else if (name == QLatin1String("ribbonquickaccessbaritem"))
                 buttons << a.value(QLatin1String("id")).toString();
+            else if (name == QLatin1String("toolbar") && a.value(QLatin1String("type")) == QLatin1String("2"))
+                flyouts << a.value(QLatin1String("definition_ref")).toString(); // names a toolbar
             else if (name == QLatin1String("toolbar") || name == QLatin1String("ribboncommandbutton") ||
                      name == QLatin1String("systemmenuitem"))
                 buttons << a.value(QLatin1String("definition_ref")).toString();
+            if (name == QLatin1String("toolbar"))
+                toolbars << a.value(QLatin1String("UID")).toString();
         }
         REQUIRE_FALSE(xml.hasError());
+        // A flyout shows the buttons of the toolbar it names.
+        for (const QString& toolbar : flyouts) {
+            CAPTURE(toolbar);
+            CHECK(toolbars.contains(toolbar));
+        }
         buttons.remove(QString());
         REQUIRE_FALSE(buttons.isEmpty());
         for (const QString& id : buttons) {
