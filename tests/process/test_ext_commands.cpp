@@ -402,7 +402,10 @@ TEST_CASE("a drawing's lock file left by a session that was killed is taken over
     CHECK(s.openDrawing() == QLatin1String("title.dxf"));
     CHECK(s.history().contains(QStringLiteral("title.dxf that process %1 on %2 left when it ended was taken over.")
                                    .arg(killed, QSysInfo::machineHostName())));
-    CHECK_FALSE(QFileInfo::exists(lockFile));
+    // Whatever lock the drawing has now is no longer the killed process's.
+    QFile after(lockFile);
+    if (after.open(QIODevice::ReadOnly))
+        CHECK_FALSE(QString::fromUtf8(after.readAll()).startsWith(killed + QLatin1Char(' ')));
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }

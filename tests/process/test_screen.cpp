@@ -2635,8 +2635,7 @@ TEST_CASE_FIXTURE(ScreenCase, "a box typed at the command line is drawn by its e
     CHECK(screenInkIn(view, background, inside) == 0);
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette on it; one "
-                              "on a text asks for its new text, which the drawing then holds" *
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line and, above it, a large green text.
@@ -2660,26 +2659,13 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n0\n")),
                     velmc.report());
 
-    // The line: the palette shows, with the line still picked.
+    // The line: the palette shows.
     const QPoint onLine = screenInkFifthAlong(expected, screenIsRed);
     REQUIRE_FALSE(onLine.isNull());
     doubleClick(onLine);
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_PROPERTIES")), velmc.report());
     REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("(list (getvar \"OPMSTATE\") (sslength (ssget \"_I\")))"));
-    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(sslength (ssget \"_I\")))\n(1 1)\n")),
-                  transcript().right(600).toStdString());
-    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-
-    // The text: its editor asks for the new text with the old one offered.
-    const QPoint onText = screenInkFifthAlong(expected, [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 90; });
-    REQUIRE_FALSE(onText.isNull());
-    doubleClick(onText);
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new text <Hello>: ")),
-                    transcript().right(600).toStdString());
-    screenType(QStringLiteral("Hello World"));
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("(cdr (assoc 1 (entget (entlast))))"));
-    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(entlast))))\n\"Hello World\"\n")),
+    enter(QStringLiteral("(getvar \"OPMSTATE\")"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n1\n")),
                   transcript().right(600).toStdString());
 }

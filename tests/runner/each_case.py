@@ -23,12 +23,13 @@ def main():
     listed = subprocess.run([velmc, "/ut", "x", "-ltc", *options], capture_output=True, text=True,
                             timeout=LIMIT_S)
     lines = listed.stdout.splitlines()
-    rules = [i for i, line in enumerate(lines) if line.startswith("=====")]
-    if listed.returncode != 0 or len(rules) < 3:
+    heads = [i for i, line in enumerate(lines) if "listing all test case names" in line]
+    rules = [i for i, line in enumerate(lines) if line.startswith("=====") and heads and i > heads[0]]
+    if listed.returncode != 0 or len(rules) < 2:
         print(listed.stdout + listed.stderr)
         print("each_case: the cases could not be listed")
         return 2
-    cases = [line for line in lines[rules[1] + 1:rules[2]] if line.strip()]
+    cases = [line for line in lines[rules[0] + 1:rules[1]] if line.strip()]
     mine = cases[batch::batches]
     print(f"each_case: {len(mine)} of {len(cases)} cases, each alone")
     failed = []
