@@ -2550,10 +2550,11 @@ TEST_CASE_FIXTURE(ScreenCase, "the C interface's selections on screen: a line pi
                                QString::number(screen.y()), QStringLiteral("click"), QStringLiteral("1")}));
     };
     const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
-    // A LISP expression runs as soon as its last parenthesis is typed: no
-    // Enter follows it (one would answer the prompt that it shows).
+    // A typed LISP expression runs at its own Enter (which answers no
+    // prompt that it shows).
     const auto lisp = [&](const QString& text) {
         REQUIRE(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
         CHECK_MESSAGE(WaitFor([&] { return transcript().contains(text); }, 20000, 50), transcript().toStdString());
     };
 
