@@ -57,6 +57,13 @@ option(KR_VAR_TRACKING_ASSIGNMENTS "Exact variable locations in optimised code (
 # variables), which a Debug build has. "-g" here gives it to optimised code too.
 set(KR_OPTIMISED_DEBUG_INFO "-g1" CACHE STRING "Debugging information of optimised library code (RelWithDebInfo)")
 
+# The fuzz drivers and the sources they build with the sanitizers
+# (tests/fuzz, platform/oda's dxffuzz): -O1 outside Debug builds, the level
+# the sanitizers are usually run at. Instrumented code takes about half as
+# long again to compile at -O2, for little more speed in the short CTest runs.
+set(KR_FUZZ_OPTIMISATION "$<$<NOT:$<CONFIG:Debug>>:-O1>" CACHE STRING
+    "Optimisation of the sanitized fuzz drivers (after the build type's flags)")
+
 # Compile options of a layer's code beyond the build type's and the warnings.
 function(kr_layer_compile_options target layer)
   target_compile_options(${target} PRIVATE ${KR_WARNINGS})
