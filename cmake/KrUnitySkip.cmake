@@ -6,10 +6,5 @@ set(KR_UNITY_SKIP
     Desktop/NARDEKQT/shell/KrSessionImpl.cpp
     Desktop/NARDEKQT/shell/KrGripUpdateReactorImpl.cpp
     platform/JqKernel/tests/test_kernel_standins.cpp
-    Desktop/NARDEKQT/services/tests/test_versions.cpp
-    Desktop/NARDEKQT/services/tests/test_system_services.cpp
-    Desktop/NARDEKQT/services/tests/test_system_files.cpp
-    Desktop/NARDEKQT/services/tests/test_render_services.cpp
-    Desktop/NARDEKQT/services/tests/test_proxy_cookies.cpp
     Desktop/NARDEKQT/services/KrProxyConfiguration.cpp
 )

@@ -23,7 +23,7 @@ QFileDevice::Permissions othersBits(const QString& path)
                                             QFileDevice::ReadOther | QFileDevice::WriteOther);
 }
 
-void writeFile(const QString& path, const QByteArray& text)
+void writeTextFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     REQUIRE(file.open(QIODevice::WriteOnly));
@@ -104,7 +104,7 @@ TEST_CASE("saved proxy credentials are enciphered and round-trip; an undeciphera
     }
     // Text that was never enciphered: a hand-written user name is kept, a
     // password is not taken as plain text.
-    writeFile(dir.filePath("ProxyServerConfig.xml"),
+    writeTextFile(dir.filePath("ProxyServerConfig.xml"),
               "<proxy_config><useSystemProxy>false</useSystemProxy><type>3</type><host>h</host>"
               "<port>1</port><user>plainuser</user><password>plainpass</password></proxy_config>");
     KrTestNetworkManager reader(dir.path());
@@ -130,7 +130,7 @@ TEST_CASE("proxy file reading: missing, empty and non-numeric elements keep thei
         .setValue(QStringLiteral("systemProxyType"), QStringLiteral("2"));
     for (const Row& row : rows) {
         CAPTURE(row.xml);
-        writeFile(dir.filePath("ProxyServerConfig.xml"), row.xml);
+        writeTextFile(dir.filePath("ProxyServerConfig.xml"), row.xml);
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         KrTestNetworkManager reader(dir.path());
         reader.LoadConfiguration();
@@ -146,7 +146,7 @@ TEST_CASE("a stored type unlike the system proxy's leaves host and credentials u
     KrNetworkStateGuard guard;
     QTemporaryDir dir;
     qputenv("http_proxy", "http://127.0.0.1:9");
-    writeFile(dir.filePath("ProxyServerConfig.xml"),
+    writeTextFile(dir.filePath("ProxyServerConfig.xml"),
               "<proxy_config><useSystemProxy>true</useSystemProxy><type>1</type><host>stored</host>"
               "<port>77</port></proxy_config>");
     KrTestNetworkManager reader(dir.path());
@@ -274,7 +274,7 @@ TEST_CASE("damaged proxy, cookie and policy files are kept aside and logged, and
     {
         const QByteArray cut = "<proxy_config>\n  <useSystemProxy>false</useSystemProxy>\n  <type>3</type>\n"
                                "  <host>proxy.lan</host>\n  <port>80";
-        writeFile(proxyFile, cut);
+        writeTextFile(proxyFile, cut);
         KrTestNetworkManager reader(dir.path());
         reader.LoadConfiguration();
         CHECK(reader.GetProxy().type() == QNetworkProxy::NoProxy);
@@ -315,7 +315,7 @@ TEST_CASE("damaged proxy, cookie and policy files are kept aside and logged, and
         };
         for (const Case& c : cases) {
             CAPTURE(c.bytes);
-            writeFile(cookieFile, c.bytes);
+            writeTextFile(cookieFile, c.bytes);
             {
                 CKrCookieJar jar;
                 jar.SetFolder(dir.filePath("data"));
@@ -344,7 +344,7 @@ TEST_CASE("damaged proxy, cookie and policy files are kept aside and logged, and
     SUBCASE("a policy file that Qt's reader cannot read")
     {
         // The policy read before the damage holds.
-        writeFile(policyFile, "[cookies]\nkeepCookiesUntil=KeepUntilExit\n" + hugeList);
+        writeTextFile(policyFile, "[cookies]\nkeepCookiesUntil=KeepUntilExit\n" + hugeList);
         CKrCookieJar jar;
         jar.SetFolder(dir.filePath("data"));
         jar.SetPolicyFile(policyFile);

@@ -18,7 +18,7 @@
 #include <doctest/doctest.h>
 
 namespace {
-void touch(const QString& path)
+void touchFile(const QString& path)
 {
     QFile f(path);
     REQUIRE(f.open(QIODevice::WriteOnly));
@@ -69,9 +69,9 @@ struct Failing : OdDbDrawableEntity
 TEST_CASE("shape and TrueType fonts by kind")
 {
     QTemporaryDir a, b;
-    touch(a.filePath(QStringLiteral("romans.shx")));
-    touch(a.filePath(QStringLiteral("notes.txt")));
-    touch(b.filePath(QStringLiteral("txt.shx")));
+    touchFile(a.filePath(QStringLiteral("romans.shx")));
+    touchFile(a.filePath(QStringLiteral("notes.txt")));
+    touchFile(b.filePath(QStringLiteral("txt.shx")));
     QDir(b.path()).mkdir(QStringLiteral("folder.shx"));
     const QStringList folders{a.path(), b.path(), a.filePath(QStringLiteral("missing"))};
     const QStringList shx{QStringLiteral("romans.shx"), QStringLiteral("txt.shx")};

@@ -13,7 +13,7 @@ struct HookGuard
     CKrMessageBox::Hook m_old;
 };
 
-struct Collector : CKrOutputListener
+struct OutputCollector : CKrOutputListener
 {
     QStringList messages;
     void OnMessage(const CKrString& text, CKrDocument*) override { messages << text; }
@@ -76,7 +76,7 @@ TEST_CASE("file search finds existing files and nothing for an empty name")
 TEST_CASE("output reaches each listener once, messages framed by line feeds")
 {
     CKrSystemServicesImpl services(nullptr);
-    Collector collector;
+    OutputCollector collector;
     services.AddOutputListener(&collector);
     services.AddOutputListener(&collector);
     services.WriteMessage(CKrString(QStringLiteral("abc")));
