@@ -2,4 +2,3 @@
 # included from this folder's CMakeLists.txt.
 add_executable(sysvarbench ${CMAKE_CURRENT_LIST_DIR}/sysvarbench.cpp)
 target_link_libraries(sysvarbench PRIVATE nardek_sysvars nardek_hostapp nardek_database JqKernelCore kr_oda Qt5::Core)
-set_target_properties(sysvarbench PROPERTIES UNITY_BUILD OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
