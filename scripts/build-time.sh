@@ -47,6 +47,9 @@ echo "source:    $source_dir ($(git -C "$source_dir" rev-parse --short HEAD 2>/d
 echo "build:     $build_type, $cores core(s), $cores job(s), ccache off"
 echo "configure: ${cwall} s wall"
 echo "build:     ${wall} s wall, ${user} s user, ${sys} s sys, $steps steps"
+# The figure the README gives: configure and build, as a first build does.
+awk -v c="$cwall" -v b="$wall" -v n="$cores" 'BEGIN {
+  printf "clean build on %d core(s): %.0f s (%.0f min), configure and build\n", n, c + b, (c + b) / 60 }'
 if [ "$slowest" -gt 0 ]; then
   echo "slowest steps (s):"
   # .ninja_log: start ms, end ms, mtime, output, hash.
