@@ -104,6 +104,10 @@ struct SsWorld
         KrAcadSetSelectionFilterMaker(previousMaker);
         current() = nullptr;
         sets.Release();
+        // The drawing is listed by no document manager, so the document
+        // object leaves its reactor on the database: the database goes
+        // first, while the reactor still lives.
+        drawing.db.release();
         document->SetDocument(nullptr);
         document.Release();
         application.Release();

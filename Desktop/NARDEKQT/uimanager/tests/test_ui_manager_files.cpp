@@ -750,7 +750,7 @@ TEST_CASE("input poll on this system: keys, buttons and the wheel that reached t
     // Delivered as the window system delivers input (spontaneous; sending
     // would mark it the program's own).
     const auto deliver = [&target](QEvent& event) {
-        reinterpret_cast<QSpontaneKeyEvent*>(&event)->setSpontaneous();
+        QSpontaneKeyEvent::setSpontaneous(&event);
         QCoreApplication::instance()->notify(&target, &event);
     };
     struct Row
