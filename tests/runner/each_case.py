@@ -22,14 +22,23 @@ def main():
     options = sys.argv[4:]
     listed = subprocess.run([velmc, "/ut", "x", "-ltc", *options], capture_output=True, text=True,
                             timeout=LIMIT_S)
+    # An unfiltered run lists the "fresh program" cases and the others in
+    # a list each: every list's names, between its two rules.
     lines = listed.stdout.splitlines()
-    heads = [i for i, line in enumerate(lines) if "listing all test case names" in line]
-    rules = [i for i, line in enumerate(lines) if line.startswith("=====") and heads and i > heads[0]]
-    if listed.returncode != 0 or len(rules) < 2:
+    cases, inside, lists = [], False, 0
+    for i, line in enumerate(lines):
+        if "listing all test case names" in line and i + 1 < len(lines) and lines[i + 1].startswith("====="):
+            inside, lists = None, lists + 1
+        elif inside is None and line.startswith("====="):
+            inside = True
+        elif inside and line.startswith("====="):
+            inside = False
+        elif inside and line.strip():
+            cases.append(line)
+    if listed.returncode != 0 or not lists or inside is not False or not cases:
         print(listed.stdout + listed.stderr)
         print("each_case: the cases could not be listed")
         return 2
-    cases = [line for line in lines[rules[0] + 1:rules[1]] if line.strip()]
     mine = cases[batch::batches]
     print(f"each_case: {len(mine)} of {len(cases)} cases, each alone")
     failed = []

@@ -306,16 +306,20 @@ TEST_CASE("the user-break poll takes keys and mouse buttons off the queue at mos
 
     postKey(&target, Qt::Key_A);
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    // Started before the first poll starts its own clock: while it shows
+    // less than the interval after the second call, so did the poll's.
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     CHECK_FALSE(services.PollUserBreak());
     CHECK(target.keys == 0);   // taken off, not delivered
     CHECK(target.others == 1); // other events go on
 
     postKey(&target, Qt::Key_Escape);
-    QElapsedTimer sinceLast;
-    sinceLast.start();
     const bool soon = services.PollUserBreak();
-    if (sinceLast.elapsed() < CODASystemServices::kUserBreakPollMs)
+    if (sinceFirst.elapsed() < CODASystemServices::kUserBreakPollMs)
         CHECK_FALSE(soon); // no poll so soon after the last
+    if (soon)
+        postKey(&target, Qt::Key_Escape); // a slow first poll let it run and take the key: once more
     services.ResetUserBreakPoll();
     CHECK(services.PollUserBreak());
     CHECK(target.keys == 0);

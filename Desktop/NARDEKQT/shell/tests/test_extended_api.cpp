@@ -1,4 +1,5 @@
 #include "KrExtendedApiModule.h"
+#include "KrUtils.h"
 #include "KrWinLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -24,21 +25,22 @@ extern "C" int KrTestStarts() { return api.starts; }
 extern "C" int KrTestStops() { return api.stops; }
 )";
 
-// Files placed in the program folder, where the module loader looks first,
-// and removed again.
+// Files placed in the program folder, where the module loader looks first:
+// a private folder stands in for it while the object lives, as the real one
+// may not be the user's to write.
 struct ProgramFolderFiles
 {
+    QTemporaryDir folder;
+    const CKrString previous = CKrUtils::applicationDirPath();
     QStringList paths;
-    ~ProgramFolderFiles()
-    {
-        for (const QString& p : paths)
-            QFile::remove(p);
-    }
+    ProgramFolderFiles() { CKrUtils::SetApplicationDirPath(CKrString(folder.path())); }
+    ~ProgramFolderFiles() { CKrUtils::SetApplicationDirPath(previous); }
+    ProgramFolderFiles(const ProgramFolderFiles&) = delete;
+    ProgramFolderFiles& operator=(const ProgramFolderFiles&) = delete;
     bool place(const QString& source, const QString& name)
     {
-        const QString target = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        QFile::remove(target);
-        if (!QFile::copy(source, target))
+        const QString target = folder.filePath(name);
+        if (!folder.isValid() || !QFile::copy(source, target))
             return false;
         paths << target;
         return true;
@@ -125,7 +127,7 @@ TEST_CASE("a library without the factory counts as loaded and is not tried again
     REQUIRE_FALSE(libm.isEmpty());
     const QString part = QStringLiteral("N%1").arg(QCoreApplication::applicationPid());
     ProgramFolderFiles files;
-    REQUIRE_MESSAGE(files.place(libm, QStringLiteral("libKrARX%1.so").arg(part)), "the program folder is not writable");
+    REQUIRE_MESSAGE(files.place(libm, QStringLiteral("libKrARX%1.so").arg(part)), "the private program folder cannot be written");
 
     CKrExtendedApiModule holder;
     CHECK(CKrExtendedApiModule::LoadOnDemand(&holder, CKrString(part)) == nullptr);
@@ -148,7 +150,7 @@ TEST_CASE("the factory's object is started once loaded, stopped and freed in two
     REQUIRE_MESSAGE(!built.isEmpty(), "no C++ compiler to build an extension library");
     const QString part = QStringLiteral("F%1").arg(QCoreApplication::applicationPid());
     ProgramFolderFiles files;
-    REQUIRE_MESSAGE(files.place(built, QStringLiteral("KrARX%1.dll").arg(part)), "the program folder is not writable");
+    REQUIRE_MESSAGE(files.place(built, QStringLiteral("KrARX%1.dll").arg(part)), "the private program folder cannot be written");
 
     auto* holder = new CKrExtendedApiModule;
     CKrARX* arx = CKrExtendedApiModule::LoadOnDemand(holder, CKrString(part));

@@ -6,8 +6,8 @@
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
 #include "KrLISPObject.h"
-#include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrTestSupport.h"
 #include "OdDbSymbolTables.h"
 #include "OdStreamBuf.h"
@@ -62,8 +62,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP command sets OSMODE through a command 
 
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
     const QString file = dir.filePath(QStringLiteral("capicase.lsp"));
     {
@@ -80,7 +79,6 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP command sets OSMODE through a command 
     Drain();
     Type(opened, QStringLiteral("(c:krcapicase)\n"));
     Drain();
-    host->setTRUSTEDPATHS(trustedBefore);
 
     CHECK(opened->GetDatabase()->getSysVar(OdString("OSMODE"))->getInt64() == 3);
     CHECK(evaluatedText(opened, QStringLiteral("krcapi-osmode")) == QStringLiteral("3"));

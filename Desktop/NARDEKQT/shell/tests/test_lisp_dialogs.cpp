@@ -5,8 +5,8 @@
 #include "KrHostAppServices.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
-#include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrTestSupport.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -68,9 +68,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP dialog runs the actions written in its
     services().AddOutputListener(&output);
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
-    const int secureBefore = host->getSECURELOAD();
+    const CKrSecurityTestScope security;
     // Files elsewhere are refused without a question.
     host->setSECURELOAD(2);
 
@@ -125,7 +123,5 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP dialog runs the actions written in its
     CHECK(tagged(output.text, "id").toStdString() == "-1");
     CHECK(output.text.contains(QStringLiteral("The dialog file \"/dev/zero\" cannot be loaded: not a regular file.")));
 
-    host->setTRUSTEDPATHS(trustedBefore);
-    host->setSECURELOAD(secureBefore);
     services().RemoveOutputListener(&output);
 }

@@ -6,8 +6,8 @@
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
 #include "KrLISPObject.h"
-#include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrTestSupport.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
@@ -26,8 +26,16 @@
 using namespace KrRoutingTest;
 
 namespace krlisp_program_tests {
+// What the services print while it lives; it stops listening however the
+// case ends.
 struct LispOutput : CKrOutputListener
 {
+    explicit LispOutput(CKrSystemServices& services) : listened(services) { listened.AddOutputListener(this); }
+    ~LispOutput() override { listened.RemoveOutputListener(this); }
+    LispOutput(const LispOutput&) = delete;
+    LispOutput& operator=(const LispOutput&) = delete;
+
+    CKrSystemServices& listened;
     QString text;
     void OnMessage(const CKrString& message, CKrDocument*) override { text += message; }
     void OnPrompt(const CKrString&, CKrDocument*) override {}
@@ -65,8 +73,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "typed LISP, a loaded file and its command run
     REQUIRE(KrLISPModuleHandle());
     REQUIRE(document->GetLISPKernel());
     REQUIRE(document->GetLISPKernel()->GetLISPEngine());
-    LispOutput output;
-    services().AddOutputListener(&output);
+    LispOutput output(services());
     OdSmartPtr<LispEventCounter> events = OdRxObjectImpl<LispEventCounter>::createObject();
     OdEditorPtr editor = odedEditor();
     REQUIRE(editor);
@@ -85,8 +92,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "typed LISP, a loaded file and its command run
     QTemporaryDir dir;
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
 
     // The probe add-in gives the engine TB, which opens the interface's undo
@@ -156,11 +162,9 @@ TEST_CASE_FIXTURE(RoutingFixture, "typed LISP, a loaded file and its command run
 
     CHECK(KRAPI()->UnloadApiLibraryW(probePath.c_str()) == 5100);
     ::dlclose(probe);
-    host->setTRUSTEDPATHS(trustedBefore);
     if (registerServicesReactor)
         editor->removeReactor(servicesReactor);
     editor->removeReactor(events.get());
-    services().RemoveOutputListener(&output);
 }
 
 TEST_CASE_FIXTURE(RoutingFixture, "the sample add-in, loaded through the C interface, gives LISP a function until unloaded" *
@@ -169,8 +173,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "the sample add-in, loaded through the C inter
     using namespace krlisp_program_tests;
     REQUIRE(document->GetLISPKernel());
     REQUIRE(document->GetLISPKernel()->GetLISPEngine());
-    LispOutput output;
-    services().AddOutputListener(&output);
+    LispOutput output(services());
     REQUIRE(KRAPI() == services().GetKrAPI(document));
     const std::wstring sample =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KrSampleAddin.so")).toStdWString();
@@ -193,7 +196,6 @@ TEST_CASE_FIXTURE(RoutingFixture, "the sample add-in, loaded through the C inter
     Drain();
     CHECK(output.text.contains(QLatin1String("SAMPLEHELLO")));
     CHECK_FALSE(output.text.contains(QLatin1String("Hello from the sample add-in")));
-    services().RemoveOutputListener(&output);
 }
 
 TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file beside a loaded customization group, "
@@ -206,8 +208,7 @@ TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file besi
     CKrUI* ui = services->GetUI();
     REQUIRE(ui);
     REQUIRE(KrLISPModuleHandle());
-    LispOutput output;
-    services->AddOutputListener(&output);
+    LispOutput output(*services);
 
     // The group and its menu LISP file lie in a folder the user trusts.
     QTemporaryDir dir;
@@ -224,8 +225,7 @@ TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file besi
     }
     CKrHostAppServices* host = services->GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
     REQUIRE(ui->LoadResourceFile(CKrString(group)));
 
@@ -280,8 +280,6 @@ TEST_CASE("fresh program: a new drawing's start-up loads the menu LISP file besi
     for (CKrDocument* document : drawings)
         documents.CloseDocument(document);
     ui->RemoveGroup(CKrString("KRMNLCASE"));
-    host->setTRUSTEDPATHS(trustedBefore);
-    services->RemoveOutputListener(&output);
 }
 
 namespace krlisp_entity_tests {
@@ -461,13 +459,11 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP file makes a polyline and a block from
     REQUIRE(document->GetLISPKernel()->GetLISPEngine());
     OdDbDatabase* database = document->GetDatabase().get();
     REQUIRE(database);
-    LispOutput output;
-    services().AddOutputListener(&output);
+    LispOutput output(services());
     QTemporaryDir dir;
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
 
     const QString file = dir.filePath(QStringLiteral("makes.lsp"));
@@ -541,6 +537,4 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP file makes a polyline and a block from
         OdDbObjectPtr block = x.openObject();
         CHECK(OdDbBlockTableRecord::cast(block.get())->entityIds().length() == 2);
     }
-    host->setTRUSTEDPATHS(trustedBefore);
-    services().RemoveOutputListener(&output);
 }

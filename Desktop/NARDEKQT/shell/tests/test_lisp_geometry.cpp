@@ -7,8 +7,8 @@
 #include "KrInputPointManager.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
-#include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrTestSupport.h"
 #include <QDir>
 #include <QFile>
@@ -38,8 +38,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP's angle, inters, snap bits, cvunit and g
     QTemporaryDir dir;
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
     const QString currentBefore = QDir::currentPath();
     REQUIRE(QDir::setCurrent(dir.path()));
@@ -91,5 +90,4 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP's angle, inters, snap bits, cvunit and g
     CHECK(points->GetGrVecsVectors().empty());
 
     QDir::setCurrent(currentBefore);
-    host->setTRUSTEDPATHS(trustedBefore);
 }

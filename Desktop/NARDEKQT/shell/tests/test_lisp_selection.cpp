@@ -4,8 +4,8 @@
 #include "KrHostAppServices.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
-#include "KrMachineSettings.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrTestSupport.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
@@ -60,8 +60,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP command asks a keyword and selects by 
     QTemporaryDir dir;
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
     const QString file = dir.filePath(QStringLiteral("pick.lsp"));
     {
@@ -92,6 +91,5 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP command asks a keyword and selects by 
     CHECK_FALSE(output.text.contains(QLatin1String("[n=")));
     CHECK(output.text.contains(QLatin1String("Function cancelled")));
 
-    host->setTRUSTEDPATHS(trustedBefore);
     services().RemoveOutputListener(&output);
 }

@@ -4,9 +4,9 @@
 #include "KrHostAppServices.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
-#include "KrMachineSettings.h"
 #include "KrPathMacros.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrTestSupport.h"
 #include "KrUserFolders.h"
 #include <QCoreApplication>
@@ -47,8 +47,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP keeps environment names and configuratio
     QTemporaryDir dir;
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
-    const OdString trustedBefore = host->getTRUSTEDPATHS();
+    const CKrSecurityTestScope security;
     host->setTRUSTEDPATHS(OdString(dir.path()));
     const QString source = dir.filePath(QStringLiteral("source.txt"));
     {
@@ -97,6 +96,5 @@ TEST_CASE_FIXTURE(RoutingFixture, "LISP keeps environment names and configuratio
     CHECK_FALSE(QFile::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("APPDATA.INI"))));
 
     qunsetenv("KRTEST");
-    host->setTRUSTEDPATHS(trustedBefore);
     services().RemoveOutputListener(&output);
 }

@@ -2,8 +2,8 @@
 #include "KrDatabaseImpl.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrMachineSettings.h"
 #include "KrSecurityImpl.h"
+#include "KrSecurityTestScope.h"
 #include "KrServices.h"
 #include "KrServicesTestKit.h"
 #include <QCoreApplication>
@@ -38,9 +38,9 @@ TEST_CASE("the services hold the security and the reactors, added and removed wi
     QFile(module).open(QIODevice::WriteOnly);
     CKrHostAppServices* host = services.GetHostAppServices();
     REQUIRE(host);
-    // The security settings change only on an explicit request (the run's
-    // machine-wide settings live in its sandbox).
-    CKrSecuritySettingsChange change(CKrString(QStringLiteral("test")));
+    // The security settings change only on an explicit request, here in a
+    // private machine-wide store.
+    const CKrSecurityTestScope security;
     host->setSECURELOAD(2);
     CHECK_FALSE(services.GetApplications().CanLoad(CKrString(module)));
     host->setTRUSTEDPATHS(OdString(dir.path()));

@@ -21,7 +21,8 @@
 #include <QTest>
 
 namespace {
-// Icons of one colour for every non-empty name.
+// Icons of one colour for every non-empty name, large enough for any icon
+// size the profile asks for (an icon is scaled down, never up).
 class SquareIcons : public CKrIconHandler
 {
 public:
@@ -30,7 +31,7 @@ public:
         if (name.isEmpty())
             return none;
         if (icon.isNull()) {
-            QPixmap pixmap(16, 16);
+            QPixmap pixmap(64, 64);
             pixmap.fill(Qt::red);
             icon = QIcon(pixmap);
         }
