@@ -151,7 +151,7 @@ void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
 // and the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
 // (WBLOCK, -WBLOCK) (KrExtBlockCommands.cpp).
 void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
-// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE and MASSPROP
+// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
 // (KrExtSolidCommands.cpp).
 void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).

@@ -10,8 +10,11 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py blocks FILE      each named block but the layouts' a line, by name:
                                        "NAME at x,y: " and its entities as geometry shows them
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
-                                       "NAME: the kinds of its entities, counted" in tab order"""
+                                       "NAME: the kinds of its entities, counted" in tab order
+       ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
+                                       "REGION z Z area A" from the corners its body text holds"""
 import collections
+import math
 import sys
 
 import ezdxf
@@ -41,6 +44,28 @@ def shapes(entities):
         else:
             shown.append(e.dxftype())
     return "; ".join(shown)
+
+
+def region(entity):
+    # The body's vertices: a "Ve" record, its tolerance, then its point.
+    lines = [line.strip() for line in entity.sat]
+    corners = []
+    for i, line in enumerate(lines):
+        if line == "Ve" and i + 2 < len(lines):
+            point = tuple(float(v) for v in lines[i + 2].split()[:3])
+            if point not in corners:
+                corners.append(point)
+    if not corners or any(abs(c[2] - corners[0][2]) > 1e-9 for c in corners):
+        return "REGION not flat: %d corners" % len(corners)
+    # The corners in turn about their centre (a convex outline), then the
+    # shoelace formula.
+    cx = sum(c[0] for c in corners) / len(corners)
+    cy = sum(c[1] for c in corners) / len(corners)
+    corners.sort(key=lambda c: math.atan2(c[1] - cy, c[0] - cx))
+    area = 0.0
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        area += a[0] * b[1] - b[0] * a[1]
+    return "REGION z %s area %s" % (number(corners[0][2]), number(abs(area) / 2.0))
 
 
 def main(argv):
@@ -73,6 +98,10 @@ def main(argv):
                 continue
             base = block.block.dxf.base_point
             print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
+        return 0
+    if len(argv) == 3 and argv[1] == "regions":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("REGION"):
+            print(region(e))
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:
