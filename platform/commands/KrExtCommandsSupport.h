@@ -144,7 +144,7 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
-// LINE, CIRCLE, the erasing command "_DELETE" (ERASE), MOVE and COPY
+// LINE, CIRCLE, HATCH, the erasing command "_DELETE" (ERASE), MOVE and COPY
 // (KrExtDrawCommands.cpp).
 void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
 // The block-making commands "_MAKEBLOCK" and "_-MAKEBLOCK" (BLOCK, -BLOCK)

@@ -12,7 +12,9 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
                                        "NAME: the kinds of its entities, counted" in tab order
        ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
-                                       "REGION z Z area A" from the corners its body text holds"""
+                                       "REGION z Z area A" from the corners its body text holds
+       ezdxf_check.py hatches FILE     each model-space HATCH a line: "HATCH NAME scale S angle DEG paths N area A",
+                                       A the area of its first path (straight sides)"""
 import collections
 import math
 import sys
@@ -68,6 +70,22 @@ def region(entity):
     return "REGION z %s area %s" % (number(corners[0][2]), number(abs(area) / 2.0))
 
 
+def path_corners(path):
+    if path.type == ezdxf.entities.BoundaryPathType.POLYLINE:
+        return [(v[0], v[1]) for v in path.vertices]
+    return [(edge.start[0], edge.start[1]) for edge in path.edges]
+
+
+def hatch(entity):
+    corners = path_corners(entity.paths[0]) if entity.paths else []
+    area = 0.0
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        area += a[0] * b[1] - b[0] * a[1]
+    return "HATCH %s scale %s angle %s paths %d area %s" % (
+        entity.dxf.pattern_name, number(entity.dxf.get("pattern_scale", 1.0)), number(entity.dxf.get("pattern_angle", 0.0)),
+        len(entity.paths), number(abs(area) / 2.0))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "entities":
         a, b = entities(argv[2]), entities(argv[3])
@@ -102,6 +120,10 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "regions":
         for e in ezdxf.readfile(argv[2]).modelspace().query("REGION"):
             print(region(e))
+        return 0
+    if len(argv) == 3 and argv[1] == "hatches":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("HATCH"):
+            print(hatch(e))
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

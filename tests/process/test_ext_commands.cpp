@@ -965,3 +965,24 @@ TEST_CASE("SECTION through a box 2 by 3 by 4 at z = 2 adds a region beside the b
                     output.toStdString());
     CHECK(output.trimmed().toStdString() == "REGION z 2 area 6");
 }
+
+TEST_CASE("HATCH fills the closed rectangle around a picked point with the pattern HPNAME names, at HPSCALE and "
+          "HPANG: ezdxf reads the saved hatch's pattern, its one boundary path and the rectangle's area" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    // A rectangle 6 by 4 of four lines, and a point outside it: nothing.
+    s.run(QStringLiteral("LINE;0,0;6,0;6,4;0,4;C;"));
+    s.run(QStringLiteral("HPNAME;ANSI37;HPSCALE;2;HPANG;30;"));
+    s.run(QStringLiteral("HATCH;20,20;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("No hatch was made")));
+    s.run(QStringLiteral("HATCH;2,1;;"));
+    const QString file = s.folders.path(QStringLiteral("hatched.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("hatches"), file}, &output) == 0,
+                    output.toStdString());
+    CHECK(output.trimmed().toStdString() == "HATCH ANSI37 scale 2 angle 30 paths 1 area 24");
+}
