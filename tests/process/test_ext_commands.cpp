@@ -975,7 +975,9 @@ TEST_CASE("HATCH fills the closed rectangle around a picked point with the patte
     s.run(QStringLiteral("NEW"));
     // A rectangle 6 by 4 of four lines, and a point outside it: nothing.
     s.run(QStringLiteral("LINE;0,0;6,0;6,4;0,4;C;"));
-    s.run(QStringLiteral("HPNAME;ANSI37;HPSCALE;2;HPANG;30;"));
+    s.run(QStringLiteral("HPNAME;ANSI37;HPSCALE;2;"));
+    // HPANG holds radians: 30 degrees.
+    s.run(QStringLiteral("(setvar \"HPANG\" (/ pi 6))"));
     s.run(QStringLiteral("HATCH;20,20;;"));
     CHECK(s.lastHistory().contains(QStringLiteral("No hatch was made")));
     s.run(QStringLiteral("HATCH;2,1;;"));
