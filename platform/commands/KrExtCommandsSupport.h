@@ -144,14 +144,14 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
-// LINE, CIRCLE, the erasing command "_DELETE" (ERASE), MOVE and COPY
+// LINE, CIRCLE, HATCH, the erasing command "_DELETE" (ERASE), MOVE and COPY
 // (KrExtDrawCommands.cpp).
 void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
 // The block-making commands "_MAKEBLOCK" and "_-MAKEBLOCK" (BLOCK, -BLOCK)
 // and the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
 // (WBLOCK, -WBLOCK) (KrExtBlockCommands.cpp).
 void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
-// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE and MASSPROP
+// BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
 // (KrExtSolidCommands.cpp).
 void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).

@@ -1,4 +1,4 @@
-// The drawing commands LINE and CIRCLE and the editing commands "_DELETE"
+// The drawing commands LINE, CIRCLE and HATCH and the editing commands "_DELETE"
 // (ERASE), MOVE and COPY. Each asks through the document's input requests (points with
 // the running object snaps and the rubber band from a base point, typed or
 // picked; distances; the selection, which takes the entities picked before
@@ -11,6 +11,7 @@
 #include "KrDrawingQueries.h"
 #include "KrExtCommandsSupport.h"
 #include "KrExtDragPreviews.h"
+#include "KrWvAPILoader.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdSysVarDict.h"
@@ -259,6 +260,56 @@ void copyCommand(const Run& run)
     moveOrCopy(run, false);
 }
 
+// --- HATCH ---------------------------------------------------------------------------------
+
+// A hatch of the drawing's current pattern (HPNAME, at HPSCALE and HPANG)
+// in the areas around the points picked, or bounded by the objects
+// selected: the kernel's Wv API helper finds the boundaries and adds the
+// hatch to the space the drawing works in.
+void hatchCommand(const Run& run)
+{
+    CKrWvAPIHelper* helper = GetWvAPIHelper();
+    CKrDatabase* database = DatabaseOf(run.document);
+    if (!helper || !database) {
+        run.Say(tr("Hatching is not available."));
+        return;
+    }
+    HatchPatternRequest pattern;
+    pattern.name = CKrString(QString(database->getHPNAME()));
+    pattern.scale = database->getHPSCALE();
+    pattern.angle = database->getHPANG();
+    const QString selectObjects = QStringLiteral("Select objects");
+    QList<OdGePoint3d> points;
+    std::vector<OdDbObjectId> objects;
+    for (;;) {
+        OdGePoint3d point;
+        QString keyword;
+        const Run::Reply reply =
+            run.AskPoint(tr("Pick internal point or [Select objects]: "), {selectObjects}, nullptr, point, &keyword);
+        if (reply == Run::Reply::Value) {
+            points.append(point);
+            continue;
+        }
+        if (reply == Run::Reply::Keyword && points.isEmpty())
+            objects = run.SelectEntities(tr("Select objects: "), false);
+        break;
+    }
+    if (points.isEmpty() && objects.empty())
+        return;
+    const bool noAppend = false;
+    bool made = false;
+    if (!points.isEmpty())
+        helper->CreateHatchFromPoints(run.document, WorkingSpace(run), points, noAppend, pattern, made);
+    else
+        helper->CreateHatchFromObjects(run.document, WorkingSpace(run),
+                                       OdArray<OdDbObjectId>(objects.begin(), objects.end()), noAppend, pattern, made);
+    if (!made) {
+        run.Say(tr("No hatch was made: no closed boundary was found."));
+        return;
+    }
+    run.document->Redraw();
+}
+
 } // namespace
 
 namespace KrExt {
@@ -266,6 +317,7 @@ void AddDrawCommands(std::vector<OdEdCommandPtr>& commands)
 {
     commands.push_back(MakeCommand("LINE", lineCommand));
     commands.push_back(MakeCommand("CIRCLE", circleCommand));
+    commands.push_back(MakeCommand("HATCH", hatchCommand));
     // The editing commands take the entities picked before them.
     // The erasing command: what it erases is the drawing's recently erased
     // list (UNDELETE brings it back). ERASE, and "_ERASE" of the Delete

@@ -1,8 +1,9 @@
 // The solid commands: BOX and CYLINDER make a solid from typed or picked
 // sizes; EXTRUDE, REVOLVE, SWEEP and LOFT make solids from the drawing's
-// curves and SLICE cuts solids by a plane, all through the kernel's Wv API
-// helper (which leaves the adding of what it made to the command); MASSPROP
-// tells a solid's volume and a region's area. New entities go into the space the drawing
+// curves, SLICE cuts solids by a plane and SECTION draws the regions where
+// a plane cuts them, all through the kernel's Wv API helper (which leaves
+// the adding of what it made to the command); MASSPROP tells a solid's
+// volume and a region's area. New entities go into the space the drawing
 // works in; each command is one step of the drawing's undo.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
@@ -257,7 +258,7 @@ void loftCommand(const Run& run)
                tr("Nothing was lofted: select two or more closed curves."));
 }
 
-// --- SLICE ---------------------------------------------------------------------------------------
+// --- SLICE and SECTION ---------------------------------------------------------------------
 
 // A plane by three points or parallel to a plane of the coordinate axes
 // through a point; false for none.
@@ -327,6 +328,31 @@ void sliceCommand(const Run& run)
     run.document->Redraw();
 }
 
+void sectionCommand(const Run& run)
+{
+    CKrWvAPIHelper* helper = solidHelper(run);
+    if (!helper)
+        return;
+    const std::vector<OdDbObjectId> picked = run.SelectEntities(tr("Select objects: "), true);
+    if (picked.empty())
+        return;
+    if (countSolids(picked) == 0) {
+        run.Say(tr("No solids selected."));
+        return;
+    }
+    OdGePlane plane;
+    if (!askPlane(run, plane))
+        return;
+    // The regions come bare: they take the drawing's current properties.
+    int added = 0;
+    for (const OdRxObjectPtr& object : helper->SectionSolids(toArray(picked), &plane))
+        if (OdDbEntity* region = OdDbEntity::cast(object.get())) {
+            AddEntity(run, region);
+            ++added;
+        }
+    reportMade(run, added, tr("The plane does not cut the selected solids."));
+}
+
 // --- MASSPROP ------------------------------------------------------------------------------
 
 void masspropCommand(const Run& run)
@@ -367,6 +393,7 @@ void AddSolidCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("SWEEP", sweepCommand, OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("LOFT", loftCommand));
     commands.push_back(MakeCommand("SLICE", sliceCommand, OdEdCommand::kUsePickset));
+    commands.push_back(MakeCommand("SECTION", sectionCommand, OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("MASSPROP", masspropCommand, OdEdCommand::kUsePickset));
 }
 } // namespace KrExt

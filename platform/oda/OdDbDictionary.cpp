@@ -1,6 +1,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
+#include "OdDbDrawSupport.h"
 #include "OdDbDxfFiler.h"
 #include <QLocale>
 
@@ -250,9 +251,29 @@ void OdDbLayout::setLayoutName(const OdString& name)
     m_name = name;
 }
 
+void OdDbLayout::updateExtents()
+{
+    // Worked out from the drawing, like the picture: no change of the
+    // drawing of its own (no undo step, no modification told).
+    assertWriteEnabled(false, false);
+    OdGeExtents3d box;
+    const OdDbObjectPtr block = m_block.isNull() ? OdDbObjectPtr() : m_block.openObject();
+    if (const auto* record = OdDbBlockTableRecord::cast(block.get()))
+        box = OdDbDraw::drawnExtents(record, database());
+    if (box.isValidExtents()) {
+        m_extMin = box.minPoint();
+        m_extMax = box.maxPoint();
+    } else {
+        m_extMin = OdGePoint3d(1e20, 1e20, 1e20);
+        m_extMax = OdGePoint3d(-1e20, -1e20, -1e20);
+    }
+}
+
 void OdDbLayout::setPreviewImage(const OdRxObjectPtr& image)
 {
-    assertWriteEnabled();
+    // A picture of the drawing, not part of it: no undo step, no
+    // modification told.
+    assertWriteEnabled(false, false);
     m_preview = image;
 }
 

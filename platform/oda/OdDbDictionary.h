@@ -130,6 +130,10 @@ class OdDbLayout : public OdDbObject
         m_extMin = low;
         m_extMax = high;
     }
+    // Takes the box of what the layout's block draws as its extents; a
+    // block that draws nothing leaves them invalid (EXTMAX below EXTMIN).
+    // Like the picture, no undo step and no modification.
+    void updateExtents();
     OdGePoint3d getInsBase() const { return m_insBase; }
     // The preview picture of the layout (thumbnail), as the raster services
     // gave it; null while it has none. Not written to drawing files.

@@ -272,6 +272,11 @@ const OdDbHeaderVariable kRows[] = {
     {"DRAGVS", 349, "readonly", "", nullptr},
     {"CSHADOW", 280, "0..3", "0", nullptr},
     {"SHADOWPLANELOCATION", 40, "", "0", nullptr},
+    // Which layout pictures the program keeps up to date: 1 the model's,
+    // 4 the sheets', 8 a layout's as it is left, 16 the current one's at a
+    // save. Drawing files of the format do not carry it; a drawing that
+    // never set it has them all but the one at a save.
+    {"UPDATETHUMBNAIL", 70, "0..31", "15", nullptr},
     // What R12 files keep in the header besides.
     {"HANDLING", 70, "readonly", "1", nullptr},
     {"ATTDIA", 70, "0..1", "0", nullptr},

@@ -10,8 +10,13 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py blocks FILE      each named block but the layouts' a line, by name:
                                        "NAME at x,y: " and its entities as geometry shows them
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
-                                       "NAME: the kinds of its entities, counted" in tab order"""
+                                       "NAME: the kinds of its entities, counted" in tab order
+       ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
+                                       "REGION z Z area A" from the corners its body text holds
+       ezdxf_check.py hatches FILE     each model-space HATCH a line: "HATCH NAME scale S angle DEG paths N area A",
+                                       A the area of its first path (straight sides)"""
 import collections
+import math
 import sys
 
 import ezdxf
@@ -41,6 +46,44 @@ def shapes(entities):
         else:
             shown.append(e.dxftype())
     return "; ".join(shown)
+
+
+def region(entity):
+    # The body's vertices: a "Ve" record, its tolerance, then its point.
+    lines = [line.strip() for line in entity.sat]
+    corners = []
+    for i, line in enumerate(lines):
+        if line == "Ve" and i + 2 < len(lines):
+            point = tuple(float(v) for v in lines[i + 2].split()[:3])
+            if point not in corners:
+                corners.append(point)
+    if not corners or any(abs(c[2] - corners[0][2]) > 1e-9 for c in corners):
+        return "REGION not flat: %d corners" % len(corners)
+    # The corners in turn about their centre (a convex outline), then the
+    # shoelace formula.
+    cx = sum(c[0] for c in corners) / len(corners)
+    cy = sum(c[1] for c in corners) / len(corners)
+    corners.sort(key=lambda c: math.atan2(c[1] - cy, c[0] - cx))
+    area = 0.0
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        area += a[0] * b[1] - b[0] * a[1]
+    return "REGION z %s area %s" % (number(corners[0][2]), number(abs(area) / 2.0))
+
+
+def path_corners(path):
+    if path.type == ezdxf.entities.BoundaryPathType.POLYLINE:
+        return [(v[0], v[1]) for v in path.vertices]
+    return [(edge.start[0], edge.start[1]) for edge in path.edges]
+
+
+def hatch(entity):
+    corners = path_corners(entity.paths[0]) if entity.paths else []
+    area = 0.0
+    for a, b in zip(corners, corners[1:] + corners[:1]):
+        area += a[0] * b[1] - b[0] * a[1]
+    return "HATCH %s scale %s angle %s paths %d area %s" % (
+        entity.dxf.pattern_name, number(entity.dxf.get("pattern_scale", 1.0)), number(entity.dxf.get("pattern_angle", 0.0)),
+        len(entity.paths), number(abs(area) / 2.0))
 
 
 def main(argv):
@@ -73,6 +116,14 @@ def main(argv):
                 continue
             base = block.block.dxf.base_point
             print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
+        return 0
+    if len(argv) == 3 and argv[1] == "regions":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("REGION"):
+            print(region(e))
+        return 0
+    if len(argv) == 3 and argv[1] == "hatches":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("HATCH"):
+            print(hatch(e))
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

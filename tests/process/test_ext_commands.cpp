@@ -899,7 +899,7 @@ TEST_CASE("a closed polyline extruded and sliced by a plane: both parts, or the 
 }
 
 TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectangle revolved, a circle swept along "
-          "a line, and two circles lofted, measured by MASSPROP; and each survives "
+          "a line, two circles lofted, and the region SECTION cuts from a box, measured by MASSPROP; and each survives "
           "a save and an open")
 {
     ExtSession s;
@@ -907,7 +907,7 @@ TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectan
     struct Row
     {
         QString script;
-        double measure; // the volume of the solid made
+        double measure; // the volume of the solid made, or the area of the region
         size_t measured; // how many entities MASSPROP measures afterwards
     };
     const QString rectangle =
@@ -921,6 +921,8 @@ TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectan
         // The path is carried to the circle.
         {QStringLiteral("CIRCLE;0,0;1;LINE;5,5,0;5,5,10;;SWEEP;W;-2,-2;2,2;;L;;"), 10.0 * kExtPi, 1},
         {QStringLiteral("CIRCLE;0,0,0;2;CIRCLE;0,0,6;2;LOFT;ALL;;"), 24.0 * kExtPi, 1},
+        // The box 2 by 3 by 4 cut half way up: a rectangle 2 by 3 beside it.
+        {QStringLiteral("BOX;0,0;2,3;4;SECTION;L;;XY;0,0,2;"), 6.0, 2},
     };
     int index = 0;
     for (const Row& row : rows) {
@@ -940,4 +942,49 @@ TEST_CASE("the solid commands make what their sizes say: BOX, CYLINDER, a rectan
             CHECK(std::abs(read[i] - made[i]) < 1e-9 * std::max(1.0, made[i]));
         s.run(QStringLiteral("CLOSE;"));
     }
+}
+
+TEST_CASE("SECTION through a box 2 by 3 by 4 at z = 2 adds a region beside the box: ezdxf reads the saved region flat "
+          "at z = 2 with the area 6, and nothing when the plane misses the box" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("BOX;0,0;2,3;4;SECTION;L;;XY;0,0,9;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("The plane does not cut the selected solids.")));
+    s.run(QStringLiteral("SECTION;L;;XY;0,0,2;"));
+    // The version that keeps a body's text in the entity, as ezdxf reads it.
+    const QString file = s.folders.path(QStringLiteral("section.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2010;\"%1\"").arg(file));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layers"), file}, &output) == 0,
+                    output.toStdString());
+    CHECK(output.trimmed().toStdString() == "3DSOLID 0 1; REGION 0 1");
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("regions"), file}, &output) == 0,
+                    output.toStdString());
+    CHECK(output.trimmed().toStdString() == "REGION z 2 area 6");
+}
+
+TEST_CASE("HATCH fills the closed rectangle around a picked point with the pattern HPNAME names, at HPSCALE and "
+          "HPANG: ezdxf reads the saved hatch's pattern, its one boundary path and the rectangle's area" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    // A rectangle 6 by 4 of four lines, and a point outside it: nothing.
+    s.run(QStringLiteral("LINE;0,0;6,0;6,4;0,4;C;"));
+    s.run(QStringLiteral("HPNAME;ANSI37;HPSCALE;2;"));
+    // HPANG holds radians: 30 degrees.
+    s.run(QStringLiteral("(setvar \"HPANG\" (/ pi 6))"));
+    s.run(QStringLiteral("HATCH;20,20;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("No hatch was made")));
+    s.run(QStringLiteral("HATCH;2,1;;"));
+    const QString file = s.folders.path(QStringLiteral("hatched.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("hatches"), file}, &output) == 0,
+                    output.toStdString());
+    CHECK(output.trimmed().toStdString() == "HATCH ANSI37 scale 2 angle 30 paths 1 area 24");
 }

@@ -2670,3 +2670,76 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n1\n")),
                   transcript().right(600).toStdString());
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "resting the pointer on a drawing tab shows the preview of its layouts: the model's "
+                              "picture shows the line just drawn, corner to corner, on its background" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("thumb.dxf"), QByteArray());
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    // A square's diagonal: at the layout's extents it runs from the
+    // picture's bottom-left corner to its top-right one.
+    for (const char* typed : {"LINE", "0,0", "10,10", ""})
+        enter(QString::fromLatin1(typed));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify next point or [Undo]: 10,10")),
+                    velmc.report());
+
+    // The drawing's tab lies above its window.
+    const QRect tabs(0, std::max(0, shown.area.top() - 80), shown.screen.width() / 2, 80);
+    const QRect tab = screenWaitForText(tabs, QStringLiteral("thumb.dxf"));
+    REQUIRE_MESSAGE(!tab.isNull(), velmc.report());
+    REQUIRE(screenMoveTo(tab.center() + QPoint(0, 1)));
+    REQUIRE(screenMoveTo(tab.center()));
+
+    // The popup (its own dark grey) below the tab; in it the model's
+    // picture, a margin in from the tile's corner: 140 pixels square.
+    const QRgb popupGrey = qRgb(36, 36, 36);
+    const auto ink = [](QRgb p, QRgb background) {
+        return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                   std::abs(qBlue(p) - qBlue(background)) >
+               90;
+    };
+    QRect popup;
+    QImage picture;
+    int onLine = 0, offLine = 0;
+    WaitFor(
+        [&] {
+            const QImage screen = screenShot();
+            popup = QRect();
+            const QRect inside = QRect(tab.center().x() - 400, tab.bottom(), 800, 260).intersected(screen.rect());
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    if (screen.pixel(x, y) == popupGrey)
+                        popup |= QRect(x, y, 1, 1);
+            if (popup.width() < 150 || popup.height() < 150)
+                return false;
+            picture = screen.copy(QRect(popup.topLeft() + QPoint(20, 20), QSize(140, 140)));
+            // The picture's background at its top-left corner, far from
+            // the line; ink along the anti-diagonal, none in the corner's
+            // half away from it.
+            const QRgb background = picture.pixel(4, 4);
+            onLine = offLine = 0;
+            for (int y = 10; y < 130; y += 10) {
+                bool found = false;
+                for (int x = 135 - y; x <= 143 - y; ++x)
+                    found = found || ink(picture.pixel(x, y), background);
+                onLine += found;
+            }
+            for (int y = 4; y < 100; ++y)
+                for (int x = 4; x + y < 110; ++x)
+                    offLine += ink(picture.pixel(x, y), background);
+            return onLine >= 11 && offLine == 0;
+        },
+        kLimitMs, 300);
+    INFO("popup " << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height());
+    if (!picture.isNull() && (onLine < 11 || offLine != 0))
+        picture.save(folders.path(QStringLiteral("picture.png")));
+    REQUIRE(popup.width() >= 150);
+    CHECK(onLine >= 11);
+    CHECK(offLine == 0);
+}

@@ -351,7 +351,11 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     CKrDatabase* own = m_database.get();
     const OdInt16 changed = own && layoutId.database() == own ? own->getDBMOD() : OdInt16(-1);
     OdDbObjectPtr writable = layoutId.openObject(OdDb::kForWrite);
-    OdDbLayout::cast(writable.get())->setPreviewImage(stored);
+    OdDbLayout* written = OdDbLayout::cast(writable.get());
+    written->setPreviewImage(stored);
+    // The layout's extents go with its picture: the preview popup shows a
+    // layout's picture only while its extents are valid.
+    written->updateExtents();
     writable.release();
     if (changed >= 0 && own->getDBMOD() != changed)
         own->setDBMOD(changed);

@@ -4,6 +4,7 @@
 // tool tip and the layout preview popup below the tab.
 #include "KrDocumentTabBar.h"
 #include "KrCIPRecorders.h"
+#include "KrDocumentImpl.h"
 #include "KrDocumentTabsSupport.h"
 #include "KrUtils.h"
 #include <QContextMenuEvent>
@@ -177,6 +178,17 @@ void CKrDocumentTabBar::RefreshLayoutPictures(CKrDocument* document)
     // The usage data keeps the most layouts of one drawing.
     if (CKrCIPDrawingTabsRecorder* recorder = GetDrawingTabsRecorder())
         recorder->NoteLayouts(int32_t(preview->CollectLayouts().size()));
+    // The layout the drawing's window shows is pictured as it is now: its
+    // stored picture is as old as the last save or layout switch, and a new
+    // drawing or one read from a file has none.
+    if (auto* impl = dynamic_cast<CKrDocumentImpl*>(document)) {
+        try {
+            if (const OdDbDatabasePtr database = document->GetDatabase())
+                impl->UpdateLayoutThumbnail(database->currentLayoutId());
+        } catch (const OdError&) {
+            // The stored pictures stay.
+        }
+    }
     const QMap<OdDbObjectId, QImage> pictures = preview->GenerateLayoutPreviews();
     const int index = TabIndexOfDocument(document);
     if (index >= 0) {

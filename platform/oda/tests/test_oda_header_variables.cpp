@@ -87,7 +87,7 @@ TEST_CASE("a drawing whose header lacks a variable answers the format's value fo
         {"LTSCALE", kRtReal, 1.0, 1.0},      {"TEXTSIZE", kRtReal, 0.2, 2.5},    {"DIMSCALE", kRtReal, 1.0, 1.0},
         {"DIMTXT", kRtReal, 0.18, 2.5},      {"DIMASZ", kRtReal, 0.18, 2.5},     {"MEASUREMENT", kRtShort, 0, 1},
         {"INSUNITS", kRtShort, 1, 4},        {"LUNITS", kRtShort, 2, 2},         {"CECOLOR", kRtShort, 256, 256},
-        {"LWDISPLAY", kRtShort, 0, 0},       {"CELWEIGHT", kRtShort, -1, -1},
+        {"LWDISPLAY", kRtShort, 0, 0},       {"CELWEIGHT", kRtShort, -1, -1},    {"UPDATETHUMBNAIL", kRtShort, 15, 15},
     };
     OdStaticRxObject<OdDbHostAppServices> services;
     const OdSysVarDictionaryPtr dictionary = kitEntries();
@@ -136,6 +136,8 @@ TEST_CASE("a value set by name passes the format's check, in any letter case, or
         {"PDMODE", whole(35), true},
         {"PDMODE", whole(5), false},
         {"LWDISPLAY", whole(2), false},
+        {"UPDATETHUMBNAIL", whole(31), true},
+        {"UPDATETHUMBNAIL", whole(32), false},
         {"LIMMAX", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(100, 50)), true},
         {"LIMMAX", real(3), false},
         {"TEXTSIZE", real(std::numeric_limits<double>::infinity()), false},

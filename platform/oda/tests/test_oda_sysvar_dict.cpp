@@ -1,5 +1,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
 #include "OdDbHeaderVariables.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbLayoutManagerReactor.h"
@@ -154,4 +156,38 @@ TEST_CASE("result buffers keep working when their memory is reused")
             CHECK(held[size_t(i)]->getString() == OdString::number(i));
         held.clear();
     }
+}
+
+TEST_CASE("a layout's extents become the box of what its block draws, and invalid again when it draws nothing")
+{
+    OdStaticRxObject<OdDbHostAppServices2> host;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extents.dxf"));
+    host.createDatabase()->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    OdDbDatabasePtr db = host.readFile(OdString(path));
+    REQUIRE(db);
+    // A drawing read back works in its model layout.
+    const OdDbObjectId modelLayout = db->currentLayoutId();
+    REQUIRE_FALSE(modelLayout.isNull());
+    const auto update = [&] {
+        OdDbObjectPtr object = modelLayout.openObject(OdDb::kForWrite);
+        auto* layout = OdDbLayout::cast(object.get());
+        layout->updateExtents();
+        return std::make_pair(layout->getExtMin(), layout->getExtMax());
+    };
+    OdDbObjectId lineId;
+    {
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(OdGePoint3d(1, 2, 0));
+        line->setEndPoint(OdGePoint3d(11, -3, 4));
+        lineId = OdDbBlockTableRecord::cast(space.get())->appendEntity(line.get());
+    }
+    const auto [low, high] = update();
+    CHECK(low.isEqualTo(OdGePoint3d(1, -3, 0)));
+    CHECK(high.isEqualTo(OdGePoint3d(11, 2, 4)));
+
+    lineId.openObject(OdDb::kForWrite)->erase(true);
+    const auto [emptyLow, emptyHigh] = update();
+    CHECK(emptyHigh.x < emptyLow.x);
 }

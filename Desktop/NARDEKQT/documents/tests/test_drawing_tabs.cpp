@@ -735,6 +735,16 @@ TEST_CASE("the layout preview shows the drawing's picture made by the bitmap dev
     REQUIRE(preview);
     preview->SetDocument(document);
     bar->RefreshLayoutPictures(document);
+    // Refreshing pictures the current layout anew, as its window shows it:
+    // the popup shows that stored picture.
+    QImage pictured;
+    {
+        OdDbObjectPtr object = database->currentLayoutId().openObject();
+        const OdRxObjectPtr image = OdDbLayout::cast(object.get())->getPreviewImage();
+        if (const auto* access = dynamic_cast<const CKrRasterImageAccess*>(image.get()))
+            pictured = access->GetImage();
+    }
+    REQUIRE_FALSE(pictured.isNull());
     preview->Show(QPoint(200, 80), QPoint(200, 100), AnchorBelow, false, 0);
     preview->Show();
     REQUIRE(preview->isVisible());
@@ -749,7 +759,7 @@ TEST_CASE("the layout preview shows the drawing's picture made by the bitmap dev
         shot = preview->grab(area).toImage();
     }
     shot = shot.convertToFormat(QImage::Format_RGB32);
-    QImage expected = drawn.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    QImage expected = pictured.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
                           .convertToFormat(QImage::Format_RGB32);
     REQUIRE(shot.size() == expected.size());
     // The frame of the current layout covers the picture's outer pixels.
