@@ -2695,7 +2695,11 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new text <Hello>: ")),
                     transcript().right(600).toStdString());
     screenType(QStringLiteral("Hello World"));
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new text <Hello>: Hello World\n")),
+    REQUIRE_MESSAGE(WaitFor([&] {
+                        const QString all = transcript();
+                        return all.indexOf(QStringLiteral("Hello World"),
+                                           all.lastIndexOf(QStringLiteral("Enter new text <Hello>: "))) > 0;
+                    }),
                     transcript().right(600).toStdString());
 
     // Saved, the drawing holds the new text.

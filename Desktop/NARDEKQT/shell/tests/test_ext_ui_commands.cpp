@@ -136,7 +136,7 @@ TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom to
         return settleUntil([&] { return view->target().distanceTo(OdGePoint3d(at, at, 0)) < 1e-6; });
     };
     for (int at : {100, 200, 300}) {
-        run(program.services, QStringLiteral("ZOOM C %1,%1 10").arg(at));
+        run(program.services, QStringLiteral("ZOOM;C;%1,%1;10;").arg(at));
         REQUIRE(centredAt(at));
     }
 
