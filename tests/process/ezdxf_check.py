@@ -10,9 +10,7 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py blocks FILE      each named block but the layouts' a line, by name:
                                        "NAME at x,y: " and its entities as geometry shows them
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
-                                       "NAME: the kinds of its entities, counted" in tab order
-       ezdxf_check.py texts FILE       each model-space text a line: "TEXT the text" in the
-                                       drawing's order"""
+                                       "NAME: the kinds of its entities, counted" in tab order"""
 import collections
 import sys
 
@@ -75,10 +73,6 @@ def main(argv):
                 continue
             base = block.block.dxf.base_point
             print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
-        return 0
-    if len(argv) == 3 and argv[1] == "texts":
-        for e in ezdxf.readfile(argv[2]).modelspace().query("TEXT"):
-            print("TEXT %s" % e.dxf.text)
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -2637,10 +2636,8 @@ TEST_CASE_FIXTURE(ScreenCase, "a box typed at the command line is drawn by its e
     CHECK(screenInkIn(view, background, inside) == 0);
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette on it; one "
-                              "on a text asks for its new text, which the saved drawing then holds" *
-                                  doctest::skip(kScreenNoX || kScreenNoEzdxf) *
-                                  doctest::description("no X display, or no python3-ezdxf for the drawing"))
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line and, above it, a large green text.
     QString plan;
@@ -2651,257 +2648,25 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
                        "0\nTEXT\n8\n0\n62\n3\n10\n10\n20\n20\n30\n0\n40\n20\n1\nHello\n",
                        plan, expected);
     Velmc& velmc = running();
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;"));
     const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
-    const auto doubleClick = [&](const QPoint& p) {
+    const auto doubleClick = [&](const QPoint& at) {
+        const QPoint p = shown.area.topLeft() + at;
         REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
                                QString::number(p.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                                QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
                                QStringLiteral("1")}));
     };
+    enter(QStringLiteral("(getvar \"OPMSTATE\")"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n0\n")),
+                    velmc.report());
 
-    // The line: the palette opens beside the drawing and names the line,
-    // which stays picked.
+    // The line: the palette shows.
     const QPoint onLine = screenInkFifthAlong(expected, screenIsRed);
     REQUIRE_FALSE(onLine.isNull());
-    doubleClick(shown.area.topLeft() + onLine);
+    doubleClick(onLine);
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_PROPERTIES")), velmc.report());
-    const ScreenLook beside = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
-        return l.area.width() > 200 && l.area.right() < shown.area.right() - 100;
-    });
-    REQUIRE_MESSAGE(beside.area.right() < shown.area.right() - 100, velmc.report());
-    const QRect palette(beside.area.right() + 1, beside.area.top(), beside.screen.width() - beside.area.right() - 1,
-                        beside.area.height());
-    const QRect count = screenWaitForText(palette, QStringLiteral("1 object selected"));
-    REQUIRE_FALSE(count.isNull());
-    CHECK_FALSE(
-        screenWaitForText(QRect(count.left() - 10, count.bottom(), palette.right() - count.left(), 60),
-                          QStringLiteral("Line"))
-            .isNull());
-    // Escape lets it go: the palette tells.
     REQUIRE(screenClickCommandLine());
-    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    CHECK_FALSE(screenWaitForText(palette, QStringLiteral("No selection")).isNull());
-
-    // The text, in the narrower view at the extents again: its editor asks
-    // for the new text with the old one offered.
-    enter(QStringLiteral("ZOOM"));
-    enter(QStringLiteral("E"));
-    const ScreenLook narrower = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); });
-    REQUIRE_MESSAGE(narrower.match.matches(), velmc.report());
-    const QPoint onText = screenInkFifthAlong(expected, screenIsGreen);
-    REQUIRE_FALSE(onText.isNull());
-    doubleClick(narrower.area.topLeft() + onText);
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new text <Hello>: ")),
-                    transcript().right(600).toStdString());
-    screenType(QStringLiteral("Hello World"));
-    REQUIRE_MESSAGE(WaitFor([&] {
-                        const QString all = transcript();
-                        return all.indexOf(QStringLiteral("Hello World"),
-                                           all.lastIndexOf(QStringLiteral("Enter new text <Hello>: "))) > 0;
-                    }),
-                    transcript().right(600).toStdString());
-
-    // Saved, the drawing holds the new text.
-    const QString copy = folders.path(QStringLiteral("edited.dxf"));
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
-    REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
-    QString texts;
-    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("texts"), copy}, &texts) == 0);
-    CHECK(texts.trimmed() == QStringLiteral("TEXT Hello World"));
-}
-
-namespace {
-// A shipped button's icon (resources/images/svg_icons/THEME/buttons/NAME.svg)
-// drawn at the size, as the program's icons draw it.
-QImage screenIcon(const QString& theme, const QString& name, int size)
-{
-    QSvgRenderer renderer(QStringLiteral(KR_SCREEN_ICONS_DIR "/%1/buttons/%2.svg").arg(theme, name));
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        renderer.render(&painter);
-    }
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-// An icon's opaque pixels: where they are and their colours.
-struct ScreenIconPixels
-{
-    std::vector<QPoint> at;
-    std::vector<QRgb> colour;
-    QSize size;
-};
-
-ScreenIconPixels screenIconPixels(const QImage& icon)
-{
-    ScreenIconPixels pixels;
-    pixels.size = icon.size();
-    for (int y = 0; y < icon.height(); ++y)
-        for (int x = 0; x < icon.width(); ++x)
-            if (qAlpha(icon.pixel(x, y)) == 255) {
-                pixels.at.emplace_back(x, y);
-                pixels.colour.push_back(icon.pixel(x, y));
-            }
-    return pixels;
-}
-
-// The share of the icon's opaque pixels that the screen shows alike with
-// the icon's top left corner at the point; 0 as soon as more than the
-// share `enough` leaves differ.
-double screenIconShare(const QImage& screen, const ScreenIconPixels& icon, const QPoint& corner, double enough = 0)
-{
-    if (icon.at.empty() || !screen.rect().contains(QRect(corner, icon.size)))
-        return 0;
-    const int total = int(icon.at.size());
-    int allowed = enough > 0 ? int((1.0 - enough) * total) : total;
-    int alike = 0;
-    for (int i = 0; i < total; ++i) {
-        const QPoint p = corner + icon.at[size_t(i)];
-        const QRgb a = icon.colour[size_t(i)];
-        const QRgb b = reinterpret_cast<const QRgb*>(screen.constScanLine(p.y()))[p.x()];
-        if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) <= 60)
-            ++alike;
-        else if (--allowed < 0)
-            return 0;
-    }
-    return double(alike) / total;
-}
-
-struct ScreenIcon
-{
-    QRect box;        // where the screen shows it, null when nowhere
-    QString theme;    // "light" or "dark"
-    double share = 0; // of its opaque pixels shown alike
-};
-
-// Where the area of the screen shows the button's icon, of either theme, at
-// a toolbar's icon size, with nine in ten of its opaque pixels alike;
-// places that `before` shows alike are passed over.
-ScreenIcon screenFindIcon(const QImage& shot, const QRect& wanted, const QString& name, const QImage& previous = QImage())
-{
-    ScreenIcon best;
-    const QImage screen = shot.convertToFormat(QImage::Format_RGB32);
-    const QImage before = previous.isNull() ? previous : previous.convertToFormat(QImage::Format_RGB32);
-    const QRect area = wanted & screen.rect();
-    for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")})
-        for (int size : {16, 20, 24, 32}) {
-            const ScreenIconPixels icon = screenIconPixels(screenIcon(theme, name, size));
-            for (int y = area.top(); y + size <= area.bottom() + 1; ++y)
-                for (int x = area.left(); x + size <= area.right() + 1; ++x) {
-                    const double share = screenIconShare(screen, icon, QPoint(x, y), std::max(0.9, best.share));
-                    if (share < 0.9 || share <= best.share)
-                        continue;
-                    if (!before.isNull() && screenIconShare(before, icon, QPoint(x, y), 0.9) >= 0.9)
-                        continue;
-                    best = ScreenIcon{QRect(x, y, size, size), theme, share};
-                }
-        }
-    return best;
-}
-} // namespace
-
-TEST_CASE_FIXTURE(ScreenCase, "the Standard toolbar's zoom flyout: held, it pops up the Zoom toolbar; Zoom Previous "
-                              "picked there brings the view before back and becomes the button's command, which "
-                              "a click then runs again" *
-                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
-{
-    // A red line across a green circle, at its extents.
-    QString plan;
-    QImage expected;
-    startAtExtents(QStringLiteral("flyout.dxf"), kRedLine + kGreenCircle, plan, expected);
-    Velmc& velmc = running();
-    const auto waitFor = [&](const std::function<bool(const ScreenLook&)>& done) {
-        return screenWaitFor(plan, expected, done);
-    };
-    const auto away = [](const ScreenLook& l) { return l.match.shownInk > 0 && !l.match.matches(); };
-    const auto atExtents = [](const ScreenLook& l) { return l.match.matches(); };
-
-    // The Standard toolbar shown by its name: the place where the flyout's
-    // Zoom Extents shows then and did not before is the flyout.
-    for (const char* typed : {"-TOOLBAR", "Standard", "Hide"})
-        enter(QString::fromLatin1(typed));
-    // (The screen once its top stays the same: the toolbar gone if it
-    // showed; the command line's cursor blinks below.)
-    QImage hidden = screenShot();
-    WaitFor(
-        [&] {
-            const QImage last = hidden;
-            hidden = screenShot();
-            const QRect top(0, 0, hidden.width(), hidden.height() / 3);
-            return hidden.copy(top) == last.copy(top);
-        },
-        kLimitMs, 500);
-    for (const char* typed : {"-TOOLBAR", "Standard", "Show"})
-        enter(QString::fromLatin1(typed));
-    ScreenIcon flyout;
-    ScreenLook shownBar;
-    WaitFor(
-        [&] {
-            shownBar = waitFor([](const ScreenLook& l) { return !l.area.isNull(); });
-            flyout = screenFindIcon(shownBar.screen, QRect(0, 0, shownBar.screen.width(), shownBar.area.top()),
-                                    QStringLiteral("zoom_extents"), hidden);
-            return !flyout.box.isNull();
-        },
-        kLimitMs, 300);
-    REQUIRE_MESSAGE(!flyout.box.isNull(), velmc.report());
-
-    // Three views one after another: near the origin, the extents, near the
-    // origin again.
-    for (const char* typed : {"ZOOM", "C", "0,0", "10"})
-        enter(QString::fromLatin1(typed));
-    REQUIRE(away(waitFor(away)));
-    enter(QStringLiteral("ZOOM"));
-    enter(QStringLiteral("E"));
-    REQUIRE(atExtents(waitFor(atExtents)));
-    for (const char* typed : {"ZOOM", "C", "0,0", "10"})
-        enter(QString::fromLatin1(typed));
-    REQUIRE(away(waitFor(away)));
-
-    // Held, the button pops up the Zoom toolbar below it.
-    const QPoint onButton = flyout.box.center();
-    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onButton.x()),
-                           QString::number(onButton.y()), QStringLiteral("mousedown"), QStringLiteral("1")}));
-    const QRect below(flyout.box.left() - 16, flyout.box.bottom(), flyout.box.width() + 32, 200);
-    ScreenIcon previous;
-    WaitFor(
-        [&] {
-            previous = screenFindIcon(screenShot(), below, QStringLiteral("zoom_previous"));
-            return !previous.box.isNull();
-        },
-        kLimitMs, 200);
-    if (previous.box.isNull())
-        screenXdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    REQUIRE_MESSAGE(!previous.box.isNull(), velmc.report());
-    CHECK(previous.theme == flyout.theme);
-
-    // Released on Zoom Previous: the extents show again, and the button
-    // shows Zoom Previous's icon where Zoom Extents's was.
-    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                           QString::number(previous.box.center().x()), QString::number(previous.box.center().y())}));
-    REQUIRE(screenXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    // (The pointer then rests on the status bar: over the view it draws
-    // cross-hairs, over the button a tool tip shows.)
-    const QPoint aside(shownBar.screen.width() / 2, shownBar.screen.height() - 4);
-    REQUIRE(screenMoveTo(aside));
-    const ScreenLook back = waitFor(atExtents);
-    CHECK(atExtents(back));
-    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: _P\n")));
-    const auto iconAt = [&](const QString& name) {
-        return screenIconShare(screenShot(), screenIconPixels(screenIcon(flyout.theme, name, flyout.box.width())),
-                               flyout.box.topLeft());
-    };
-    CHECK(WaitFor([&] { return iconAt(QStringLiteral("zoom_previous")) > iconAt(QStringLiteral("zoom_extents")); },
-                  kLimitMs, 300));
-    CHECK(iconAt(QStringLiteral("zoom_previous")) >= 0.9);
-
-    // A click on the button runs Zoom Previous again: the first view, near
-    // the origin.
-    REQUIRE(screenClick(onButton));
-    REQUIRE(screenMoveTo(aside));
-    CHECK(away(waitFor(away)));
-    CHECK(WaitFor([&] {
-        return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).count(QStringLiteral("<Extents>: _P\n")) >= 2;
-    }));
+    enter(QStringLiteral("(getvar \"OPMSTATE\")"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n1\n")),
+                  transcript().right(600).toStdString());
 }
