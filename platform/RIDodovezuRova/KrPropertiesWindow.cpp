@@ -5,6 +5,7 @@
 #include "KrSystemServices.h"
 #include "OdEditor.h"
 #include "OdError.h"
+#include "OdDbObject.h"
 #include "OdSmartPtr.h"
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -81,6 +82,10 @@ CKrPropertiesWindow::CKrPropertiesWindow(QWidget* parent) : QWidget(parent)
     m_label = new QLabel(this);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_label);
+    // The kinds of the selected objects ("Line"; "Circle, Line").
+    m_kinds = new QLabel(this);
+    m_kinds->setObjectName(QStringLiteral("PropertiesKinds"));
+    layout->addWidget(m_kinds);
     auto* general = new QFormLayout;
     const auto add = [&](const char* name, const char* label, CKrQtComboBox* list) {
         list->setObjectName(QLatin1String(name));
@@ -102,19 +107,48 @@ CKrPropertiesWindow::CKrPropertiesWindow(QWidget* parent) : QWidget(parent)
     m_pickfirstWatch = std::make_unique<PickfirstWatch>(this);
 }
 
+namespace {
+// The kind of an object as the palette names it: its class's name without
+// the kit's prefix, its words apart ("OdDbBlockReference" "Block Reference",
+// "OdDbMText" "MText").
+QString propertiesKindName(const OdDbObject& object)
+{
+    QString name = QString(object.isA()->name());
+    if (name.startsWith(QLatin1String("OdDb")))
+        name.remove(0, 4);
+    for (int i = name.size() - 1; i > 0; --i)
+        if (name.at(i).isUpper() && name.at(i - 1).isLower())
+            name.insert(i, QLatin1Char(' '));
+    return name;
+}
+} // namespace
+
 void CKrPropertiesWindow::UpdateProperties()
 {
     ++m_updates;
     int count = 0;
+    QStringList kinds;
     if (CKrSystemServices* services = GetKrSystemServices()) {
         try {
             CKrDocument* document = services->GetDocumentManager().GetActiveDocument();
             CKrSelectionSet* set = document ? document->GetSelectionSet() : nullptr;
             count = set ? set->GetCount() : 0;
+            // An object that cannot be read (erased meanwhile) names no kind.
+            for (int i = 0; i < count; ++i) {
+                OdDbObjectPtr object;
+                if (set->GetAt(i).openObject(object, OdDb::kForRead) != eOk || object.isNull())
+                    continue;
+                const QString kind = propertiesKindName(*object);
+                if (!kinds.contains(kind))
+                    kinds << kind;
+            }
         } catch (const OdError&) {
             count = 0;
+            kinds.clear();
         }
     }
+    kinds.sort();
+    m_kinds->setText(kinds.join(QStringLiteral(", ")));
     if (count == 0)
         m_label->setText(QCoreApplication::translate("CKrPropertiesWindow", "No selection"));
     else if (count == 1)
@@ -124,6 +158,8 @@ void CKrPropertiesWindow::UpdateProperties()
 }
 
 QString CKrPropertiesWindow::GetSelectionText() const { return m_label->text(); }
+
+QString CKrPropertiesWindow::GetKindsText() const { return m_kinds->text(); }
 
 void CKrPropertiesWindow::OnCommandRunning(bool running)
 {

@@ -1,9 +1,10 @@
 #pragma once
 // The properties palette's content as the main window hosts it. It names
-// what is selected in the active drawing (the count of its pickfirst set)
-// and refreshes that text when asked, whenever a drawing's pickfirst set
-// changes (it listens to the kit editor registered when it was made) and
-// whenever another drawing becomes the active one or one goes; while a
+// what is selected in the active drawing (the count of its pickfirst set
+// and the kinds of its objects) and refreshes that text when asked,
+// whenever a drawing's pickfirst set changes (it listens to the kit editor
+// registered when it was made) and whenever another drawing becomes the
+// active one or one goes; while a
 // command runs it disables itself when told to. Below the text it lists the
 // general properties that the selected entities share, each in the
 // property list that the ribbon's lists use: colour, layer, line type,
@@ -30,6 +31,9 @@ public:
     void UpdateProperties();
     // The text shown ("No selection", "1 object selected", ...).
     QString GetSelectionText() const;
+    // The kinds of the selected objects, in alphabetical order and apart by
+    // commas ("Line", "Circle, Line"); empty without a selection.
+    QString GetKindsText() const;
     // How often the properties were read since the window was made.
     int GetUpdateCount() const { return m_updates; }
     void OnCommandRunning(bool running) override;
@@ -46,6 +50,7 @@ public:
 
 private:
     QLabel* m_label = nullptr;
+    QLabel* m_kinds = nullptr;
     QList<QComboBox*> m_lists;
     int m_updates = 0;
     QList<QPointer<QWidget>> m_customWidgets;

@@ -236,7 +236,9 @@ namespace KrExt {
 void AddUICommands(std::vector<OdEdCommandPtr>& commands)
 {
     const OdInt32 noMarker = OdEdCommand::kNoUndoMarker;
-    commands.push_back(MakeCommand("PROPERTIES", propertiesCommand, noMarker | OdEdCommand::kTransparent));
+    // The palette shows what is picked: the pickfirst set stays.
+    commands.push_back(MakeCommand("PROPERTIES", propertiesCommand,
+                                   noMarker | OdEdCommand::kTransparent | OdEdCommand::kKeepPickset));
     commands.push_back(MakeCommand("TEXTEDIT", textEditCommand, OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("-TOOLBAR", toolbarCommand, noMarker));
     commands.push_back(MakeCommand("CUILOAD", cuiLoadCommand, noMarker));

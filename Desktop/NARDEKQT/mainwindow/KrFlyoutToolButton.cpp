@@ -102,6 +102,11 @@ CKrFlyoutToolButton::CKrFlyoutToolButton(CKrUIToolbarItem* item, QWidget* parent
     if (targetDefinition && m_usesToolbarIcon)
         setIcon(targetDefinition->GetIcon(CKrUtils::GetToolbarsIconSize()));
     setMenu(new QMenu(this));
+    // The menu only marks the button as one with a popup. QToolButton's own
+    // delayed popup would run that empty menu in an event loop of its own, a
+    // second popup above the flyout's that takes the mouse from it: a press
+    // here shows the flyout alone.
+    disconnect(this, SIGNAL(pressed()), this, SLOT(_q_buttonPressed()));
 }
 
 CKrFlyoutToolButton::~CKrFlyoutToolButton() { m_popupTimer.stop(); }

@@ -26,6 +26,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QElapsedTimer>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <doctest/doctest.h>
 #include <memory>
@@ -205,20 +208,34 @@ TEST_CASE("flyout default: the first command after separators; use_icon without 
     CHECK(iconButton.icon().isNull());
 }
 
-TEST_CASE("flyout choice: the picked command runs and becomes the button's; a later click runs it again" *
-          KrRunnerOnly{"it runs the event loop while the case's stand-in services replace the running program's"})
+namespace {
+// A shown flyout button to a toolbar of Line, Arc and Circle.
+struct FlyoutTestHosted
 {
     FlyoutTestWorld world;
-    CKrUIGroupImpl* group = world.group("G");
-    world.toolbar(group, "TB_A", nullptr, {"Line", "Arc", "Circle"});
-    auto item = world.flyout(group, "TB_A");
+    std::unique_ptr<CKrUIToolbarItemImpl> item;
     QWidget host;
-    auto* button = new CKrFlyoutToolButton(item.get(), &host);
-    button->setGeometry(0, 0, 30, 30);
-    host.resize(100, 100);
-    host.show();
-    CKrFlyoutToolBar* popup = button->GetFlyoutToolBar();
-    REQUIRE(popup);
+    CKrFlyoutToolButton* button = nullptr;
+    CKrFlyoutToolBar* popup = nullptr;
+    FlyoutTestHosted()
+    {
+        CKrUIGroupImpl* group = world.group("G");
+        world.toolbar(group, "TB_A", nullptr, {"Line", "Arc", "Circle"});
+        item = world.flyout(group, "TB_A");
+        button = new CKrFlyoutToolButton(item.get(), &host);
+        button->setGeometry(0, 0, 30, 30);
+        host.resize(100, 100);
+        host.show();
+        popup = button->GetFlyoutToolBar();
+        REQUIRE(popup);
+    }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(FlyoutTestHosted, "flyout choice: the picked command runs and becomes the button's; a later click "
+                                    "runs it again" *
+          KrRunnerOnly{"it runs the event loop while the case's stand-in services replace the running program's"})
+{
     button->showFlyout();
     QApplication::processEvents();
     CHECK(popup->isVisible());
@@ -234,6 +251,47 @@ TEST_CASE("flyout choice: the picked command runs and becomes the button's; a la
     CHECK(world.triggered == QStringList({"Circle", "Circle"}));
     flyoutTestRelease(button, QPoint(80, 80));
     CHECK(world.triggered.size() == 2);
+}
+
+TEST_CASE_FIXTURE(FlyoutTestHosted, "flyout press: held, the button pops up its toolbar as the only popup; released "
+                                    "on the third command there, that command runs and the button is up again" *
+          KrRunnerOnly{"it runs the event loop while the case's stand-in services replace the running program's"})
+{
+    // Another popup (a menu running its own event loop) is noted and closed,
+    // so that the case ends either way.
+    QStringList others;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* active = QApplication::activePopupWidget();
+        if (active && active != popup) {
+            others << QString::fromLatin1(active->metaObject()->className());
+            active->close();
+        }
+    });
+    watch.start(20);
+
+    const QPoint onButton = button->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, onButton, button->mapToGlobal(onButton), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    CHECK(button->isDown());
+    const int delay = button->style()->styleHint(QStyle::SH_ToolButton_PopupDelay, nullptr, button);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < delay + 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    CHECK(popup->isVisible());
+    CHECK(QApplication::activePopupWidget() == popup);
+    CHECK(others.isEmpty());
+
+    flyoutTestRelease(popup, popup->actionGeometry(popup->actions().at(2)).center());
+    CHECK_FALSE(popup->isVisible());
+    CHECK(world.triggered == QStringList{"Circle"});
+    CHECK(button->defaultAction()->text() == "Circle");
+    CHECK_FALSE(button->isDown());
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    CHECK(others.isEmpty());
 }
 
 TEST_CASE("flyout chain: A's popup holds the flyout to B, whose popup leaves out the flyout back to A")

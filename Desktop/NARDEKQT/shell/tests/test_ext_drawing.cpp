@@ -258,8 +258,8 @@ TEST_CASE_FIXTURE(DrawingFixture, "the chain a double click into another viewpor
     CHECK(OdDbViewport::cast(made.openObject().get())->number() == other);
 }
 
-TEST_CASE_FIXTURE(DrawingFixture, "the properties palette follows the pickfirst set of the current drawing: "
-                                  "picked, let go of, another drawing made current, back")
+TEST_CASE_FIXTURE(DrawingFixture, "the properties palette follows the pickfirst set of the current drawing, its "
+                                  "count and kinds: picked, let go of, another drawing made current, back")
 {
     type(QStringLiteral("LINE;0,0;10,0;;"));
     type(QStringLiteral("CIRCLE;20,0;1;"));
@@ -269,15 +269,25 @@ TEST_CASE_FIXTURE(DrawingFixture, "the properties palette follows the pickfirst 
     REQUIRE(pickfirst);
     CKrPropertiesWindow palette;
     const auto shows = [&palette] { return palette.GetSelectionText().toStdString(); };
+    const auto kinds = [&palette] { return palette.GetKindsText().toStdString(); };
 
     pickfirst->Append(ids[0]);
     CHECK(shows() == "1 object selected");
+    CHECK(kinds() == "Line");
     pickfirst->Append(ids[1]);
     CHECK(shows() == "2 objects selected");
+    CHECK(kinds() == "Circle, Line");
     pickfirst->Remove(ids[1]);
     CHECK(shows() == "1 object selected");
     pickfirst->Clear();
     CHECK(shows() == "No selection");
+    CHECK(kinds().empty());
+    // PROPERTIES shows the palette on what is picked: the set stays.
+    pickfirst->Append(ids[0]);
+    type(QStringLiteral("PROPERTIES"));
+    CHECK(pickfirst->GetCount() == 1);
+    CHECK(kinds() == "Line");
+    pickfirst->Clear();
 
     pickfirst->Append(ids[1]);
     CKrDocument* other = documents().NewDocument(CKrString());

@@ -12,6 +12,7 @@
 #include "KrToolBars.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
+#include "OdGsView.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -101,15 +102,16 @@ struct Program
 } // namespace KrExtUICommandsTest
 
 TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom toolbar; the command picked there "
-          "becomes the button's command" *
-          KrProgramOnly("it presses a button of the running program's main window") *
-          doctest::skip() * doctest::description("the popup's release does not finish in the offscreen run yet"))
+          "runs and becomes the button's command, which a click on the button runs again" *
+          KrProgramOnly("it presses a button of the running program's main window"))
 {
     using namespace KrExtUICommandsTest;
     Program program;
     // The Standard toolbar shown by its name.
-    run(program.services, QStringLiteral("-TOOLBAR Standard Show"));
     QToolBar* standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
+    const bool wasShown = standard && standard->isVisible();
+    run(program.services, QStringLiteral("-TOOLBAR Standard Show"));
+    standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
     REQUIRE(standard);
     REQUIRE(settleUntil([&] { return standard->isVisible(); }));
     CKrFlyoutToolButton* flyout = nullptr;
@@ -126,21 +128,49 @@ TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom to
     REQUIRE(flyout->defaultAction());
     CHECK(flyout->defaultAction()->text() == QStringLiteral("Zoom Extents"));
 
-    // Pressed, the button pops its toolbar up; released on Zoom Previous
-    // there, the popup closes and the button shows that command.
+    // Three views one after another: the previous ones are the second, then
+    // the first.
+    OdGsView* view = program.document->GetActiveView();
+    REQUIRE(view);
+    const auto centredAt = [&](double at) {
+        return settleUntil([&] { return view->target().distanceTo(OdGePoint3d(at, at, 0)) < 1e-6; });
+    };
+    for (int at : {100, 200, 300}) {
+        run(program.services, QStringLiteral("ZOOM;C;%1,%1;10;").arg(at));
+        REQUIRE(centredAt(at));
+    }
+
+    // Pressed and held, the button pops up its toolbar, the only popup;
+    // released on Zoom Previous there, the popup closes, the view before
+    // shows and the button shows that command.
     const QPoint onButton = flyout->rect().center();
     QMouseEvent press(QEvent::MouseButtonPress, onButton, flyout->mapToGlobal(onButton), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(flyout, &press);
     REQUIRE(settleUntil([&] { return popup->isVisible(); }));
+    CHECK(QApplication::activePopupWidget() == popup);
     QAction* previous = popup->actions().at(2);
     const QPoint onPrevious = popup->actionGeometry(previous).center();
     QMouseEvent release(QEvent::MouseButtonRelease, onPrevious, popup->mapToGlobal(onPrevious), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(popup, &release);
     CHECK_FALSE(popup->isVisible());
+    CHECK(centredAt(200));
     REQUIRE(flyout->defaultAction());
     CHECK(flyout->defaultAction()->text() == QStringLiteral("Zoom Previous"));
+
+    // A click on the button runs Zoom Previous again.
+    QMouseEvent click(QEvent::MouseButtonPress, onButton, flyout->mapToGlobal(onButton), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(flyout, &click);
+    QMouseEvent up(QEvent::MouseButtonRelease, onButton, flyout->mapToGlobal(onButton), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(flyout, &up);
+    CHECK_FALSE(popup->isVisible());
+    CHECK(centredAt(100));
+
+    if (!wasShown)
+        run(program.services, QStringLiteral("-TOOLBAR Standard Hide"));
 }
 
 TEST_CASE("fresh program: -TOOLBAR shows and hides a toolbar by its name; an unknown name is told" *
