@@ -478,6 +478,9 @@ private:
     // Whether input sent to this document, which is not the active one, is
     // next in the queue.
     bool HasQueuedInputForUnseenDocument() const;
+    // A played macro's recorded answer as the prompt that asks the user for
+    // it shows it ("10,0,0", "Enter").
+    static QString RecordedAnswerText(const OdResBufPtr& answer);
 
     // One read of a point or value request: the request's keywords and
     // flags are offered to the wait. With pickOnRelease the release of the
