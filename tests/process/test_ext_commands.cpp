@@ -688,16 +688,15 @@ TEST_CASE("an action macro whose LINE end point is asked of the user (ACTUSERINP
     s.send(QStringLiteral("Asked"));
     const QString note = QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <10,0,0>.");
     REQUIRE_MESSAGE(WaitFor([&] { return s.history().contains(note); }), s.velmc->report());
-    // It waits there, the prompt on the command line, until the answer
-    // comes (had it taken the recorded point, the typed one would start
-    // nothing and the line would end at 10,0).
-    const QString waiting = s.history().mid(s.history().lastIndexOf(note));
-    CHECK(waiting.contains(QStringLiteral("Specify next point")));
-    CHECK_FALSE(waiting.contains(QStringLiteral("macro completed")));
+    // It waits there until the answer comes (had it taken the recorded
+    // point, the typed one would come after the end of the macro).
+    CHECK_FALSE(s.history().mid(s.history().lastIndexOf(note)).contains(QStringLiteral("macro completed")));
     s.send(QStringLiteral("30,30"));
     REQUIRE_MESSAGE(
         WaitFor([&] { return s.history().contains(QStringLiteral("** Play of \"Asked\" macro completed. **")); }),
         s.velmc->report());
+    // The prompt again under the note, answered with the typed point.
+    CHECK(s.history().mid(s.history().lastIndexOf(note)).contains(QStringLiteral("Specify next point or [Undo]: 30,30")));
     const QString saved = s.folders.path(QStringLiteral("asked.dxf"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
     CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 0,0 30,30");
