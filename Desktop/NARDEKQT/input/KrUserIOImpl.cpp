@@ -256,7 +256,13 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
         pump = services->GetCommandExecutionContext();
     bool askUser = false;
     OdResBufPtr recorded;
-    if (pump) {
+    // A read again of a request asked of the user (after an answer it
+    // refused) waits for the user as well.
+    if (m_askedOfUser && m_askedOfUser->depth == m_requestKeywords.size() && !unseen) {
+        askUser = true;
+        recorded = m_askedOfUser->recorded;
+    }
+    if (pump && !askUser) {
         for (;;) {
             if (unseen && !HasQueuedInputForUnseenDocument())
                 break;
@@ -270,6 +276,8 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
                 pump->GetNextExpression(next);
                 recorded = next.IsEmpty() ? OdResBufPtr() : next.GetBuffer();
                 askUser = true;
+                if (!m_requestKeywords.empty())
+                    m_askedOfUser = AskedOfUser{m_requestKeywords.size(), recorded};
                 break;
             }
             if (type != kRtNone && type != kRtNorm)

@@ -587,6 +587,16 @@ private:
 
     CKrDocument* m_document;
     std::vector<CKrKeywordSet> m_requestKeywords;
+    // A playing action macro asked the user at the request of that depth
+    // of m_requestKeywords: its reads (again after a refused answer) wait
+    // for the user, Enter giving the recorded answer. Cleared with the
+    // request.
+    struct AskedOfUser
+    {
+        std::size_t depth = 0;
+        OdResBufPtr recorded;
+    };
+    std::optional<AskedOfUser> m_askedOfUser;
     std::unique_ptr<CKrUnitsFormatter> m_formatter;
     // A request with the keywords it offers.
     struct Request : CKrInputContext

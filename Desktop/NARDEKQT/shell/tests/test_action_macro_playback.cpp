@@ -415,59 +415,66 @@ TEST_CASE_FIXTURE(ProgramDrawing, "fresh program: a point marked with ACTUSERINP
     REQUIRE(file.open(QIODevice::ReadOnly));
     CHECK(file.readAll().count("user_input=\"1\"") == 1);
 
-    // What the user does once the playing macro waits at that prompt (the
+    // What the user does at each wait of the playing macro, in turn (the
     // prompts before it are answered by the macro without a wait).
+    const QString note = QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <");
+    const auto notes = [&] { return document->GetCommandHistoryText().count(note); };
     int waits = 0;
-    bool playing = false;
-    std::function<void()> act;
+    int notesBefore = 0;
+    std::deque<std::function<void()>> acts;
     std::function<void()> atTheWait = [&] {
-        if (!playing)
+        if (acts.empty())
             return;
-        if (!document->GetUserIO()->IsWaiting()) {
+        // A wait of its own for each act: its note shown, the prompt waiting.
+        if (!document->GetUserIO()->IsWaiting() || notes() - notesBefore <= waits) {
             QTimer::singleShot(10, atTheWait);
             return;
         }
         ++waits;
         CHECK(host->getACTRECORDERSTATE() == 2);
-        playing = false;
+        const std::function<void()> act = std::move(acts.front());
+        acts.pop_front();
         act();
+        // The next act waits for the next wait: this one ends first.
+        if (!acts.empty())
+            QTimer::singleShot(0, atTheWait);
     };
     const QStringList before = modelLines(database.get());
     const struct
     {
         const char* what;
-        std::function<void()> answer;
+        std::deque<std::function<void()>> acts;
         QStringList added;
         bool completed;
     } cases[] = {
-        {"a point picked there", [&] { pick(view, e); }, {ae, cd}, true},
-        {"Enter there", [&] { typeLine(document, QString()); }, {ab, cd}, true},
-        {"Esc there",
-         [&] {
-             services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel));
-         },
-         {},
-         false},
+        {"a point picked there", {[&] { pick(view, e); }}, {ae, cd}, true},
+        {"Enter there", {[&] { typeLine(document, QString()); }}, {ab, cd}, true},
+        {"an answer that is no point, then a point picked: the prompt asks again and waits",
+         {[&] { typeLine(document, QStringLiteral("nopoint")); }, [&] { pick(view, e); }},
+         {ae, cd},
+         true},
+        {"Esc there", {[&] { services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel)); }}, {}, false},
     };
     for (const auto& played : cases) {
         CAPTURE(played.what);
         const QString historyBefore = document->GetCommandHistoryText();
         const QStringList linesBefore = modelLines(database.get());
         waits = 0;
+        notesBefore = notes();
         user->answers.clear();
-        act = played.answer;
-        playing = true;
+        acts = played.acts;
         QTimer::singleShot(0, atTheWait);
         type(QStringLiteral("ASKED"));
-        playing = false;
+        CHECK(acts.empty());
+        acts.clear();
         drain();
-        CHECK(waits == 1);
+        CHECK(waits == int(played.acts.size()));
         CHECK_FALSE(recorder->IsPlaying());
         CHECK(host->getACTRECORDERSTATE() == 0);
         CHECK(shown(modelLines(database.get())) == shown(linesBefore + played.added));
         const QString history = document->GetCommandHistoryText().mid(historyBefore.size());
-        CHECK(history.contains(QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <")));
+        CHECK(history.count(note) == int(played.acts.size()));
         CHECK(history.contains(QStringLiteral("** Play of \"Asked\" macro completed. **")) == played.completed);
     }
-    CHECK(modelLines(database.get()).size() == before.size() + 4);
+    CHECK(modelLines(database.get()).size() == before.size() + 6);
 }
