@@ -684,8 +684,10 @@ TEST_CASE("an action macro whose LINE end point is asked of the user (ACTUSERINP
     REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Asked\" is saved")));
 
     s.run(QStringLiteral("NEW"));
-    // Sent alone: what follows would answer the prompt.
-    s.send(QStringLiteral("Asked"));
+    // Sent alone: what follows would answer the prompt. The channel replies
+    // once the text has run, so while the macro waits for the user no reply
+    // comes (a wait that returned at once would end the macro in time).
+    CHECK_FALSE(SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("Asked")));
     const QString note = QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <10,0,0>.");
     REQUIRE_MESSAGE(WaitFor([&] { return s.history().contains(note); }), s.velmc->report());
     // It waits there until the answer comes (had it taken the recorded
