@@ -14,6 +14,10 @@ class CKrSelectionSet;
 class CKrUserIO;
 class OdRxObject;
 
+// A command flag (OdEdCommand::flags): the recorder keeps no record of the
+// command, nor of the prompts answered inside it.
+constexpr OdInt32 kKrNoActionRecording = 0x1000;
+
 class CKrActionRecorder : public CKrActionRecorderState
 {
 public:
@@ -48,6 +52,17 @@ public:
     virtual void AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data) = 0;
     virtual void SetRecordObjectEvents(bool on) = 0;
     virtual void SetRecordObjectAdditions(bool on) = 0;
+    // Makes an answer one that the user gives when the macro plays: the
+    // answer of the prompt that waits now (a request made at a prompt), else
+    // the last answer recorded. Which one it marked; none when nothing is
+    // recorded or no answer can be marked.
+    enum class UserInputMark
+    {
+        kNone,
+        kWaitingPrompt,
+        kLastAnswer,
+    };
+    virtual UserInputMark RequestUserInput() = 0;
 
     // --- what the user-input service and playback tell the recorder ---------
     // The end of a point-style input while recording: its result code (a

@@ -21,6 +21,7 @@ public:
     void AddCustomAction(int, const std::vector<CKrCustomActionData>&) override {}
     void SetRecordObjectEvents(bool) override {}
     void SetRecordObjectAdditions(bool) override {}
+    UserInputMark RequestUserInput() override { return UserInputMark::kNone; }
     void RecordInputResult(int, CKrUserIO*, const OdGePoint3d&) override {}
     void SetLastInputType(int) override {}
     void OnPlaybackCancelled() override {}

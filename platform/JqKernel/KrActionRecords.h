@@ -24,6 +24,11 @@ class CKrXmlElement;
 // OdDxfCode.h (5001 real, 5004 angle, 5005 text, 5009 point, 5010 whole
 // number; 5100 normal, 5000 none, -5001 error, -5002 cancel, -5005 keyword).
 
+// In a played input chain: the prompt that reads it asks the user instead
+// of taking the recorded answer, which is the buffer that follows (the
+// answer that Enter gives there).
+constexpr int kKrRtAskUser = 5090;
+
 // One data block of a custom action: a text, a list of object handles or
 // a list of run-time classes (the block holds what it was made from).
 struct CKrCustomActionData
@@ -104,6 +109,9 @@ class CKrUserInteraction : public CKrActionRecord
     virtual OdResBufPtr GetResult() const = 0;
     virtual void GetKeywords(std::vector<CKrString>& local, std::vector<CKrString>& global) const = 0;
     virtual CKrString GetLastInputText() const = 0;
+    // Whether playing asks the user for this answer (the recorded one is
+    // then the default).
+    virtual bool IsUserInputRequest() const = 0;
 };
 
 class CKrUserSelection : public CKrActionRecord

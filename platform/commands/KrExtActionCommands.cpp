@@ -2,8 +2,10 @@
 // drawing's actions, ACTSTOP stops it and saves what was recorded as an
 // action macro under the name asked for (its file in the action folder,
 // ACTPATH; typing the name plays it), ACTUSERMESSAGE puts a message into
-// the macro that playing it shows, and ACTBASEPOINT sets the point that
-// relative coordinates ("@x,y") start from, recorded like any answer.
+// the macro that playing it shows, ACTUSERINPUT makes an answer one that
+// the user gives when the macro plays (typed at a prompt: that prompt's
+// answer; else the last answer recorded), and ACTBASEPOINT sets the point
+// that relative coordinates ("@x,y") start from, recorded like any answer.
 #include "KrActionMacro.h"
 #include "KrActionRecorder.h"
 #include "KrExtCommandsSupport.h"
@@ -135,6 +137,26 @@ void actUserMessageCommand(const Run& run)
     }
 }
 
+void actUserInputCommand(const Run& run)
+{
+    CKrActionRecorder* recorder = recorderOf(run);
+    if (!recorder->IsRecording()) {
+        run.Say(tr("The action recorder is not recording: there is no answer to ask of the user."));
+        return;
+    }
+    switch (recorder->RequestUserInput()) {
+    case CKrActionRecorder::UserInputMark::kWaitingPrompt:
+        run.Say(tr("The answer to this prompt is asked of the user when the action macro plays."));
+        break;
+    case CKrActionRecorder::UserInputMark::kLastAnswer:
+        run.Say(tr("The last recorded answer is asked of the user when the action macro plays."));
+        break;
+    case CKrActionRecorder::UserInputMark::kNone:
+        run.Say(tr("No answer is recorded yet that could be asked of the user."));
+        break;
+    }
+}
+
 void actBasePointCommand(const Run& run)
 {
     OdGePoint3d point;
@@ -153,6 +175,9 @@ void AddActionCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("ACTSTOP", actStopCommand));
     // These run inside a command too, at its prompts.
     commands.push_back(MakeCommand("ACTUSERMESSAGE", actUserMessageCommand, OdEdCommand::kTransparent));
+    // Only marks what is recorded: it is no action of the macro itself.
+    commands.push_back(MakeCommand("ACTUSERINPUT", actUserInputCommand,
+                                   OdEdCommand::kTransparent | kKrNoActionRecording));
     commands.push_back(MakeCommand("ACTBASEPOINT", actBasePointCommand, OdEdCommand::kTransparent));
 }
 } // namespace KrExt

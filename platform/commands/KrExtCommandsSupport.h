@@ -162,8 +162,8 @@ void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 void ShowCurrentLayout(CKrDocument* document);
 // ANNOTATIVEINTERNAL (KrExtAnnotationCommands.cpp).
 void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
-// ACTRECORD, ACTSTOP, ACTUSERMESSAGE and ACTBASEPOINT, the action
-// recorder's commands (KrExtActionCommands.cpp).
+// ACTRECORD, ACTSTOP, ACTUSERMESSAGE, ACTUSERINPUT and ACTBASEPOINT, the
+// action recorder's commands (KrExtActionCommands.cpp).
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
 // APPLOAD and -APPLOAD (KrExtAddinCommands.cpp).
 void AddAddinCommands(std::vector<OdEdCommandPtr>& commands);

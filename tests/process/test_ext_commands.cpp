@@ -671,6 +671,39 @@ TEST_CASE("an action macro with a message and a base point: playing it shows the
     CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 40,40 50,40; LINE 6,5 6,6");
 }
 
+TEST_CASE("an action macro whose LINE end point is asked of the user (ACTUSERINPUT at its prompt): playing it "
+          "stops at that prompt until a point is typed, and the line goes to the typed point" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ACTRECORD;LINE;0,0;'ACTUSERINPUT;10,0;;ACTSTOP;Asked;"));
+    CHECK(s.history().contains(
+        QStringLiteral("The answer to this prompt is asked of the user when the action macro plays.")));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Asked\" is saved")));
+
+    s.run(QStringLiteral("NEW"));
+    // Sent alone: what follows would answer the prompt. The channel replies
+    // once the text has run, so while the macro waits for the user no reply
+    // comes (a wait that returned at once would end the macro in time).
+    CHECK_FALSE(SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("Asked")));
+    const QString note = QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <10,0,0>.");
+    REQUIRE_MESSAGE(WaitFor([&] { return s.history().contains(note); }), s.velmc->report());
+    // It waits there until the answer comes (had it taken the recorded
+    // point, the typed one would come after the end of the macro).
+    CHECK_FALSE(s.history().mid(s.history().lastIndexOf(note)).contains(QStringLiteral("macro completed")));
+    s.send(QStringLiteral("30,30"));
+    REQUIRE_MESSAGE(
+        WaitFor([&] { return s.history().contains(QStringLiteral("** Play of \"Asked\" macro completed. **")); }),
+        s.velmc->report());
+    // The prompt again under the note, answered with the typed point.
+    CHECK(s.history().mid(s.history().lastIndexOf(note)).contains(QStringLiteral("Specify next point or [Undo]: 30,30")));
+    const QString saved = s.folders.path(QStringLiteral("asked.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
+    CHECK(extGeometry({saved}).value(0).toStdString() == "LINE 0,0 30,30");
+}
+
 TEST_CASE("an action macro file whose LINE ends with a recorded Enter (return_status 5000), named beyond ASCII, is "
           "listed at the start and played by a script: LINE ends, the script's next commands and QUIT run, and the "
           "unchanged file is not written at the exit" *

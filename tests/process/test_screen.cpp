@@ -2743,3 +2743,123 @@ TEST_CASE_FIXTURE(ScreenCase, "resting the pointer on a drawing tab shows the pr
     CHECK(onLine >= 11);
     CHECK(offLine == 0);
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "the Manage tab's Record toggle: a click starts the action recorder and shows the "
+                              "button down; a line is drawn; a second click stops it, the macro is named and its "
+                              "file is in ACTPATH" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("record.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;"));
+    // The macro folder as ACTPATH shows it (Enter keeps it).
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("ACTPATH;;KRRECORDMARK"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command KRRECORDMARK")), velmc.report());
+    const QRegularExpressionMatch actpath =
+        QRegularExpression(QStringLiteral("Enter new value for ACTPATH <([^>]*)>"))
+            .match(folders.sessionFile(QStringLiteral("a"), kTranscriptFile));
+    REQUIRE(actpath.hasMatch());
+    const QString actions = actpath.captured(1);
+    REQUIRE_FALSE(actions.isEmpty());
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const QRect above(0, 0, shown.screen.width(), shown.area.top());
+
+    // ACTRECORDERSTATE as (getvar) shows it, typed at the command line
+    // (LISP is never recorded): waits until it shows the value once more.
+    const QString getvar = QStringLiteral("(getvar \"ACTRECORDERSTATE\")");
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    const auto state = [&](const char* value) {
+        const QString shownValue = getvar + QLatin1Char('\n') + QLatin1String(value) + QLatin1Char('\n');
+        const int before = transcript().count(shownValue);
+        REQUIRE(screenClickCommandLine());
+        enter(getvar);
+        return WaitFor([&] { return transcript().count(shownValue) > before; }, kLimitMs, 100);
+    };
+    CHECK(state("0"));
+
+    // The Manage tab in the tab row, its Record toggle on its page.
+    const QRect home = screenWaitForText(above, QStringLiteral("Home"));
+    REQUIRE_FALSE(home.isNull());
+    const QRect tabRow(home.right() + 2, home.top() - 6, shown.screen.width() / 2, home.height() + 12);
+    const QRect page(0, tabRow.bottom(), shown.screen.width(), shown.area.top() - tabRow.bottom());
+    const QRect manage = screenWaitForText(tabRow, QStringLiteral("Manage"));
+    REQUIRE_MESSAGE(!manage.isNull(), velmc.report());
+    REQUIRE(screenClick(manage.center()));
+    // Record is the large button left of Insert Message (the panel's title
+    // below, "Action Recorder", holds the word too).
+    const QRect message = screenWaitForText(page, QStringLiteral("Insert Message"));
+    REQUIRE_MESSAGE(!message.isNull(), velmc.report());
+    const QRect record = screenWaitForText(
+        QRect(page.left(), page.top(), message.left() - page.left(), message.bottom() + 24 - page.top()),
+        QStringLiteral("Record"));
+    REQUIRE_MESSAGE(!record.isNull(), velmc.report());
+    // The large button: its icon above its label.
+    const QRect button = QRect(record.left() - 8, page.top() + 2, record.width() + 16, record.bottom() - page.top())
+                             .intersected(page);
+    // The button's pixels with the pointer away from it (hovering lights it).
+    const QPoint away = shown.area.center();
+    const auto look = [&] {
+        REQUIRE(screenMoveTo(away));
+        return screenShot().copy(button);
+    };
+    // How many of the button's pixels differ from the picture (a pressed
+    // button's face is a few shades lighter, and framed).
+    const auto changed = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height() && y < b.height(); ++y)
+            for (int x = 0; x < a.width() && x < b.width(); ++x)
+                n += screenColourDistance(a.pixel(x, y), b.pixel(x, y)) > 8;
+        return n;
+    };
+    const QImage up = look();
+    const auto waitForLook = [&](const std::function<bool(const QImage&)>& done) {
+        QImage now;
+        WaitFor(
+            [&] {
+                now = look();
+                return done(now);
+            },
+            kLimitMs, 200);
+        return now;
+    };
+
+    // Down: the recorder records, and the button shows it.
+    REQUIRE(screenClick(record.center()));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Recording actions.")),
+                  transcript().right(600).toStdString());
+    const int area = button.width() * button.height();
+    const QImage down = waitForLook([&](const QImage& now) { return changed(up, now) > area / 3; });
+    CHECK(changed(up, down) > area / 3);
+    CHECK(state("1"));
+
+    REQUIRE(screenClickCommandLine());
+    for (const QString& text : {QStringLiteral("LINE"), QStringLiteral("0,0"), QStringLiteral("10,0")})
+        enter(text);
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify next point or [Undo]:\n")),
+                    transcript().right(600).toStdString());
+
+    // Up again: ACTSTOP asks for the macro's name on the command line.
+    REQUIRE(screenClick(record.center()));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: _ACTSTOP\n")),
+                    transcript().right(600).toStdString());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("Clicked"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Action macro \"Clicked\" is saved")),
+                  transcript().right(600).toStdString());
+    CHECK(state("0"));
+    const QImage again = waitForLook([&](const QImage& now) { return changed(up, now) < area / 50; });
+    CHECK(changed(up, again) < area / 50);
+    const QString file = QDir(actions).filePath(QStringLiteral("Clicked.am"));
+    REQUIRE(QFileInfo::exists(file));
+    QFile written(file);
+    REQUIRE(written.open(QIODevice::ReadOnly));
+    const QByteArray xml = written.readAll();
+    CHECK(xml.contains("name=\"LINE\""));
+    // The button's own commands are no part of the macro.
+    CHECK_FALSE(xml.contains("\"ACTRECORD\""));
+    CHECK_FALSE(xml.contains("\"ACTSTOP\""));
+}

@@ -342,6 +342,12 @@ int CKrActionMacroImpl::Play(CKrDocument* document)
         } else {
             continue;
         }
+        if (recorder && !recorder->IsPlaying()) {
+            // The user cancelled a prompt of the record (its command may
+            // still report how it ended): nothing more is played.
+            finish();
+            return kRtCancel;
+        }
         if (result == kRtError) {
             const QString text =
                 QCoreApplication::translate("CKrActionMacroImpl",
@@ -351,9 +357,6 @@ int CKrActionMacroImpl::Play(CKrDocument* document)
             const CKrString title = host ? CKrString(host->product()) : CKrString();
             if (services->ShowAlert(CKrString(text), title, kAlertYesNoInformation) == kAnswerNo)
                 break;
-        } else if (result == kRtCancel && recorder && !recorder->IsPlaying()) {
-            finish();
-            return kRtCancel;
         }
     }
     if (played)

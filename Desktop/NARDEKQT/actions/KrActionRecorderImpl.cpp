@@ -215,6 +215,45 @@ void CKrActionRecorderImpl::AddRecord(const CKrActionRecordPtr& record)
         m_records.append(record);
 }
 
+namespace {
+// The last answer among the records, looked for from the end and inside
+// commands; null when there is none.
+CKrUserInteractionImpl* lastAnswer(const CKrActionRecordArray& records)
+{
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (auto* answer = dynamic_cast<CKrUserInteractionImpl*>(it->get()))
+            return answer;
+        if (auto* command = dynamic_cast<CKrUserCommandImpl*>(it->get()))
+            if (CKrUserInteractionImpl* inner = lastAnswer(command->GetChildren()))
+                return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+CKrActionRecorder::UserInputMark CKrActionRecorderImpl::RequestUserInput()
+{
+    if (!m_recording || !m_facesAdded)
+        return UserInputMark::kNone;
+    if (!m_pendingInteractions.empty() && m_pendingInteractions.back()) {
+        m_pendingInteractions.back()->SetUserInputRequest(true);
+        return UserInputMark::kWaitingPrompt;
+    }
+    // Object selections are played as recorded.
+    if (!m_pendingSelections.empty())
+        return UserInputMark::kNone;
+    for (auto it = m_pendingCommands.rbegin(); it != m_pendingCommands.rend(); ++it)
+        if (CKrUserInteractionImpl* answer = *it ? lastAnswer((*it)->GetChildren()) : nullptr) {
+            answer->SetUserInputRequest(true);
+            return UserInputMark::kLastAnswer;
+        }
+    if (CKrUserInteractionImpl* answer = lastAnswer(m_records)) {
+        answer->SetUserInputRequest(true);
+        return UserInputMark::kLastAnswer;
+    }
+    return UserInputMark::kNone;
+}
+
 // --- prompts -------------------------------------------------------------------------
 
 void CKrActionRecorderImpl::BeginInteraction(int mode)
@@ -411,7 +450,7 @@ void CKrActionRecorderImpl::EndCommand(bool keep, OdEdCommand* command)
         return;
     const OdSmartPtr<CKrUserCommandImpl> record = m_pendingCommands.back();
     m_pendingCommands.pop_back();
-    if (keep && !(command && (command->flags() & 0x1000)))
+    if (keep && !(command && (command->flags() & kKrNoActionRecording)))
         AddRecord(record);
 }
 
@@ -471,6 +510,9 @@ void CKrActionRecorderImpl::OnPlaybackCancelled()
     CKrExpressionParser* parser = m_document ? m_document->GetCurrentExpressionParser() : nullptr;
     if (!parser)
         return;
+    // The rest of the macro's input goes with the cancel: none of it plays.
+    if (const CKrCommandExpressionPtr& expression = parser->GetExpression())
+        expression->ClearBuffer();
     OdResBufPtr head;
     OdResBufPtr last;
     while (OdResBufPtr token = parser->GetToken()) {

@@ -60,6 +60,9 @@ public:
     void AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data) override;
     void SetRecordObjectEvents(bool on) override { m_recordObjectEvents = on; }
     void SetRecordObjectAdditions(bool on) override { m_recordObjectAdditions = on; }
+    // Only while recording and not paused; an object selection that waits
+    // is not asked (nothing is marked).
+    UserInputMark RequestUserInput() override;
     void RecordInputResult(int status, CKrUserIO* io, const OdGePoint3d& point) override;
     void SetLastInputType(int type) override { m_lastInputType = type; }
     void OnPlaybackCancelled() override;

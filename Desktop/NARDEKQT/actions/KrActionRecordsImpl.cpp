@@ -250,6 +250,17 @@ void CKrUserCommandImpl::Load(const CKrXmlElement& element)
 
 OdResBufPtr CKrUserInteractionImpl::GetInputChain() const
 {
+    OdResBufPtr answer = RecordedAnswer();
+    if (!m_userInput)
+        return answer;
+    // The prompt asks the user; the recorded answer follows as its default.
+    OdResBufPtr ask = OdResBuf::newRb(kKrRtAskUser, OdInt32(m_mode));
+    ask->setNext(answer ? answer : OdResBuf::newRb(kRtString, OdString()));
+    return ask;
+}
+
+OdResBufPtr CKrUserInteractionImpl::RecordedAnswer() const
+{
     if (m_returnStatus == kRtKeyword)
         return KrCopyResBuf(m_result.get());
     if (m_returnStatus == kRtNorm) {
@@ -275,6 +286,7 @@ CKrActionRecordPtr CKrUserInteractionImpl::clone() const
     copy->m_returnStatus = m_returnStatus;
     copy->m_rawInput = m_rawInput;
     copy->m_result = KrCopyResBuf(m_result.get());
+    copy->m_userInput = m_userInput;
     return copy;
 }
 
@@ -306,6 +318,8 @@ bool CKrUserInteractionImpl::Save(CKrXmlElement& element) const
         element.setAttribute(QStringLiteral("raw_input"), m_rawInput);
     if (m_result)
         element.setAttribute(QStringLiteral("result"), base64(KrEncodeResultValue(m_result.get())));
+    if (m_userInput)
+        element.setAttribute(QStringLiteral("user_input"), QStringLiteral("1"));
     return true;
 }
 
@@ -315,6 +329,7 @@ void CKrUserInteractionImpl::Load(const CKrXmlElement& element)
     m_returnStatus = intAttribute(element, QStringLiteral("return_status"));
     if (element.hasAttribute(QStringLiteral("raw_input")))
         m_rawInput = CKrString(element.attribute(QStringLiteral("raw_input")));
+    m_userInput = intAttribute(element, QStringLiteral("user_input")) != 0;
     if (element.hasAttribute(QStringLiteral("result"))) {
         m_result = KrDecodeResultValue(fromBase64(element.attribute(QStringLiteral("result"))));
         if (!m_result)

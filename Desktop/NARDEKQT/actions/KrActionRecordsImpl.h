@@ -74,14 +74,19 @@ public:
     bool IsUserAction() const override { return true; }
     // One buffer: the keyword or the value answered (an angle typed as text
     // replays that text); for another status a buffer of that type alone.
+    // An answer asked of the user is that buffer behind a kKrRtAskUser one
+    // (holding the prompt's mode).
     OdResBufPtr GetInputChain() const override;
-    // Mode, status, raw input and a copy of the result.
+    // Mode, status, raw input, a copy of the result and the user-input mark.
     CKrActionRecordPtr clone() const override;
     int GetMode() const override { return m_mode; }
     int GetReturnStatus() const override { return m_returnStatus; }
     OdResBufPtr GetResult() const override { return m_result; }
     void GetKeywords(std::vector<CKrString>& local, std::vector<CKrString>& global) const override;
     CKrString GetLastInputText() const override { return m_lastInputText; }
+    bool IsUserInputRequest() const override { return m_userInput; }
+    // Stored as "user_input" 1 in the macro's file.
+    void SetUserInputRequest(bool on) { m_userInput = on; }
 
     void SetReturnStatus(int status) { m_returnStatus = status; }
     // A keyword answer (-5005) makes the record a keyword prompt (mode 7).
@@ -102,6 +107,10 @@ private:
     std::vector<CKrString> m_localKeywords;
     std::vector<CKrString> m_globalKeywords;
     CKrString m_lastInputText;
+    bool m_userInput = false;
+
+    // The buffer that replays the recorded answer.
+    OdResBufPtr RecordedAnswer() const;
 };
 
 class CKrSelectionSet;

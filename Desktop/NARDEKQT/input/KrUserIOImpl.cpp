@@ -249,11 +249,20 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
         Write(prompt);
 
     // Input queued before the wait (the rest of a macro or script, text
-    // typed ahead) answers at once.
+    // typed ahead) answers at once; except where a playing action macro asks
+    // the user: its recorded answer, queued next, is then only the default.
     CKrExecutionContext* pump = request->executionContext;
     if (!pump && services)
         pump = services->GetCommandExecutionContext();
-    if (pump) {
+    bool askUser = false;
+    OdResBufPtr recorded;
+    // A read again of a request asked of the user (after an answer it
+    // refused) waits for the user as well.
+    if (m_askedOfUser && m_askedOfUser->depth == m_requestKeywords.size() && !unseen) {
+        askUser = true;
+        recorded = m_askedOfUser->recorded;
+    }
+    if (pump && !askUser) {
         for (;;) {
             if (unseen && !HasQueuedInputForUnseenDocument())
                 break;
@@ -262,9 +271,28 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
             if (queued.IsEmpty())
                 break;
             const int type = queued.GetBuffer()->restype();
+            if (type == kKrRtAskUser && !unseen) {
+                CKrCommandExpression next;
+                pump->GetNextExpression(next);
+                recorded = next.IsEmpty() ? OdResBufPtr() : next.GetBuffer();
+                askUser = true;
+                if (!m_requestKeywords.empty())
+                    m_askedOfUser = AskedOfUser{m_requestKeywords.size(), recorded};
+                break;
+            }
             if (type != kRtNone && type != kRtNorm)
                 return queued;
         }
+    }
+    if (askUser) {
+        // The prompt again under the note, ready for the answer.
+        Write(CKrString(QLatin1Char('\n') +
+                        userIoTr("CKrUserIOImpl",
+                                 "The action macro asks for your input; Enter takes the recorded answer <%1>.")
+                            .arg(RecordedAnswerText(recorded))));
+        const QString again = prompt;
+        if (!again.isEmpty())
+            Write(CKrString(again.startsWith(QLatin1Char('\n')) ? again : QLatin1Char('\n') + again));
     }
 
     if (unseen) {
@@ -319,7 +347,45 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     }
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
-    return loop->GetExpression();
+    CKrCommandExpression given = loop->GetExpression();
+    if (askUser && recorded) {
+        // Enter (an empty line) takes the recorded answer.
+        const OdResBufPtr& buffer = given.GetBuffer();
+        const bool enter = buffer && (buffer->restype() == kRtString || buffer->restype() == kDxfText) &&
+                           QString(buffer->getString()).trimmed().isEmpty();
+        if (enter)
+            given.SetBuffer(recorded);
+    }
+    return given;
+}
+
+QString CKrUserIOImpl::RecordedAnswerText(const OdResBufPtr& answer)
+{
+    if (!answer)
+        return userIoTr("CKrUserIOImpl", "none");
+    const auto number = [](double v) { return QString::number(v, 'g', 12); };
+    switch (answer->restype()) {
+    case kRt3dPoint:
+    case kRtPoint2d: {
+        const OdGePoint3d p = answer->getPoint3d();
+        return number(p.x) + QLatin1Char(',') + number(p.y) + QLatin1Char(',') + number(p.z);
+    }
+    case kRtReal:
+    case kRtAngle:
+        return number(answer->getDouble());
+    case kRtShort:
+    case kRtLong:
+        return QString::number(answer->getInt64());
+    case kRtString:
+    case kDxfText: {
+        const QString text = answer->getString();
+        return text.trimmed().isEmpty() ? userIoTr("CKrUserIOImpl", "Enter") : text;
+    }
+    case kRtCancel:
+        return userIoTr("CKrUserIOImpl", "cancel");
+    default:
+        return userIoTr("CKrUserIOImpl", "none");
+    }
 }
 
 bool CKrUserIOImpl::HasQueuedInputForUnseenDocument() const

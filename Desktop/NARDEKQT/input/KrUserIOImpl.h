@@ -478,6 +478,9 @@ private:
     // Whether input sent to this document, which is not the active one, is
     // next in the queue.
     bool HasQueuedInputForUnseenDocument() const;
+    // A played macro's recorded answer as the prompt that asks the user for
+    // it shows it ("10,0,0", "Enter").
+    static QString RecordedAnswerText(const OdResBufPtr& answer);
 
     // One read of a point or value request: the request's keywords and
     // flags are offered to the wait. With pickOnRelease the release of the
@@ -584,6 +587,16 @@ private:
 
     CKrDocument* m_document;
     std::vector<CKrKeywordSet> m_requestKeywords;
+    // A playing action macro asked the user at the request of that depth
+    // of m_requestKeywords: its reads (again after a refused answer) wait
+    // for the user, Enter giving the recorded answer. Cleared with the
+    // request.
+    struct AskedOfUser
+    {
+        std::size_t depth = 0;
+        OdResBufPtr recorded;
+    };
+    std::optional<AskedOfUser> m_askedOfUser;
     std::unique_ptr<CKrUnitsFormatter> m_formatter;
     // A request with the keywords it offers.
     struct Request : CKrInputContext

@@ -65,6 +65,8 @@ CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
 
 CKrUserIOImpl::RequestScope::~RequestScope()
 {
+    if (io.m_askedOfUser && io.m_askedOfUser->depth >= io.m_requestKeywords.size())
+        io.m_askedOfUser.reset();
     CKrKeywordSet keywords = std::move(io.m_requestKeywords.back());
     io.m_requestKeywords.pop_back();
     // An outermost request whose keywords carry flag 0x4000 hands them on to

@@ -92,6 +92,17 @@ TEST_CASE("records play back as the input that answered them")
     lineWithin->GetChildren().append(pointInput({1, 1, 0}));
     lineWithin->GetChildren().append(basePoint);
     lineWithin->GetChildren().append(relative);
+    // Answers the user gives at playback: the recorded one follows as the
+    // default, the prompt's mode in the marker.
+    auto asked = pointInput({4, 5, 6});
+    asked->SetUserInputRequest(true);
+    auto askedEnter = KrNewRecord<CKrUserInteractionImpl>(kKrPromptDistance);
+    askedEnter->SetReturnStatus(kRtNone);
+    askedEnter->SetUserInputRequest(true);
+    auto lineAsked = KrNewRecord<CKrUserCommandImpl>(CKrString("LINE"), CKrString("LINE"), false);
+    lineAsked->GetChildren().append(pointInput({1, 2, 3}));
+    lineAsked->GetChildren().append(asked);
+    lineAsked->GetChildren().append(none);
     auto macroRun = KrNewRecord<CKrUserCommandImpl>(CKrString("Draw"), CKrString("Draw"), true);
     auto emptyMacroRun = KrNewRecord<CKrUserCommandImpl>(CKrString("Draw"), CKrString("Draw"), true);
     macroRun->GetChildren().append(pointInput({7, 8, 9}));
@@ -113,6 +124,8 @@ TEST_CASE("records play back as the input that answered them")
         {"a command run inside another plays transparently; a relative point stays relative", lineWithin,
          "\"LINE\" (1,1,0) \"'ACTBASEPOINT\" (4,5,0) \"@10,0\""},
         {"an empty macro run", emptyMacroRun, ""},
+        {"a point asked of the user", lineAsked, "\"LINE\" (1,2,3) 5090 (4,5,6) \"\""},
+        {"an Enter asked of the user", askedEnter, "5090 \"\""},
     };
     for (const auto& c : cases) {
         CAPTURE(c.what);
@@ -120,6 +133,7 @@ TEST_CASE("records play back as the input that answered them")
     }
     typedAngle->SetRawInput(CKrString());
     CHECK(typedAngle->GetInputChain()->restype() == kRtAngle);
+    CHECK(asked->GetInputChain()->getInt32() == kKrPromptPoint);
 
     CHECK(window->GetStepKeyword(1).isEmpty());
     CHECK(window->GetStepKeyword(0) == QLatin1String("_WINDOW"));
@@ -174,6 +188,9 @@ TEST_CASE("a macro file holds its storable records, reads back and is written th
     macro->SetNames(CKrString("Draw"), CKrString("Draw"));
     auto line = KrNewRecord<CKrUserCommandImpl>(CKrString("LINE"), CKrString("LINE"), false);
     line->GetChildren().append(pointInput({1, 2, 3}));
+    auto asked = pointInput({4, 5, 6});
+    asked->SetUserInputRequest(true);
+    line->GetChildren().append(asked);
     auto select = KrNewRecord<CKrUserSelectionImpl>(2);
     select->AddStep(2, points({{0, 0, 0}, {1, 1, 0}}));
     select->AddStep(6, points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
@@ -196,6 +213,8 @@ TEST_CASE("a macro file holds its storable records, reads back and is written th
     CHECK_FALSE(first.contains('\r'));
     CHECK(first.contains("<action type=\"input\" mode=\"0\" return_status=\"5100\" "
                          "result=\"AAATkT/wAAAAAAAAQAAAAAAAAABACAAAAAAAAA==\"/>"));
+    // Only the answer asked of the user carries the mark.
+    CHECK(first.count("user_input=\"1\"") == 1);
     REQUIRE(macro->SaveToFile(CKrString(path)));
     CHECK(readAll(path) == first);
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
@@ -208,7 +227,7 @@ TEST_CASE("a macro file holds its storable records, reads back and is written th
     REQUIRE(back->GetRecordCount() == 3);
     auto* command = dynamic_cast<CKrUserCommandImpl*>(back->GetRecordAt(0).get());
     REQUIRE(command);
-    CHECK(chainText(command->GetInputChain()) == QLatin1String("\"LINE\" (1,2,3)"));
+    CHECK(chainText(command->GetInputChain()) == QLatin1String("\"LINE\" (1,2,3) 5090 (4,5,6)"));
     auto* selection = dynamic_cast<CKrUserSelectionImpl*>(back->GetRecordAt(1).get());
     REQUIRE(selection);
     REQUIRE(selection->GetStepCount() == 2);

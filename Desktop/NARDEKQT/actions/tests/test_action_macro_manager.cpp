@@ -347,6 +347,9 @@ TEST_CASE("a macro plays its records as input in one undo step and says when it 
         {"an error, and No stops", {-5001}, 7, false, 5100, 1, true, 1},
         {"a cancel inside the recording goes on", {-5002}, 6, false, 5100, 3, true, 0},
         {"the user cancels", {5100, -5002}, 6, true, -5002, 2, false, 0},
+        // (a command may end normally after a cancelled prompt)
+        {"the user cancels, the command ends", {5100, 5100}, 6, true, -5002, 2, false, 0},
+        {"the user cancels, the command fails", {5100, -5001}, 6, true, -5002, 2, false, 0},
     };
     for (const auto& c : cases) {
         CAPTURE(c.what);

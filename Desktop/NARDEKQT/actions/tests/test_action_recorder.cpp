@@ -139,11 +139,11 @@ QString describe(const CKrActionRecordArray& records)
             QString value;
             if (result && result->restype() == kRtString)
                 value = QStringLiteral("'%1'").arg(result->getString());
-            parts << QStringLiteral("in%1/%2/%3%4")
+            parts << QStringLiteral("in%1/%2/%3%4%5")
                          .arg(input->GetMode())
                          .arg(input->GetReturnStatus())
                          .arg(result ? result->restype() : 0)
-                         .arg(value);
+                         .arg(value, input->IsUserInputRequest() ? QStringLiteral("?") : QString());
         } else if (auto* selection = dynamic_cast<CKrUserSelectionImpl*>(record.get())) {
             QStringList steps;
             for (int i = 0; i < selection->GetStepCount(); ++i)
@@ -169,7 +169,9 @@ QString describe(const CKrActionRecordArray& records)
 TEST_CASE("commands, prompts and selections become records in the order they end" * kKrRunnerOnly)
 {
     FakeCommand line("LINE"), zoom("'ZOOM", OdEdCommand::kTransparent), hidden("HIDDEN", 0x1000),
-        macro("Draw", 0, CKrActionMacro::GroupName), erase("ERASE");
+        macro("Draw", 0, CKrActionMacro::GroupName), erase("ERASE"),
+        askUser("ACTUSERINPUT", OdEdCommand::kTransparent | kKrNoActionRecording);
+    using Mark = CKrActionRecorder::UserInputMark;
     const OdGePoint3d p(1, 2, 3);
     const struct
     {
@@ -270,6 +272,45 @@ TEST_CASE("commands, prompts and selections become records in the order they end
              w.recorder.commandEnded(&line, nullptr);
          },
          ""},
+        {"a request for user input at a point prompt marks that prompt's answer and leaves no record itself",
+         [&](World& w) {
+             w.recorder.commandWillStart(&line, nullptr);
+             w.recorder.BeginGetPoint(&w.document.io);
+             w.recorder.EndGetPoint(5100, &w.document.io, p);
+             w.recorder.BeginGetPoint(&w.document.io);
+             w.recorder.commandWillStart(&askUser, nullptr);
+             CHECK(w.recorder.RequestUserInput() == Mark::kWaitingPrompt);
+             w.recorder.commandEnded(&askUser, nullptr);
+             w.recorder.EndGetPoint(5100, &w.document.io, p);
+             w.recorder.BeginGetPoint(&w.document.io);
+             w.recorder.EndGetPoint(5000, &w.document.io, p);
+             w.recorder.commandEnded(&line, nullptr);
+         },
+         "LINE[in0/5100/5009 in0/5100/5009? in0/5000/0]"},
+        {"a request for user input at the command prompt marks the last answer, inside its command",
+         [&](World& w) {
+             CHECK(w.recorder.RequestUserInput() == Mark::kNone);
+             w.recorder.commandWillStart(&line, nullptr);
+             w.recorder.BeginGetPoint(&w.document.io);
+             w.recorder.EndGetPoint(5100, &w.document.io, p);
+             w.recorder.BeginGetPoint(&w.document.io);
+             w.recorder.EndGetPoint(5100, &w.document.io, p);
+             w.recorder.commandEnded(&line, nullptr);
+             w.recorder.commandWillStart(&zoom, nullptr);
+             w.recorder.commandEnded(&zoom, nullptr);
+             CHECK(w.recorder.RequestUserInput() == Mark::kLastAnswer);
+             // A selection that waits is played as recorded.
+             w.recorder.commandWillStart(&erase, nullptr);
+             w.recorder.BeginSSGet(&w.document.io);
+             CHECK(w.recorder.RequestUserInput() == Mark::kNone);
+             w.recorder.EndSSGet(5100, &w.document.io, {});
+             w.recorder.commandEnded(&erase, nullptr);
+             // Paused, it marks nothing.
+             w.recorder.PauseRecording();
+             CHECK(w.recorder.RequestUserInput() == Mark::kNone);
+             w.recorder.ResumeRecording();
+         },
+         "LINE[in0/5100/5009 in0/5100/5009?] 'ZOOM[] ERASE[sel()/5100]"},
         {"layer options without a -LAYER command record nothing",
          [&](World& w) {
              REQUIRE_FALSE(odedRegCmds()->lookupCmd(OdString("-LAYER")));

@@ -382,3 +382,99 @@ TEST_CASE_FIXTURE(ProgramDrawing, "fresh program: KRATF_TR writes a picture of t
     CHECK(image.width() > 0);
     CHECK(image.height() > 0);
 }
+
+TEST_CASE_FIXTURE(ProgramDrawing, "fresh program: a point marked with ACTUSERINPUT stops the playing macro at its "
+                                  "prompt until the user answers; Enter there takes the recorded point, Esc ends the "
+                                  "playing and nothing of the macro's rest runs" *
+                                      KrProgramOnly("it records and plays in the running program's drawing and "
+                                                    "command window"))
+{
+    const QPoint a(40, 80), b(200, 80), c(40, 120), d(200, 120), e(120, 160);
+    const QString ab = lineText(worldAt(a), worldAt(b)), cd = lineText(worldAt(c), worldAt(d)),
+                  ae = lineText(worldAt(a), worldAt(e));
+    // The second point of the first LINE is asked of the user at playback:
+    // ACTUSERINPUT is typed at its prompt, then the point is picked.
+    recorder->StartRecording(true, 0);
+    user->answers = {[&] { pick(view, a); },
+                     [&] {
+                         typeLine(document, QStringLiteral("'ACTUSERINPUT"));
+                         pick(view, b);
+                     },
+                     [&] { typeLine(document, QString()); }};
+    type(QStringLiteral("LINE"));
+    user->answers = {[&] { pick(view, c); }, [&] { pick(view, d); }, [&] { typeLine(document, QString()); }};
+    type(QStringLiteral("LINE"));
+    CKrActionRecordArray records;
+    recorder->StopRecording(records);
+    REQUIRE(user->answers.empty());
+    REQUIRE(commandsOf(records).size() == 2); // the request itself is no record
+    REQUIRE(shown(modelLines(database.get())) == shown({ab, cd}));
+    REQUIRE(macros->AddMacro(records, CKrString("Asked"), true));
+    const auto forget = gsl::finally([&] { macros->DeleteMacro(CKrString("Asked")); });
+    QFile file(QDir(folder.path()).filePath(QStringLiteral("Asked.am")));
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    CHECK(file.readAll().count("user_input=\"1\"") == 1);
+
+    // What the user does at each wait of the playing macro, in turn (the
+    // prompts before it are answered by the macro without a wait).
+    const QString note = QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <");
+    const auto notes = [&] { return document->GetCommandHistoryText().count(note); };
+    int waits = 0;
+    int notesBefore = 0;
+    std::deque<std::function<void()>> acts;
+    std::function<void()> atTheWait = [&] {
+        if (acts.empty())
+            return;
+        // A wait of its own for each act: its note shown, the prompt waiting.
+        if (!document->GetUserIO()->IsWaiting() || notes() - notesBefore <= waits) {
+            QTimer::singleShot(10, atTheWait);
+            return;
+        }
+        ++waits;
+        CHECK(host->getACTRECORDERSTATE() == 2);
+        const std::function<void()> act = std::move(acts.front());
+        acts.pop_front();
+        act();
+        // The next act waits for the next wait: this one ends first.
+        if (!acts.empty())
+            QTimer::singleShot(0, atTheWait);
+    };
+    const QStringList before = modelLines(database.get());
+    const struct
+    {
+        const char* what;
+        std::deque<std::function<void()>> acts;
+        QStringList added;
+        bool completed;
+    } cases[] = {
+        {"a point picked there", {[&] { pick(view, e); }}, {ae, cd}, true},
+        {"Enter there", {[&] { typeLine(document, QString()); }}, {ab, cd}, true},
+        {"an answer that is no point, then a point picked: the prompt asks again and waits",
+         {[&] { typeLine(document, QStringLiteral("nopoint")); }, [&] { pick(view, e); }},
+         {ae, cd},
+         true},
+        {"Esc there", {[&] { services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel)); }}, {}, false},
+    };
+    for (const auto& played : cases) {
+        CAPTURE(played.what);
+        const QString historyBefore = document->GetCommandHistoryText();
+        const QStringList linesBefore = modelLines(database.get());
+        waits = 0;
+        notesBefore = notes();
+        user->answers.clear();
+        acts = played.acts;
+        QTimer::singleShot(0, atTheWait);
+        type(QStringLiteral("ASKED"));
+        CHECK(acts.empty());
+        acts.clear();
+        drain();
+        CHECK(waits == int(played.acts.size()));
+        CHECK_FALSE(recorder->IsPlaying());
+        CHECK(host->getACTRECORDERSTATE() == 0);
+        CHECK(shown(modelLines(database.get())) == shown(linesBefore + played.added));
+        const QString history = document->GetCommandHistoryText().mid(historyBefore.size());
+        CHECK(history.count(note) == int(played.acts.size()));
+        CHECK(history.contains(QStringLiteral("** Play of \"Asked\" macro completed. **")) == played.completed);
+    }
+    CHECK(modelLines(database.get()).size() == before.size() + 6);
+}
