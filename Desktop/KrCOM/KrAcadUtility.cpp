@@ -357,6 +357,15 @@ enum class Measure
     kOrientation,
 };
 
+// The optional base point (for an angle, see readBasePoint) and the prompt
+// of a request.
+HRESULT readBaseAndPrompt(const VARIANT& point, const VARIANT& prompt, bool angle, OdGePoint3d& basePoint,
+                          const OdGePoint3d*& base, PromptParts& text)
+{
+    const HRESULT hr = readBasePoint(point, basePoint, base, angle);
+    return FAILED(hr) ? hr : readPrompt(prompt, text);
+}
+
 // The request of a distance, angle or orientation with an optional base
 // point and prompt.
 HRESULT askMeasure(CKrDocument* document, const VARIANT& point, const VARIANT& prompt, double* value, Measure measure)
@@ -367,11 +376,8 @@ HRESULT askMeasure(CKrDocument* document, const VARIANT& point, const VARIANT& p
         return E_INVALIDARG;
     OdGePoint3d basePoint;
     const OdGePoint3d* base = nullptr;
-    HRESULT hr = readBasePoint(point, basePoint, base, measure == Measure::kAngle);
-    if (FAILED(hr))
-        return hr;
     PromptParts text;
-    hr = readPrompt(prompt, text);
+    HRESULT hr = readBaseAndPrompt(point, prompt, measure == Measure::kAngle, basePoint, base, text);
     if (FAILED(hr))
         return hr;
     CKrQuiescentUserIO request(document);
@@ -433,11 +439,8 @@ HRESULT askPoint(CKrDocument* document, const VARIANT& point, const VARIANT& pro
         return E_INVALIDARG;
     OdGePoint3d basePoint;
     const OdGePoint3d* base = nullptr;
-    HRESULT hr = readBasePoint(point, basePoint, base, false);
-    if (FAILED(hr))
-        return hr;
     PromptParts text;
-    hr = readPrompt(prompt, text);
+    HRESULT hr = readBaseAndPrompt(point, prompt, false, basePoint, base, text);
     if (FAILED(hr))
         return hr;
     CKrQuiescentUserIO request(document);
