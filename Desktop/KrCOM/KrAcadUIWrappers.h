@@ -84,33 +84,23 @@ public:
     }
     HRESULT get_Macro(BSTR* macro) override
     {
-        return KR_COM_API_CALL("get_Macro", [&]() -> HRESULT {
-            CKrUIItemDefinition* definition = this->Bound().GetDefinition();
-            return KrAcadHandOutText(definition ? QString(definition->GetCommand()) : QString(), macro);
-        });
+        return KR_COM_API_CALL("get_Macro",
+                               [&] { return HandOutDefinitionText(&CKrUIItemDefinition::GetCommand, macro); });
     }
     HRESULT put_Macro(BSTR macro) override
     {
-        return KR_COM_API_CALL("put_Macro", [&]() -> HRESULT {
-            if (CKrUIItemDefinition* definition = this->Bound().GetDefinition())
-                definition->SetCommand(CKrString(KrQStringFromBstr(macro)));
-            return S_OK;
-        });
+        return KR_COM_API_CALL("put_Macro",
+                               [&] { return PutDefinitionText(&CKrUIItemDefinition::SetCommand, macro); });
     }
     HRESULT get_HelpString(BSTR* help) override
     {
-        return KR_COM_API_CALL("get_HelpString", [&]() -> HRESULT {
-            CKrUIItemDefinition* definition = this->Bound().GetDefinition();
-            return KrAcadHandOutText(definition ? QString(definition->GetDescription()) : QString(), help);
-        });
+        return KR_COM_API_CALL("get_HelpString",
+                               [&] { return HandOutDefinitionText(&CKrUIItemDefinition::GetDescription, help); });
     }
     HRESULT put_HelpString(BSTR help) override
     {
-        return KR_COM_API_CALL("put_HelpString", [&]() -> HRESULT {
-            if (CKrUIItemDefinition* definition = this->Bound().GetDefinition())
-                definition->SetDescription(CKrString(KrQStringFromBstr(help)));
-            return S_OK;
-        });
+        return KR_COM_API_CALL("put_HelpString",
+                               [&] { return PutDefinitionText(&CKrUIItemDefinition::SetDescription, help); });
     }
     HRESULT get_Index(LONG* index) override
     {
@@ -146,6 +136,19 @@ protected:
         if (!m_parent.Get())
             return E_FAIL;
         return m_parent.Get()->QueryInterface(ParentItf::iid(), reinterpret_cast<void**>(parent));
+    }
+    // A text of the item's definition (empty without one), and its change
+    // (nothing without one).
+    HRESULT HandOutDefinitionText(const CKrString& (CKrUIItemDefinition::*get)() const, BSTR* text)
+    {
+        CKrUIItemDefinition* definition = this->Bound().GetDefinition();
+        return KrAcadHandOutText(definition ? QString((definition->*get)()) : QString(), text);
+    }
+    HRESULT PutDefinitionText(void (CKrUIItemDefinition::*set)(const CKrString&), BSTR text)
+    {
+        if (CKrUIItemDefinition* definition = this->Bound().GetDefinition())
+            (definition->*set)(CKrString(KrQStringFromBstr(text)));
+        return S_OK;
     }
     // The item's name (a menu entry's label, a toolbar entry's name).
     HRESULT HandOutName(BSTR* name) { return KrAcadHandOutText(this->Bound().GetName(), name); }
