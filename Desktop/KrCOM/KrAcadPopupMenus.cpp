@@ -10,17 +10,6 @@
 
 namespace krcom_popup_menus {
 
-// The position of the item among the collection's items; the count when it
-// is not there.
-LONG pmIndexOf(CKrUIMenuItemCollection* items, const CKrUIMenuItem* item)
-{
-    const unsigned count = items ? items->GetCount() : 0;
-    for (unsigned i = 0; i < count; ++i)
-        if (items->GetAt(i) == item)
-            return LONG(i);
-    return LONG(count);
-}
-
 // Whether the menu stands on the collection: the item itself, or one of the
 // same id.
 bool pmHolds(CKrUIMenuItemCollection* items, const CKrUIMenuItem* menu)
@@ -60,70 +49,18 @@ using namespace krcom_popup_menus;
 
 void CKrAcadPopupMenuItem::FinalRelease()
 {
-    SetItem(nullptr);
     m_subMenu.Release();
-    m_parent.Clear();
-}
-
-void CKrAcadPopupMenuItem::SetParent(CKrAcadPopupMenu* parent, bool hold)
-{
-    m_parent.Set(parent ? static_cast<IDispatch*>(static_cast<IAcadPopupMenu*>(parent)) : nullptr, hold);
-}
-
-void CKrAcadPopupMenuItem::OnUIItemGone(const void* item)
-{
-    if (item == m_item)
-        m_item = nullptr;
-}
-
-CKrUIMenuItem& CKrAcadPopupMenuItem::Bound() const
-{
-    if (!m_item)
-        throw KrComError(E_FAIL);
-    return *m_item;
-}
-
-HRESULT CKrAcadPopupMenuItem::get_Application(IDispatch** application)
-{
-    return KR_COM_API_CALL("get_Application", [&] { return KrAcadHandOutApplication(application); });
-}
-
-HRESULT CKrAcadPopupMenuItem::get_Parent(IDispatch** parent)
-{
-    return KR_COM_API_CALL("get_Parent", [&]() -> HRESULT {
-        if (!parent)
-            return E_INVALIDARG;
-        *parent = nullptr;
-        if (!m_parent.Get())
-            return E_FAIL;
-        return m_parent.Get()->QueryInterface(IAcadPopupMenu::iid(), reinterpret_cast<void**>(parent));
-    });
+    CKrAcadEntryWrapper::FinalRelease();
 }
 
 HRESULT CKrAcadPopupMenuItem::get_Label(BSTR* label)
 {
-    return KR_COM_API_CALL("get_Label", [&] { return KrAcadHandOutText(Bound().GetName(), label); });
+    return KR_COM_API_CALL("get_Label", [&] { return HandOutName(label); });
 }
 
 HRESULT CKrAcadPopupMenuItem::put_Label(BSTR label)
 {
-    return KR_COM_API_CALL("put_Label", [&]() -> HRESULT {
-        Bound().SetName(CKrString(KrQStringFromBstr(label)));
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadPopupMenuItem::get_TagString(BSTR* tag)
-{
-    return KR_COM_API_CALL("get_TagString", [&] { return KrAcadHandOutText(Bound().GetUID(), tag); });
-}
-
-HRESULT CKrAcadPopupMenuItem::put_TagString(BSTR tag)
-{
-    return KR_COM_API_CALL("put_TagString", [&]() -> HRESULT {
-        Bound().SetUID(CKrString(KrQStringFromBstr(tag)));
-        return S_OK;
-    });
+    return KR_COM_API_CALL("put_Label", [&] { return PutName(label); });
 }
 
 HRESULT CKrAcadPopupMenuItem::get_Enable(VARIANT_BOOL* enable)
@@ -199,38 +136,6 @@ HRESULT CKrAcadPopupMenuItem::get_SubMenu(IDispatch** menu)
     });
 }
 
-HRESULT CKrAcadPopupMenuItem::get_Macro(BSTR* macro)
-{
-    return KR_COM_API_CALL("get_Macro", [&]() -> HRESULT {
-        CKrUIItemDefinition* definition = Bound().GetDefinition();
-        return KrAcadHandOutText(definition ? QString(definition->GetCommand()) : QString(), macro);
-    });
-}
-
-HRESULT CKrAcadPopupMenuItem::put_Macro(BSTR macro)
-{
-    return KR_COM_API_CALL("put_Macro", [&]() -> HRESULT {
-        if (CKrUIItemDefinition* definition = Bound().GetDefinition())
-            definition->SetCommand(CKrString(KrQStringFromBstr(macro)));
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadPopupMenuItem::get_Index(LONG* index)
-{
-    return KR_COM_API_CALL("get_Index", [&]() -> HRESULT {
-        if (!index)
-            return E_INVALIDARG;
-        CKrUIMenuItem& item = Bound();
-        CKrUIMenuItem* parent = item.GetParent();
-        // An entry that left its menu has no position.
-        if (!parent)
-            return E_FAIL;
-        *index = pmIndexOf(parent->GetItems(), &item);
-        return S_OK;
-    });
-}
-
 HRESULT CKrAcadPopupMenuItem::get_Caption(BSTR* caption)
 {
     return KR_COM_API_CALL("get_Caption", [&]() -> HRESULT {
@@ -247,33 +152,6 @@ HRESULT CKrAcadPopupMenuItem::get_Caption(BSTR* caption)
     });
 }
 
-HRESULT CKrAcadPopupMenuItem::get_HelpString(BSTR* help)
-{
-    return KR_COM_API_CALL("get_HelpString", [&]() -> HRESULT {
-        CKrUIItemDefinition* definition = Bound().GetDefinition();
-        return KrAcadHandOutText(definition ? QString(definition->GetDescription()) : QString(), help);
-    });
-}
-
-HRESULT CKrAcadPopupMenuItem::put_HelpString(BSTR help)
-{
-    return KR_COM_API_CALL("put_HelpString", [&]() -> HRESULT {
-        if (CKrUIItemDefinition* definition = Bound().GetDefinition())
-            definition->SetDescription(CKrString(KrQStringFromBstr(help)));
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadPopupMenuItem::Delete()
-{
-    return KR_COM_API_CALL("Delete", [&]() -> HRESULT {
-        CKrUIMenuItem& item = Bound();
-        if (CKrUIMenuItem* parent = item.GetParent())
-            parent->GetItems()->Remove(&item);
-        return S_OK;
-    });
-}
-
 HRESULT CKrAcadPopupMenuItem::get_EndSubMenuLevel(LONG*)
 {
     return E_NOTIMPL;
@@ -286,107 +164,6 @@ HRESULT CKrAcadPopupMenuItem::put_EndSubMenuLevel(LONG)
 
 // ---------------------------------------------------------------------------
 // One popup menu
-
-void CKrAcadPopupMenu::FinalRelease()
-{
-    SetItem(nullptr);
-    m_entries.ForgetParent();
-    m_entries.Clear();
-    m_parent.Clear();
-}
-
-void CKrAcadPopupMenu::OnUIItemGone(const void* item)
-{
-    if (item == m_item)
-        m_item = nullptr;
-}
-
-CKrUIMenuItem& CKrAcadPopupMenu::Bound() const
-{
-    if (!m_item)
-        throw KrComError(E_FAIL);
-    return *m_item;
-}
-
-HRESULT CKrAcadPopupMenu::HandOutEntry(CKrUIMenuItem* item, IAcadPopupMenuItem** result)
-{
-    CComPtr<CComObject<CKrAcadPopupMenuItem>> wrapper;
-    const HRESULT hr = KrComNewObject(wrapper);
-    if (FAILED(hr))
-        return hr;
-    wrapper->SetItem(item);
-    wrapper->SetParent(this, true);
-    return wrapper->QueryInterface(IAcadPopupMenuItem::iid(), reinterpret_cast<void**>(result));
-}
-
-HRESULT CKrAcadPopupMenu::Item(VARIANT index, IAcadPopupMenuItem** item)
-{
-    return KR_COM_API_CALL("Item", [&]() -> HRESULT {
-        if (!item)
-            return E_INVALIDARG;
-        *item = nullptr;
-        CKrUIMenuItemCollection* children = Bound().GetItems();
-        const USHORT position = KrAcadPosition(index);
-        CKrUIMenuItem* child = children && position < children->GetCount() ? children->GetAt(position) : nullptr;
-        if (!child)
-            return S_OK;
-        CComObject<CKrAcadPopupMenuItem>* wrapper = nullptr;
-        const HRESULT hr = m_entries.Obtain(child, &wrapper);
-        if (FAILED(hr))
-            return hr;
-        wrapper->SetParent(this, false);
-        wrapper->SetItem(child);
-        return wrapper->QueryInterface(IAcadPopupMenuItem::iid(), reinterpret_cast<void**>(item));
-    });
-}
-
-HRESULT CKrAcadPopupMenu::get__NewEnum(IUnknown** enumerator)
-{
-    return KR_COM_API_CALL("get__NewEnum", [&] { return m_entries.Enumerate<IAcadPopupMenuItem>(enumerator); });
-}
-
-HRESULT CKrAcadPopupMenu::get_Count(LONG* count)
-{
-    return KR_COM_API_CALL("get_Count", [&]() -> HRESULT {
-        if (!count)
-            return E_INVALIDARG;
-        CKrUIMenuItemCollection* children = Bound().GetItems();
-        *count = children ? LONG(children->GetCount()) : 0;
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadPopupMenu::get_Application(IDispatch** application)
-{
-    return KR_COM_API_CALL("get_Application", [&] { return KrAcadHandOutApplication(application); });
-}
-
-HRESULT CKrAcadPopupMenu::get_Parent(IDispatch** parent)
-{
-    return KR_COM_API_CALL("get_Parent", [&]() -> HRESULT {
-        if (!parent)
-            return E_INVALIDARG;
-        *parent = nullptr;
-        // A menu of the menu bar or a sub-menu reached through an entry has
-        // none.
-        if (!m_parent.Get())
-            return E_FAIL;
-        return m_parent.Get()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(parent));
-    });
-}
-
-HRESULT CKrAcadPopupMenu::get_Name(BSTR* name)
-{
-    return KR_COM_API_CALL("get_Name", [&] { return KrAcadHandOutText(Bound().GetName(), name); });
-}
-
-HRESULT CKrAcadPopupMenu::put_Name(BSTR name)
-{
-    return KR_COM_API_CALL("put_Name", [&]() -> HRESULT {
-        Bound().SetName(CKrString(KrQStringFromBstr(name)));
-        return S_OK;
-    });
-}
 
 HRESULT CKrAcadPopupMenu::get_NameNoMnemonic(BSTR* name)
 {
@@ -533,11 +310,6 @@ HRESULT CKrAcadPopupMenu::RemoveFromMenuBar()
     });
 }
 
-HRESULT CKrAcadPopupMenu::get_TagString(BSTR* tag)
-{
-    return KR_COM_API_CALL("get_TagString", [&] { return KrAcadHandOutText(Bound().GetUID(), tag); });
-}
-
 // ---------------------------------------------------------------------------
 // The popup menus of a group
 
@@ -547,26 +319,13 @@ void CKrAcadPopupMenus::FinalRelease()
     CKrUI* ui = KrAcadUI();
     for (const auto& [menu, wrapper] : m_wrappers.Entries())
         if (ui && wrapper->GetItem() == menu && menu->IsRuntime()) {
-            if (m_group)
-                m_group->GetMenus()->Remove(menu);
+            if (m_item)
+                m_item->GetMenus()->Remove(menu);
             ui->DeleteMenuItem(menu);
         }
     m_wrappers.ForgetParent();
     m_wrappers.Clear();
     SetGroup(nullptr);
-}
-
-void CKrAcadPopupMenus::OnUIItemGone(const void* item)
-{
-    if (item == m_group)
-        m_group = nullptr;
-}
-
-CKrUIGroup& CKrAcadPopupMenus::Bound() const
-{
-    if (!m_group)
-        throw KrComError(E_FAIL);
-    return *m_group;
 }
 
 HRESULT CKrAcadPopupMenus::Wrapper(CKrUIMenuItem* menu, CComObject<CKrAcadPopupMenu>** wrapper)
@@ -641,23 +400,6 @@ HRESULT CKrAcadPopupMenus::get_Count(LONG* count)
         CKrUIGroup& group = Bound();
         *count = LONG(group.GetMenus()->GetCount() + group.GetContextMenus()->GetCount());
         return S_OK;
-    });
-}
-
-HRESULT CKrAcadPopupMenus::get_Application(IDispatch** application)
-{
-    return KR_COM_API_CALL("get_Application", [&] { return KrAcadHandOutApplication(application); });
-}
-
-HRESULT CKrAcadPopupMenus::get_Parent(IDispatch** parent)
-{
-    return KR_COM_API_CALL("get_Parent", [&]() -> HRESULT {
-        if (!parent)
-            return E_INVALIDARG;
-        *parent = nullptr;
-        if (!m_parent)
-            return E_FAIL;
-        return m_parent->QueryInterface(IAcadMenuGroup::iid(), reinterpret_cast<void**>(parent));
     });
 }
 

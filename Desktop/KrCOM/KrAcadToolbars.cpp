@@ -46,15 +46,6 @@ LONG tbStatusOfArea(int area)
     }
 }
 
-LONG tbIndexOf(CKrUIToolbarItemCollection* items, const CKrUIToolbarItem* item)
-{
-    const unsigned count = items ? items->GetCount() : 0;
-    for (unsigned i = 0; i < count; ++i)
-        if (items->GetAt(i) == item)
-            return LONG(i);
-    return LONG(count);
-}
-
 } // namespace krcom_toolbars
 
 using namespace krcom_toolbars;
@@ -62,71 +53,14 @@ using namespace krcom_toolbars;
 // ---------------------------------------------------------------------------
 // One entry of a toolbar
 
-void CKrAcadToolbarItem::FinalRelease()
-{
-    SetItem(nullptr);
-    m_parent.Clear();
-}
-
-void CKrAcadToolbarItem::SetParent(CKrAcadToolbar* parent, bool hold)
-{
-    m_parent.Set(parent ? static_cast<IDispatch*>(static_cast<IAcadToolbar*>(parent)) : nullptr, hold);
-}
-
-void CKrAcadToolbarItem::OnUIItemGone(const void* item)
-{
-    if (item == m_item)
-        m_item = nullptr;
-}
-
-CKrUIToolbarItem& CKrAcadToolbarItem::Bound() const
-{
-    if (!m_item)
-        throw KrComError(E_FAIL);
-    return *m_item;
-}
-
-HRESULT CKrAcadToolbarItem::get_Application(IDispatch** application)
-{
-    return KR_COM_API_CALL("get_Application", [&] { return KrAcadHandOutApplication(application); });
-}
-
-HRESULT CKrAcadToolbarItem::get_Parent(IDispatch** parent)
-{
-    return KR_COM_API_CALL("get_Parent", [&]() -> HRESULT {
-        if (!parent)
-            return E_INVALIDARG;
-        *parent = nullptr;
-        if (!m_parent.Get())
-            return E_FAIL;
-        return m_parent.Get()->QueryInterface(IAcadToolbar::iid(), reinterpret_cast<void**>(parent));
-    });
-}
-
 HRESULT CKrAcadToolbarItem::get_Name(BSTR* name)
 {
-    return KR_COM_API_CALL("get_Name", [&] { return KrAcadHandOutText(Bound().GetName(), name); });
+    return KR_COM_API_CALL("get_Name", [&] { return HandOutName(name); });
 }
 
 HRESULT CKrAcadToolbarItem::put_Name(BSTR name)
 {
-    return KR_COM_API_CALL("put_Name", [&]() -> HRESULT {
-        Bound().SetName(CKrString(KrQStringFromBstr(name)));
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadToolbarItem::get_TagString(BSTR* tag)
-{
-    return KR_COM_API_CALL("get_TagString", [&] { return KrAcadHandOutText(Bound().GetUID(), tag); });
-}
-
-HRESULT CKrAcadToolbarItem::put_TagString(BSTR tag)
-{
-    return KR_COM_API_CALL("put_TagString", [&]() -> HRESULT {
-        Bound().SetUID(CKrString(KrQStringFromBstr(tag)));
-        return S_OK;
-    });
+    return KR_COM_API_CALL("put_Name", [&] { return PutName(name); });
 }
 
 HRESULT CKrAcadToolbarItem::get_Type(LONG* type)
@@ -150,62 +84,7 @@ HRESULT CKrAcadToolbarItem::get_Type(LONG* type)
 
 HRESULT CKrAcadToolbarItem::get_Flyout(IDispatch** toolbar)
 {
-    return KR_COM_API_CALL("get_Flyout", [&]() -> HRESULT {
-        if (!toolbar)
-            return E_INVALIDARG;
-        *toolbar = nullptr;
-        if (!m_parent.Get())
-            return E_FAIL;
-        return m_parent.Get()->QueryInterface(IAcadToolbar::iid(), reinterpret_cast<void**>(toolbar));
-    });
-}
-
-HRESULT CKrAcadToolbarItem::get_Macro(BSTR* macro)
-{
-    return KR_COM_API_CALL("get_Macro", [&]() -> HRESULT {
-        CKrUIItemDefinition* definition = Bound().GetDefinition();
-        return KrAcadHandOutText(definition ? QString(definition->GetCommand()) : QString(), macro);
-    });
-}
-
-HRESULT CKrAcadToolbarItem::put_Macro(BSTR macro)
-{
-    return KR_COM_API_CALL("put_Macro", [&]() -> HRESULT {
-        if (CKrUIItemDefinition* definition = Bound().GetDefinition())
-            definition->SetCommand(CKrString(KrQStringFromBstr(macro)));
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadToolbarItem::get_Index(LONG* index)
-{
-    return KR_COM_API_CALL("get_Index", [&]() -> HRESULT {
-        if (!index)
-            return E_INVALIDARG;
-        CKrUIToolbarItem& item = Bound();
-        CKrUIToolbarItem* parent = item.GetParent();
-        if (!parent)
-            return E_FAIL;
-        *index = tbIndexOf(parent->GetItems(), &item);
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadToolbarItem::get_HelpString(BSTR* help)
-{
-    return KR_COM_API_CALL("get_HelpString", [&]() -> HRESULT {
-        CKrUIItemDefinition* definition = Bound().GetDefinition();
-        return KrAcadHandOutText(definition ? QString(definition->GetDescription()) : QString(), help);
-    });
-}
-
-HRESULT CKrAcadToolbarItem::put_HelpString(BSTR help)
-{
-    return KR_COM_API_CALL("put_HelpString", [&]() -> HRESULT {
-        if (CKrUIItemDefinition* definition = Bound().GetDefinition())
-            definition->SetDescription(CKrString(KrQStringFromBstr(help)));
-        return S_OK;
-    });
+    return KR_COM_API_CALL("get_Flyout", [&] { return HandOutParent(toolbar); });
 }
 
 HRESULT CKrAcadToolbarItem::GetBitmaps(BSTR* smallIcon, BSTR* largeIcon)
@@ -245,39 +124,8 @@ HRESULT CKrAcadToolbarItem::AttachToolbarToFlyout(BSTR, BSTR)
     return E_NOTIMPL;
 }
 
-HRESULT CKrAcadToolbarItem::Delete()
-{
-    return KR_COM_API_CALL("Delete", [&]() -> HRESULT {
-        CKrUIToolbarItem& item = Bound();
-        if (CKrUIToolbarItem* parent = item.GetParent())
-            parent->GetItems()->Remove(&item);
-        return S_OK;
-    });
-}
-
 // ---------------------------------------------------------------------------
 // One toolbar
-
-void CKrAcadToolbar::FinalRelease()
-{
-    SetItem(nullptr);
-    m_entries.ForgetParent();
-    m_entries.Clear();
-    m_parent.Clear();
-}
-
-void CKrAcadToolbar::OnUIItemGone(const void* item)
-{
-    if (item == m_item)
-        m_item = nullptr;
-}
-
-CKrUIToolbarItem& CKrAcadToolbar::Bound() const
-{
-    if (!m_item)
-        throw KrComError(E_FAIL);
-    return *m_item;
-}
 
 CKrToolBar& CKrAcadToolbar::Live() const
 {
@@ -287,85 +135,6 @@ CKrToolBar& CKrAcadToolbar::Live() const
     if (!live || live->GetItem() != &item || !live->GetWidget())
         throw KrComError(E_FAIL);
     return *live;
-}
-
-HRESULT CKrAcadToolbar::HandOutEntry(CKrUIToolbarItem* item, IAcadToolbarItem** result)
-{
-    CComPtr<CComObject<CKrAcadToolbarItem>> wrapper;
-    const HRESULT hr = KrComNewObject(wrapper);
-    if (FAILED(hr))
-        return hr;
-    wrapper->SetItem(item);
-    wrapper->SetParent(this, true);
-    return wrapper->QueryInterface(IAcadToolbarItem::iid(), reinterpret_cast<void**>(result));
-}
-
-HRESULT CKrAcadToolbar::Item(VARIANT index, IAcadToolbarItem** item)
-{
-    return KR_COM_API_CALL("Item", [&]() -> HRESULT {
-        if (!item)
-            return E_INVALIDARG;
-        *item = nullptr;
-        CKrUIToolbarItemCollection* children = Bound().GetItems();
-        const USHORT position = KrAcadPosition(index);
-        CKrUIToolbarItem* child = children && position < children->GetCount() ? children->GetAt(position) : nullptr;
-        if (!child)
-            return S_OK;
-        CComObject<CKrAcadToolbarItem>* wrapper = nullptr;
-        const HRESULT hr = m_entries.Obtain(child, &wrapper);
-        if (FAILED(hr))
-            return hr;
-        wrapper->SetParent(this, false);
-        wrapper->SetItem(child);
-        return wrapper->QueryInterface(IAcadToolbarItem::iid(), reinterpret_cast<void**>(item));
-    });
-}
-
-HRESULT CKrAcadToolbar::get__NewEnum(IUnknown** enumerator)
-{
-    return KR_COM_API_CALL("get__NewEnum", [&] { return m_entries.Enumerate<IAcadToolbarItem>(enumerator); });
-}
-
-HRESULT CKrAcadToolbar::get_Count(LONG* count)
-{
-    return KR_COM_API_CALL("get_Count", [&]() -> HRESULT {
-        if (!count)
-            return E_INVALIDARG;
-        CKrUIToolbarItemCollection* children = Bound().GetItems();
-        *count = children ? LONG(children->GetCount()) : 0;
-        return S_OK;
-    });
-}
-
-HRESULT CKrAcadToolbar::get_Application(IDispatch** application)
-{
-    return KR_COM_API_CALL("get_Application", [&] { return KrAcadHandOutApplication(application); });
-}
-
-HRESULT CKrAcadToolbar::get_Parent(IDispatch** parent)
-{
-    return KR_COM_API_CALL("get_Parent", [&]() -> HRESULT {
-        if (!parent)
-            return E_INVALIDARG;
-        *parent = nullptr;
-        // The toolbar collection that handed the toolbar out.
-        if (!m_parent.Get())
-            return E_FAIL;
-        return m_parent.Get()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(parent));
-    });
-}
-
-HRESULT CKrAcadToolbar::get_Name(BSTR* name)
-{
-    return KR_COM_API_CALL("get_Name", [&] { return KrAcadHandOutText(Bound().GetName(), name); });
-}
-
-HRESULT CKrAcadToolbar::put_Name(BSTR name)
-{
-    return KR_COM_API_CALL("put_Name", [&]() -> HRESULT {
-        Bound().SetName(CKrString(KrQStringFromBstr(name)));
-        return S_OK;
-    });
 }
 
 HRESULT CKrAcadToolbar::get_Visible(VARIANT_BOOL* visible)
@@ -579,11 +348,6 @@ HRESULT CKrAcadToolbar::Delete()
     });
 }
 
-HRESULT CKrAcadToolbar::get_TagString(BSTR* tag)
-{
-    return KR_COM_API_CALL("get_TagString", [&] { return KrAcadHandOutText(Bound().GetUID(), tag); });
-}
-
 // ---------------------------------------------------------------------------
 // The toolbars of a group
 
@@ -598,19 +362,6 @@ void CKrAcadToolbars::FinalRelease()
     m_wrappers.ForgetParent();
     m_wrappers.Clear();
     SetGroup(nullptr);
-}
-
-void CKrAcadToolbars::OnUIItemGone(const void* item)
-{
-    if (item == m_group)
-        m_group = nullptr;
-}
-
-CKrUIGroup& CKrAcadToolbars::Bound() const
-{
-    if (!m_group)
-        throw KrComError(E_FAIL);
-    return *m_group;
 }
 
 HRESULT CKrAcadToolbars::Item(VARIANT index, IAcadToolbar** item)
@@ -650,23 +401,6 @@ HRESULT CKrAcadToolbars::get_Count(LONG* count)
             return E_INVALIDARG;
         *count = LONG(Bound().GetToolbars()->GetCount());
         return S_OK;
-    });
-}
-
-HRESULT CKrAcadToolbars::get_Application(IDispatch** application)
-{
-    return KR_COM_API_CALL("get_Application", [&] { return KrAcadHandOutApplication(application); });
-}
-
-HRESULT CKrAcadToolbars::get_Parent(IDispatch** parent)
-{
-    return KR_COM_API_CALL("get_Parent", [&]() -> HRESULT {
-        if (!parent)
-            return E_INVALIDARG;
-        *parent = nullptr;
-        if (!m_parent)
-            return E_FAIL;
-        return m_parent->QueryInterface(IAcadMenuGroup::iid(), reinterpret_cast<void**>(parent));
     });
 }
 

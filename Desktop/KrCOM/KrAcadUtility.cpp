@@ -7,6 +7,7 @@
 #include "KrKeywordArray.h"
 #include "KrQuiescentUserIO.h"
 #include "KrSelectionSet.h"
+#include "KrSystemServices.h"
 #include "KrTypedUserIO.h"
 #include "OdOxAutomation.h"
 #include <memory>
@@ -216,66 +217,75 @@ HRESULT CKrAcadUtility::Prompt(BSTR message)
 
 // --- numbers, texts and keywords ----------------------------------------------------------
 
+namespace acad_utility {
+// What tells the two kinds of number apart: the default read from the
+// prompt, the prompt that shows it, and the request.
+void readDefault(const CKrString& text, int& value)
+{
+    value = defaultInteger(text);
+}
+void readDefault(const CKrString& text, double& value)
+{
+    value = defaultReal(text);
+}
+CKrString promptWithDefault(CKrTypedUserIO& typed, const CKrString& message, int value)
+{
+    return typed.FormatIntegerPrompt(message, value);
+}
+CKrString promptWithDefault(CKrTypedUserIO& typed, const CKrString& message, double value)
+{
+    return typed.FormatRealPrompt(message, value);
+}
+int requestNumber(CKrQuiescentUserIO& request, const CKrString& shown, const int* defaultValue, int* answer)
+{
+    return request.GetInt(shown, defaultValue, answer);
+}
+int requestNumber(CKrQuiescentUserIO& request, const CKrString& shown, const double* defaultValue, double* answer)
+{
+    return request.GetDouble(shown, defaultValue, answer);
+}
+
+// The request of a number (int or double): a default written in the prompt
+// is shown and answers Enter.
+template <class T, class Result>
+HRESULT askNumber(CKrDocument* document, const VARIANT& prompt, Result* value)
+{
+    if (!document)
+        return E_FAIL;
+    if (!value)
+        return E_INVALIDARG;
+    PromptParts text;
+    HRESULT hr = readPrompt(prompt, text);
+    if (FAILED(hr))
+        return hr;
+    CKrQuiescentUserIO request(document);
+    CKrUserIO* io = request.GetUserIO();
+    CKrTypedUserIO* typed = KrTypedUserIO(io);
+    T defaultValue = 0;
+    const T* defaultPointer = nullptr;
+    CKrString shown = plainPrompt(io, text);
+    if (text.given && !text.defaultText.isEmpty() && typed) {
+        readDefault(text.defaultText, defaultValue);
+        defaultPointer = &defaultValue;
+        shown = promptWithDefault(*typed, text.message, defaultValue);
+    }
+    T answer = 0;
+    const int code = requestNumber(request, shown, defaultPointer, &answer);
+    hr = answerResult(code, true);
+    if (hr == S_OK)
+        *value = answer;
+    return hr;
+}
+} // namespace acad_utility
+
 HRESULT CKrAcadUtility::GetInteger(VARIANT prompt, LONG* value)
 {
-    return KR_COM_API_CALL("GetInteger", [&]() -> HRESULT {
-        if (!m_document)
-            return E_FAIL;
-        if (!value)
-            return E_INVALIDARG;
-        PromptParts text;
-        HRESULT hr = readPrompt(prompt, text);
-        if (FAILED(hr))
-            return hr;
-        CKrQuiescentUserIO request(m_document);
-        CKrUserIO* io = request.GetUserIO();
-        CKrTypedUserIO* typed = KrTypedUserIO(io);
-        int defaultValue = 0;
-        const int* defaultPointer = nullptr;
-        CKrString shown = plainPrompt(io, text);
-        if (text.given && !text.defaultText.isEmpty() && typed) {
-            defaultValue = defaultInteger(text.defaultText);
-            defaultPointer = &defaultValue;
-            shown = typed->FormatIntegerPrompt(text.message, defaultValue);
-        }
-        int answer = 0;
-        const int code = request.GetInt(shown, defaultPointer, &answer);
-        hr = answerResult(code, true);
-        if (hr == S_OK)
-            *value = answer;
-        return hr;
-    });
+    return KR_COM_API_CALL("GetInteger", [&] { return askNumber<int>(m_document, prompt, value); });
 }
 
 HRESULT CKrAcadUtility::GetReal(VARIANT prompt, double* value)
 {
-    return KR_COM_API_CALL("GetReal", [&]() -> HRESULT {
-        if (!m_document)
-            return E_FAIL;
-        if (!value)
-            return E_INVALIDARG;
-        PromptParts text;
-        HRESULT hr = readPrompt(prompt, text);
-        if (FAILED(hr))
-            return hr;
-        CKrQuiescentUserIO request(m_document);
-        CKrUserIO* io = request.GetUserIO();
-        CKrTypedUserIO* typed = KrTypedUserIO(io);
-        double defaultValue = 0;
-        const double* defaultPointer = nullptr;
-        CKrString shown = plainPrompt(io, text);
-        if (text.given && !text.defaultText.isEmpty() && typed) {
-            defaultValue = defaultReal(text.defaultText);
-            defaultPointer = &defaultValue;
-            shown = typed->FormatRealPrompt(text.message, defaultValue);
-        }
-        double answer = 0;
-        const int code = request.GetDouble(shown, defaultPointer, &answer);
-        hr = answerResult(code, true);
-        if (hr == S_OK)
-            *value = answer;
-        return hr;
-    });
+    return KR_COM_API_CALL("GetReal", [&] { return askNumber<double>(m_document, prompt, value); });
 }
 
 HRESULT CKrAcadUtility::GetString(LONG hasSpaces, VARIANT prompt, BSTR* value)
@@ -347,6 +357,15 @@ enum class Measure
     kOrientation,
 };
 
+// The optional base point (for an angle, see readBasePoint) and the prompt
+// of a request.
+HRESULT readBaseAndPrompt(const VARIANT& point, const VARIANT& prompt, bool angle, OdGePoint3d& basePoint,
+                          const OdGePoint3d*& base, PromptParts& text)
+{
+    const HRESULT hr = readBasePoint(point, basePoint, base, angle);
+    return FAILED(hr) ? hr : readPrompt(prompt, text);
+}
+
 // The request of a distance, angle or orientation with an optional base
 // point and prompt.
 HRESULT askMeasure(CKrDocument* document, const VARIANT& point, const VARIANT& prompt, double* value, Measure measure)
@@ -357,11 +376,8 @@ HRESULT askMeasure(CKrDocument* document, const VARIANT& point, const VARIANT& p
         return E_INVALIDARG;
     OdGePoint3d basePoint;
     const OdGePoint3d* base = nullptr;
-    HRESULT hr = readBasePoint(point, basePoint, base, measure == Measure::kAngle);
-    if (FAILED(hr))
-        return hr;
     PromptParts text;
-    hr = readPrompt(prompt, text);
+    HRESULT hr = readBaseAndPrompt(point, prompt, measure == Measure::kAngle, basePoint, base, text);
     if (FAILED(hr))
         return hr;
     CKrQuiescentUserIO request(document);
@@ -412,58 +428,42 @@ HRESULT CKrAcadUtility::GetOrientation(VARIANT point, VARIANT prompt, double* an
     });
 }
 
+namespace acad_utility {
+// The request of a point, or of a rectangle's other corner, from an
+// optional base point.
+HRESULT askPoint(CKrDocument* document, const VARIANT& point, const VARIANT& prompt, VARIANT* result, bool corner)
+{
+    if (!document)
+        return E_FAIL;
+    if (!result)
+        return E_INVALIDARG;
+    OdGePoint3d basePoint;
+    const OdGePoint3d* base = nullptr;
+    PromptParts text;
+    HRESULT hr = readBaseAndPrompt(point, prompt, false, basePoint, base, text);
+    if (FAILED(hr))
+        return hr;
+    CKrQuiescentUserIO request(document);
+    OdGePoint3d answer;
+    const CKrString shown = plainPrompt(request.GetUserIO(), text);
+    const int code = corner ? request.GetCorner(shown, nullptr, base, &answer)
+                            : request.GetPoint(shown, nullptr, base, &answer);
+    hr = answerResult(code, true);
+    if (hr != S_OK)
+        return hr;
+    VariantClear(result);
+    return Point3dToVariant(answer, *result);
+}
+} // namespace acad_utility
+
 HRESULT CKrAcadUtility::GetPoint(VARIANT point, VARIANT prompt, VARIANT* inputPoint)
 {
-    return KR_COM_API_CALL("GetPoint", [&]() -> HRESULT {
-        if (!m_document)
-            return E_FAIL;
-        if (!inputPoint)
-            return E_INVALIDARG;
-        OdGePoint3d basePoint;
-        const OdGePoint3d* base = nullptr;
-        HRESULT hr = readBasePoint(point, basePoint, base, false);
-        if (FAILED(hr))
-            return hr;
-        PromptParts text;
-        hr = readPrompt(prompt, text);
-        if (FAILED(hr))
-            return hr;
-        CKrQuiescentUserIO request(m_document);
-        OdGePoint3d answer;
-        const int code = request.GetPoint(plainPrompt(request.GetUserIO(), text), nullptr, base, &answer);
-        hr = answerResult(code, true);
-        if (hr != S_OK)
-            return hr;
-        VariantClear(inputPoint);
-        return Point3dToVariant(answer, *inputPoint);
-    });
+    return KR_COM_API_CALL("GetPoint", [&] { return askPoint(m_document, point, prompt, inputPoint, false); });
 }
 
 HRESULT CKrAcadUtility::GetCorner(VARIANT point, VARIANT prompt, VARIANT* corner)
 {
-    return KR_COM_API_CALL("GetCorner", [&]() -> HRESULT {
-        if (!m_document)
-            return E_FAIL;
-        if (!corner)
-            return E_INVALIDARG;
-        OdGePoint3d basePoint;
-        const OdGePoint3d* base = nullptr;
-        HRESULT hr = readBasePoint(point, basePoint, base, false);
-        if (FAILED(hr))
-            return hr;
-        PromptParts text;
-        hr = readPrompt(prompt, text);
-        if (FAILED(hr))
-            return hr;
-        CKrQuiescentUserIO request(m_document);
-        OdGePoint3d answer;
-        const int code = request.GetCorner(plainPrompt(request.GetUserIO(), text), nullptr, base, &answer);
-        hr = answerResult(code, true);
-        if (hr != S_OK)
-            return hr;
-        VariantClear(corner);
-        return Point3dToVariant(answer, *corner);
-    });
+    return KR_COM_API_CALL("GetCorner", [&] { return askPoint(m_document, point, prompt, corner, true); });
 }
 
 // --- objects ------------------------------------------------------------------------------

@@ -134,6 +134,14 @@ public:
     // layer, colour, styles ...), made with the parent (a QWidget); null
     // when the definition names no control or there is no live side.
     virtual QObject* CreateControl(QObject* /*parent*/) { return nullptr; }
+    // The one action the definition lends to menus, not owned (the menus
+    // make it); null when there is none or it was destroyed.
+    virtual QObject* GetMenuAction() const { return nullptr; }
+    virtual void SetMenuAction(QObject* /*action*/) {}
+    // The command that running the definition posts until the next
+    // SetCommand, as given (trailing blanks kept); the customization keeps
+    // the command it had before.
+    virtual void SetLiveCommand(const CKrString& /*command*/) {}
 };
 
 // The definitions of a group, one per id ignoring case, in the order of
@@ -219,6 +227,8 @@ public:
     virtual void SetVisible(bool /*visible*/) {}
     virtual bool IsEnabled() const { return true; }
     virtual void SetEnabled(bool /*enabled*/) {}
+    // The tab whose panel list last took the panel in; null: none.
+    virtual CKrUIRibbonItem* GetTab() const { return nullptr; }
 };
 
 using CKrUIRibbonPanelCollection = CKrUICollection<CKrUIRibbonPanel>;
@@ -381,6 +391,14 @@ public:
     // manager's EnableMenuItem); the label is not touched.
     virtual bool IsDisabled() const { return false; }
     virtual void SetDisabled(bool /*disabled*/) {}
+    // The check mark alone (the menu builder sets it for "!." labels).
+    virtual void SetCheckMark(bool /*on*/) {}
+    // The enabled state of the section entries of the building model.
+    virtual bool GetEnabledState() const { return true; }
+    // The submenu widget shown for the item (not owned; gone with its
+    // parent widget).
+    virtual QObject* GetLiveMenu() const { return nullptr; }
+    virtual void SetLiveMenu(QObject* /*menu*/) {}
 };
 
 // The ordered items of a menu, a group's menus or context menus, or a
@@ -501,6 +519,9 @@ public:
     // button's action (icon, texts and tips), a control's widget as it is;
     // null for other kinds and while nothing is bound.
     virtual QObject* RefreshAction() { return nullptr; }
+    // The action (button) or widget (control) that the live toolbar made
+    // for the item, as it is; null while nothing is bound.
+    virtual QObject* GetQtObject() const { return nullptr; }
     // The live toolbar binds a button to its action (which then shows the
     // item's texts) and a control to its widget; the item does not own them.
     virtual void SetAction(QObject* /*action*/) {}

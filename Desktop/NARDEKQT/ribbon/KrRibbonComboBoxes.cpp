@@ -89,9 +89,9 @@ void CKrQtRibbonArrowComboBox::GetValue(OdDbObjectPtr, CKrVariant&) {}
 
 void CKrQtRibbonArrowComboBox::SetValue(CKrVariant) {}
 
-bool CKrQtRibbonArrowComboBox::ValidateObjectType(OdDbDatabase*, OdRxClass*)
+bool CKrQtRibbonArrowComboBox::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
 {
-    return true;
+    return !m_watchedClass || (cls && cls->isDerivedFrom(m_watchedClass()));
 }
 
 int CKrQtRibbonArrowComboBox::VariesIndex() const
@@ -314,9 +314,9 @@ void CKrRibbonComboBoxControlBase::GetValue(OdDbObjectPtr, CKrVariant&) {}
 
 void CKrRibbonComboBoxControlBase::SetValue(int) {}
 
-bool CKrRibbonComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass*)
+bool CKrRibbonComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
 {
-    return true;
+    return !m_watchedClass || (cls && cls->isDerivedFrom(m_watchedClass()));
 }
 
 int CKrRibbonComboBoxControlBase::VariesIndex() const

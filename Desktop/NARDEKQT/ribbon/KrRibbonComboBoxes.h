@@ -27,7 +27,8 @@ public:
     virtual void GetValue(OdDbObjectPtr object, CKrVariant& value);
     // Writes the property that the index stands for to the selection.
     virtual void SetValue(int index);
-    // Whether changes of objects of the class concern the list.
+    // Whether changes of objects of the class concern the list: those of
+    // the watched class and its subclasses (WatchClass), else all.
     virtual bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls);
 
     QObject* GetQObject() const override { return const_cast<CKrRibbonComboBoxControlBase*>(this); }
@@ -48,6 +49,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The value of the object of the id; false when it opens no object.
     bool ReadValue(const OdDbObjectId& id, CKrVariant& value);
+    // The list watches the objects of one class (its desc(), asked when a
+    // change comes).
+    void WatchClass(OdRxClass* (*desc)()) { m_watchedClass = desc; }
+
+private:
+    OdRxClass* (*m_watchedClass)() = nullptr;
 };
 
 // Whether the selected dimensions, leaders, tolerances and multileaders
@@ -82,6 +89,8 @@ public:
     virtual void GetValue(OdDbObjectPtr object, CKrVariant& value);
     // Writes the arrow block (an object id) to the selection (nothing here).
     virtual void SetValue(CKrVariant value);
+    // Whether changes of objects of the class concern the list: those of
+    // the watched class and its subclasses (WatchClass), else all.
     virtual bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls);
 
     QObject* GetQObject() const override { return const_cast<CKrQtRibbonArrowComboBox*>(this); }
@@ -100,9 +109,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The list watches the objects of one class (its desc(), asked when a
+    // change comes).
+    void WatchClass(OdRxClass* (*desc)()) { m_watchedClass = desc; }
 
 private:
     bool ReadArrow(const OdDbObjectId& id, CKrVariant& value);
+
+    OdRxClass* (*m_watchedClass)() = nullptr;
 };
 
 // The base of the multileader attachment lists: the nine places where a

@@ -102,11 +102,7 @@ bool KrDimensionSelectionOfKinds(std::initializer_list<OdDbDimensionKind> kinds)
 CKrDimensionLineEditControlBase::CKrDimensionLineEditControlBase(const CKrString& toolTip, QWidget* parent)
     : CKrRibbonLineEditControlBase(toolTip, parent, 0)
 {
-}
-
-bool CKrDimensionLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass* cls)
-{
-    return dimIsDimensionClass(cls);
+    WatchClass(&OdDbDimension::desc);
 }
 
 void CKrDimensionLineEditControlBase::getControlData(OdDbObjectPtr object, CKrVariant& value)
@@ -150,11 +146,7 @@ bool CKrRibbonDimensionTextHeightLineEdit::Accept(double value)
 CKrDimensionArrowComboBoxControlBase::CKrDimensionArrowComboBoxControlBase(QWidget* parent)
     : CKrQtRibbonArrowComboBox(parent)
 {
-}
-
-bool CKrDimensionArrowComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
-{
-    return dimIsDimensionClass(cls);
+    WatchClass(&OdDbDimension::desc);
 }
 
 void CKrRibbonDimensionArrow::GetValue(OdDbObjectPtr object, CKrVariant& value)

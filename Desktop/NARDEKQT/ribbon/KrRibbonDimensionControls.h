@@ -24,7 +24,6 @@ class CKrDimensionLineEditControlBase : public CKrRibbonLineEditControlBase
 {
 public:
     CKrDimensionLineEditControlBase(const CKrString& toolTip, QWidget* parent);
-    bool IsWatchedClass(OdDbDatabase* database, OdRxClass* cls) override;
     // The dimension's value as a double; nothing for another object.
     void getControlData(OdDbObjectPtr object, CKrVariant& value) override;
     void setControlData(CKrVariant value) override;
@@ -77,7 +76,6 @@ class CKrDimensionArrowComboBoxControlBase : public CKrQtRibbonArrowComboBox
 {
 public:
     explicit CKrDimensionArrowComboBoxControlBase(QWidget* parent);
-    bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls) override;
 };
 
 // The one arrowhead of a radial, diametric, ordinate or jogged-radius

@@ -88,6 +88,7 @@ CKrImageLineEditControlBase::CKrImageLineEditControlBase(const CKrString& toolTi
                                                          Setter setter)
     : CKrRibbonLineEditControlBase(toolTip, parent, 0), m_getter(getter), m_setter(setter)
 {
+    WatchClass(&OdDbRasterImage::desc);
 }
 
 OdArray<OdDbObjectId> CKrImageLineEditControlBase::GetIdArray() const
@@ -116,11 +117,6 @@ void CKrImageLineEditControlBase::setControlData(CKrVariant value)
     }
 }
 
-bool CKrImageLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass* cls)
-{
-    return cls && cls->isDerivedFrom(OdDbRasterImage::desc());
-}
-
 CKrImgBrightnessLE::CKrImgBrightnessLE(const CKrString& toolTip, QWidget* parent)
     : CKrImageLineEditControlBase(toolTip, parent, &OdDbRasterImage::brightness, &OdDbRasterImage::setBrightness)
 {
@@ -142,6 +138,7 @@ CKrImageComboBoxControlBase::CKrImageComboBoxControlBase(QWidget* parent, const 
                                                          OdDbRasterImage::ImageDisplayOpt option)
     : CKrRibbonComboBoxControlBase(parent), m_option(option)
 {
+    WatchClass(&OdDbRasterImage::desc);
     KrRibbonReferenceControls::AddYesNo(this, context);
 }
 
@@ -166,11 +163,6 @@ void CKrImageComboBoxControlBase::SetValue(int index)
         if (OdDbRasterImage* image = OdDbRasterImage::cast(object.get()))
             image->setDisplayOpt(m_option, index != 0);
     }
-}
-
-bool CKrImageComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
-{
-    return cls && cls->isDerivedFrom(OdDbRasterImage::desc());
 }
 
 CKrImgShowClippedCB::CKrImgShowClippedCB(QWidget* parent)

@@ -22,7 +22,6 @@ public:
     OdArray<OdDbObjectId> GetIdArray() const override;
     void getControlData(OdDbObjectPtr object, CKrVariant& value) override;
     void setControlData(CKrVariant value) override;
-    bool IsWatchedClass(OdDbDatabase* database, OdRxClass* cls) override;
 
 protected:
     CKrImageLineEditControlBase(const CKrString& toolTip, QWidget* parent, Getter getter, Setter setter);
@@ -40,7 +39,6 @@ public:
     OdArray<OdDbObjectId> GetIdArray() const override;
     void GetValue(OdDbObjectPtr object, CKrVariant& value) override;
     void SetValue(int index) override;
-    bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls) override;
 
 protected:
     CKrImageComboBoxControlBase(QWidget* parent, const char* context, OdDbRasterImage::ImageDisplayOpt option);

@@ -103,17 +103,7 @@ using namespace KrRibbonLeaderLocal;
 CKrLeaderLineEditControlBase::CKrLeaderLineEditControlBase(const CKrString& toolTip, QWidget* parent)
     : CKrRibbonLineEditControlBase(toolTip, parent, 0)
 {
-}
-
-bool CKrLeaderLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass* cls)
-{
-    return leaderIsClass(cls, OdDbLeader::desc());
-}
-
-void CKrLeaderLineEditControlBase::AcceptZero()
-{
-    setRefuseZero(false);
-    validateValue(text());
+    WatchClass(&OdDbLeader::desc);
 }
 
 void CKrLeaderArrowSizeLE::getControlData(OdDbObjectPtr object, CKrVariant& value)
@@ -170,9 +160,10 @@ void CKrLeaderTextOffsetEdit::setControlData(CKrVariant value)
     leaderEachOf<OdDbLeader>(GetIdArray(), [gap](OdDbLeader& leader) { leader.setDimgap(gap); });
 }
 
-bool CKrLeaderArrowComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
+CKrLeaderArrowComboBoxControlBase::CKrLeaderArrowComboBoxControlBase(QWidget* parent)
+    : CKrQtRibbonArrowComboBox(parent)
 {
-    return leaderIsClass(cls, OdDbLeader::desc());
+    WatchClass(&OdDbLeader::desc);
 }
 
 void CKrLeaderArrowCombo::GetValue(OdDbObjectPtr object, CKrVariant& value)
@@ -193,9 +184,9 @@ bool CKrLeaderComboBoxControlBase::IsVaries()
                                           [this](OdDbObjectPtr object, CKrVariant& value) { GetValue(object, value); });
 }
 
-bool CKrLeaderComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
+CKrLeaderComboBoxControlBase::CKrLeaderComboBoxControlBase(QWidget* parent) : CKrRibbonComboBoxControlBase(parent)
 {
-    return leaderIsClass(cls, OdDbLeader::desc());
+    WatchClass(&OdDbLeader::desc);
 }
 
 CKrLeaderTypeCombo::CKrLeaderTypeCombo(QWidget* parent) : CKrLeaderComboBoxControlBase(parent)
@@ -287,17 +278,7 @@ QWidget* CreateLeaderControl(CKrUIRibbonRowItem* item, QWidget* parent)
 CKrMLeaderLineEditControlBase::CKrMLeaderLineEditControlBase(const CKrString& toolTip, QWidget* parent)
     : CKrRibbonLineEditControlBase(toolTip, parent, 0)
 {
-}
-
-bool CKrMLeaderLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass* cls)
-{
-    return leaderIsClass(cls, OdDbMLeader::desc());
-}
-
-void CKrMLeaderLineEditControlBase::AcceptZero()
-{
-    setRefuseZero(false);
-    validateValue(text());
+    WatchClass(&OdDbMLeader::desc);
 }
 
 void CKrMleaderArrowSizeLE::getControlData(OdDbObjectPtr object, CKrVariant& value)
@@ -332,9 +313,10 @@ void CKrMleaderHeightLE::setControlData(CKrVariant value)
     leaderEachOf<OdDbMLeader>(GetIdArray(), [height](OdDbMLeader& leader) { leader.setTextHeight(height); });
 }
 
-bool CKrMLeaderArrowComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
+CKrMLeaderArrowComboBoxControlBase::CKrMLeaderArrowComboBoxControlBase(QWidget* parent)
+    : CKrQtRibbonArrowComboBox(parent)
 {
-    return leaderIsClass(cls, OdDbMLeader::desc());
+    WatchClass(&OdDbMLeader::desc);
 }
 
 void CKrMleaderArrowCB::GetValue(OdDbObjectPtr object, CKrVariant& value)
@@ -349,9 +331,9 @@ void CKrMleaderArrowCB::SetValue(CKrVariant value)
     leaderEachOf<OdDbMLeader>(GetIdArray(), [&block](OdDbMLeader& leader) { leader.setArrowSymbolId(block); });
 }
 
-bool CKrMLeaderComboBoxControlBase::ValidateObjectType(OdDbDatabase*, OdRxClass* cls)
+CKrMLeaderComboBoxControlBase::CKrMLeaderComboBoxControlBase(QWidget* parent) : CKrRibbonComboBoxControlBase(parent)
 {
-    return leaderIsClass(cls, OdDbMLeader::desc());
+    WatchClass(&OdDbMLeader::desc);
 }
 
 bool CKrMLeaderComboBoxControlBase::IsVaries()

@@ -19,9 +19,6 @@ class CKrLeaderLineEditControlBase : public CKrRibbonLineEditControlBase
     Q_OBJECT
 public:
     CKrLeaderLineEditControlBase(const CKrString& toolTip, QWidget* parent);
-    bool IsWatchedClass(OdDbDatabase* database, OdRxClass* cls) override;
-    // Zero passes the field (negative values still do not).
-    void AcceptZero();
 };
 
 // DIMASZ.
@@ -60,8 +57,7 @@ class CKrLeaderArrowComboBoxControlBase : public CKrQtRibbonArrowComboBox
 {
     Q_OBJECT
 public:
-    explicit CKrLeaderArrowComboBoxControlBase(QWidget* parent) : CKrQtRibbonArrowComboBox(parent) {}
-    bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls) override;
+    explicit CKrLeaderArrowComboBoxControlBase(QWidget* parent);
 };
 
 // DIMLDRBLK.
@@ -78,8 +74,7 @@ class CKrLeaderComboBoxControlBase : public CKrRibbonComboBoxControlBase
 {
     Q_OBJECT
 public:
-    explicit CKrLeaderComboBoxControlBase(QWidget* parent) : CKrRibbonComboBoxControlBase(parent) {}
-    bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls) override;
+    explicit CKrLeaderComboBoxControlBase(QWidget* parent);
     // Objects that are not leaders do not count.
     bool IsVaries() override;
 };
@@ -113,8 +108,6 @@ class CKrMLeaderLineEditControlBase : public CKrRibbonLineEditControlBase
     Q_OBJECT
 public:
     CKrMLeaderLineEditControlBase(const CKrString& toolTip, QWidget* parent);
-    bool IsWatchedClass(OdDbDatabase* database, OdRxClass* cls) override;
-    void AcceptZero();
 };
 
 class CKrMleaderArrowSizeLE : public CKrMLeaderLineEditControlBase
@@ -141,8 +134,7 @@ class CKrMLeaderArrowComboBoxControlBase : public CKrQtRibbonArrowComboBox
 {
     Q_OBJECT
 public:
-    explicit CKrMLeaderArrowComboBoxControlBase(QWidget* parent) : CKrQtRibbonArrowComboBox(parent) {}
-    bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls) override;
+    explicit CKrMLeaderArrowComboBoxControlBase(QWidget* parent);
 };
 
 class CKrMleaderArrowCB : public CKrMLeaderArrowComboBoxControlBase
@@ -160,8 +152,7 @@ class CKrMLeaderComboBoxControlBase : public CKrRibbonComboBoxControlBase
 {
     Q_OBJECT
 public:
-    explicit CKrMLeaderComboBoxControlBase(QWidget* parent) : CKrRibbonComboBoxControlBase(parent) {}
-    bool ValidateObjectType(OdDbDatabase* database, OdRxClass* cls) override;
+    explicit CKrMLeaderComboBoxControlBase(QWidget* parent);
     // Objects that are not multileaders do not count.
     bool IsVaries() override;
     void GetValue(OdDbObjectPtr object, CKrVariant& value) override;

@@ -40,9 +40,15 @@ void CKrRibbonLineEditControlBase::getControlData(OdDbObjectPtr, CKrVariant&) {}
 
 void CKrRibbonLineEditControlBase::setControlData(CKrVariant) {}
 
-bool CKrRibbonLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass*)
+bool CKrRibbonLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass* cls)
 {
-    return true;
+    return !m_watchedClass || (cls && cls->isDerivedFrom(m_watchedClass()));
+}
+
+void CKrRibbonLineEditControlBase::AcceptZero()
+{
+    setRefuseZero(false);
+    validateValue(text());
 }
 
 bool CKrRibbonLineEditControlBase::ReadValue(const OdDbObjectId& id, CKrVariant& value)

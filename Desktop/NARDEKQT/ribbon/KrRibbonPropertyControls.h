@@ -28,8 +28,11 @@ public:
     virtual void getControlData(OdDbObjectPtr object, CKrVariant& value);
     // Writes the value to the control's objects.
     virtual void setControlData(CKrVariant value);
-    // Whether changes of objects of the class concern the control.
+    // Whether changes of objects of the class concern the control: those of
+    // the watched class and its subclasses (WatchClass), else all.
     virtual bool IsWatchedClass(OdDbDatabase* database, OdRxClass* cls);
+    // Zero passes the field (negative values still do not).
+    void AcceptZero();
     // Shows the selection's value.
     virtual void UpdateDisplay();
 
@@ -51,6 +54,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+protected:
+    // The control watches the objects of one class (its desc(), asked when
+    // a change comes).
+    void WatchClass(OdRxClass* (*desc)()) { m_watchedClass = desc; }
+
 private:
     bool ReadValue(const OdDbObjectId& id, CKrVariant& value);
+
+    OdRxClass* (*m_watchedClass)() = nullptr;
 };

@@ -342,15 +342,9 @@ void CKrRibbonSliderTransparencyImpl::UpdateValue(int value)
         return;
     KrRibbonGuarded([&] {
         ValueModified();
-        BlockChildren(true);
+        const ChildrenBlocked blocked(*this);
         m_field->setText(QString::number(value));
-        try {
-            OnSetValue(value);
-        } catch (...) {
-            BlockChildren(false);
-            throw;
-        }
-        BlockChildren(false);
+        OnSetValue(value);
     });
     sliderFocusCommandWindow();
 }
@@ -364,20 +358,14 @@ void CKrRibbonSliderTransparencyImpl::UpdateSlider()
         const bool accepted = ReadField(0, 90, value);
         if (accepted)
             ValueModified();
-        BlockChildren(true);
-        try {
-            if (accepted) {
-                m_slider->setValue(qBound(m_slider->minimum(), value, m_slider->maximum()));
-                m_field->setModified(false);
-                OnSetValue(value);
-            } else if (!m_field->text().isEmpty()) {
-                m_field->undo();
-            }
-        } catch (...) {
-            BlockChildren(false);
-            throw;
+        const ChildrenBlocked blocked(*this);
+        if (accepted) {
+            m_slider->setValue(qBound(m_slider->minimum(), value, m_slider->maximum()));
+            m_field->setModified(false);
+            OnSetValue(value);
+        } else if (!m_field->text().isEmpty()) {
+            m_field->undo();
         }
-        BlockChildren(false);
     });
     sliderFocusCommandWindow();
 }

@@ -69,6 +69,19 @@ public slots:
 protected:
     // Both children's signals blocked (true) or let through again.
     void BlockChildren(bool block);
+    // Blocks both children's signals while it lives, also when what runs
+    // meanwhile throws.
+    class ChildrenBlocked
+    {
+    public:
+        explicit ChildrenBlocked(CKrRibbonSliderBaseImpl& slider) : m_slider(slider) { m_slider.BlockChildren(true); }
+        ~ChildrenBlocked() { m_slider.BlockChildren(false); }
+        ChildrenBlocked(const ChildrenBlocked&) = delete;
+        ChildrenBlocked& operator=(const ChildrenBlocked&) = delete;
+
+    private:
+        CKrRibbonSliderBaseImpl& m_slider;
+    };
     // The integer of the value field; false when it is none or lies
     // outside the range.
     bool ReadField(int minimum, int maximum, int& value) const;

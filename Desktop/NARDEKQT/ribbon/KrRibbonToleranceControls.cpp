@@ -30,9 +30,10 @@ bool toleranceIsClass(OdRxClass* cls)
 
 using namespace KrRibbonToleranceLocal;
 
-bool CKrToleranceLineEditControlBase::IsWatchedClass(OdDbDatabase*, OdRxClass* cls)
+CKrToleranceLineEditControlBase::CKrToleranceLineEditControlBase(const CKrString& toolTip, QWidget* parent)
+    : CKrRibbonLineEditControlBase(toolTip, parent, 0)
 {
-    return toleranceIsClass(cls);
+    WatchClass(&OdDbFcf::desc);
 }
 
 bool CKrToleranceLineEditControlBase::AcceptPositive(double value)

@@ -10,11 +10,7 @@ class CKrToleranceLineEditControlBase : public CKrRibbonLineEditControlBase
 {
     Q_OBJECT
 public:
-    CKrToleranceLineEditControlBase(const CKrString& toolTip, QWidget* parent)
-        : CKrRibbonLineEditControlBase(toolTip, parent, 0)
-    {
-    }
-    bool IsWatchedClass(OdDbDatabase* database, OdRxClass* cls) override;
+    CKrToleranceLineEditControlBase(const CKrString& toolTip, QWidget* parent);
 
 protected:
     // A value of 0 or below is refused with a message and the field shows

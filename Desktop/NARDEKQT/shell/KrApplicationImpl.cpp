@@ -1,4 +1,5 @@
 #include "KrApplicationImpl.h"
+#include "KrSwitchesParser.h"
 #include "KrATFBomb.h"
 #include "KrEditorReactorImpl.h"
 #include "KrExecutionContextImpl.h"
@@ -146,7 +147,7 @@ int KrProcessExitStatus(int exitCode)
     return status;
 }
 
-CKrApplicationImpl::CKrApplicationImpl(int& argc, char** argv) : m_switches(argc, argv, QStringList())
+CKrApplicationImpl::CKrApplicationImpl(int& argc, char** argv) : m_switches(KrParseStartupSwitches(argc, argv))
 {
     // The services own the parts that this layer makes.
     CKrSystemServicesParts parts;
@@ -187,7 +188,7 @@ CKrApplicationImpl::CKrApplicationImpl(int& argc, char** argv) : m_switches(argc
     // the registration.
     if (!GetKrScriptEngine())
         SetKrScriptEngine(&m_scriptEngine);
-    if (m_switches.IsPerformanceLog()) {
+    if (m_switches->IsPerformanceLog()) {
         m_perfMemory.setKey(QStringLiteral("KrPerfLogger"));
         if (m_perfMemory.create(8, QSharedMemory::ReadWrite) && m_perfMemory.lock()) {
             std::memset(m_perfMemory.data(), 0, 8);
@@ -230,7 +231,7 @@ CKrApplicationImpl::~CKrApplicationImpl()
 
 bool CKrApplicationImpl::IsEmbedding() const
 {
-    return m_switches.IsEmbedding();
+    return m_switches->IsEmbedding();
 }
 
 QMainWindow* CKrApplicationImpl::GetMainWindow() const
@@ -246,7 +247,7 @@ std::unique_ptr<CKrInputLoop> CKrApplicationImpl::CreateInputLoop()
 void CKrApplicationImpl::InitializeDrawingSdk(CKrExtendedApiModule* extendedApi)
 {
     m_extendedApi = extendedApi;
-    if (m_switches.IsAtfBomb()) {
+    if (m_switches->IsAtfBomb()) {
         m_atfBomb = new CKrATFBomb(this);
         QObject::connect(m_atfBomb, &QThread::finished, m_atfBomb, &QObject::deleteLater);
         m_atfBomb->start(QThread::InheritPriority);
@@ -272,7 +273,7 @@ void CKrApplicationImpl::MainWindowCreated(QWidget* window)
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnAboutToBlock(); });
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] {});
     }
-    if (m_switches.IsPerformanceLog() && QCoreApplication::instance()) {
+    if (m_switches->IsPerformanceLog() && QCoreApplication::instance()) {
         // Keeps the event loop waking so that the heartbeat goes on.
         auto* timer = new QTimer(QCoreApplication::instance());
         timer->start(250);

@@ -7,7 +7,7 @@
 #include "KrCommandExpression.h"
 #include "KrEventFilter.h"
 #include "KrScriptEngineImpl.h"
-#include "KrStartupSwitchesImpl.h"
+#include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
 #include "OdArray.h"
 #include <QAbstractNativeEventFilter>
@@ -48,7 +48,7 @@ public:
 
     // CKrApplication
     CKrSystemServices& GetSystemServices() override { return *m_services; }
-    CKrStartupSwitches& GetStartupSwitches() override { return m_switches; }
+    CKrStartupSwitches& GetStartupSwitches() override { return *m_switches; }
     bool IsEmbedding() const override;
     void SetStartupComplete() override { m_startupComplete = true; }
     bool IsStartupComplete() const override { return m_startupComplete; }
@@ -62,7 +62,6 @@ public:
     std::unique_ptr<CKrInputLoop> CreateInputLoop() override;
     void* LoadLibrary(const QString& path) override;
 
-    CKrStartupSwitchesImpl& GetStartupSwitchesImpl() { return m_switches; }
     CKrScriptEngineImpl& GetScriptEngine() { return m_scriptEngine; }
     CKrEventFilter& GetEventFilter() { return m_eventFilter; }
     // The editor reactor and the grip update reactor that the services own.
@@ -101,7 +100,7 @@ private:
     CKrExtendedApiModule* m_extendedApi = nullptr;
     std::unique_ptr<CKrSystemServices> m_services;
     OdArray<QTranslator*> m_translators;
-    CKrStartupSwitchesImpl m_switches;
+    std::unique_ptr<CKrStartupSwitches> m_switches;
     CKrScriptEngineImpl m_scriptEngine;
     QList<DeferredEntry> m_deferred;
     QList<CKrCommandExpressionPtr> m_expressions;

@@ -35,10 +35,10 @@
 #include "KrServices.h"
 #include "KrServicesCom.h"
 #include "KrSessionImpl.h"
-#include "KrSettingsImpl.h"
+#include "KrSettingsStore.h"
 #include "KrSignalHandler.h"
 #include "KrSplitArguments.h"
-#include "KrStartupSwitchesImpl.h"
+#include "KrSwitchesParser.h"
 #include "KrSteps.h"
 #include "KrTestUtils.h"
 #include "KrTimer.h"
@@ -168,7 +168,7 @@ void ResetProfileFolder(const QString& programFolder)
     if (!file.open(QIODevice::ReadOnly))
         return;
     QSettings::SettingsMap map;
-    CKrSettingsImpl::ReadXmlFile(file, map);
+    KrReadXmlSettingsFile(file, map);
     QString version;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         if (it.key().compare(QStringLiteral("Product/version"), Qt::CaseInsensitive) == 0)
@@ -317,7 +317,7 @@ private:
     // rebuilt array is never freed).
     int m_useArgc;
     char** m_useArgv;
-    std::unique_ptr<CKrStartupSwitchesImpl> m_switches;
+    std::unique_ptr<CKrStartupSwitches> m_switches;
     QString m_appFolder;
     std::unique_ptr<CKrResourcesImpl> m_resources;
     QString m_version;
@@ -591,7 +591,7 @@ void CKrMainRun::ReadArgumentsFromEnvironment()
 
 void CKrMainRun::ParseSwitches()
 {
-    m_switches = std::make_unique<CKrStartupSwitchesImpl>(m_useArgc, m_useArgv, QStringList());
+    m_switches = KrParseStartupSwitches(m_useArgc, m_useArgv);
     if (m_switches->GetAssertLevel())
         KrDoctest::SetAssertLevel(*m_switches->GetAssertLevel());
 }

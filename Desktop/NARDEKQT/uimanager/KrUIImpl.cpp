@@ -1,5 +1,5 @@
 #include "KrUIImpl.h"
-#include "KrUIRibbonGroupLists.h"
+#include "KrUIRibbonFactory.h"
 #include "KrUIActions.h"
 #include <QAction>
 #include "KrApplication.h"
@@ -31,8 +31,6 @@
 #include "KrUIInterimSections.h"
 #include "KrUIModelServices.h"
 #include "KrUILiveSide.h"
-#include "KrUIRibbonFrameImpl.h"
-#include "KrUIRibbonTabsImpl.h"
 #include "KrUIShortcuts.h"
 #include "KrToolBars.h"
 #include "KrUtils.h"
@@ -475,10 +473,8 @@ void CKrUIImpl::LoadDefaultRibbon(CKrUIGroup* group)
     if (definitions)
         KrUIReadGroupDefinitions(group, *definitions);
     // The built-in application menu ("RSM"), unless the group has one.
-    auto* items = dynamic_cast<CKrUIRibbonSystemMenuItemCollectionImpl*>(group->GetRibbonSystemMenuItems());
-    const CKrXmlElement* menu = document.root->firstDescendant(QStringLiteral("systemmenu"));
-    if (items && menu && !items->FindItem(CKrString(QStringLiteral("RSM"))))
-        items->ReadXML(*menu, group, false);
+    if (const CKrXmlElement* menu = document.root->firstDescendant(QStringLiteral("systemmenu")))
+        KrUIReadDefaultSystemMenu(group, *menu);
 }
 
 // ---------------------------------------------------------------------------
@@ -585,8 +581,7 @@ namespace {
 // A tab's name in the traces (its text when it has no name).
 QString uiTraceTabName(CKrUIRibbonTab* tab)
 {
-    CKrUIRibbonTabImpl* impl = KrUIRibbonTabImpl(tab);
-    return impl && !impl->GetName().isEmpty() ? QString(impl->GetName()) : QString(tab->GetText());
+    return !tab->GetName().isEmpty() ? QString(tab->GetName()) : QString(tab->GetText());
 }
 
 // The items of a row that hold items of their own, row panels' rows too.

@@ -16,7 +16,6 @@
 #include "KrTestUtils.h"
 #include "KrTimer.h"
 #include "KrCommandWindow.h"
-#include "KrUIRibbonTabsImpl.h"
 #include <QAction>
 #include <algorithm>
 #include <QToolButton>
@@ -87,9 +86,7 @@ CKrUIRibbonItem* ribbonParent(CKrUIRibbonItem* item)
 {
     switch (item->GetType()) {
     case CKrUIRibbonItem::kPanel:
-        return KrUIRibbonPanelImpl(static_cast<CKrUIRibbonPanel*>(item))
-                   ? KrUIRibbonPanelImpl(static_cast<CKrUIRibbonPanel*>(item))->GetTab()
-                   : nullptr;
+        return static_cast<CKrUIRibbonPanel*>(item)->GetTab();
     case CKrUIRibbonItem::kRow:
         return static_cast<CKrUIRibbonRow*>(item)->GetOwner();
     case CKrUIRibbonItem::kSplitButton:
@@ -556,8 +553,7 @@ void CKrUIImpl::ShowRibbonTab(CKrUIRibbonTab* tab, bool show)
 namespace {
 QWidget* ribbonPanelGroup(const CKrUIImpl& ui, CKrUIRibbonPanel* panel)
 {
-    CKrUIRibbonPanelImpl* impl = KrUIRibbonPanelImpl(panel);
-    CKrUIRibbonItem* tab = impl ? impl->GetTab() : nullptr;
+    CKrUIRibbonItem* tab = panel->GetTab();
     return tab ? ui.FindRibbonGroup(panel->GetUID(), ui.FindRibbonPage(tab->GetUID())) : nullptr;
 }
 } // namespace

@@ -28,7 +28,7 @@ public:
     // The command that running the definition posts until the next
     // SetCommand, as given (trailing blanks kept); the definition's element
     // and records keep the command it had before.
-    void SetLiveCommand(const CKrString& command);
+    void SetLiveCommand(const CKrString& command) override;
     // The command the definition's element and records hold.
     const CKrString& GetSavedCommand() const { return m_live ? m_savedCommand : m_command; }
     const QIcon& GetIcon(int size) const override;
@@ -54,8 +54,8 @@ public:
 
     // The one action the definition lends to menus, not owned (the menus
     // make it); null when there is none or it was destroyed.
-    QObject* GetMenuAction() const { return m_menuAction; }
-    void SetMenuAction(QObject* action) { m_menuAction = action; }
+    QObject* GetMenuAction() const override { return m_menuAction; }
+    void SetMenuAction(QObject* action) override { m_menuAction = action; }
 
     // Takes the other's name, command, description and icon names with
     // their resource (a copy for another group).

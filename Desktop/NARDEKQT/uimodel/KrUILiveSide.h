@@ -6,9 +6,6 @@
 // without it the model goes on without live objects.
 #include "KrUIItems.h"
 
-class CKrUIAcceleratorImpl;
-class CKrUITempOverrideKeyImpl;
-class CKrUIToolbarItemImpl;
 class QObject;
 
 class CKrUILiveSide
@@ -18,16 +15,16 @@ public:
 
     // The item's action shows its name (and its definition's description as
     // tool tip) again.
-    virtual void UpdateActionText(CKrUIToolbarItemImpl& item) = 0;
+    virtual void UpdateActionText(CKrUIToolbarItem& item) = 0;
 
     // The accelerator takes the key: the shortcuts of the key and of the
     // accelerator's present key go (the binding that held the key loses
     // it), and the accelerator's shortcut of the key is made, unless it is
     // obsolete, on every shortcut window.
-    virtual void RebindShortcuts(CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) = 0;
+    virtual void RebindShortcuts(CKrUIAccelerator& accelerator, const QKeySequence& key) = 0;
     // The accelerator's shortcuts of the key go from every shortcut window
     // (the shortcuts of other bindings stay).
-    virtual void RemoveShortcuts(const CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) = 0;
+    virtual void RemoveShortcuts(const CKrUIAccelerator& accelerator, const QKeySequence& key) = 0;
     // Every shortcut window gets the fixed function keys that no shortcut
     // claims.
     virtual void CompleteFunctionKeys() = 0;
@@ -35,13 +32,13 @@ public:
     // A new live key of the temporary override key's present sequence on
     // the main window, in the window context, submitting the key's down
     // macro as it then is; null without a main window. The item owns it.
-    virtual QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& /*key*/) { return nullptr; }
+    virtual QObject* MakeTempOverrideKey(CKrUITempOverrideKey& /*key*/) { return nullptr; }
     // The live key's shortcut context (Qt::ShortcutContext).
     virtual void SetTempOverrideKeyContext(QObject* /*live*/, int /*context*/) {}
 
     // The item's bound action refreshed from its definition (the control's
     // widget for a control); null without one.
-    virtual QObject* RefreshAction(CKrUIToolbarItemImpl& /*item*/) { return nullptr; }
+    virtual QObject* RefreshAction(CKrUIToolbarItem& /*item*/) { return nullptr; }
     // A new action (or control) of the definition, owned by the caller.
     virtual QObject* CreateAction(CKrUIItemDefinition& /*definition*/) { return nullptr; }
     // The definition's control widget with the parent (a QWidget), owned by

@@ -98,16 +98,16 @@ public:
     const CKrUIMenuItemCollectionImpl& Children() const { return m_children; }
     void SetObjectClassKey(const CKrString& key) { m_objectClass = key; }
     // The check mark alone (the menu builder sets it for "!." labels).
-    void SetCheckMark(bool on) { m_checkMark = on; }
+    void SetCheckMark(bool on) override { m_checkMark = on; }
     // The enabled state of the section entries of the building model.
-    bool GetEnabledState() const { return m_enabled; }
+    bool GetEnabledState() const override { return m_enabled; }
     // The UID of the popup an imported entry stands for.
     const CKrString& GetReferenceUID() const { return m_referenceUid; }
     void SetReferenceUID(const CKrString& uid) { m_referenceUid = uid; }
     // The submenu widget shown for the item (not owned; gone with its
     // parent widget).
-    QObject* GetLiveMenu() const { return m_liveMenu; }
-    void SetLiveMenu(QObject* menu) { m_liveMenu = menu; }
+    QObject* GetLiveMenu() const override { return m_liveMenu; }
+    void SetLiveMenu(QObject* menu) override { m_liveMenu = menu; }
     // Expires when the item is destroyed (the alias maps that point at the
     // item test it).
     std::weak_ptr<void> GetLifeToken() const { return m_life; }

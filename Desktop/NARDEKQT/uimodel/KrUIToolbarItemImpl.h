@@ -148,7 +148,7 @@ public:
     // --- live objects --------------------------------------------------------------
     // The action (button) or widget (control) that the live toolbar made
     // for the item; owned by the Qt side.
-    QObject* GetQtObject() const { return m_qtObject; }
+    QObject* GetQtObject() const override { return m_qtObject; }
     // The live toolbar binds a button to its action (which then shows the
     // item's texts) and a control to its widget.
     void SetAction(QObject* action) override;

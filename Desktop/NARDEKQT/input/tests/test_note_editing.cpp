@@ -87,11 +87,11 @@ public:
 class NoteLiveSide : public CKrUILiveSide
 {
 public:
-    void UpdateActionText(CKrUIToolbarItemImpl&) override {}
-    void RebindShortcuts(CKrUIAcceleratorImpl&, const QKeySequence&) override {}
-    void RemoveShortcuts(const CKrUIAcceleratorImpl&, const QKeySequence&) override {}
+    void UpdateActionText(CKrUIToolbarItem&) override {}
+    void RebindShortcuts(CKrUIAccelerator&, const QKeySequence&) override {}
+    void RemoveShortcuts(const CKrUIAccelerator&, const QKeySequence&) override {}
     void CompleteFunctionKeys() override {}
-    QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl&) override { return new QObject; }
+    QObject* MakeTempOverrideKey(CKrUITempOverrideKey&) override { return new QObject; }
     void SetTempOverrideKeyContext(QObject*, int context) override { contexts << context; }
     QList<int> contexts;
 };

@@ -347,11 +347,11 @@ namespace {
 // the undo control for ID_UNDO.
 struct ButtonActionLiveSide : CKrUILiveSide
 {
-    void UpdateActionText(CKrUIToolbarItemImpl&) override {}
-    void RebindShortcuts(CKrUIAcceleratorImpl&, const QKeySequence&) override {}
-    void RemoveShortcuts(const CKrUIAcceleratorImpl&, const QKeySequence&) override {}
+    void UpdateActionText(CKrUIToolbarItem&) override {}
+    void RebindShortcuts(CKrUIAccelerator&, const QKeySequence&) override {}
+    void RemoveShortcuts(const CKrUIAccelerator&, const QKeySequence&) override {}
     void CompleteFunctionKeys() override {}
-    QObject* RefreshAction(CKrUIToolbarItemImpl& item) override { return item.GetQtObject(); }
+    QObject* RefreshAction(CKrUIToolbarItem& item) override { return item.GetQtObject(); }
     QObject* CreateAction(CKrUIItemDefinition& definition) override
     {
         if (definition.GetId() == CKrString("ID_UNDO"))

@@ -92,9 +92,9 @@ struct ToolBarsScreenServices : CKrSystemServicesStub
 // a list of one layer.
 struct ToolBarsScreenLiveSide : CKrUILiveSide
 {
-    void UpdateActionText(CKrUIToolbarItemImpl&) override {}
-    void RebindShortcuts(CKrUIAcceleratorImpl&, const QKeySequence&) override {}
-    void RemoveShortcuts(const CKrUIAcceleratorImpl&, const QKeySequence&) override {}
+    void UpdateActionText(CKrUIToolbarItem&) override {}
+    void RebindShortcuts(CKrUIAccelerator&, const QKeySequence&) override {}
+    void RemoveShortcuts(const CKrUIAccelerator&, const QKeySequence&) override {}
     void CompleteFunctionKeys() override {}
     QObject* CreateControl(CKrUIItemDefinition&, QObject* parent) override
     {

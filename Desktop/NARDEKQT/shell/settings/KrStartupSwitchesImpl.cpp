@@ -449,3 +449,8 @@ std::unique_ptr<CKrStartupSwitches> KrParseStartupSwitches(const QStringList& ar
 {
     return std::make_unique<CKrStartupSwitchesImpl>(args.size(), nullptr, args);
 }
+
+std::unique_ptr<CKrStartupSwitches> KrParseStartupSwitches(int argc, const char* const* argv)
+{
+    return std::make_unique<CKrStartupSwitchesImpl>(argc, argv);
+}

@@ -7,3 +7,6 @@
 
 // The switches of an argument list; element 0, the program path, is skipped.
 std::unique_ptr<CKrStartupSwitches> KrParseStartupSwitches(const QStringList& args);
+// The switches of the process command line (decoded from the locale);
+// argv[0], the program path, is skipped.
+std::unique_ptr<CKrStartupSwitches> KrParseStartupSwitches(int argc, const char* const* argv);

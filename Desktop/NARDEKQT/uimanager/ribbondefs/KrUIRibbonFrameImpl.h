@@ -3,6 +3,7 @@
 // manager's factory, the names of the enumerations in the files, the
 // readers' small rules, and the ordered list that owns its definitions.
 #include "KrUIItemBases.h"
+#include "KrUIRibbonFactory.h"
 #include "KrUIRibbonItems.h"
 #include "KrXmlTree.h"
 #include <QString>
@@ -17,9 +18,6 @@ CKrUIRibbonRowItem* KrUIRibbonCreateRowItem(int kind, const CKrString& uid);
 // Released through the UI manager (directly without one); null is ignored.
 void KrUIRibbonDeleteRow(CKrUIRibbonRow* row);
 void KrUIRibbonDeleteRowItem(CKrUIRibbonRowItem* item);
-// The definitions' own constructors (the factory's work).
-CKrUIRibbonRow* NewKrUIRibbonRow(const CKrString& uid);
-CKrUIRibbonRowItem* NewKrUIRibbonRowItem(int kind, const CKrString& uid);
 
 // --- small rules of the readers ------------------------------------------------------
 // "true" ignoring case.

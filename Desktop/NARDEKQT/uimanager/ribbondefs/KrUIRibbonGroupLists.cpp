@@ -179,3 +179,10 @@ CKrUIRibbonLists* KrUIMakeRibbonGroupLists(CKrUIGroup* group)
 {
     return new CKrUIRibbonGroupLists(group);
 }
+
+void KrUIReadDefaultSystemMenu(CKrUIGroup* group, const CKrXmlElement& menu)
+{
+    auto* items = dynamic_cast<CKrUIRibbonSystemMenuItemCollectionImpl*>(group->GetRibbonSystemMenuItems());
+    if (items && !items->FindItem(CKrString(QStringLiteral("RSM"))))
+        items->ReadXML(menu, group, false);
+}

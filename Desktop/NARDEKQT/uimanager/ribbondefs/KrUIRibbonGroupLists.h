@@ -43,6 +43,3 @@ private:
     CKrUIRibbonQuickAccessBarCollectionImpl m_quickAccessBars;
     CKrUIRibbonSystemMenuItemCollectionImpl m_systemMenuItems;
 };
-
-// The lists of a new group (the UI manager's CreateRibbonLists).
-CKrUIRibbonLists* KrUIMakeRibbonGroupLists(CKrUIGroup* group);

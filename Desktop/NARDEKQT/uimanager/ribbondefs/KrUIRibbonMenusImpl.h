@@ -4,6 +4,7 @@
 // (nested: command entries, sub-pages and separators), with their file
 // forms, overlay records and CUI import.
 #include "KrUIItemBases.h"
+#include "KrUIRibbonFactory.h"
 #include "KrUIRibbonItems.h"
 #include <QObject>
 #include <QPointer>
@@ -20,9 +21,6 @@ CKrUIRibbonQuickAccessBarItemImpl* KrUIRibbonMakeQuickAccessBarItem(const CKrStr
 CKrUIRibbonSystemMenuItemImpl* KrUIRibbonMakeSystemMenuItem(const CKrString& uid);
 // Released through the UI manager's release of entries; null is ignored.
 void KrUIRibbonDeleteQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* item);
-CKrUIRibbonQuickAccessBar* NewKrUIRibbonQuickAccessBar(const CKrString& uid);
-CKrUIRibbonQuickAccessBarItem* NewKrUIRibbonQuickAccessBarItem(const CKrString& uid);
-CKrUIRibbonSystemMenuItem* NewKrUIRibbonSystemMenuItem(const CKrString& uid);
 
 // The definition an entry of the group binds: the group's of the id, else
 // that of the loaded group "MAIN" (ignoring case); null when neither has it.

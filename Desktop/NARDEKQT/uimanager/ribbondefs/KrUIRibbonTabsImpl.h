@@ -10,10 +10,6 @@ class CKrUIRibbonTabCollectionImpl;
 // The factory's release of a panel (directly without a UI manager); null is
 // ignored.
 void KrUIRibbonDeletePanel(CKrUIRibbonPanel* panel);
-// The definitions' own constructors (the factory's work).
-CKrUIRibbonPanel* NewKrUIRibbonPanel(const CKrString& uid);
-CKrUIRibbonTab* NewKrUIRibbonTab(const CKrString& uid);
-CKrUIRibbonTabSelector* NewKrUIRibbonTabSelector(const CKrString& uid);
 
 class CKrUIRibbonPanelImpl : public CKrUIItemImpl<CKrUIRibbonPanel>
 {
@@ -39,7 +35,7 @@ public:
     CKrUIRibbonRowCollection* GetRows() override { return &m_rows; }
     const CKrUIRibbonRowCollectionImpl& Rows() const { return m_rows; }
     // The tab whose panel list last took the panel in (null: none).
-    CKrUIRibbonItem* GetTab() const { return m_tab; }
+    CKrUIRibbonItem* GetTab() const override { return m_tab; }
     void SetTab(CKrUIRibbonItem* tab) { m_tab = tab; }
     // Run-time states of the ribbon, never saved.
     bool IsVisible() const override { return m_visible; }

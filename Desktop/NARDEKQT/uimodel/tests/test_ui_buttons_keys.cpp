@@ -41,11 +41,11 @@ CKrUIItemDefinition* bkDefine(CKrUIGroup* group, const QString& id, const QStrin
 class BkLiveSide : public CKrUILiveSide
 {
 public:
-    void UpdateActionText(CKrUIToolbarItemImpl&) override {}
-    void RebindShortcuts(CKrUIAcceleratorImpl&, const QKeySequence&) override {}
-    void RemoveShortcuts(const CKrUIAcceleratorImpl&, const QKeySequence&) override {}
+    void UpdateActionText(CKrUIToolbarItem&) override {}
+    void RebindShortcuts(CKrUIAccelerator&, const QKeySequence&) override {}
+    void RemoveShortcuts(const CKrUIAccelerator&, const QKeySequence&) override {}
     void CompleteFunctionKeys() override {}
-    QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& key) override
+    QObject* MakeTempOverrideKey(CKrUITempOverrideKey& key) override
     {
         auto* live = new QObject;
         live->setObjectName(KrUIKeyText(key.GetKeySequence()));

@@ -4,7 +4,6 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUIControls.h"
-#include "KrUIItemDefinitionImpl.h"
 #include "KrUIModelServices.h"
 #include "KrUtils.h"
 #include <QAction>
@@ -137,13 +136,12 @@ QAction* KrUICreateMenuAction(CKrUIItemDefinition* definition, CKrUIMenuItem* it
 {
     if (!definition)
         return nullptr;
-    CKrUIItemDefinitionImpl* impl = KrUIDefinitionImpl(definition);
-    auto* action = qobject_cast<QAction*>(impl->GetMenuAction());
+    auto* action = qobject_cast<QAction*>(definition->GetMenuAction());
     if (action) {
         resetAction(action);
     } else {
         action = new QAction(QCoreApplication::instance());
-        impl->SetMenuAction(action);
+        definition->SetMenuAction(action);
     }
     action->setData(pointerData(item));
     if (CKrCommandWindow* window = commandWindow())

@@ -21,10 +21,9 @@
 #include "KrToolBars.h"
 #include "KrUI.h"
 #include "KrUIActions.h"
-#include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuActions.h"
-#include "KrUIMenuItemImpl.h"
 #include "KrUIMenuServices.h"
+#include "KrUIModel.h"
 #include "KrUIModelServices.h"
 #include "KrUnitsFormatter.h"
 #include "KrUtils.h"
@@ -88,10 +87,12 @@ QIcon framedIcon(const QIcon& icon, const QMenu* menu)
     return result;
 }
 
-bool runsWithoutDocument(CKrUIMenuItemImpl& popup)
+bool runsWithoutDocument(CKrUIMenuItem& popup)
 {
-    for (CKrUIMenuItemImpl* child : popup.Children().Items())
-        if (child->GetDefinition() && !child->GetDefinition()->RequiresDocument())
+    CKrUIMenuItemCollection* children = popup.GetItems();
+    for (unsigned i = 0; children && i < children->GetCount(); ++i)
+        if (CKrUIMenuItem* child = children->GetAt(i);
+            child && child->GetDefinition() && !child->GetDefinition()->RequiresDocument())
             return true;
     return false;
 }
@@ -113,7 +114,7 @@ bool selectionHasTextField(CKrDocument* document)
     return false;
 }
 
-void addRepeatEntry(CKrUIMenuItemImpl& item, QMenu* menu)
+void addRepeatEntry(CKrUIMenuItem& item, QMenu* menu)
 {
     CKrUIItemDefinition* definition = item.GetDefinition();
     CKrDocument* document = ACTIVE_DOCUMENT();
@@ -132,11 +133,11 @@ void addRepeatEntry(CKrUIMenuItemImpl& item, QMenu* menu)
     action->setText(text);
     // The entry runs the command; the customization keeps the command it
     // was loaded with.
-    KrUIDefinitionImpl(definition)->SetLiveCommand(CKrString(name + QLatin1Char(' ')));
+    definition->SetLiveCommand(CKrString(name + QLatin1Char(' ')));
     menu->addAction(action);
 }
 
-void addToolbarToggle(CKrUIMenuItemImpl& item, QMenu* menu)
+void addToolbarToggle(CKrUIMenuItem& item, QMenu* menu)
 {
     CKrUIItemDefinition* definition = item.GetDefinition();
     auto* action = new CKrToolbarAction(item.GetName(), menu);
@@ -161,7 +162,7 @@ void addToolbarToggle(CKrUIMenuItemImpl& item, QMenu* menu)
     QObject::connect(action, &QAction::triggered, action, &CKrToolbarAction::OnTriggered);
 }
 
-void addPaletteEntry(CKrUIMenuItemImpl& item, QMenu* menu, const char* palette)
+void addPaletteEntry(CKrUIMenuItem& item, QMenu* menu, const char* palette)
 {
     CKrUIItemDefinition* definition = item.GetDefinition();
     auto* action = new CKrPaletteAction(CKrString(QLatin1String(palette)), item.GetName(), definition->GetDescription());
@@ -170,7 +171,7 @@ void addPaletteEntry(CKrUIMenuItemImpl& item, QMenu* menu, const char* palette)
 }
 
 // The special entries (exact ids); true when the item was one.
-bool addSpecialEntry(CKrUIMenuItemImpl& item, QMenu* menu)
+bool addSpecialEntry(CKrUIMenuItem& item, QMenu* menu)
 {
     const QString id = item.GetDefinition()->GetId();
     if (id == QLatin1String("menu_MOD")) {
@@ -203,7 +204,7 @@ bool addSpecialEntry(CKrUIMenuItemImpl& item, QMenu* menu)
     return true;
 }
 
-bool addPopup(CKrUIMenuItemImpl& item, QMenu* menu)
+bool addPopup(CKrUIMenuItem& item, QMenu* menu)
 {
     auto* submenu = qobject_cast<QMenu*>(item.GetLiveMenu());
     if (submenu) {
@@ -223,7 +224,7 @@ bool addPopup(CKrUIMenuItemImpl& item, QMenu* menu)
     return true;
 }
 
-void addCommandEntry(CKrUIMenuItemImpl& item, QMenu* menu)
+void addCommandEntry(CKrUIMenuItem& item, QMenu* menu)
 {
     CKrUIItemDefinition* definition = item.GetDefinition();
     const QString id = definition->GetId();
@@ -523,7 +524,7 @@ bool AddToMenu(CKrUIMenuItem* face, QMenu* menu)
 {
     if (!face || !menu || face->IsObsolete())
         return false;
-    CKrUIMenuItemImpl& item = *KrUIMenuItemImpl(face);
+    CKrUIMenuItem& item = *face;
     if (!item.IsEmpty())
         return addPopup(item, menu);
     if (item.IsSeparator()) {

@@ -14,13 +14,9 @@
 #include "KrTempOverrideKey.h"
 #include "KrToolBars.h"
 #include "KrUI.h"
-#include "KrUIAcceleratorImpl.h"
 #include "KrUIActions.h"
-#include "KrUIItemDefinitionImpl.h"
 #include "KrUILiveSide.h"
-#include "KrUITempOverrideKeyImpl.h"
 #include "KrUIModelServices.h"
-#include "KrUIToolbarItemImpl.h"
 #include "KrUtils.h"
 #include <QAction>
 #include <QCoreApplication>
@@ -35,7 +31,7 @@ QString keyName(const QKeySequence& key)
 }
 
 // Tells the user (in the command line) that the binding lost its key.
-void reportLostKey(const QKeySequence& key, CKrUIItem* lost, const CKrUIAcceleratorImpl& winner)
+void reportLostKey(const QKeySequence& key, CKrUIItem* lost, const CKrUIAccelerator& winner)
 {
     CKrSystemServices* services = GetKrSystemServices();
     auto* accelerator = dynamic_cast<CKrUIAccelerator*>(lost);
@@ -72,7 +68,7 @@ void completeFunctionKeys(QWidget* window)
             new CKrPredefinedShortcut(key, window, nullptr, nullptr, Qt::WindowShortcut);
 }
 
-CKrShortcut* makeShortcut(const CKrUIAcceleratorImpl& accelerator, const QKeySequence& key, QWidget* window)
+CKrShortcut* makeShortcut(const CKrUIAccelerator& accelerator, const QKeySequence& key, QWidget* window)
 {
     auto* shortcut = new CKrShortcut(accelerator.GetDefinition(), key, window, nullptr, nullptr, Qt::WindowShortcut,
                                      &accelerator);
@@ -83,8 +79,8 @@ CKrShortcut* makeShortcut(const CKrUIAcceleratorImpl& accelerator, const QKeySeq
 class CKrUILiveSideImpl : public CKrUILiveSide
 {
 public:
-    void UpdateActionText(CKrUIToolbarItemImpl& item) override { KrUIUpdateActionText(item); }
-    QObject* RefreshAction(CKrUIToolbarItemImpl& item) override { return KrUIRefreshAction(item); }
+    void UpdateActionText(CKrUIToolbarItem& item) override { KrUIUpdateActionText(item); }
+    QObject* RefreshAction(CKrUIToolbarItem& item) override { return KrUIRefreshAction(item); }
     QObject* CreateAction(CKrUIItemDefinition& definition) override { return KrUICreateAction(&definition); }
     QObject* CreateControl(CKrUIItemDefinition& definition, QObject* parent) override
     {
@@ -94,7 +90,7 @@ public:
         return KrUICreateControl(&definition, widget, false);
     }
 
-    QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& key) override
+    QObject* MakeTempOverrideKey(CKrUITempOverrideKey& key) override
     {
         CKrMainFrame* frame = KrUIMainFrame();
         QWidget* window = frame ? frame->GetWidget() : nullptr;
@@ -106,7 +102,7 @@ public:
             shortcut->setContext(Qt::ShortcutContext(context));
     }
 
-    void RebindShortcuts(CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) override
+    void RebindShortcuts(CKrUIAccelerator& accelerator, const QKeySequence& key) override
     {
         const QList<QWidget*> windows = CollectShortcutWindows();
         const QKeySequence old = accelerator.GetKeySequence();
@@ -136,7 +132,7 @@ public:
             CompleteFunctionKeys();
     }
 
-    void RemoveShortcuts(const CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) override
+    void RemoveShortcuts(const CKrUIAccelerator& accelerator, const QKeySequence& key) override
     {
         if (key.isEmpty())
             return;
@@ -160,7 +156,8 @@ public:
 CKrShortcut::CKrShortcut(CKrUIItemDefinition* definition, const QKeySequence& key, QWidget* window,
                          const char* member, const char* ambiguousMember, Qt::ShortcutContext context,
                          const CKrUIItem* owner)
-    : QShortcut(key, window, member, ambiguousMember, context), m_definition(KrUIDefinitionImpl(definition)),
+    : QShortcut(key, window, member, ambiguousMember, context), m_definition(definition),
+      m_definitionObject(dynamic_cast<QObject*>(definition)),
       m_owner(owner)
 {
     connect(this, &QShortcut::activated, this, &CKrShortcut::OnShortcut);
@@ -178,7 +175,7 @@ CKrShortcut::~CKrShortcut()
 
 CKrUIItemDefinition* CKrShortcut::GetDefinition() const
 {
-    return m_definition.data();
+    return m_definitionObject ? m_definition : nullptr;
 }
 
 void CKrShortcut::OnShortcut()
@@ -195,7 +192,7 @@ void CKrShortcut::OnShortcut()
         if (content && content->ProcessShortcuts(key()))
             return;
     }
-    CKrUIItemDefinitionImpl* definition = m_definition.data();
+    CKrUIItemDefinition* definition = GetDefinition();
     CKrMainFrame* frame = KrUIMainFrame();
     CKrSystemServices* services = GetKrSystemServices();
     if (!definition || !frame || !services)
@@ -287,7 +284,7 @@ void KrUICreateShortcuts(QWidget* window)
     for (; groups && !groups->IsDone(); groups->Next()) {
         CKrUIAcceleratorsCollection* accelerators = groups->Current()->GetAccelerators();
         for (unsigned i = 0; i < accelerators->GetCount(); ++i) {
-            const CKrUIAcceleratorImpl* accelerator = KrUIAcceleratorImpl(accelerators->GetAt(i));
+            const CKrUIAccelerator* accelerator = accelerators->GetAt(i);
             const QKeySequence key = accelerator->GetKeySequence();
             if (accelerator->IsObsolete() || key.isEmpty())
                 continue;
@@ -308,7 +305,7 @@ void KrUICreateShortcuts(QWidget* window)
 // ---------------------------------------------------------------------------
 // Toolbar buttons
 
-void KrUIUpdateActionText(CKrUIToolbarItemImpl& item)
+void KrUIUpdateActionText(CKrUIToolbarItem& item)
 {
     auto* action = qobject_cast<QAction*>(item.GetQtObject());
     if (!action || item.GetName().isEmpty())
@@ -322,7 +319,7 @@ void KrUIUpdateActionText(CKrUIToolbarItemImpl& item)
     }
 }
 
-QObject* KrUIRefreshAction(CKrUIToolbarItemImpl& item)
+QObject* KrUIRefreshAction(CKrUIToolbarItem& item)
 {
     if (item.GetType() == CKrUIToolbarItem::kControl)
         return item.GetQtObject();

@@ -13,10 +13,7 @@
 #include <QPointer>
 #include <QShortcut>
 
-class CKrUIAcceleratorImpl;
-class CKrUIItemDefinitionImpl;
 class CKrUILiveSide;
-class CKrUIToolbarItemImpl;
 class QAction;
 
 class CKrShortcut : public QShortcut
@@ -49,7 +46,9 @@ public slots:
     void OnShortcut();
 
 private:
-    QPointer<CKrUIItemDefinitionImpl> m_definition;
+    CKrUIItemDefinition* m_definition;
+    // The definition as the model's object: null once it was destroyed.
+    QPointer<QObject> m_definitionObject;
     const CKrUIItem* m_owner;
     bool m_running = false;
 };
@@ -74,11 +73,11 @@ void KrUICreateShortcuts(QWidget* window);
 // The action of a toolbar button shows the item's name (with the
 // definition's description as tool tip; only the name as tool tip while
 // DEBUGMODE has bit 30). Nothing without action or name.
-void KrUIUpdateActionText(CKrUIToolbarItemImpl& item);
+void KrUIUpdateActionText(CKrUIToolbarItem& item);
 // The item's live object refreshed from its definition (icon, texts, status
 // tip): a button's action (or null), a control's widget untouched, null for
 // other kinds.
-QObject* KrUIRefreshAction(CKrUIToolbarItemImpl& item);
+QObject* KrUIRefreshAction(CKrUIToolbarItem& item);
 
 // The live side the UI manager installs (KrUISetLiveSide).
 CKrUILiveSide* KrUIStandardLiveSide();
