@@ -1102,6 +1102,15 @@ TEST_CASE("the switcher's \"Save current workspace...\": the current workspace s
     CHECK(combo->currentText() == QStringLiteral("Plain"));
     CHECK(ribbonBuildRead(inForceFile) == inForceBytes);
     CHECK(QFileInfo(at("Blocked.xml")).isDir());
+
+    // Under its own name the workspace in force is saved where it is, with
+    // the menu bar as it is now.
+    REQUIRE(inForce->GetMenuBarState());
+    world.host.setMENUBAR(0);
+    saveAs(true, QStringLiteral("Plain"));
+    CHECK(world.ui->GetCurrentWorkspace() == inForce);
+    CHECK_FALSE(inForce->GetMenuBarState());
+    CHECK(ribbonBuildRead(inForceFile).contains("<menubarstate state=\"0\"/>"));
     KrSetNewWorkspaceNameAsker({});
 }
 
