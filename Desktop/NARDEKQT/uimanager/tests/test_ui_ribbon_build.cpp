@@ -1105,12 +1105,16 @@ TEST_CASE("the switcher's \"Save current workspace...\": the current workspace s
 
     // Under its own name the workspace in force is saved where it is, with
     // the menu bar as it is now.
-    REQUIRE(inForce->GetMenuBarState());
-    world.host.setMENUBAR(0);
-    saveAs(true, QStringLiteral("Plain"));
-    CHECK(world.ui->GetCurrentWorkspace() == inForce);
-    CHECK_FALSE(inForce->GetMenuBarState());
-    CHECK(ribbonBuildRead(inForceFile).contains("<menubarstate state=\"0\"/>"));
+    const QString ownName = inForce->GetName();
+    for (const int menuBar : {1, 0}) {
+        CAPTURE(menuBar);
+        world.host.setMENUBAR(menuBar);
+        saveAs(true, ownName);
+        CHECK(world.ui->GetCurrentWorkspace() == inForce);
+        CHECK(inForce->GetMenuBarState() == (menuBar != 0));
+        CHECK(ribbonBuildRead(inForceFile).contains(
+            QStringLiteral("<menubarstate state=\"%1\"/>").arg(menuBar).toUtf8()));
+    }
     KrSetNewWorkspaceNameAsker({});
 }
 
