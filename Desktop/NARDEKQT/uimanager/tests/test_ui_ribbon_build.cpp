@@ -1491,3 +1491,47 @@ TEST_CASE("minimising the ribbon: the main window's docked toolbars and dock win
     CHECK(bottom->y() == bottomY);
     world.window.hide();
 }
+
+TEST_CASE("the menu bar built again while the ribbon shows a page: in the ribbon's menu strip under the tabs while "
+          "MENUBAR shows it, hidden while not, never over the page")
+{
+    RibbonBuildWorld world;
+    world.addTab("T1", "Home");
+    world.openDocument();
+    const QString file = world.write(
+        QStringLiteral("m.xml"),
+        QByteArrayLiteral("<?xml version='1.0' encoding='UTF-8'?><ui><group name='M' id='GM'><definitions>"
+                          "<definition id='ID_N' name='New' command='^C^C_NEW'/></definitions><menus>"
+                          "<menu UID='MF' name='File'><menu UID='MF1' name='New' definition_ref='ID_N'/></menu>"
+                          "</menus></group></ui>"));
+    CKrUIGroup* menus = nullptr;
+    REQUIRE(world.ui->LoadResourceFile(CKrString(file), &menus));
+    world.ui->AddGroupItemsToWorkspace(menus, world.workspace);
+    auto* ribbon = qobject_cast<Qtitan::RibbonBar*>(world.bar->GetWidget());
+    REQUIRE(ribbon);
+    world.classic->setParent(ribbon);
+    world.bar->SetSystemDefaultMenuBar(world.classic);
+    world.window.setCentralWidget(new QLabel(QStringLiteral("drawing")));
+    world.window.resize(800, 600);
+    world.window.show();
+    auto* strip = ribbon->findChild<QWidget*>(QStringLiteral("RibbonMenuStrip"));
+    REQUIRE(strip);
+    for (const int menuBar : {1, 0, 1}) {
+        CAPTURE(menuBar);
+        world.host.setMENUBAR(menuBar);
+        world.bar->SetSystemDefaultMenuBarVisible(menuBar != 0);
+        world.ui->UpdateRibbon();
+        QApplication::processEvents();
+        world.ui->UpdateMenus();
+        REQUIRE_FALSE(world.bar->IsMinimized());
+        if (menuBar == 0) {
+            CHECK_FALSE(world.classic->isVisible());
+            continue;
+        }
+        REQUIRE(world.classic->isVisible());
+        const QRect inStrip(strip->mapTo(ribbon, QPoint(0, 0)), strip->size());
+        CHECK(world.classic->y() == inStrip.top());
+        CHECK(world.classic->geometry().bottom() <= inStrip.bottom());
+    }
+    world.window.hide();
+}
