@@ -2307,10 +2307,7 @@ ScreenFrame screenSteadyFrame()
 TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Properties palette open and the menu bar "
                               "shown has both again when the combo box switches away and back, and its quick access "
                               "bar, menu bar and palette look as they did" *
-                                  doctest::skip(true) *
-                                  doctest::description("not yet run once under xvfb-run: written while no build of the "
-                                                       "program was at hand; run it alone and drop this skip once it "
-                                                       "passes"))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("saved.dxf"), kRedLine);
     enableCommandChannel();
@@ -2323,7 +2320,12 @@ TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Propert
     enter(QStringLiteral("PROPERTIES"));
     enter(QStringLiteral("MENUBAR"));
     enter(QStringLiteral("1"));
-    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("OPMSTATE"), "1") == "1");
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    // The palette docked right of the drawing narrows the view.
+    const auto paletteShown = [](bool shown) {
+        return WaitFor([&] { return (screenFrame().beside().width() > 100) == shown; }, kLimitMs, 300);
+    };
+    REQUIRE(paletteShown(true));
 
     // The combo box's last entry saves the workspace under the name asked.
     const QRect topRow(0, 0, width * 2 / 3, 30);
@@ -2356,13 +2358,13 @@ TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Propert
     REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("WSCURRENT"), "Drafting and Annotation") ==
             "Drafting and Annotation");
     CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "0") == "0");
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("OPMSTATE"), "0") == "0");
+    CHECK(paletteShown(false));
 
     // Back: the palette, the menu bar and the quick access bar as saved.
     REQUIRE(screenPickWorkspace(combo, QStringLiteral("Mine")));
     REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("WSCURRENT"), "Mine") == "Mine");
     CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("OPMSTATE"), "1") == "1");
+    CHECK(paletteShown(true));
     REQUIRE(screenMoveTo(shown.area.center()));
     ScreenFrame back;
     WaitFor(
