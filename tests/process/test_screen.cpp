@@ -2236,6 +2236,151 @@ bool screenPressUntil(const QString& key, const std::function<bool()>& done)
 }
 } // namespace
 
+namespace {
+// Pixels that differ between the two screens within the area.
+int screenDifference(const QImage& a, const QImage& b, const QRect& area)
+{
+    const QRect common = area & a.rect() & b.rect();
+    int n = 0;
+    for (int y = common.top(); y <= common.bottom(); ++y)
+        for (int x = common.left(); x <= common.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// Picks an entry of the quick access bar's workspace combo box, as a person
+// does: a click on the box, one on the entry's text in the list under it.
+bool screenPickWorkspace(const QRect& combo, const QString& entry)
+{
+    if (!screenClick(combo.center()))
+        return false;
+    const QRect found = screenWaitForText(QRect(combo.left(), combo.bottom(), 400, 120), entry);
+    return !found.isNull() && screenClick(found.center());
+}
+
+// The screen above the drawing view (the quick access bar, the tab row,
+// the menu bar's strip, the ribbon's page) and beside it on the right (a
+// docked palette), where the view is now.
+struct ScreenFrame
+{
+    QImage screen;
+    QRect view;
+    QRect above() const { return QRect(0, 0, screen.width(), view.top()); }
+    QRect beside() const
+    {
+        return QRect(view.right() + 1, view.top(), screen.width() - view.right() - 1, view.height());
+    }
+    int difference(const ScreenFrame& other) const
+    {
+        return view != other.view ? -1
+                                  : screenDifference(screen, other.screen, above()) +
+                                        screenDifference(screen, other.screen, beside());
+    }
+};
+
+ScreenFrame screenFrame()
+{
+    ScreenFrame frame;
+    frame.screen = screenShot();
+    QRgb background = 0;
+    frame.view = screenViewArea(frame.screen, background);
+    return frame;
+}
+
+// Waits until the frame shows the same twice in a row; the last look.
+ScreenFrame screenSteadyFrame()
+{
+    ScreenFrame last = screenFrame();
+    ScreenFrame now;
+    WaitFor(
+        [&] {
+            now = screenFrame();
+            const bool same = now.view.width() > 200 && now.difference(last) == 0;
+            last = now;
+            return same;
+        },
+        kLimitMs, 400);
+    return now;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Properties palette open and the menu bar "
+                              "shown has both again when the combo box switches away and back, and its quick access "
+                              "bar, menu bar and palette look as they did" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("saved.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const int width = shown.screen.width();
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("PROPERTIES"));
+    enter(QStringLiteral("MENUBAR"));
+    enter(QStringLiteral("1"));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    // The palette docked right of the drawing narrows the view.
+    const auto paletteShown = [](bool shown) {
+        return WaitFor([&] { return (screenFrame().beside().width() > 100) == shown; }, kLimitMs, 300);
+    };
+    REQUIRE(paletteShown(true));
+
+    // The combo box's last entry saves the workspace under the name asked.
+    const QRect topRow(0, 0, width * 2 / 3, 30);
+    const QRect combo = screenWaitForText(topRow, QStringLiteral("Drafting and Annotation"));
+    REQUIRE_FALSE(combo.isNull());
+    REQUIRE(screenPickWorkspace(combo, QStringLiteral("Save current workspace...")));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Save workspace")), velmc.report());
+    screenType(QStringLiteral("Mine"));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("WSCURRENT"), "Mine") == "Mine");
+
+    // Saved: the palette right of the drawing; the menu bar in its strip,
+    // under the tab row and above the page's buttons; the quick access
+    // bar's customize button with its text.
+    REQUIRE(screenMoveTo(shown.area.center()));
+    const ScreenFrame saved = screenSteadyFrame();
+    REQUIRE(saved.view.width() > 600);
+    CHECK(saved.beside().width() > 100);
+    const QRect leftColumn(0, 0, 140, saved.view.top());
+    const QRect menuFile = screenFindText(saved.screen, leftColumn, QStringLiteral("File"));
+    REQUIRE_FALSE(menuFile.isNull());
+    CHECK_FALSE(
+        screenFindText(saved.screen, QRect(0, 30, 140, menuFile.top() - 30), QStringLiteral("Home")).isNull());
+    CHECK_FALSE(screenFindText(saved.screen, QRect(0, menuFile.bottom(), 140, saved.view.top() - menuFile.bottom()),
+                               QStringLiteral("New"))
+                    .isNull());
+    CHECK_FALSE(screenFindText(saved.screen, topRow, QStringLiteral("Customize Quick Access Toolbar")).isNull());
+
+    // Away: the other workspace has neither.
+    REQUIRE(screenPickWorkspace(combo, QStringLiteral("Drafting and Annotation")));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("WSCURRENT"), "Drafting and Annotation") ==
+            "Drafting and Annotation");
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "0") == "0");
+    CHECK(paletteShown(false));
+
+    // Back: the palette, the menu bar and the quick access bar as saved.
+    REQUIRE(screenPickWorkspace(combo, QStringLiteral("Mine")));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("WSCURRENT"), "Mine") == "Mine");
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    CHECK(paletteShown(true));
+    REQUIRE(screenMoveTo(shown.area.center()));
+    ScreenFrame back;
+    WaitFor(
+        [&] {
+            back = screenFrame();
+            return back.difference(saved) == 0;
+        },
+        kLimitMs, 400);
+    const auto place = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    INFO("the view was at " << place(saved.view) << ", now at " << place(back.view));
+    CHECK(back.difference(saved) == 0);
+    CHECK_FALSE(screenFindText(back.screen, topRow, QStringLiteral("Customize Quick Access Toolbar")).isNull());
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "APPLOAD's dialog loads the add-in chosen in its file dialog, whose command then "
                               "prints; its Unload takes the command away again" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))

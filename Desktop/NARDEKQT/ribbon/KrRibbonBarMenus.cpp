@@ -587,10 +587,24 @@ void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
     }
     const QDir folder = QFileInfo(currentFile).absoluteDir();
     const QString path = folder.filePath(name + QStringLiteral(".xml"));
+    // The dock windows and the menu bar as they are now, whatever the
+    // preference of switching says.
+    const auto takeCurrentState = [&] {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        CKrPreferencesUser* user = profile ? profile->GetPreferences().GetUser() : nullptr;
+        const bool autoSave = user && user->GetAutoSaveOnSwitchingWorksapces();
+        if (user)
+            user->SetAutoSaveOnSwitchingWorksapces(true);
+        if (CKrUIDockableWindowCollection* docks = current->GetDockableWindows())
+            docks->UpdateFromDockWidgets();
+        if (user)
+            user->SetAutoSaveOnSwitchingWorksapces(autoSave);
+    };
     CKrUIWorkspace* existing = ui->GetWorkspace(CKrString(name));
     if (existing == current) {
         // Its own name: the workspace is saved where it is.
-        current->GetDockableWindows()->UpdateFromDockWidgets();
+        takeCurrentState();
+        current->SetMenuBarState(host->getMENUBAR() != 0);
         current->SaveToFile();
         blockSignals(blocked);
         return;
@@ -614,16 +628,7 @@ void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
         hadFile = file.open(QIODevice::ReadOnly);
         kept = hadFile ? file.readAll() : QByteArray();
     }
-    // The dock windows as they are now, whatever the preference says.
-    CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-    CKrPreferencesUser* user = profile ? profile->GetPreferences().GetUser() : nullptr;
-    const bool autoSave = user && user->GetAutoSaveOnSwitchingWorksapces();
-    if (user)
-        user->SetAutoSaveOnSwitchingWorksapces(true);
-    if (CKrUIDockableWindowCollection* docks = current->GetDockableWindows())
-        docks->UpdateFromDockWidgets();
-    if (user)
-        user->SetAutoSaveOnSwitchingWorksapces(autoSave);
+    takeCurrentState();
     const bool saved = current->SaveToFile() && QFile::copy(currentFile, path);
     const auto restoreCurrent = [&] {
         if (!elsewhere)

@@ -166,8 +166,15 @@ void CKrSystemServicesImpl::UpdateRibbonFrame(bool enable)
     }
     ribbon->UpdateEnable(enable);
     if (enable) {
-        if (QWidget* classic = m_ui->GetClassicMenuBar())
-            classic->hide();
+        // The classic bar stays only as the ribbon's own menu strip, while
+        // MENUBAR shows it.
+        if (QWidget* classic = m_ui->GetClassicMenuBar()) {
+            const CKrHostAppServices* host = GetHostAppServices();
+            if (classic == ribbon->GetSystemDefaultMenuBar())
+                ribbon->SetSystemDefaultMenuBarVisible(host && host->getMENUBAR() != 0);
+            else
+                classic->hide();
+        }
         if (ribbon->GetWidget()->isHidden())
             ribbon->GetWidget()->show();
     }

@@ -55,16 +55,24 @@ void CKrUIImpl::UpdateMenus()
     CKrUIMenuItemCollection* menus = GetMenus();
     QWidget* ribbon = m_ribbonBar.data();
     if (IsRibbonInUse()) {
-        if (menus && menus->GetCount() != 0) {
+        CKrRibbonBar* face = ribbon ? GetRibbonBarFace() : nullptr;
+        // The ribbon's own menu strip shows the bar only while MENUBAR does
+        // (with no drawing open the bar stands on the minimized ribbon).
+        CKrHostAppServices* host = uiMenuBarHost();
+        const bool inStrip = face && face->GetSystemDefaultMenuBar() == bar && !face->IsMinimized();
+        if (menus && menus->GetCount() != 0 && !(inStrip && host && host->getMENUBAR() == 0)) {
             bar->show();
             bar->adjustSize();
-            // Over the ribbon's lower edge, from the quick access bar's x to
-            // 60 scaled pixels short of the ribbon's right end.
+            // On the lower edge of the tab row and the menu strip (the
+            // minimized ribbon), never over the page's buttons, from the
+            // quick access bar's x to 60 scaled pixels short of the ribbon's
+            // right end.
             if (ribbon) {
-                CKrRibbonBar* face = GetRibbonBarFace();
                 QWidget* quickAccess = face ? face->GetQuickAccessBar() : nullptr;
                 const int x = quickAccess ? quickAccess->mapTo(ribbon, QPoint(0, 0)).x() : 0;
-                bar->move(x, ribbon->sizeHint().height() - bar->height());
+                const int minimized = face ? face->GetMinimizedHeight() : -1;
+                const int bottom = minimized >= 0 ? minimized : ribbon->sizeHint().height();
+                bar->move(x, bottom - bar->height());
                 bar->resize(qMax(0, ribbon->width() - x - CKrUtils::dpiScaled(60)), bar->height());
             }
         } else {

@@ -1102,6 +1102,19 @@ TEST_CASE("the switcher's \"Save current workspace...\": the current workspace s
     CHECK(combo->currentText() == QStringLiteral("Plain"));
     CHECK(ribbonBuildRead(inForceFile) == inForceBytes);
     CHECK(QFileInfo(at("Blocked.xml")).isDir());
+
+    // Under its own name the workspace in force is saved where it is, with
+    // the menu bar as it is now.
+    const QString ownName = inForce->GetName();
+    for (const int menuBar : {1, 0}) {
+        CAPTURE(menuBar);
+        world.host.setMENUBAR(menuBar);
+        saveAs(true, ownName);
+        CHECK(world.ui->GetCurrentWorkspace() == inForce);
+        CHECK(inForce->GetMenuBarState() == (menuBar != 0));
+        CHECK(ribbonBuildRead(inForceFile).contains(
+            QStringLiteral("<menubarstate state=\"%1\"/>").arg(menuBar).toUtf8()));
+    }
     KrSetNewWorkspaceNameAsker({});
 }
 
@@ -1476,5 +1489,49 @@ TEST_CASE("minimising the ribbon: the main window's docked toolbars and dock win
     CHECK(top->y() == ribbon->y() + ribbon->height());
     CHECK(dock->y() == dockY - topShift);
     CHECK(bottom->y() == bottomY);
+    world.window.hide();
+}
+
+TEST_CASE("the menu bar built again while the ribbon shows a page: in the ribbon's menu strip under the tabs while "
+          "MENUBAR shows it, hidden while not, never over the page")
+{
+    RibbonBuildWorld world;
+    world.addTab("T1", "Home");
+    world.openDocument();
+    const QString file = world.write(
+        QStringLiteral("m.xml"),
+        QByteArrayLiteral("<?xml version='1.0' encoding='UTF-8'?><ui><group name='M' id='GM'><definitions>"
+                          "<definition id='ID_N' name='New' command='^C^C_NEW'/></definitions><menus>"
+                          "<menu UID='MF' name='File'><menu UID='MF1' name='New' definition_ref='ID_N'/></menu>"
+                          "</menus></group></ui>"));
+    CKrUIGroup* menus = nullptr;
+    REQUIRE(world.ui->LoadResourceFile(CKrString(file), &menus));
+    world.ui->AddGroupItemsToWorkspace(menus, world.workspace);
+    auto* ribbon = qobject_cast<Qtitan::RibbonBar*>(world.bar->GetWidget());
+    REQUIRE(ribbon);
+    world.classic->setParent(ribbon);
+    world.bar->SetSystemDefaultMenuBar(world.classic);
+    world.window.setCentralWidget(new QLabel(QStringLiteral("drawing")));
+    world.window.resize(800, 600);
+    world.window.show();
+    auto* strip = ribbon->findChild<QWidget*>(QStringLiteral("RibbonMenuStrip"));
+    REQUIRE(strip);
+    for (const int menuBar : {1, 0, 1}) {
+        CAPTURE(menuBar);
+        world.host.setMENUBAR(menuBar);
+        world.bar->SetSystemDefaultMenuBarVisible(menuBar != 0);
+        world.ui->UpdateRibbon();
+        QApplication::processEvents();
+        world.ui->UpdateMenus();
+        REQUIRE_FALSE(world.bar->IsMinimized());
+        if (menuBar == 0) {
+            CHECK_FALSE(world.classic->isVisible());
+            continue;
+        }
+        REQUIRE(world.classic->isVisible());
+        const QRect inStrip(strip->mapTo(ribbon, QPoint(0, 0)), strip->size());
+        CHECK(world.classic->y() == inStrip.top());
+        CHECK(world.classic->geometry().bottom() <= inStrip.bottom());
+    }
     world.window.hide();
 }
