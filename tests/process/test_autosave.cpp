@@ -3,6 +3,7 @@
 // when the drawing is saved, and a killed velmc leaves it behind.
 #include "KrProcessTestKit.h"
 #include <QDirIterator>
+#include <algorithm>
 #include <csignal>
 #include <doctest/doctest.h>
 
@@ -15,14 +16,18 @@ QStringList autoSaveFiles(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.sv$")}, QDir::Files);
 }
 
-// Polls until the folder holds an autosave file, or the limit passes.
-bool waitForAutoSave(const QString& folder, int limitMs)
+// Polls until the folder holds `count` autosave files, or the limit passes.
+bool waitForAutoSaves(const QString& folder, int count, int limitMs)
 {
-    return WaitFor([&] { return !autoSaveFiles(folder).isEmpty(); }, limitMs, 200);
+    return WaitFor([&] { return autoSaveFiles(folder).size() >= count; }, limitMs, 200);
 }
 } // namespace
 
-TEST_CASE("with SAVETIME 1 a changed drawing is autosaved within 70 s, saving removes the file, a kill -9 keeps it" *
+// Two drawings changed one after the other share the one wait of a minute:
+// the save of one takes its file away and leaves the other's, which the
+// kill then leaves behind.
+TEST_CASE("with SAVETIME 1 changed drawings are autosaved within 70 s, saving one removes its file, a kill -9 keeps "
+          "the other's" *
           doctest::skip(QStringLiteral(KR_EZDXF_PYTHON).isEmpty()) *
           doctest::description("python3-ezdxf is missing"))
 {
@@ -30,15 +35,18 @@ TEST_CASE("with SAVETIME 1 a changed drawing is autosaved within 70 s, saving re
     EnableCommandChannel(folders, QStringLiteral("a"));
     const QString folder = folders.path(QStringLiteral("autosave"));
     REQUIRE(QDir().mkpath(folder));
-    const QString plan = folders.path(QStringLiteral("plan.dxf"));
-    {
-        QFile file(plan);
+    const auto write = [&](const QString& name) {
+        const QString path = folders.path(name);
+        QFile file(path);
         REQUIRE(file.open(QIODevice::WriteOnly));
         file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n9\n$LTSCALE\n40\n3.0\n0\nENDSEC\n"
                    "0\nSECTION\n2\nENTITIES\n"
                    "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
                    "0\nENDSEC\n0\nEOF\n");
-    }
+        return path;
+    };
+    const QString plan = write(QStringLiteral("plan.dxf"));
+    const QString other = write(QStringLiteral("other.dxf"));
     Velmc velmc(folders, QStringLiteral("a"), {});
     REQUIRE(velmc.started());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
@@ -49,12 +57,21 @@ TEST_CASE("with SAVETIME 1 a changed drawing is autosaved within 70 s, saving re
     send(QStringLiteral("SAVEFILEPATH;%1;").arg(folder));
     send(QStringLiteral("OPEN;%1;").arg(plan));
     send(QStringLiteral("LTSCALE;6;"));
+    send(QStringLiteral("OPEN;%1;").arg(other));
+    send(QStringLiteral("LTSCALE;8;"));
 
-    REQUIRE_MESSAGE(waitForAutoSave(folder, 70000), velmc.report());
+    REQUIRE_MESSAGE(waitForAutoSaves(folder, 2, 70000), velmc.report());
     const QStringList files = autoSaveFiles(folder);
-    REQUIRE(files.size() == 1);
-    CHECK(files[0].startsWith(QStringLiteral("plan_")));
-    const QString autoSaved = QDir(folder).filePath(files[0]);
+    REQUIRE(files.size() == 2);
+    const auto fileOf = [&](const QString& base) {
+        const auto it = std::find_if(files.cbegin(), files.cend(),
+                                     [&](const QString& f) { return f.startsWith(base + QLatin1Char('_')); });
+        return it == files.cend() ? QString() : QDir(folder).filePath(*it);
+    };
+    const QString autoSaved = fileOf(QStringLiteral("plan"));
+    const QString otherAutoSaved = fileOf(QStringLiteral("other"));
+    REQUIRE_FALSE(autoSaved.isEmpty());
+    REQUIRE_FALSE(otherAutoSaved.isEmpty());
     QString output;
     REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("header"), autoSaved, QStringLiteral("$LTSCALE")},
                      &output) == 0);
@@ -64,14 +81,15 @@ TEST_CASE("with SAVETIME 1 a changed drawing is autosaved within 70 s, saving re
                      &output) == 0);
     CHECK(output.trimmed().toDouble() == 3.0);
 
+    // The active drawing (the one opened last) is saved: its autosave goes,
+    // the other's stays.
     send(QStringLiteral("QSAVE;"));
-    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Autosave file \"") + autoSaved + QStringLiteral("\" removed")),
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Autosave file \"") + otherAutoSaved + QStringLiteral("\" removed")),
                   velmc.report());
-    CHECK_FALSE(QFileInfo::exists(autoSaved));
+    CHECK_FALSE(QFileInfo::exists(otherAutoSaved));
+    CHECK(QFileInfo::exists(autoSaved));
 
-    send(QStringLiteral("LTSCALE;8;"));
-    REQUIRE_MESSAGE(waitForAutoSave(folder, 70000), velmc.report());
     velmc.signal(SIGKILL);
     velmc.finish();
-    CHECK(autoSaveFiles(folder).size() == 1);
+    CHECK(autoSaveFiles(folder) == QStringList{QFileInfo(autoSaved).fileName()});
 }
