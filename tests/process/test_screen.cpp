@@ -3008,3 +3008,90 @@ TEST_CASE_FIXTURE(ScreenCase, "the Manage tab's Record toggle: a click starts th
     CHECK_FALSE(xml.contains("\"ACTRECORD\""));
     CHECK_FALSE(xml.contains("\"ACTSTOP\""));
 }
+
+namespace {
+// The box of the process's visible window of that title on the screen;
+// null while there is none.
+QRect screenWindowBox(qint64 pid, const QString& name)
+{
+    QString windows;
+    screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                   QString::number(pid)},
+                  &windows);
+    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString title, geometry;
+        if (!screenXdotool({QStringLiteral("getwindowname"), window}, &title) || title.trimmed() != name ||
+            !screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry))
+            continue;
+        QMap<QString, int> values;
+        for (const QString& line : geometry.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+    return QRect();
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "image menus: the Draw menu's Drawing Commands shows the shipped image menu with its "
+                              "entries' labels; its Circle runs CIRCLE, and the view shows the circle that the saved "
+                              "drawing holds" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    const ScreenLook shown = startAtExtents(QStringLiteral("imagemenu.dxf"), kRedLine, plan, expected,
+                                            {QStringLiteral("MENUBAR"), QStringLiteral("1")});
+    Velmc& velmc = running();
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+
+    // The menu bar's Draw menu, above the view; its Drawing Commands item.
+    const QRect above(0, 0, shown.screen.width() / 2, shown.area.top());
+    const QRect draw = screenWaitForText(above, QStringLiteral("Draw"));
+    REQUIRE_MESSAGE(!draw.isNull(), velmc.report());
+    REQUIRE(screenClick(draw.center()));
+    const QRect item =
+        screenWaitForText(QRect(draw.left() - 10, draw.bottom(), 320, 120), QStringLiteral("Drawing Commands..."));
+    REQUIRE_MESSAGE(!item.isNull(), velmc.report());
+    REQUIRE(screenClick(item.center()));
+
+    // The dialog has the menu's title; its entries show their labels (the
+    // shipped entries name no slide that could be drawn).
+    const QString title = QStringLiteral("Drawing Commands");
+    QRect dialog;
+    REQUIRE_MESSAGE(WaitFor([&] { return !(dialog = screenWindowBox(velmc.pid(), title)).isNull(); }),
+                    screenWindowNames(velmc.pid()).toStdString());
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("IMAGEMENU")), transcript().right(600).toStdString());
+    for (const char* label : {"Line", "Hatch", "Box", "Cylinder", "Insert Block"})
+        CHECK_MESSAGE(!screenWaitForText(dialog, QString::fromLatin1(label)).isNull(), label);
+    const QRect circle = screenWaitForText(dialog, QStringLiteral("Circle"));
+    REQUIRE_FALSE(circle.isNull());
+    REQUIRE(screenClick(circle.center()));
+
+    // The entry's macro runs CIRCLE once the dialog is gone.
+    CHECK(WaitFor([&] { return screenWindowBox(velmc.pid(), title).isNull(); }));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify center point for circle")),
+                    transcript().right(600).toStdString());
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("50,30"));
+    enter(QStringLiteral("20"));
+
+    // The saved drawing holds the line and the circle; the view shows it as
+    // the kit draws it at its extents (the circle lies within the line's).
+    const QString copy = folders.path(QStringLiteral("circled.dxf"));
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
+    REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
+    if (!QStringLiteral(KR_EZDXF_PYTHON).isEmpty()) {
+        QString read;
+        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("geometry"), copy}, &read) == 0);
+        CHECK(read.trimmed().toStdString() == "LINE 0,0 100,60; CIRCLE 50,30 r20");
+    }
+    QImage expectedCircle;
+    const ScreenLook circled =
+        screenWaitFor(copy, expectedCircle, [](const ScreenLook& l) { return l.match.matches(); });
+    CAPTURE(circled.match.shownNear);
+    CAPTURE(circled.match.expectedNear);
+    CHECK(circled.match.matches());
+    CHECK_FALSE(screenCompare(circled.view, circled.view.pixel(0, 0), expected).matches());
+}
