@@ -29,21 +29,6 @@ bool CKrCommandBase::TransformSelectionSet(OdDbDatabase* database, const OdArray
 
 namespace {
 
-// The definitions of the block that give references an attribute, in the
-// block's order.
-std::vector<OdSmartPtr<OdDbAttributeDefinition>> variableDefinitions(const OdDbBlockTableRecord* block)
-{
-    std::vector<OdSmartPtr<OdDbAttributeDefinition>> definitions;
-    for (const OdDbObjectId& id : block->entityIds()) {
-        OdDbObjectPtr object;
-        if (id.openObject(object) != eOk)
-            continue;
-        if (auto* definition = OdDbAttributeDefinition::cast(object.get()); definition && !definition->isConstant())
-            definitions.emplace_back(definition);
-    }
-    return definitions;
-}
-
 // The attribute's fields become the definition's: the definition's groups,
 // as a drawing file holds them, read as an attribute's (its tag, flags,
 // text and default value, style, sizes, layer and colour), without the
@@ -138,12 +123,25 @@ OdDbObjectId addAttribute(OdDbBlockReference* reference, const OdDbAttributeDefi
 
 } // namespace
 
+std::vector<OdSmartPtr<OdDbAttributeDefinition>> CKrCommandBase::VariableDefinitions(const OdDbBlockTableRecord* block)
+{
+    std::vector<OdSmartPtr<OdDbAttributeDefinition>> definitions;
+    for (const OdDbObjectId& id : block->entityIds()) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        if (auto* definition = OdDbAttributeDefinition::cast(object.get()); definition && !definition->isConstant())
+            definitions.emplace_back(definition);
+    }
+    return definitions;
+}
+
 int CKrCommandBase::PreAttDefHandling(OdDbBlockTableRecordPtr block, OdDbBlockReferencePtr reference)
 {
     if (!block || !reference)
         return 0;
     int made = 0;
-    for (const auto& definition : variableDefinitions(block.get())) {
+    for (const auto& definition : CKrCommandBase::VariableDefinitions(block.get())) {
         addAttribute(reference.get(), definition.get());
         ++made;
     }
@@ -175,7 +173,7 @@ bool CKrCommandBase::SynchronizeAttributes(const OdArray<OdDbObjectId>& referenc
     }
     for (const Target& target : targets) {
         auto* reference = OdDbBlockReference::cast(target.reference.get());
-        const auto definitions = variableDefinitions(OdDbBlockTableRecord::cast(target.block.get()));
+        const auto definitions = CKrCommandBase::VariableDefinitions(OdDbBlockTableRecord::cast(target.block.get()));
         std::vector<bool> matched(definitions.size(), false);
         for (const OdDbObjectId& id : reference->attributeIds()) {
             OdDbObjectPtr object;

@@ -4,6 +4,7 @@
 #include "KrString.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include <vector>
 
 class CKrDatabase;
 class CKrDocument;
@@ -33,6 +34,10 @@ public:
     // the list is empty or an id is no block reference that opens for
     // write.
     static bool SynchronizeAttributes(const OdArray<OdDbObjectId>& references);
+    // The block's attribute definitions that give references an attribute
+    // (those that are not constant), in the block's order: the order of the
+    // attributes PreAttDefHandling makes.
+    static std::vector<OdSmartPtr<OdDbAttributeDefinition>> VariableDefinitions(const OdDbBlockTableRecord* block);
 };
 
 class CKrInsertCommands

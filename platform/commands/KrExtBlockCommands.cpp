@@ -10,6 +10,7 @@
 // attributes; ATTSYNC brings the references of a block in line with the
 // block's attribute definitions.
 #include "KrActiveDocument.h"
+#include "KrCommandBase.h"
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
 #include "KrWvAPILoader.h"
@@ -241,33 +242,21 @@ OdDbObjectId askBlock(const Run& run, OdDbDatabase* database)
 
 // The values of the reference's attributes asked for with each definition's
 // prompt (its tag when it has none) and its default value, which Enter
-// keeps; preset ones keep their default, and with ATTREQ 0 all do.
+// keeps; preset ones keep their default, and with ATTREQ 0 all do. The
+// reference's attributes are those the block's definitions made, in the
+// same order.
 void askAttributeValues(const Run& run, const OdDbBlockTableRecord* block, OdDbBlockReference* reference)
 {
-    if (reference->attributeIds().isEmpty() || KrReadVariableNumber("ATTREQ", 1) == 0)
+    if (KrReadVariableNumber("ATTREQ", 1) == 0)
         return;
-    std::vector<OdSmartPtr<OdDbAttributeDefinition>> definitions;
-    for (const OdDbObjectId& id : block->entityIds()) {
-        OdDbObjectPtr object;
-        if (id.openObject(object) == eOk)
-            if (auto* definition = OdDbAttributeDefinition::cast(object.get()))
-                definitions.emplace_back(definition);
-    }
+    const auto definitions = CKrCommandBase::VariableDefinitions(block);
+    const OdArray<OdDbObjectId>& ids = reference->attributeIds();
     bool announced = false;
-    for (const OdDbObjectId& id : reference->attributeIds()) {
+    for (size_t i = 0; i < definitions.size() && i < size_t(ids.size()); ++i) {
+        const OdDbAttributeDefinition* definition = definitions[i].get();
         OdDbObjectPtr object;
-        if (id.openObject(object, OdDb::kForWrite) != eOk)
-            continue;
-        auto* attribute = OdDbAttribute::cast(object.get());
-        if (!attribute)
-            continue;
-        const OdDbAttributeDefinition* definition = nullptr;
-        for (const auto& candidate : definitions)
-            if (!candidate->isConstant() && candidate->tag().compare(attribute->tag(), Qt::CaseInsensitive) == 0) {
-                definition = candidate.get();
-                break;
-            }
-        if (!definition || (definition->attributeFlags() & 8) != 0) // preset
+        if ((definition->attributeFlags() & 8) != 0 // preset
+            || ids[unsigned(i)].openObject(object, OdDb::kForWrite) != eOk || !OdDbAttribute::cast(object.get()))
             continue;
         if (!announced)
             run.Say(tr("Enter attribute values"));
@@ -279,7 +268,7 @@ void askAttributeValues(const Run& run, const OdDbBlockTableRecord* block, OdDbB
                                                              : tr("%1 <%2>: ").arg(prompt, defaultValue),
                                       true);
         if (!typed.isEmpty())
-            attribute->setTextString(OdString(typed));
+            OdDbAttribute::cast(object.get())->setTextString(OdString(typed));
     }
 }
 
