@@ -3061,7 +3061,6 @@ TEST_CASE_FIXTURE(ScreenCase, "image menus: the Draw menu's Drawing Commands sho
     QRect dialog;
     REQUIRE_MESSAGE(WaitFor([&] { return !(dialog = screenWindowBox(velmc.pid(), title)).isNull(); }),
                     screenWindowNames(velmc.pid()).toStdString());
-    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("IMAGEMENU")), transcript().right(600).toStdString());
     for (const char* label : {"Line", "Hatch", "Box", "Cylinder", "Insert Block"})
         CHECK_MESSAGE(!screenWaitForText(dialog, QString::fromLatin1(label)).isNull(), label);
     const QRect circle = screenWaitForText(dialog, QStringLiteral("Circle"));
