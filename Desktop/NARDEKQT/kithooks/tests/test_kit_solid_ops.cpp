@@ -1163,7 +1163,9 @@ QStringList attributesOf(const OdDbObjectId& referenceId)
     QStringList shown;
     const OdDbObjectPtr object = referenceId.openObject();
     for (const OdDbObjectId& id : OdDbBlockReference::cast(object.get())->attributeIds()) {
-        const OdDbObjectPtr attributeObject = id.openObject();
+        OdDbObjectPtr attributeObject;
+        if (id.openObject(attributeObject) != eOk) // erased
+            continue;
         const auto* attribute = OdDbAttribute::cast(attributeObject.get());
         if (!attribute)
             continue;
