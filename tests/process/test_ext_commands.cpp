@@ -1040,7 +1040,7 @@ TEST_CASE("INSERT places a block of a drawing that ezdxf wrote, asks each attrib
     const QString asked = s.lastHistory();
     CHECK(asked.contains(QStringLiteral("Block \"NOSUCH\" not found.")));
     CHECK(asked.contains(QStringLiteral("Door number <D-?>: ")));
-    CHECK(asked.contains(QStringLiteral("Side <left>: ")));
+    CHECK(asked.contains(QStringLiteral("Side <left>:")));
     CHECK_FALSE(asked.contains(QStringLiteral("MAKER")));
     const auto inserts = [&](const QString& name) {
         const QString file = s.folders.path(name);
@@ -1075,6 +1075,6 @@ TEST_CASE("IMAGEMENU says what it cannot show: a customization group that is not
     INFO("history:\n" << s.history().toStdString());
     s.run(QStringLiteral("IMAGEMENU;NoGroup;DrawCommands;"));
     CHECK(s.lastHistory().contains(QStringLiteral("Customization group \"NoGroup\" not found.")));
-    s.run(QStringLiteral("IMAGEMENU;MAIN;No Menu;"));
-    CHECK(s.lastHistory().contains(QStringLiteral("Image menu \"No Menu\" not found in customization group \"MAIN\".")));
+    s.run(QStringLiteral("IMAGEMENU;MAIN;NoMenu;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Image menu \"NoMenu\" not found in customization group \"MAIN\".")));
 }

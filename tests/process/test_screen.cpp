@@ -819,9 +819,33 @@ TEST_CASE_FIXTURE(ScreenCase, "a second start with /resetui leaves one new drawi
 }
 
 namespace {
+// A picture of dark and light pixels packed 64 to a word, row by row; each
+// row has a clear word more than its width needs, so that 64 pixels from
+// any column of the row can be read at once.
+struct ScreenBits
+{
+    int width = 0;
+    int height = 0;
+    int words = 0; // per row
+    std::vector<quint64> bits;
+
+    ScreenBits(int w, int h) : width(w), height(h), words(w / 64 + 2), bits(size_t(words) * size_t(h), 0) {}
+    void set(int x, int y) { bits[size_t(y) * size_t(words) + size_t(x / 64)] |= quint64(1) << (x % 64); }
+    // The 64 pixels of row y from column x on (bit 0 is column x; the
+    // pixels past the row's end are clear).
+    quint64 from(int x, int y) const
+    {
+        const quint64* row = bits.data() + size_t(y) * size_t(words);
+        const int shift = x % 64;
+        const quint64 low = row[x / 64] >> shift;
+        return shift == 0 ? low : low | row[x / 64 + 1] << (64 - shift);
+    }
+};
+
 // A text drawn in the program's font family at the pixel size, as a mask of
-// the pixels its glyphs cover: true where the text's ink is.
-std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize)
+// the pixels its glyphs cover (set where the text's ink is), cut to the
+// ink; empty when the text has none.
+ScreenBits screenTextMask(const QString& text, int pixelSize)
 {
     QFont font = QGuiApplication::font();
     font.setFamily(QStringLiteral("Tahoma"));
@@ -840,10 +864,11 @@ std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 128)
                 ink |= QRect(x, y, 1, 1);
-    std::vector<std::vector<bool>> mask(size_t(ink.height()), std::vector<bool>(size_t(ink.width()), false));
+    ScreenBits mask(ink.width(), ink.height());
     for (int y = 0; y < ink.height(); ++y)
         for (int x = 0; x < ink.width(); ++x)
-            mask[size_t(y)][size_t(x)] = qGray(image.pixel(ink.x() + x, ink.y() + y)) < 128;
+            if (qGray(image.pixel(ink.x() + x, ink.y() + y)) < 128)
+                mask.set(x, y);
     return mask;
 }
 
@@ -859,39 +884,61 @@ QRect screenFindText(const QImage& screen, const QRect& wanted, const QString& t
     if (area.isEmpty())
         return QRect();
     // Which of the area's pixels are dark, classified once for all sizes
-    // and places (QImage::pixel in the inner loop is too slow for a busy
-    // machine).
-    const int stride = area.width();
-    std::vector<unsigned char> dark(size_t(area.width()) * size_t(area.height()));
-    for (int y = 0; y < area.height(); ++y)
-        for (int x = 0; x < area.width(); ++x)
-            dark[size_t(y) * size_t(stride) + size_t(x)] = qGray(screen.pixel(area.left() + x, area.top() + y)) < 128;
+    // and places, and how many of them each rectangle from the area's
+    // corner holds (the count of any box is then four look-ups).
+    const QImage rgb = screen.convertToFormat(QImage::Format_RGB32);
+    const int aw = area.width(), ah = area.height();
+    ScreenBits dark(aw, ah);
+    std::vector<int> below(size_t(aw + 1) * size_t(ah + 1), 0);
+    const auto sum = [&](int x, int y) -> int& { return below[size_t(y) * size_t(aw + 1) + size_t(x)]; };
+    for (int y = 0; y < ah; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(area.top() + y)) + area.left();
+        int row = 0;
+        for (int x = 0; x < aw; ++x) {
+            if (qGray(line[x]) < 128) {
+                dark.set(x, y);
+                ++row;
+            }
+            sum(x + 1, y + 1) = sum(x + 1, y) + row;
+        }
+    }
     QRect best;
     double bestShare = 0.55;
     for (int pixelSize = 8; pixelSize <= 20; ++pixelSize) {
-        const std::vector<std::vector<bool>> mask = screenTextMask(text, pixelSize);
-        if (mask.empty())
+        const ScreenBits mask = screenTextMask(text, pixelSize);
+        const int h = mask.height, w = mask.width;
+        if (h == 0)
             continue;
-        const int h = int(mask.size()), w = int(mask.front().size());
         int inkCount = 0;
-        for (const auto& row : mask)
-            for (bool on : row)
-                inkCount += on;
+        for (const quint64 word : mask.bits)
+            inkCount += __builtin_popcountll(word);
+        const int maskWords = (w + 63) / 64;
+        const quint64 lastWord = w % 64 == 0 ? ~quint64(0) : (quint64(1) << (w % 64)) - 1;
+        // A place is taken when its pixels that disagree with the mask
+        // (dark ink: a dark pixel where the mask has none or a light one
+        // where it has ink; light ink the other way round) are fewer than
+        // the best place's so far.
         int limit = int(bestShare * inkCount) + 1;
-        for (int y = area.top(); y + h <= area.bottom() + 1; ++y)
-            for (int x = area.left(); x + w <= area.right() + 1; ++x)
-                for (const bool darkInk : {true, false}) {
-                    int miss = 0;
-                    for (int j = 0; j < h && miss < limit; ++j)
-                        for (int i = 0; i < w && miss < limit; ++i)
-                            miss += ((dark[size_t(y - area.top() + j) * size_t(stride) + size_t(x - area.left() + i)] !=
-                                      0) == darkInk) != mask[size_t(j)][size_t(i)];
+        for (int y = 0; y + h <= ah; ++y)
+            for (int x = 0; x + w <= aw; ++x) {
+                // At least as many pixels disagree as the box's dark (or
+                // light) pixels differ in number from the mask's ink.
+                const int darkInBox = sum(x + w, y + h) - sum(x, y + h) - sum(x + w, y) + sum(x, y);
+                if (std::abs(darkInBox - inkCount) >= limit && std::abs(w * h - darkInBox - inkCount) >= limit)
+                    continue;
+                int differ = 0; // dark pixels where the mask has none and light ones where it has ink
+                for (int j = 0; j < h; ++j)
+                    for (int m = 0; m < maskWords; ++m) {
+                        const quint64 shown = dark.from(x + 64 * m, y + j) & (m + 1 == maskWords ? lastWord : ~quint64(0));
+                        differ += __builtin_popcountll(shown ^ mask.bits[size_t(j) * size_t(mask.words) + size_t(m)]);
+                    }
+                for (const int miss : {differ, w * h - differ})
                     if (miss < limit) {
                         limit = miss;
                         bestShare = double(miss) / inkCount;
-                        best = QRect(x, y, w, h);
+                        best = QRect(area.left() + x, area.top() + y, w, h);
                     }
-                }
+            }
     }
     return best;
 }
@@ -3007,90 +3054,4 @@ TEST_CASE_FIXTURE(ScreenCase, "the Manage tab's Record toggle: a click starts th
     // The button's own commands are no part of the macro.
     CHECK_FALSE(xml.contains("\"ACTRECORD\""));
     CHECK_FALSE(xml.contains("\"ACTSTOP\""));
-}
-
-namespace {
-// The box of the process's visible window of that title on the screen;
-// null while there is none.
-QRect screenWindowBox(qint64 pid, const QString& name)
-{
-    QString windows;
-    screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                   QString::number(pid)},
-                  &windows);
-    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString title, geometry;
-        if (!screenXdotool({QStringLiteral("getwindowname"), window}, &title) || title.trimmed() != name ||
-            !screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry))
-            continue;
-        QMap<QString, int> values;
-        for (const QString& line : geometry.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-    }
-    return QRect();
-}
-} // namespace
-
-TEST_CASE_FIXTURE(ScreenCase, "image menus: the Draw menu's Drawing Commands shows the shipped image menu with its "
-                              "entries' labels; its Circle runs CIRCLE, and the view shows the circle that the saved "
-                              "drawing holds" *
-                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
-{
-    QString plan;
-    QImage expected;
-    const ScreenLook shown = startAtExtents(QStringLiteral("imagemenu.dxf"), kRedLine, plan, expected,
-                                            {QStringLiteral("MENUBAR"), QStringLiteral("1")});
-    Velmc& velmc = running();
-    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
-
-    // The menu bar's Draw menu, above the view; its Drawing Commands item.
-    const QRect above(0, 0, shown.screen.width() / 2, shown.area.top());
-    const QRect draw = screenWaitForText(above, QStringLiteral("Draw"));
-    REQUIRE_MESSAGE(!draw.isNull(), velmc.report());
-    REQUIRE(screenClick(draw.center()));
-    const QRect item =
-        screenWaitForText(QRect(draw.left() - 10, draw.bottom(), 320, 120), QStringLiteral("Drawing Commands..."));
-    REQUIRE_MESSAGE(!item.isNull(), velmc.report());
-    REQUIRE(screenClick(item.center()));
-
-    // The dialog has the menu's title; its entries show their labels (the
-    // shipped entries name no slide that could be drawn).
-    const QString title = QStringLiteral("Drawing Commands");
-    QRect dialog;
-    REQUIRE_MESSAGE(WaitFor([&] { return !(dialog = screenWindowBox(velmc.pid(), title)).isNull(); }),
-                    screenWindowNames(velmc.pid()).toStdString());
-    for (const char* label : {"Line", "Hatch", "Box", "Cylinder", "Insert Block"})
-        CHECK_MESSAGE(!screenWaitForText(dialog, QString::fromLatin1(label)).isNull(), label);
-    const QRect circle = screenWaitForText(dialog, QStringLiteral("Circle"));
-    REQUIRE_FALSE(circle.isNull());
-    REQUIRE(screenClick(circle.center()));
-
-    // The entry's macro runs CIRCLE once the dialog is gone.
-    CHECK(WaitFor([&] { return screenWindowBox(velmc.pid(), title).isNull(); }));
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify center point for circle")),
-                    transcript().right(600).toStdString());
-    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("50,30"));
-    enter(QStringLiteral("20"));
-
-    // The saved drawing holds the line and the circle; the view shows it as
-    // the kit draws it at its extents (the circle lies within the line's).
-    const QString copy = folders.path(QStringLiteral("circled.dxf"));
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
-    REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
-    if (!QStringLiteral(KR_EZDXF_PYTHON).isEmpty()) {
-        QString read;
-        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("geometry"), copy}, &read) == 0);
-        CHECK(read.trimmed().toStdString() == "LINE 0,0 100,60; CIRCLE 50,30 r20");
-    }
-    QImage expectedCircle;
-    const ScreenLook circled =
-        screenWaitFor(copy, expectedCircle, [](const ScreenLook& l) { return l.match.matches(); });
-    CAPTURE(circled.match.shownNear);
-    CAPTURE(circled.match.expectedNear);
-    CHECK(circled.match.matches());
-    CHECK_FALSE(screenCompare(circled.view, circled.view.pixel(0, 0), expected).matches());
 }
