@@ -4,6 +4,7 @@
 #include "KrString.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include <vector>
 
 class CKrDatabase;
 class CKrDocument;
@@ -18,12 +19,25 @@ public:
     // entity refused the matrix (it then stays as it was).
     static bool TransformSelectionSet(OdDbDatabase* database, const OdArray<OdDbObjectId>& ids,
                                       const OdGeMatrix3d& matrix, bool copies);
-    // The attribute definitions of the block handled for a new reference:
-    // no command module handles them here, so none is (0 attributes made).
+    // The attribute definitions of the block handled for a new reference
+    // (in a drawing, open for write): each definition that is not constant
+    // gives the reference an attribute with its tag and default value,
+    // placed by the reference's block transform, in the block's order.
+    // Answers how many attributes were made; 0 for a null block or
+    // reference.
     static int PreAttDefHandling(OdDbBlockTableRecordPtr block, OdDbBlockReferencePtr reference);
-    // The references' attributes brought in line with their blocks: no
-    // command module does that here (false, nothing changed).
+    // The references' attributes brought in line with their blocks'
+    // definitions: an attribute whose tag a definition has (ignoring case)
+    // keeps its value and takes the definition's place and properties; a
+    // definition without attribute adds one with its default value; an
+    // attribute without definition goes. False, and nothing changed, when
+    // the list is empty or an id is no block reference that opens for
+    // write.
     static bool SynchronizeAttributes(const OdArray<OdDbObjectId>& references);
+    // The block's attribute definitions that give references an attribute
+    // (those that are not constant), in the block's order: the order of the
+    // attributes PreAttDefHandling makes.
+    static std::vector<OdSmartPtr<OdDbAttributeDefinition>> VariableDefinitions(const OdDbBlockTableRecord* block);
 };
 
 class CKrInsertCommands

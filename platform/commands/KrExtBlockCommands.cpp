@@ -6,14 +6,21 @@
 // written as a DXF file. The erased entities are the drawing's recently
 // erased list, which UNDELETE brings back. Each is one step of the drawing's
 // undo.
+// INSERT places a reference to a block of the drawing and fills in its
+// attributes; ATTSYNC brings the references of a block in line with the
+// block's attribute definitions.
+#include "KrActiveDocument.h"
+#include "KrCommandBase.h"
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
+#include "KrWvAPILoader.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
 #include "OdWblock.h"
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 
 using namespace KrExt;
 
@@ -185,6 +192,201 @@ void exportDrawingCommand(const Run& run)
     run.document->Redraw();
 }
 
+
+// --- inserting a block -------------------------------------------------------------------
+
+const double kDegrees = 180.0 / 3.14159265358979323846;
+
+// The named blocks of the drawing a reference may show: neither layouts
+// nor anonymous blocks (their names start with "*"), in table order.
+QStringList insertableBlocks(OdDbDatabase* database)
+{
+    QStringList names;
+    OdDbObjectPtr table;
+    if (database->getBlockTableId().openObject(table) != eOk || !OdDbSymbolTable::cast(table.get()))
+        return names;
+    for (const OdDbObjectId& id : OdDbSymbolTable::cast(table.get())->recordIds()) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        const auto* block = OdDbBlockTableRecord::cast(object.get());
+        if (block && !block->isLayout() && !QString(block->getName()).startsWith(QLatin1Char('*')))
+            names << QString(block->getName());
+    }
+    return names;
+}
+
+// The block asked for by name (any letter case; "?" lists them), asked
+// again until one of the drawing's is named; null for an empty answer.
+OdDbObjectId askBlock(const Run& run, OdDbDatabase* database)
+{
+    for (;;) {
+        const QString typed = run.Ask(tr("Enter block name or [?]: "));
+        if (typed.isEmpty())
+            return OdDbObjectId();
+        const QStringList names = insertableBlocks(database);
+        if (typed == QLatin1String("?")) {
+            run.Say(names.isEmpty() ? tr("The drawing has no blocks.")
+                                    : tr("Blocks of the drawing: %1").arg(names.join(QStringLiteral(", "))));
+            continue;
+        }
+        for (const QString& name : names)
+            if (name.compare(typed, Qt::CaseInsensitive) == 0) {
+                OdDbObjectPtr table;
+                database->getBlockTableId().openObject(table);
+                return OdDbSymbolTable::cast(table.get())->getAt(OdString(name));
+            }
+        run.Say(tr("Block \"%1\" not found.").arg(typed));
+    }
+}
+
+// The values of the reference's attributes asked for with each definition's
+// prompt (its tag when it has none) and its default value, which Enter
+// keeps; preset ones keep their default, and with ATTREQ 0 all do. The
+// reference's attributes are those the block's definitions made, in the
+// same order.
+void askAttributeValues(const Run& run, const OdDbBlockTableRecord* block, OdDbBlockReference* reference)
+{
+    if (KrReadVariableNumber("ATTREQ", 1) == 0)
+        return;
+    const auto definitions = CKrCommandBase::VariableDefinitions(block);
+    const OdArray<OdDbObjectId>& ids = reference->attributeIds();
+    bool announced = false;
+    for (size_t i = 0; i < definitions.size() && i < size_t(ids.size()); ++i) {
+        const OdDbAttributeDefinition* definition = definitions[i].get();
+        OdDbObjectPtr object;
+        if ((definition->attributeFlags() & 8) != 0 // preset
+            || ids[unsigned(i)].openObject(object, OdDb::kForWrite) != eOk || !OdDbAttribute::cast(object.get()))
+            continue;
+        if (!announced)
+            run.Say(tr("Enter attribute values"));
+        announced = true;
+        const QString prompt = QString(definition->prompt()).isEmpty() ? QString(definition->tag())
+                                                                        : QString(definition->prompt());
+        const QString defaultValue = QString(definition->textString());
+        const QString typed = run.Ask(defaultValue.isEmpty() ? tr("%1: ").arg(prompt)
+                                                             : tr("%1 <%2>: ").arg(prompt, defaultValue),
+                                      true);
+        if (!typed.isEmpty())
+            OdDbAttribute::cast(object.get())->setTextString(OdString(typed));
+    }
+}
+
+void insertCommand(const Run& run)
+{
+    const OdDbDatabasePtr database = run.document->GetDatabase();
+    if (!database)
+        return;
+    const OdDbObjectId blockId = askBlock(run, database.get());
+    if (blockId.isNull())
+        return;
+    OdGePoint3d point;
+    if (!run.AskPoint(tr("Specify insertion point: "), point))
+        return;
+    const double one = 1.0;
+    double scale = 1.0;
+    if (run.AskDistance(tr("Enter scale factor <1>: "), {}, &point, &one, scale) != Run::Reply::Value)
+        scale = 1.0;
+    const double degrees = run.AskDegrees(tr("Specify rotation angle <0>: "), 0.0);
+
+    OdDbObjectPtr blockObject;
+    if (blockId.openObject(blockObject) != eOk || !OdDbBlockTableRecord::cast(blockObject.get()))
+        throw OdError(eNotApplicable, OdString("The block cannot be opened"));
+    OdDbBlockTableRecordPtr block(OdDbBlockTableRecord::cast(blockObject.get()));
+    OdSmartPtr<OdDbBlockReference> made = OdRxObjectImpl<OdDbBlockReference>::createObject();
+    made->setBlockName(block->getName());
+    made->setPosition(point);
+    made->setScaleFactors(OdGeVector3d(scale, scale, scale));
+    made->setRotation(std::fmod(degrees, 360.0) / kDegrees);
+    const OdDbObjectId referenceId = AddEntity(run, made.get());
+    OdDbObjectPtr referenceObject;
+    if (referenceId.openObject(referenceObject, OdDb::kForWrite) != eOk)
+        throw OdError(eNotApplicable, OdString("The new block reference cannot be opened"));
+    OdDbBlockReferencePtr reference(OdDbBlockReference::cast(referenceObject.get()));
+    // The reference and its attributes go again when the values are not
+    // given (a cancel).
+    try {
+        if (CKrWvAPIHelper* helper = GetWvAPIHelper())
+            helper->HandleAttributeDefinitions(block, reference);
+        askAttributeValues(run, block.get(), reference.get());
+    } catch (const OdEdCancel&) {
+        for (const OdDbObjectId& id : reference->attributeIds()) {
+            OdDbObjectPtr attribute;
+            if (id.openObject(attribute, OdDb::kForWrite) == eOk)
+                attribute->erase(true);
+        }
+        reference->erase(true);
+        throw;
+    }
+    run.document->Redraw();
+}
+
+// --- synchronising attributes -----------------------------------------------------------
+
+// The references in the drawing of a block: in its model space and its
+// layouts' blocks.
+OdArray<OdDbObjectId> referencesTo(OdDbDatabase* database, const OdDbObjectId& blockId)
+{
+    OdArray<OdDbObjectId> references;
+    OdDbObjectPtr table;
+    if (database->getBlockTableId().openObject(table) != eOk || !OdDbSymbolTable::cast(table.get()))
+        return references;
+    for (const OdDbObjectId& spaceId : OdDbSymbolTable::cast(table.get())->recordIds()) {
+        OdDbObjectPtr spaceObject;
+        if (spaceId.openObject(spaceObject) != eOk)
+            continue;
+        const auto* space = OdDbBlockTableRecord::cast(spaceObject.get());
+        if (!space)
+            continue;
+        for (const OdDbObjectId& id : space->entityIds()) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) == eOk)
+                if (const auto* reference = OdDbBlockReference::cast(object.get());
+                    reference && reference->blockTableRecord() == blockId)
+                    references.push_back(id);
+        }
+    }
+    return references;
+}
+
+void attSyncCommand(const Run& run)
+{
+    const OdDbDatabasePtr database = run.document->GetDatabase();
+    if (!database)
+        return;
+    const QString select = QStringLiteral("Select"), name = QStringLiteral("Name");
+    const QString option =
+        run.AskKeyword(tr("Enter an option [Name/Select] <Select>: "), {name, select}, select);
+    OdDbObjectId blockId;
+    if (option == name) {
+        blockId = askBlock(run, database.get());
+    } else {
+        for (const OdDbObjectId& id : run.SelectEntities(tr("Select a block: "), true)) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) == eOk)
+                if (const auto* reference = OdDbBlockReference::cast(object.get())) {
+                    blockId = reference->blockTableRecord();
+                    break;
+                }
+        }
+        if (blockId.isNull())
+            run.Say(tr("No block reference selected."));
+    }
+    if (blockId.isNull())
+        return;
+    OdDbObjectPtr blockObject;
+    blockId.openObject(blockObject);
+    const QString blockName = blockObject ? QString(OdDbBlockTableRecord::cast(blockObject.get())->getName()) : QString();
+    const OdArray<OdDbObjectId> references = referencesTo(database.get(), blockId);
+    CKrWvAPIHelper* helper = GetWvAPIHelper();
+    if (references.isEmpty() || !helper || !helper->SynchronizeBlockAttributes(references)) {
+        run.Say(tr("No reference of block \"%1\" was synchronized.").arg(blockName));
+        return;
+    }
+    run.Say(tr("%1 reference(s) of block \"%2\" synchronized.").arg(int(references.size())).arg(blockName));
+    run.document->Redraw();
+}
+
 } // namespace
 
 namespace KrExt {
@@ -195,5 +397,9 @@ void AddBlockCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("_-MAKEBLOCK", makeBlockCommand, OdEdCommand::kUsePickset, "-BLOCK"));
     commands.push_back(MakeCommand("_EXPORTDRAWING", exportDrawingCommand, OdEdCommand::kUsePickset, "WBLOCK"));
     commands.push_back(MakeCommand("_-EXPORTDRAWING", exportDrawingCommand, OdEdCommand::kUsePickset, "-WBLOCK"));
+    // Both ask on the command line.
+    commands.push_back(MakeCommand("INSERT", insertCommand));
+    commands.push_back(MakeAlias("-INSERT", "INSERT"));
+    commands.push_back(MakeCommand("ATTSYNC", attSyncCommand, OdEdCommand::kUsePickset));
 }
 } // namespace KrExt

@@ -2,9 +2,9 @@
 // The stand-in of the command module "ExtCommands": the document, view,
 // undo, variable, help and layout commands that the program's menus, tabs,
 // windows and command line post, the drawing commands LINE and CIRCLE, the
-// editing commands ERASE, MOVE and COPY, the action recorder's commands,
-// the add-in commands APPLOAD and -APPLOAD, and the autosave of changed
-// drawings. The module
+// editing commands ERASE, MOVE and COPY, the block commands with INSERT and
+// ATTSYNC, IMAGEMENU, the action recorder's commands, the add-in commands
+// APPLOAD and -APPLOAD, and the autosave of changed drawings. The module
 // reaches the program only through the kernel's interfaces (system
 // services, document manager, user input, host services) and the kit's
 // command stack, like any command module.
@@ -19,6 +19,7 @@
 #include "OdaCommon.h"
 #include "OdRxDynamicLinker.h"
 #include <QDateTime>
+#include <QImage>
 #include <QStringList>
 #include <vector>
 
@@ -48,6 +49,14 @@ QStringList KrExtCommandNames();
 // path of its folder (which must exist) with the name. Empty, with the
 // reason in `error`, when the name cannot be used.
 QString KrExtCheckedPath(const QString& typed, QString* error);
+
+// --- image menus ----------------------------------------------------------------
+
+// The picture of an image menu's entry: the image of that name in the C
+// interface's image library of that name, else the image named by its own
+// file (a path or a resource). Null when neither can be drawn: the entry
+// then shows its label alone.
+QImage KrExtImageMenuPicture(const QString& library, const QString& image);
 
 // --- saving ----------------------------------------------------------------------
 

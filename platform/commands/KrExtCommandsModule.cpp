@@ -47,6 +47,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddActionCommands(commands);
     AddAddinCommands(commands);
     AddUICommands(commands);
+    AddImageMenuCommands(commands);
     return commands;
 }
 

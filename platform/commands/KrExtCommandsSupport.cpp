@@ -13,6 +13,7 @@
 #include "OdDbEntities.h"
 #include "OdDxfCode.h"
 #include <QFileInfo>
+#include <cmath>
 
 namespace KrExt {
 
@@ -60,12 +61,12 @@ bool pointAnswer(const OdResBufPtr& answer, OdGePoint3d& point)
 }
 } // namespace
 
-QString Run::Ask(const QString& prompt) const
+QString Run::Ask(const QString& prompt, bool allowSpaces) const
 {
     if (io) {
         // The string request of the user-input service.
         CKrString text;
-        const int code = io->GetString(false, ownLine(prompt), CKrString(), &text);
+        const int code = io->GetString(allowSpaces, ownLine(prompt), CKrString(), &text);
         if (code == kRtCancel || code == kRtError)
             throw OdEdCancel();
         if (code != kRtNorm && code != kRtKeyword)
@@ -85,6 +86,20 @@ QString Run::Ask(const QString& prompt) const
     if (type != kRtString)
         return QString();
     return QString(answer->getString()).trimmed();
+}
+
+double Run::AskDegrees(const QString& prompt, double defaultDegrees) const
+{
+    for (;;) {
+        const QString typed = Ask(prompt);
+        if (typed.isEmpty())
+            return defaultDegrees;
+        bool ok = false;
+        const double degrees = typed.toDouble(&ok);
+        if (ok && std::isfinite(degrees))
+            return degrees;
+        Say(tr("Requires a number."));
+    }
 }
 
 QString MatchKeyword(const QString& answer, const QStringList& keywords)

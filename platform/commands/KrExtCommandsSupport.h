@@ -45,8 +45,12 @@ struct Run
     // ends no line, it would run on from the prompt before).
     // A text answer through the user-input service's string request: what
     // was typed (blanks trimmed), a whole number handed in as its digits;
-    // empty for Enter; cancel throws OdEdCancel.
-    QString Ask(const QString& prompt) const;
+    // empty for Enter; cancel throws OdEdCancel. With `allowSpaces` a
+    // blank is part of the answer (only Enter ends it).
+    QString Ask(const QString& prompt, bool allowSpaces = false) const;
+    // An angle in degrees typed at the prompt; the default for Enter. Asked
+    // again until the answer is a number.
+    double AskDegrees(const QString& prompt, double defaultDegrees) const;
     // One of the keywords (any unambiguous beginning, any letter case, with
     // or without a leading "_"), or the default for Enter; asked again
     // until the answer is one. Other answers are allowed through when
@@ -147,9 +151,9 @@ void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
 // LINE, CIRCLE, HATCH, the erasing command "_DELETE" (ERASE), MOVE and COPY
 // (KrExtDrawCommands.cpp).
 void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
-// The block-making commands "_MAKEBLOCK" and "_-MAKEBLOCK" (BLOCK, -BLOCK)
-// and the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
-// (WBLOCK, -WBLOCK) (KrExtBlockCommands.cpp).
+// The block-making commands "_MAKEBLOCK" and "_-MAKEBLOCK" (BLOCK, -BLOCK),
+// the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
+// (WBLOCK, -WBLOCK), INSERT (-INSERT) and ATTSYNC (KrExtBlockCommands.cpp).
 void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
 // BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
 // (KrExtSolidCommands.cpp).
@@ -167,6 +171,9 @@ void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
 // APPLOAD and -APPLOAD (KrExtAddinCommands.cpp).
 void AddAddinCommands(std::vector<OdEdCommandPtr>& commands);
+// IMAGEMENU, the dialog of a customization group's image menu
+// (KrExtImageMenu.cpp).
+void AddImageMenuCommands(std::vector<OdEdCommandPtr>& commands);
 // PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD and CUIUNLOAD, the commands of
 // the program's palettes, toolbars and customization (KrExtUICommands.cpp).
 void AddUICommands(std::vector<OdEdCommandPtr>& commands);

@@ -68,22 +68,6 @@ QString number(double value)
     return QString::number(std::abs(value) < 1e-12 ? 0.0 : value, 'g', 15);
 }
 
-// An angle in degrees typed at the prompt; the default for Enter. Asked
-// again until the answer is a number.
-double askDegrees(const Run& run, const QString& prompt, double defaultDegrees)
-{
-    for (;;) {
-        const QString typed = run.Ask(prompt);
-        if (typed.isEmpty())
-            return defaultDegrees;
-        bool ok = false;
-        const double degrees = typed.toDouble(&ok);
-        if (ok && std::isfinite(degrees))
-            return degrees;
-        run.Say(tr("Requires a number."));
-    }
-}
-
 // --- BOX and CYLINDER --------------------------------------------------------------------
 
 void boxCommand(const Run& run)
@@ -199,7 +183,7 @@ void revolveCommand(const Run& run)
         axisPoint = start;
         axisDir = (end - start).normal();
     }
-    double angle = askDegrees(run, tr("Specify angle of revolution <360>: "), 360.0) * kPi / 180.0;
+    double angle = run.AskDegrees(tr("Specify angle of revolution <360>: "), 360.0) * kPi / 180.0;
     if (std::abs(angle) < 1e-12) {
         run.Say(tr("The angle must not be 0."));
         return;

@@ -14,7 +14,13 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
                                        "REGION z Z area A" from the corners its body text holds
        ezdxf_check.py hatches FILE     each model-space HATCH a line: "HATCH NAME scale S angle DEG paths N area A",
-                                       A the area of its first path (straight sides)"""
+                                       A the area of its first path (straight sides)
+       ezdxf_check.py inserts FILE     each model-space INSERT a line: "INSERT NAME at x,y scale sx,sy rotation DEG",
+                                       then each of its ATTRIBs: "; TAG=TEXT at x,y height H rotation DEG"
+and writes fixtures:
+       ezdxf_check.py attblock FILE    a drawing with the block "TAGGED": a line, a constant ATTDEF "MAKER", and the
+                                       ATTDEFs "NUMBER" (prompt "Door number", default "D-?", at 0,-1, height 0.5)
+                                       and "SIDE" (prompt "Side", default "left", at 0,-2, height 0.5)"""
 import collections
 import math
 import sys
@@ -86,6 +92,27 @@ def hatch(entity):
         len(entity.paths), number(abs(area) / 2.0))
 
 
+def insert(entity):
+    shown = "INSERT %s at %s,%s scale %s,%s rotation %s" % (
+        entity.dxf.name, number(entity.dxf.insert.x), number(entity.dxf.insert.y), number(entity.dxf.get("xscale", 1.0)),
+        number(entity.dxf.get("yscale", 1.0)), number(entity.dxf.get("rotation", 0.0)))
+    for a in entity.attribs:
+        shown += "; %s=%s at %s,%s height %s rotation %s" % (
+            a.dxf.tag, a.dxf.text, number(a.dxf.insert.x), number(a.dxf.insert.y), number(a.dxf.height),
+            number(a.dxf.get("rotation", 0.0)))
+    return shown
+
+
+def attblock(path):
+    doc = ezdxf.new("R2018")
+    block = doc.blocks.new("TAGGED")
+    block.add_line((0, 0), (4, 0))
+    block.add_attdef("MAKER", (0, 1), text="Velm", dxfattribs={"height": 0.5, "flags": 2})
+    block.add_attdef("NUMBER", (0, -1), text="D-?", dxfattribs={"height": 0.5, "prompt": "Door number"})
+    block.add_attdef("SIDE", (0, -2), text="left", dxfattribs={"height": 0.5, "prompt": "Side"})
+    doc.saveas(path)
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "entities":
         a, b = entities(argv[2]), entities(argv[3])
@@ -124,6 +151,13 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "hatches":
         for e in ezdxf.readfile(argv[2]).modelspace().query("HATCH"):
             print(hatch(e))
+        return 0
+    if len(argv) == 3 and argv[1] == "inserts":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("INSERT"):
+            print(insert(e))
+        return 0
+    if len(argv) == 3 and argv[1] == "attblock":
+        attblock(argv[2])
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

@@ -1021,3 +1021,60 @@ TEST_CASE("HATCH fills the closed rectangle around a picked point with the patte
                     output.toStdString());
     CHECK(output.trimmed().toStdString() == "HATCH ANSI37 scale 2 angle 30 paths 1 area 24");
 }
+
+TEST_CASE("INSERT places a block of a drawing that ezdxf wrote, asks each attribute's prompt with its default, and "
+          "is one undo step: the saved INSERT and its ATTRIBs as ezdxf reads them" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString drawing = s.folders.path(QStringLiteral("tagged.dxf"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("attblock"), drawing}, &output) == 0,
+                    output.toStdString());
+    s.run(QStringLiteral("OPEN;\"%1\";").arg(drawing));
+    // An unknown name is asked again; the name in any letter case; the
+    // second attribute keeps its default (Enter); the constant one gives
+    // no attribute.
+    s.run(QStringLiteral("INSERT;NOSUCH;tagged;10,10;2;90;A-1;;"));
+    const QString asked = s.lastHistory();
+    CHECK(asked.contains(QStringLiteral("Block \"NOSUCH\" not found.")));
+    CHECK(asked.contains(QStringLiteral("Door number <D-?>: ")));
+    CHECK(asked.contains(QStringLiteral("Side <left>:")));
+    CHECK_FALSE(asked.contains(QStringLiteral("MAKER")));
+    const auto inserts = [&](const QString& name) {
+        const QString file = s.folders.path(name);
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        QString read;
+        REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("inserts"), file}, &read) == 0,
+                        read.toStdString());
+        return read.trimmed();
+    };
+    // The block's (0,-1) and (0,-2), twice the size and turned a quarter,
+    // from the insertion point.
+    CHECK(inserts(QStringLiteral("inserted.dxf")).toStdString()
+          == "INSERT TAGGED at 10,10 scale 2,2 rotation 90; NUMBER=A-1 at 12,10 height 1 rotation 90; "
+             "SIDE=left at 14,10 height 1 rotation 90");
+    // A second insertion with the defaults at scale 1; U takes back only it.
+    s.run(QStringLiteral("INSERT;TAGGED;0,0;;;;;"));
+    CHECK(inserts(QStringLiteral("twice.dxf")).count(QStringLiteral("INSERT TAGGED")) == 2);
+    s.run(QStringLiteral("U"));
+    const std::string once = "INSERT TAGGED at 10,10 scale 2,2 rotation 90; NUMBER=A-1 at 12,10 height 1 rotation 90; "
+                             "SIDE=left at 14,10 height 1 rotation 90";
+    CHECK(inserts(QStringLiteral("undone.dxf")).toStdString() == once);
+    // ATTSYNC of the unchanged block keeps the values given.
+    s.run(QStringLiteral("ATTSYNC;N;TAGGED;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("1 reference(s) of block \"TAGGED\" synchronized.")));
+    CHECK(inserts(QStringLiteral("synchronized.dxf")).toStdString() == once);
+}
+
+TEST_CASE("IMAGEMENU says what it cannot show: a customization group that is not loaded, an image menu that the "
+          "group lacks")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("IMAGEMENU;NoGroup;DrawCommands;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Customization group \"NoGroup\" not found.")));
+    s.run(QStringLiteral("IMAGEMENU;MAIN;NoMenu;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Image menu \"NoMenu\" not found in customization group \"MAIN\".")));
+}

@@ -6,6 +6,7 @@
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
 #include "KrFileData.h"
+#include "KrImages.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
@@ -63,9 +64,9 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "HATCH", "_DELETE", "ERASE", "MOVE", "COPY", "BOX", "CYLINDER", "EXTRUDE",
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "SECTION", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
-                               "_-EXPORTDRAWING", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
+                               "_-EXPORTDRAWING", "INSERT", "-INSERT", "ATTSYNC", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
-                               "CUIUNLOAD"};
+                               "CUIUNLOAD", "IMAGEMENU"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());
@@ -441,4 +442,42 @@ TEST_CASE("a geometry drop copies or moves rays, leaders and viewports, counts w
         for (size_t i = 0; i < expected.size(); ++i)
             CHECK(dropPointOf(now[size_t(entitiesBefore) + i]).isEqualTo(expected[i]));
     }
+}
+
+TEST_CASE("an image menu entry's slide is drawn from the image library's file or from the file it names; another "
+          "one, or one that is no picture, is not (the entry shows its label)")
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("circle.png"));
+    QImage drawn(8, 6, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    REQUIRE(drawn.save(picture));
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    QFile notes(text);
+    REQUIRE(notes.open(QIODevice::WriteOnly));
+    notes.write("no picture");
+    notes.close();
+    REQUIRE(CKrImages::KCLB_AddImageLib(QStringLiteral("Shapes.slb"), QStringLiteral("Round"), picture, 1));
+    struct Case
+    {
+        QString library, image;
+        bool drawnAgain;
+    };
+    const Case cases[] = {
+        {QStringLiteral("SHAPES.SLB"), QStringLiteral("round"), true}, // by the library, any letter case
+        {QString(), picture, true},                                     // the file itself
+        {QStringLiteral("Shapes.slb"), QStringLiteral("square"), false},
+        {QStringLiteral("Other.slb"), QStringLiteral("round"), false},
+        {QString(), text, false},
+        {QString(), QString(), false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.library.toStdString());
+        CAPTURE(c.image.toStdString());
+        const QImage shown = KrExtImageMenuPicture(c.library, c.image);
+        CHECK(!shown.isNull() == c.drawnAgain);
+        if (c.drawnAgain)
+            CHECK(shown.size() == drawn.size());
+    }
+    CKrImages::KCLB_DelImageLib(QStringLiteral("Shapes.slb"), QString());
 }

@@ -1135,11 +1135,103 @@ TEST_CASE("block names, units texts, transforms and the command base's stand-ins
     CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {line, gone}, move, false));
     CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 5, 0));
 
-    // No command module handles attributes or flat projections here: the
-    // neutral answers, and nothing claims success.
+    // Attributes need a block and a reference; a line is no reference to
+    // synchronise. No command module makes flat projections here: nothing
+    // claims success.
     CHECK(d.helper.HandleAttributeDefinitions(OdDbBlockTableRecordPtr(), OdDbBlockReferencePtr()) == 0);
     CHECK_FALSE(d.helper.SynchronizeBlockAttributes(OdArray<OdDbObjectId>{line}));
+    CHECK_FALSE(d.helper.SynchronizeBlockAttributes(OdArray<OdDbObjectId>()));
     CHECK(d.helper.FlatShot(OdDbBlockTableRecordPtr(), nullptr, OdArray<OdDbEntityPtr>()) == eNotImplemented);
+}
+
+namespace {
+OdDbObjectId addDefinition(const OdDbObjectId& blockId, const char* tag, const char* value, const OdGePoint3d& at)
+{
+    OdSmartPtr<OdDbAttributeDefinition> definition = OdRxObjectImpl<OdDbAttributeDefinition>::createObject();
+    definition->setTag(OdString(tag));
+    definition->setPrompt(OdString("Number"));
+    definition->setTextString(OdString(value));
+    definition->setPosition(at);
+    definition->setHeight(0.5);
+    OdDbObjectPtr block = blockId.openObject(OdDb::kForWrite);
+    return OdDbBlockTableRecord::cast(block.get())->appendEntity(definition.get());
+}
+
+// The reference's attributes that are not erased: "TAG=value at x,y height h rotation deg".
+QStringList attributesOf(const OdDbObjectId& referenceId)
+{
+    QStringList shown;
+    const OdDbObjectPtr object = referenceId.openObject();
+    for (const OdDbObjectId& id : OdDbBlockReference::cast(object.get())->attributeIds()) {
+        OdDbObjectPtr attributeObject;
+        if (id.openObject(attributeObject) != eOk) // erased
+            continue;
+        const auto* attribute = OdDbAttribute::cast(attributeObject.get());
+        if (!attribute)
+            continue;
+        const auto n = [](double v) { return QString::number(std::abs(v) < 1e-9 ? 0.0 : v, 'g', 9); };
+        shown << QStringLiteral("%1=%2 at %3,%4 height %5 rotation %6")
+                     .arg(QString(attribute->tag()), QString(attribute->textString()), n(attribute->position().x),
+                          n(attribute->position().y), n(attribute->height()), n(attribute->rotation() * 180.0 / M_PI));
+    }
+    return shown;
+}
+} // namespace
+
+TEST_CASE("attributes of a new reference come from its block's definitions, placed by the reference, and "
+          "synchronising brings them in line with changed definitions, keeping the values given")
+{
+    Drawing d;
+    OdDbObjectId blockId;
+    {
+        OdDbObjectPtr blocks = d.db->getBlockTableId().openObject(OdDb::kForWrite);
+        OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString("DOOR"));
+        blockId = OdDbSymbolTable::cast(blocks.get())->add(block.get());
+        // Its base point (1,0).
+        OdSmartPtr<OdDbBlockBegin> begin = OdRxObjectImpl<OdDbBlockBegin>::createObject();
+        begin->setBlockName(OdString("DOOR"));
+        begin->setOrigin(OdGePoint3d(1, 0, 0));
+        OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
+        block->setBlockEnds(d.db->addOdDbObject(begin.get(), blockId), d.db->addOdDbObject(end.get(), blockId));
+    }
+    const OdDbObjectId number = addDefinition(blockId, "NUMBER", "D-?", OdGePoint3d(1, -1, 0));
+    const OdDbObjectId old = addDefinition(blockId, "OLD", "x", OdGePoint3d(1, -2, 0));
+
+    // At 10,10, twice the size, turned a quarter: the block's (0,-1) from
+    // its base point becomes (2,0) from the insertion point.
+    OdSmartPtr<OdDbBlockReference> made = OdRxObjectImpl<OdDbBlockReference>::createObject();
+    made->setBlockName(OdString("DOOR"));
+    made->setPosition(OdGePoint3d(10, 10, 0));
+    made->setScaleFactors(OdGeVector3d(2, 2, 2));
+    made->setRotation(M_PI / 2);
+    const OdDbObjectId referenceId = d.add(made);
+    {
+        OdDbObjectPtr reference = referenceId.openObject(OdDb::kForWrite);
+        OdDbObjectPtr block = blockId.openObject();
+        CHECK(d.helper.HandleAttributeDefinitions(OdDbBlockTableRecord::cast(block.get()),
+                                                  OdDbBlockReference::cast(reference.get())) == 2);
+    }
+    CHECK(attributesOf(referenceId) == QStringList{QStringLiteral("NUMBER=D-? at 12,10 height 1 rotation 90"),
+                                                   QStringLiteral("OLD=x at 14,10 height 1 rotation 90")});
+
+    // A value given; then NUMBER moves and grows, OLD goes, NEW comes.
+    {
+        OdDbObjectPtr reference = referenceId.openObject();
+        OdDbObjectPtr attribute = OdDbBlockReference::cast(reference.get())->attributeIds()[0].openObject(OdDb::kForWrite);
+        OdDbAttribute::cast(attribute.get())->setTextString(OdString("A-1"));
+        OdDbObjectPtr definition = number.openObject(OdDb::kForWrite);
+        OdDbText::cast(definition.get())->setPosition(OdGePoint3d(2, -1, 0));
+        OdDbText::cast(definition.get())->setHeight(1.0);
+        old.openObject(OdDb::kForWrite)->erase(true);
+    }
+    addDefinition(blockId, "NEW", "n", OdGePoint3d(1, 0, 0));
+    CHECK(d.helper.SynchronizeBlockAttributes(OdArray<OdDbObjectId>{referenceId}));
+    CHECK(attributesOf(referenceId) == QStringList{QStringLiteral("NUMBER=A-1 at 12,12 height 2 rotation 90"),
+                                                   QStringLiteral("NEW=n at 10,10 height 1 rotation 90")});
+    // A line among the references: nothing changes.
+    CHECK_FALSE(d.helper.SynchronizeBlockAttributes(OdArray<OdDbObjectId>{referenceId, d.line({0, 0, 0}, {1, 0, 0})}));
+    CHECK(attributesOf(referenceId).size() == 2);
 }
 
 TEST_CASE("curve operations: offsets, signed distances, smoothness and conversion")
