@@ -62,6 +62,12 @@ void CKrCCSInfo::Set(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const
     m_paperSpace = paperSpace;
 }
 
+void CKrCCSInfo::Validate()
+{
+    if (!m_named.isNull() && m_named.isErased())
+        m_named = OdDbObjectId();
+}
+
 bool CKrCCSInfo::operator==(const CKrCCSInfo& other) const
 {
     return m_origin == other.m_origin && m_xAxis == other.m_xAxis && m_yAxis == other.m_yAxis &&

@@ -23,6 +23,9 @@ public:
     OdGeVector3d GetXAxis() const { return m_xAxis; }
     OdGeVector3d GetYAxis() const { return m_yAxis; }
     bool IsPaperSpace() const { return m_paperSpace; }
+    // A record whose named system has been erased since keeps its origin
+    // and axes but names no system any more.
+    void Validate();
 
     bool operator==(const CKrCCSInfo& other) const;
     bool operator!=(const CKrCCSInfo& other) const { return !(*this == other); }

@@ -41,6 +41,8 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddSelectCommands(commands);
     AddAnnotationCommands(commands);
     AddDrawCommands(commands);
+    AddCornerCommands(commands);
+    AddUcsCommands(commands);
     AddSolidCommands(commands);
     AddLayoutCommands(commands);
     AddBlockCommands(commands);

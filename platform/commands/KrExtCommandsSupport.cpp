@@ -215,16 +215,47 @@ Run::Reply Run::AskPoint(const QString& prompt, const QStringList& keywords, con
 
 Run::Reply Run::AskDistance(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
                             const double* defaultValue, double& distance, QString* keyword,
-                            CKrEdInputTracker* preview) const
+                            CKrEdInputTracker* preview, bool zeroAllowed) const
 {
     CKrPointUserIO* points = io ? KrPointUserIO(io) : nullptr;
     if (!points)
         throw OdError(eNotApplicable, OdString("The document's input has no distance request"));
-    // Neither 0 nor a negative distance is taken.
-    constexpr std::uint32_t kPositive = 0x02 | 0x04;
-    offerKeywords(io, kPositive, keywords);
+    // A negative distance is never taken, 0 only when allowed.
+    constexpr std::uint32_t kNoZero = 0x02;
+    constexpr std::uint32_t kNoNegative = 0x04;
+    offerKeywords(io, kNoNegative | (zeroAllowed ? 0u : kNoZero), keywords);
     const int code = points->GetDist(CKrString(prompt), defaultValue, base, &distance, nullptr, preview);
     return requestReply(io, code, keywords, keyword);
+}
+
+Run::Reply Run::PickEntity(const QString& prompt, const QStringList& keywords, OdDbObjectId& id, OdGePoint3d& point,
+                           QString* keyword) const
+{
+    CKrSelectionUserIO* selection = io ? KrSelectionUserIO(io) : nullptr;
+    if (!selection)
+        throw OdError(eNotApplicable, OdString("The document's input has no selection"));
+    // One pick (option flags as the C interface's entity pick), the pick
+    // point answered.
+    constexpr int kOptionFlags = 2;
+    constexpr int kRemoveFlags = 32;
+    for (;;) {
+        CKrSelectionSetImplPrivate chosen(document, false, false);
+        bool pointReturned = false;
+        offerKeywords(io, 0, keywords);
+        const int code = selection->DoEntselKeepPickfirst(CKrString(prompt), &chosen, nullptr, point, pointReturned,
+                                                          kOptionFlags, kRemoveFlags, nullptr);
+        if (code == kRtCancel)
+            throw OdEdCancel();
+        if (code == kRtKeyword)
+            return requestReply(io, code, keywords, keyword);
+        if (code == kRtNorm && chosen.GetCount() > 0) {
+            id = chosen.GetAt(0);
+            return Reply::Value;
+        }
+        if (code == kRtNone)
+            return Reply::Enter;
+        Say(tr("No object found there."));
+    }
 }
 
 std::vector<OdDbObjectId> Run::SelectEntities(const QString& prompt, bool pickfirst) const

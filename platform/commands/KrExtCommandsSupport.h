@@ -79,12 +79,19 @@ struct Run
     // given, follows the cursor meanwhile. Cancel throws OdEdCancel.
     Reply AskPoint(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base, OdGePoint3d& point,
                    QString* keyword = nullptr, CKrEdInputTracker* preview = nullptr) const;
-    // A distance above 0, typed or shown by two points (the first may be
-    // the base point); the default answers Enter when given; the preview
-    // as for AskPoint. Cancel throws OdEdCancel.
+    // A distance above 0 (or 0 too, when `zeroAllowed`), typed or shown by
+    // two points (the first may be the base point); the default answers
+    // Enter when given; the preview as for AskPoint. Cancel throws
+    // OdEdCancel.
     Reply AskDistance(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
                       const double* defaultValue, double& distance, QString* keyword = nullptr,
-                      CKrEdInputTracker* preview = nullptr) const;
+                      CKrEdInputTracker* preview = nullptr, bool zeroAllowed = false) const;
+    // One entity picked at the prompt and the point it was picked at (a
+    // typed point picks there), with the keywords offered; a pick that
+    // finds nothing asks again. The entities picked before the command stay
+    // as they are. Cancel throws OdEdCancel.
+    Reply PickEntity(const QString& prompt, const QStringList& keywords, OdDbObjectId& id, OdGePoint3d& point,
+                     QString* keyword = nullptr) const;
     // Entities of the drawing chosen at the selection prompt, until an
     // empty answer; with `pickfirst` the entities picked before the command
     // are taken at once when there are any (and let go of). Cancel throws
@@ -158,6 +165,10 @@ void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
 // BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
 // (KrExtSolidCommands.cpp).
 void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
+// UCS (KrExtUcsCommands.cpp).
+void AddUcsCommands(std::vector<OdEdCommandPtr>& commands);
+// FILLET and CHAMFER (KrExtCornerCommands.cpp).
+void AddCornerCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).
 void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 // After undo and redo: when the drawing's current layout is no longer the

@@ -4,7 +4,9 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py version FILE     the DXF version (AC1015 ...)
        ezdxf_check.py header FILE VAR  a header variable's value ($LTSCALE ...)
        ezdxf_check.py geometry FILE... each file's model-space lines and circles, one file a line:
-                                       "LINE x,y x,y; CIRCLE x,y rR" in the drawing's order
+                                       "LINE x,y x,y; CIRCLE x,y rR; ARC x,y rR start end" (an arc's
+                                       centre, radius, start and end point; "LWPOLYLINE x,y,bulge ...")
+                                       in the drawing's order
        ezdxf_check.py layers FILE      the model-space entities by type and layer, counted:
                                        "LINE A 1; CIRCLE 0 2" (sorted)
        ezdxf_check.py blocks FILE      each named block but the layouts' a line, by name:
@@ -49,6 +51,13 @@ def shapes(entities):
             shown.append("LINE %s,%s %s,%s" % tuple(number(v) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)))
         elif e.dxftype() == "CIRCLE":
             shown.append("CIRCLE %s,%s r%s" % tuple(number(v) for v in (e.dxf.center.x, e.dxf.center.y, e.dxf.radius)))
+        elif e.dxftype() == "ARC":
+            start, end = e.start_point, e.end_point
+            shown.append("ARC %s,%s r%s %s,%s %s,%s" % tuple(
+                number(v) for v in (e.dxf.center.x, e.dxf.center.y, e.dxf.radius, start.x, start.y, end.x, end.y)))
+        elif e.dxftype() == "LWPOLYLINE":
+            shown.append("LWPOLYLINE " + " ".join(
+                "%s,%s,%s" % tuple(number(v) for v in point) for point in e.get_points("xyb")))
         else:
             shown.append(e.dxftype())
     return "; ".join(shown)

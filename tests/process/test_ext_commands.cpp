@@ -1078,3 +1078,128 @@ TEST_CASE("IMAGEMENU says what it cannot show: a customization group that is not
     s.run(QStringLiteral("IMAGEMENU;MAIN;NoMenu;"));
     CHECK(s.lastHistory().contains(QStringLiteral("Image menu \"NoMenu\" not found in customization group \"MAIN\".")));
 }
+
+namespace {
+// A number as ezdxf_check.py writes it: six decimals at most, no trailing
+// zeros.
+QString extNumber(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text == QLatin1String("-0") || text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+QString extXY(double x, double y)
+{
+    return extNumber(x) + QLatin1Char(',') + extNumber(y);
+}
+
+// A point variable as LISP's getvar shows it, "x y z".
+QString extPointVariable(ExtSession& s, const char* name)
+{
+    s.run(QStringLiteral("(getvar \"%1\")").arg(QLatin1String(name)));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\n\\(([-0-9.eE+]+ [-0-9.eE+]+ [-0-9.eE+]+)\\)\n")).match(s.lastHistory());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+} // namespace
+
+TEST_CASE("UCS: a new origin is where typed points start from (a LINE lands moved by it in the saved drawing); "
+          "Previous steps back through the systems left, one at a time, and says so when none is left; U takes a "
+          "change back" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("UCS;O;10,20;"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("10.0 20.0 0.0"));
+    s.run(QStringLiteral("LINE;0,0;5,0;;"));
+    // A point answered at once is the new origin, typed in the current
+    // system: 5,5 there is 15,25 in the world.
+    s.run(QStringLiteral("UCS;5,5;"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("15.0 25.0 0.0"));
+    s.run(QStringLiteral("UCS;P;"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("10.0 20.0 0.0"));
+    s.run(QStringLiteral("UCS;P;"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("0.0 0.0 0.0"));
+    s.run(QStringLiteral("UCS;P;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("There is no previous UCS.")));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("0.0 0.0 0.0"));
+    // One undo step for a change; World (Enter) after it is another.
+    s.run(QStringLiteral("UCS;O;3,4;UCS;;"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("0.0 0.0 0.0"));
+    s.run(QStringLiteral("U"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("3.0 4.0 0.0"));
+    s.run(QStringLiteral("U"));
+    CHECK(extPointVariable(s, "UCSORG") == QStringLiteral("0.0 0.0 0.0"));
+    const QString file = s.folders.path(QStringLiteral("ucs.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+    CHECK(extGeometry({file}).value(0) == QStringLiteral("LINE 10,20 15,20"));
+}
+
+TEST_CASE("FILLET joins two lines by an arc of FILLETRAD that touches both, and CHAMFER by a line that cuts CHAMFERA "
+          "off the first line picked and CHAMFERB off the second; the picks say which parts stay; a polyline's "
+          "corner is filleted in place; each command is one undo step" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // Two lines from the origin, the second along (3,4): tan of half the
+    // angle between them is 1/2, so an arc of radius R touches each at
+    // 2R from the corner, about the centre (2R, R).
+    const double r = 2.0, touch = 2.0 * r;
+    const QString slanted =
+        QStringLiteral("LINE %1 10,0; LINE %2 6,8; ARC %3 r%4 %2 %1")
+            .arg(extXY(touch, 0.0), extXY(touch * 0.6, touch * 0.8), extXY(touch, r), extNumber(r));
+    const double bulge = -std::tan(kExtPi / 8.0); // a quarter turn clockwise
+    struct Row
+    {
+        QString drawing;  // what is drawn first (its geometry: `before`)
+        QString before;
+        QString command;
+        QString after;
+    };
+    const QString polyline =
+        QStringLiteral("(entmake '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (100 . \"AcDbPolyline\") (90 . 3) "
+                       "(70 . 0) (10 10.0 0.0) (10 0.0 0.0) (10 0.0 10.0)))");
+    const Row rows[] = {
+        {QStringLiteral("LINE;0,0;10,0;;LINE;0,0;6,8;;"), QStringLiteral("LINE 0,0 10,0; LINE 0,0 6,8"),
+         QStringLiteral("FILLET;R;%1;5,0;3,4;").arg(r), slanted},
+        // Crossing lines: the picks keep x > 0 and y < 0.
+        {QStringLiteral("LINE;-10,0;10,0;;LINE;0,-10;0,10;;"), QStringLiteral("LINE -10,0 10,0; LINE 0,-10 0,10"),
+         QStringLiteral("FILLET;R;1;5,0;0,-5;"), QStringLiteral("LINE 1,0 10,0; LINE 0,-10 0,-1; ARC 1,-1 r1 1,0 0,-1")},
+        // The cut of a right angle by 1 and 1 is sqrt(2) long.
+        {QStringLiteral("LINE;0,0;10,0;;LINE;0,0;0,10;;"), QStringLiteral("LINE 0,0 10,0; LINE 0,0 0,10"),
+         QStringLiteral("CHAMFER;D;1;1;5,0;0,5;"), QStringLiteral("LINE 1,0 10,0; LINE 0,1 0,10; LINE 1,0 0,1")},
+        // The first distance goes to the first line picked.
+        {QStringLiteral("LINE;0,0;10,0;;LINE;0,0;0,10;;"), QStringLiteral("LINE 0,0 10,0; LINE 0,0 0,10"),
+         QStringLiteral("CHAMFER;D;1;2;0,5;5,0;"), QStringLiteral("LINE 2,0 10,0; LINE 0,1 0,10; LINE 0,1 2,0")},
+        {polyline + QLatin1Char(';'), QStringLiteral("LWPOLYLINE 10,0,0 0,0,0 0,10,0"),
+         QStringLiteral("FILLET;R;2;P;5,0;"),
+         QStringLiteral("LWPOLYLINE 10,0,0 2,0,%1 0,2,0 0,10,0").arg(extNumber(bulge))},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        CAPTURE(row.command.toStdString());
+        s.run(QStringLiteral("NEW"));
+        s.run(row.drawing);
+        s.run(row.command);
+        const QString made = s.folders.path(QStringLiteral("corner%1.dxf").arg(++index));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(made));
+        s.run(QStringLiteral("U"));
+        const QString undone = s.folders.path(QStringLiteral("corner%1u.dxf").arg(index));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(undone));
+        const QStringList read = extGeometry({made, undone});
+        CHECK(read.value(0) == row.after);
+        CHECK(read.value(1) == row.before);
+        s.run(QStringLiteral("CLOSE;"));
+    }
+    // The options set the drawing's variables, which the next run offers.
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("FILLET;R;2.5;;CHAMFER;D;1.5;;;"));
+    s.run(QStringLiteral("FILLET;;CHAMFER;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Current settings: Radius = 2.5")));
+    CHECK(s.lastHistory().contains(QStringLiteral("Current settings: Dist1 = 1.5, Dist2 = 1.5")));
+}

@@ -45,8 +45,16 @@ void CKrUCSHistory::Pop()
         stack.pop_back();
 }
 
+std::deque<CKrCCSInfo>& CKrUCSHistory::validated(std::deque<CKrCCSInfo>& stack)
+{
+    if (!stack.empty())
+        stack.back().Validate();
+    return stack;
+}
+
 void CKrUCSHistory::pushOnto(std::deque<CKrCCSInfo>& stack, const CKrCCSInfo& info)
 {
+    validated(stack);
     if (stack.empty() || stack.back() != info)
         stack.push_back(info);
 }

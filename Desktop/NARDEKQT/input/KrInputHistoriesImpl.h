@@ -23,7 +23,8 @@ class QWidget;
 // history-stack operations work on the stack of the space active in the
 // drawing at the time of the call; elements pushed through Push are
 // CKrCCSInfo records, copied. A record equal to the top is not stored
-// again.
+// again. Every operation first repairs the top of the stack it works on
+// when the named system it refers to has been erased (CKrCCSInfo::Validate).
 class CKrUCSHistory : public CKrHistoryStack, public CKrCCSHistory, public OdStaticRxObject<CKrDatabaseReactor>
 {
 public:
@@ -44,12 +45,15 @@ public:
 
 private:
     bool activePaperSpace() const;
-    std::deque<CKrCCSInfo>& current() { return m_systems[activePaperSpace() ? 1 : 0]; }
-    const std::deque<CKrCCSInfo>& current() const { return m_systems[activePaperSpace() ? 1 : 0]; }
+    // The stack of the active space, its top repaired.
+    std::deque<CKrCCSInfo>& current() const { return validated(m_systems[activePaperSpace() ? 1 : 0]); }
+    static std::deque<CKrCCSInfo>& validated(std::deque<CKrCCSInfo>& stack);
     static void pushOnto(std::deque<CKrCCSInfo>& stack, const CKrCCSInfo& info);
 
     CKrDatabase* m_database;
-    std::deque<CKrCCSInfo> m_systems[2];
+    // Repairing a top changes no entry's meaning: the reading operations
+    // do it too.
+    mutable std::deque<CKrCCSInfo> m_systems[2];
 };
 
 // The open in-place edits of a drawing (innermost on top) and the names of

@@ -3,6 +3,7 @@
 #include "KrDatabase.h"
 #include "KrInputHistoriesImpl.h"
 #include "KrTestSupport.h"
+#include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
 #include <QDialog>
 #include <doctest/doctest.h>
@@ -76,6 +77,40 @@ TEST_CASE("the coordinate-system history keeps one list per space and no repeate
     CHECK(*history.TopCCS() == moved);
     history.PushCCS(model);
     CHECK(*history.TopCCS() == model);
+}
+
+TEST_CASE("a coordinate system whose named UCS has been erased comes back from the history without the name, its "
+          "origin and axes kept")
+{
+    OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
+    db->initialize(OdDb::kEnglish);
+    CKrUCSHistory history(db.get());
+    OdDbObjectPtr tableObject = db->getUCSTableId().openObject(OdDb::kForWrite);
+    auto* table = dynamic_cast<OdDbSymbolTable*>(tableObject.get());
+    REQUIRE(table);
+    OdSmartPtr<OdDbUCSTableRecord> record = OdRxObjectImpl<OdDbUCSTableRecord>::createObject();
+    record->setName(OdString("Front"));
+    const OdDbObjectId named = table->add(record.get());
+    REQUIRE_FALSE(named.isNull());
+    CKrCCSInfo front;
+    front.Set(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0), named, 1);
+    CKrCCSInfo plain;
+    plain.Set(OdGePoint3d(4, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis);
+    history.PushCCS(plain);
+    history.PushCCS(front);
+    OdDbObjectPtr erased;
+    REQUIRE(named.openObject(erased, OdDb::kForWrite) == eOk);
+    REQUIRE(erased->erase(true) == eOk);
+    const CKrCCSInfo* top = history.TopCCS();
+    REQUIRE(top);
+    CHECK(top->GetNamedCCS().isNull());
+    CHECK(top->GetOrigin() == OdGePoint3d(1, 2, 3));
+    CHECK(top->GetXAxis() == OdGeVector3d(0, 1, 0));
+    CHECK(history.Size() == 2);
+    // The entry below is another system: it stays.
+    history.Pop();
+    REQUIRE(history.TopCCS());
+    CHECK(*history.TopCCS() == plain);
 }
 
 namespace {

@@ -442,18 +442,18 @@ TEST_CASE("the shipped menus: the recent drawings in File, the open drawings in 
     } cases[] = {
         {"en",
          {"&New", "&Open...", "&Save", "Save &As...", "&Close", "&1 /work/plan.dwg", "&2 /work/site.dwg", "E&xit"},
-         {"Zoom &Extents", "Zoom &Window", "Zoom &Previous", "&Pan", "&Regen", "&Toolbars", ">&Palettes"},
+         {"Zoom &Extents", "Zoom &Window", "Zoom &Previous", "&Pan", "&Regen", "W&orld UCS", "Pre&vious UCS", "&Toolbars", ">&Palettes"},
          {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
         {"de",
          {"&Neu", "\u00d6&ffnen...", "&Speichern", "Speichern &unter...", "S&chlie\u00dfen", "&1 /work/plan.dwg",
           "&2 /work/site.dwg", "&Beenden"},
-         {"Zoom &Grenzen", "Zoom &Fenster", "Zoom &Vorher", "&Pan", "&Regenerieren", "&Werkzeugk\u00e4sten", ">&Paletten"},
+         {"Zoom &Grenzen", "Zoom &Fenster", "Zoom &Vorher", "&Pan", "&Regenerieren", "&Welt-BKS", "V&orheriges BKS", "&Werkzeugk\u00e4sten", ">&Paletten"},
          {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
         {"fr",
          {"&Nouveau", "&Ouvrir...", "&Enregistrer", "Enregistrer &sous...", "&Fermer", "&1 /work/plan.dwg",
           "&2 /work/site.dwg", "&Quitter"},
          {"Zoom &\u00e9tendu", "Zoom &fen\u00eatre", "Zoom &pr\u00e9c\u00e9dent", "&Panoramique", "&R\u00e9g\u00e9n\u00e9rer",
-          "&Barres d'outils", ">&Palettes"},
+          "SCU &g\u00e9n\u00e9ral", "SCU pr\u00e9&c\u00e9dent", "&Barres d'outils", ">&Palettes"},
          {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
     };
     for (const auto& c : cases) {
