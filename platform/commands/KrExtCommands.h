@@ -3,8 +3,10 @@
 // undo, variable, help and layout commands that the program's menus, tabs,
 // windows and command line post, the drawing commands LINE and CIRCLE, the
 // editing commands ERASE, MOVE and COPY, the action recorder's commands,
-// the add-in commands APPLOAD and -APPLOAD, and the autosave of changed
-// drawings. The module
+// the add-in commands APPLOAD and -APPLOAD, the in-place editing of
+// blocks (REFEDIT, REFSET, REFCLOSE, BEDIT, BCLOSE, with the kernel's
+// custom-block utilities that keep each drawing's block editor), and the
+// autosave of changed drawings. The module
 // reaches the program only through the kernel's interfaces (system
 // services, document manager, user input, host services) and the kit's
 // command stack, like any command module.

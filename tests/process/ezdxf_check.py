@@ -14,7 +14,9 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
                                        "REGION z Z area A" from the corners its body text holds
        ezdxf_check.py hatches FILE     each model-space HATCH a line: "HATCH NAME scale S angle DEG paths N area A",
-                                       A the area of its first path (straight sides)"""
+                                       A the area of its first path (straight sides)
+       ezdxf_check.py blockfixture FILE  writes a drawing (2018): block "B" based at 0,0 holding
+                                       LINE 0,0 10,0, referenced at 0,0 and then at 20,0"""
 import collections
 import math
 import sys
@@ -116,6 +118,14 @@ def main(argv):
                 continue
             base = block.block.dxf.base_point
             print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
+        return 0
+    if len(argv) == 3 and argv[1] == "blockfixture":
+        doc = ezdxf.new("R2018")
+        block = doc.blocks.new(name="B", base_point=(0, 0))
+        block.add_line((0, 0), (10, 0))
+        doc.modelspace().add_blockref("B", (0, 0))
+        doc.modelspace().add_blockref("B", (20, 0))
+        doc.saveas(argv[2])
         return 0
     if len(argv) == 3 and argv[1] == "regions":
         for e in ezdxf.readfile(argv[2]).modelspace().query("REGION"):

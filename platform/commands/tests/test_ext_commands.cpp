@@ -63,7 +63,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "HATCH", "_DELETE", "ERASE", "MOVE", "COPY", "BOX", "CYLINDER", "EXTRUDE",
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "SECTION", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
-                               "_-EXPORTDRAWING", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
+                               "_-EXPORTDRAWING", "_REFEDIT", "_REFSET", "_REFCLOSE", "_EDITBLOCK", "_-EDITBLOCK",
+                               "_CBCLOSE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
                                "CUIUNLOAD"};
     CHECK(KrExtCommandNames() == expected);
@@ -88,7 +89,9 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     for (const auto& [local, global] : {std::pair<const char*, const char*>{"BLOCK", "_MAKEBLOCK"},
                                         {"-BLOCK", "_-MAKEBLOCK"},
                                         {"WBLOCK", "_EXPORTDRAWING"},
-                                        {"-WBLOCK", "_-EXPORTDRAWING"}}) {
+                                        {"-WBLOCK", "_-EXPORTDRAWING"},
+                                        {"BEDIT", "_EDITBLOCK"},
+                                        {"BCLOSE", "_CBCLOSE"}}) {
         CAPTURE(local);
         const OdEdCommandPtr found = stack->lookupCmd(OdString(local), OdEdCommandStack::kLocalNames);
         REQUIRE(found);
