@@ -97,5 +97,27 @@ OdDbObjectId KrGetActiveBlockId(const OdDbDatabase* database)
 {
     if (!database)
         return OdDbObjectId();
+    const OdDbObjectId editor = KrGetBlockEditorSpace(database);
+    if (!editor.isNull())
+        return editor;
     return KrIsModelSpaceActive(database) ? database->getModelSpaceId() : database->getActiveLayoutBTRId();
+}
+
+namespace {
+std::function<OdDbObjectId(const OdDbDatabase*)>& blockEditorSpaceQuery()
+{
+    static std::function<OdDbObjectId(const OdDbDatabase*)> query;
+    return query;
+}
+} // namespace
+
+OdDbObjectId KrGetBlockEditorSpace(const OdDbDatabase* database)
+{
+    const auto& query = blockEditorSpaceQuery();
+    return database && query ? query(database) : OdDbObjectId();
+}
+
+void KrSetBlockEditorSpaceQuery(std::function<OdDbObjectId(const OdDbDatabase*)> query)
+{
+    blockEditorSpaceQuery() = std::move(query);
 }

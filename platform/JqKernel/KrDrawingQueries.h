@@ -31,6 +31,14 @@ bool KrIsModelSpaceActive(const OdDbDatabase* database);
 // record. Null without one.
 class OdDbObjectId;
 OdDbObjectId KrGetActiveViewportId(const OdDbDatabase* database);
-// The block the drawing works in: model space in the model layout or
-// inside a sheet's viewport, else the sheet's paper-space block.
+// The block the drawing works in: the block editor's space while one is
+// open, model space in the model layout or inside a sheet's viewport, else
+// the sheet's paper-space block.
 OdDbObjectId KrGetActiveBlockId(const OdDbDatabase* database);
+
+// The block in which the drawing's block editor works (what the drawing
+// window shows and the drawing commands add to), null while none is open:
+// the answer of the query that the module of the block editor sets; null
+// without one.
+OdDbObjectId KrGetBlockEditorSpace(const OdDbDatabase* database);
+void KrSetBlockEditorSpaceQuery(std::function<OdDbObjectId(const OdDbDatabase*)> query);

@@ -7,6 +7,7 @@
 // the names and the open edits through this class.
 #include "KrHistoryStack.h"
 #include "KrString.h"
+#include "OdDbObject.h"
 
 // The settings of one open in-place edit. While its external references
 // are locked, the objects of other references than the one being edited
@@ -25,9 +26,23 @@ public:
     bool IsXRefLocked() const { return m_lockCount > 0; }
     int GetLockCount() const { return m_lockCount; }
 
+    // What the drawing tells the current reference edit of its objects
+    // (the additions go to the edit's block state, KrInPlaceEditing.h):
+    // an object written and closed, an object erased (true) or brought
+    // back (false). The defaults do nothing.
+    virtual void ObjectModified(const OdDbObject* /*object*/) {}
+    virtual void ObjectErased(const OdDbObject* /*object*/, bool /*erased*/) {}
+    // The space (a block record) in which the block editor of this edit
+    // works; null by default.
+    virtual OdDbObjectId GetSpace() const { return OdDbObjectId(); }
+    // Something in the block editor's space was added, changed or erased.
+    bool IsBEditModified() const { return m_beditModified; }
+    void SetBEditModified(bool modified) { m_beditModified = modified; }
+
 private:
     int m_lockCount = 0;
     bool m_beditStarted = false;
+    bool m_beditModified = false;
 };
 
 // A drawing's history of in-place edits: the open edits (their settings),

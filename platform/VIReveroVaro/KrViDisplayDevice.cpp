@@ -1,4 +1,5 @@
 #include "KrViDisplayDevice.h"
+#include "KrDrawingQueries.h"
 #include "KrDisplayContext.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -69,6 +70,9 @@ bool CKrDisplayDevice::HasReactor(const CKrDeviceReactor* reactor) const
 
 OdDbObjectId CKrDisplayDevice::LayoutBlock() const
 {
+    const OdDbObjectId editor = KrGetBlockEditorSpace(m_database);
+    if (!editor.isNull())
+        return editor;
     if (auto* layout = OdDbLayout::cast(KrOpenForReadOrNull(m_layout).get()))
         return layout->getBlockTableRecordId();
     return m_database ? m_database->getModelSpaceId() : OdDbObjectId();

@@ -94,6 +94,9 @@ public:
     void Regenerate(const OdDbObjectId& object) override;
     void DropLayout(const OdDbObjectId& layout) override;
     void SetCurrentLayout(const OdDbObjectId& layout) override;
+    // Shows from scratch what the drawing works in now: the block editor's
+    // space while it is open (KrGetBlockEditorSpace), else the layout.
+    void ShowWorkingSpace() { ShowLayout(true); }
     OdDbObjectId GetCurrentLayout() const override { return m_layout; }
     void RenderToImage(QImage& image) override;
     OdUInt32 GetBackgroundColor() const override;

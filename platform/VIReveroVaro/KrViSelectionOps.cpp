@@ -1,6 +1,7 @@
 // The selections of a selection set: through a view (pick box, windows,
 // polygons, fence) and from the drawing (last, all, given ids), merged as
 // the set's remove and toggle modes ask.
+#include "KrDrawingQueries.h"
 #include "KrDocumentManager.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"
@@ -21,12 +22,15 @@ bool krViLiveEntity(const OdDbObjectId& id)
     return dynamic_cast<OdDbEntity*>(object.get()) != nullptr;
 }
 
-// The block that holds what the drawing shows now: the active layout's,
-// else model space.
+// The block that holds what the drawing shows now: the block editor's space
+// while it is open, the active layout's, else model space.
 OdDbObjectId krViCurrentSpace(const OdDbDatabasePtr& database)
 {
     if (database.isNull())
         return OdDbObjectId();
+    const OdDbObjectId editor = KrGetBlockEditorSpace(database.get());
+    if (!editor.isNull())
+        return editor;
     const OdDbObjectId active = database->getActiveLayoutBTRId();
     return active.isNull() ? database->getModelSpaceId() : active;
 }

@@ -73,24 +73,6 @@ QString askNewBlockName(const Run& run, OdDbDatabase* database)
     }
 }
 
-// A new block of that name with its base point; its id.
-OdDbObjectId addBlock(OdDbDatabase* database, const QString& name, const OdGePoint3d& base)
-{
-    OdDbObjectPtr object;
-    if (database->getBlockTableId().openObject(object, OdDb::kForWrite) != eOk || !OdDbSymbolTable::cast(object.get()))
-        throw OdError(eNotApplicable, OdString("The drawing has no block table"));
-    OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
-    block->setName(OdString(name));
-    const OdDbObjectId blockId = OdDbSymbolTable::cast(object.get())->add(block.get());
-    object.release();
-    OdSmartPtr<OdDbBlockBegin> begin = OdRxObjectImpl<OdDbBlockBegin>::createObject();
-    begin->setBlockName(OdString(name));
-    begin->setOrigin(base);
-    OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
-    block->setBlockEnds(database->addOdDbObject(begin.get(), blockId), database->addOdDbObject(end.get(), blockId));
-    return blockId;
-}
-
 void makeBlockCommand(const Run& run)
 {
     const OdDbDatabasePtr database = run.document->GetDatabase();
@@ -114,7 +96,7 @@ void makeBlockCommand(const Run& run)
     // The entities keep their places in the block; its base point is the
     // point given, where a reference inserted at that point shows them as
     // they were.
-    const OdDbObjectId blockId = addBlock(database.get(), name, base);
+    const OdDbObjectId blockId = AddBlock(database.get(), name, base);
     OdDbObjectPtr object;
     if (blockId.openObject(object, OdDb::kForWrite) != eOk)
         throw OdError(eNotApplicable, OdString("The new block cannot be opened"));

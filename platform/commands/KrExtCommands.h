@@ -4,10 +4,12 @@
 // windows and command line post, the drawing commands LINE and CIRCLE, the
 // editing commands ERASE, MOVE and COPY, the block commands with INSERT and
 // ATTSYNC, IMAGEMENU, the action recorder's commands, the add-in commands
-// APPLOAD and -APPLOAD, and the autosave of changed drawings. The module
-// reaches the program only through the kernel's interfaces (system
-// services, document manager, user input, host services) and the kit's
-// command stack, like any command module.
+// APPLOAD and -APPLOAD, the in-place editing of blocks (REFEDIT, REFSET,
+// REFCLOSE, BEDIT, BCLOSE, with the kernel's custom-block utilities that
+// keep each drawing's block editor), and the autosave of changed drawings.
+// The module reaches the program only through the kernel's interfaces
+// (system services, document manager, user input, host services) and the
+// kit's command stack, like any command module.
 //
 // Every prompt goes through the user-input service of the document the
 // command runs in, so that a script, a macro and the command line answer

@@ -46,6 +46,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddSolidCommands(commands);
     AddLayoutCommands(commands);
     AddBlockCommands(commands);
+    AddInPlaceEditCommands(commands);
     AddActionCommands(commands);
     AddAddinCommands(commands);
     AddUICommands(commands);
@@ -119,6 +120,7 @@ public:
                 stack->addCommand(command.get());
         }
         g_autoSave = &m_autoSave;
+        RegisterBlockEditor(true);
         m_watchMembership.JoinCurrent();
         if (QCoreApplication::instance()) {
             m_timer = std::make_unique<QTimer>();
@@ -143,6 +145,7 @@ public:
             GetKrHelp()->SetOpener(m_previousOpener);
         m_openerSet = false;
         m_watchMembership.Leave();
+        RegisterBlockEditor(false);
         if (g_autoSave == &m_autoSave)
             g_autoSave = nullptr;
         if (OdEdCommandStackPtr stack = odedRegCmds())

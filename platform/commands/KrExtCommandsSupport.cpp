@@ -11,6 +11,7 @@
 #include "KrUserIO.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdDxfCode.h"
 #include <QFileInfo>
 #include <cmath>
@@ -418,6 +419,23 @@ OdSmartPtr<OdDbBlockTableRecord> WorkingSpace(const Run& run)
     if (!space)
         throw OdError(eNotApplicable, OdString("The drawing has no space to draw in"));
     return space;
+}
+
+OdDbObjectId AddBlock(OdDbDatabase* database, const QString& name, const OdGePoint3d& base)
+{
+    OdDbObjectPtr object;
+    if (database->getBlockTableId().openObject(object, OdDb::kForWrite) != eOk || !OdDbSymbolTable::cast(object.get()))
+        throw OdError(eNotApplicable, OdString("The drawing has no block table"));
+    OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+    block->setName(OdString(name));
+    const OdDbObjectId blockId = OdDbSymbolTable::cast(object.get())->add(block.get());
+    object.release();
+    OdSmartPtr<OdDbBlockBegin> begin = OdRxObjectImpl<OdDbBlockBegin>::createObject();
+    begin->setBlockName(OdString(name));
+    begin->setOrigin(base);
+    OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
+    block->setBlockEnds(database->addOdDbObject(begin.get(), blockId), database->addOdDbObject(end.get(), blockId));
+    return blockId;
 }
 
 OdDbObjectId AddEntity(const Run& run, OdDbEntity* entity)

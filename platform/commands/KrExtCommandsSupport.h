@@ -146,6 +146,9 @@ QString ShownName(CKrDocument* document);
 // The space the drawing of the command works in: model space, or the
 // sheet's block, open for write; an OdError when there is none.
 OdSmartPtr<OdDbBlockTableRecord> WorkingSpace(const Run& run);
+// A new block of that name (no block of the drawing may have it) with its
+// base point, empty; its id.
+OdDbObjectId AddBlock(OdDbDatabase* database, const QString& name, const OdGePoint3d& base);
 // Adds the entity to the working space with the drawing's current
 // properties; its id.
 OdDbObjectId AddEntity(const Run& run, OdDbEntity* entity);
@@ -162,6 +165,12 @@ void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
 // the drawing-export commands "_EXPORTDRAWING" and "_-EXPORTDRAWING"
 // (WBLOCK, -WBLOCK), INSERT (-INSERT) and ATTSYNC (KrExtBlockCommands.cpp).
 void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
+// REFEDIT, REFSET and REFCLOSE (a block reference's block edited in
+// place), BEDIT and BCLOSE (the block editor), and the custom-block
+// utilities that keep the block editor of each drawing
+// (KrExtInPlaceEditCommands.cpp).
+void AddInPlaceEditCommands(std::vector<OdEdCommandPtr>& commands);
+void RegisterBlockEditor(bool on);
 // BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
 // (KrExtSolidCommands.cpp).
 void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);

@@ -22,7 +22,9 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
 and writes fixtures:
        ezdxf_check.py attblock FILE    a drawing with the block "TAGGED": a line, a constant ATTDEF "MAKER", and the
                                        ATTDEFs "NUMBER" (prompt "Door number", default "D-?", at 0,-1, height 0.5)
-                                       and "SIDE" (prompt "Side", default "left", at 0,-2, height 0.5)"""
+                                       and "SIDE" (prompt "Side", default "left", at 0,-2, height 0.5)
+       ezdxf_check.py blockfixture FILE  a drawing (2018): block "B" based at 0,0 holding
+                                       LINE 0,0 10,0, referenced at 0,0 and then at 20,0"""
 import collections
 import math
 import sys
@@ -152,6 +154,14 @@ def main(argv):
                 continue
             base = block.block.dxf.base_point
             print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
+        return 0
+    if len(argv) == 3 and argv[1] == "blockfixture":
+        doc = ezdxf.new("R2018")
+        block = doc.blocks.new(name="B", base_point=(0, 0))
+        block.add_line((0, 0), (10, 0))
+        doc.modelspace().add_blockref("B", (0, 0))
+        doc.modelspace().add_blockref("B", (20, 0))
+        doc.saveas(argv[2])
         return 0
     if len(argv) == 3 and argv[1] == "regions":
         for e in ezdxf.readfile(argv[2]).modelspace().query("REGION"):

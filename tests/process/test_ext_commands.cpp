@@ -1203,3 +1203,88 @@ TEST_CASE("FILLET joins two lines by an arc of FILLETRAD that touches both, and 
     CHECK(s.lastHistory().contains(QStringLiteral("Current settings: Radius = 2.5")));
     CHECK(s.lastHistory().contains(QStringLiteral("Current settings: Dist1 = 1.5, Dist2 = 1.5")));
 }
+
+namespace {
+// The drawing's blocks as ezdxf reads them, one a line.
+QStringList extBlocks(const QString& file)
+{
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("blocks"), file}, &output) == 0,
+                    output.toStdString());
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// What LISP's getvar reads of a text variable.
+QString extTextVariable(ExtSession& s, const char* name)
+{
+    s.run(QStringLiteral("(getvar \"%1\")").arg(QLatin1String(name)));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\n\"([^\"]*)\"\n")).match(s.lastHistory());
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(none)");
+}
+} // namespace
+
+TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLOSE Yes put the line in the block; "
+          "REFEDIT on the reference at 20,0, LINE and REFCLOSE Save put it there in the block's own place; U after "
+          "REFEDIT leaves the edit and REDO opens it again; as ezdxf reads the saved drawings" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // Block "B" (LINE 0,0 10,0) referenced at 0,0 and at 20,0, written by ezdxf.
+    const QString drawing = s.folders.path(QStringLiteral("blocks.dxf"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("blockfixture"), drawing}, &output) == 0,
+                    output.toStdString());
+    s.run(QStringLiteral("OPEN;\"%1\";").arg(drawing));
+    REQUIRE(s.openDrawing() == QLatin1String("blocks.dxf"));
+    int saved = 0;
+    const auto save = [&] {
+        const QString file = s.folders.path(QStringLiteral("blocks%1.dxf").arg(++saved));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        return file;
+    };
+    const QString two = QStringLiteral("INSERT; INSERT");
+
+    // The block editor draws into the block; the model keeps its two
+    // references only.
+    s.run(QStringLiteral("BEDIT;B;"));
+    CHECK(extTextVariable(s, "BEDITNAME") == QLatin1String("B"));
+    s.run(QStringLiteral("LINE;0,0;0,5;;"));
+    s.run(QStringLiteral("BCLOSE;Yes;"));
+    CHECK(extTextVariable(s, "BEDITNAME").isEmpty());
+    const QString edited = save();
+    CHECK(extGeometry({edited}).value(0) == two);
+    CHECK(extBlocks(edited) == QStringList{QStringLiteral("B at 0,0: LINE 0,0 10,0; LINE 0,0 0,5")});
+    // Closed without a change, the block editor asks nothing.
+    s.run(QStringLiteral("BEDIT;B;"));
+    s.run(QStringLiteral("BCLOSE;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("closed unchanged")));
+
+    // In place: the reference at 20,0 (the last entity) shows the block's
+    // origin there, so a line from 20,0 to 25,5 is one from 0,0 to 5,5 in
+    // the block.
+    s.run(QStringLiteral("REFEDIT;L;;"));
+    CHECK(extTextVariable(s, "REFEDITNAME") == QLatin1String("B"));
+    s.run(QStringLiteral("LINE;20,0;25,5;;"));
+    s.run(QStringLiteral("REFCLOSE;S;"));
+    CHECK(extTextVariable(s, "REFEDITNAME").isEmpty());
+    const QString inPlace = save();
+    CHECK(extGeometry({inPlace}).value(0) == two);
+    CHECK(extBlocks(inPlace) == QStringList{QStringLiteral("B at 0,0: LINE 0,0 10,0; LINE 0,0 0,5; LINE 0,0 5,5")});
+
+    // U takes the opening back (the name is empty again); REDO opens it
+    // again with the block's objects copied into the model where the
+    // reference shows them, and a discarding close leaves the block as it
+    // was.
+    s.run(QStringLiteral("REFEDIT;L;;"));
+    s.run(QStringLiteral("U"));
+    CHECK(extTextVariable(s, "REFEDITNAME").isEmpty());
+    s.run(QStringLiteral("REDO"));
+    CHECK(extTextVariable(s, "REFEDITNAME") == QLatin1String("B"));
+    CHECK(extGeometry({save()}).value(0) == two + QStringLiteral("; LINE 20,0 30,0; LINE 20,0 20,5; LINE 20,0 25,5"));
+    s.run(QStringLiteral("LINE;0,0;-5,-5;;"));
+    s.run(QStringLiteral("REFCLOSE;D;"));
+    const QString discarded = save();
+    CHECK(extGeometry({discarded}).value(0) == two);
+    CHECK(extBlocks(discarded) == extBlocks(inPlace));
+}

@@ -3,6 +3,7 @@
 #include "OdGsView.h"
 #include <QPainter>
 #include "KrInputHistoriesImpl.h"
+#include "KrInPlaceEditing.h"
 #include "KrDatabase.h"
 #include <QDialog>
 #include <QMenu>
@@ -79,6 +80,51 @@ CKrRefEditHistory::~CKrRefEditHistory()
 {
     if (m_database)
         m_database->removeReactor(this);
+}
+
+void CKrRefEditHistory::objectAppended(const OdDbDatabase*, const OdDbObject* object)
+{
+    if (GetRefEditName().isEmpty())
+        return markBlockEditModified(object);
+    if (CKrRefEditBlockState* edit = KrRefEditBlockStateOf(Top()))
+        edit->AppendObject(const_cast<OdDbObject*>(object), true);
+}
+
+void CKrRefEditHistory::objectModified(const OdDbDatabase*, const OdDbObject* object)
+{
+    if (GetRefEditName().isEmpty())
+        return markBlockEditModified(object);
+    if (CKrRefEditSettings* edit = GetInnermostEdit())
+        edit->ObjectModified(object);
+}
+
+void CKrRefEditHistory::objectErased(const OdDbDatabase*, const OdDbObject* object, bool erased)
+{
+    if (GetRefEditName().isEmpty())
+        return markBlockEditModified(object);
+    if (CKrRefEditSettings* edit = GetInnermostEdit())
+        edit->ObjectErased(object, erased);
+}
+
+void CKrRefEditHistory::markBlockEditModified(const OdDbObject* object)
+{
+    CKrRefEditSettings* edit = GetInnermostEdit();
+    if (GetBlockEditName().isEmpty() || !edit || !object)
+        return;
+    const OdDbObjectId space = edit->GetSpace();
+    if (space.isNull())
+        return;
+    // Up the chain of owners; a chain that loops ends after as many steps
+    // as a drawing could nest.
+    OdDbObjectId owner = object->ownerId();
+    for (int depth = 0; depth < 64 && !owner.isNull(); ++depth) {
+        if (owner == space) {
+            edit->SetBEditModified(true);
+            return;
+        }
+        const OdDbObjectPtr next = owner.openObject(OdDb::kForRead);
+        owner = next ? next->ownerId() : OdDbObjectId();
+    }
 }
 
 namespace {

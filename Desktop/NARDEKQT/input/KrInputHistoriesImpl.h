@@ -67,7 +67,16 @@ public:
     ~CKrRefEditHistory() override;
     CKrDatabase* GetDatabase() const { return m_database; }
 
+    // While a reference is edited (a reference-edit name), the drawing's
+    // additions, changes and erasures go to the current edit; while only
+    // the block editor is open, one of them in the edit's space (or in
+    // what that space owns) marks the edit modified.
+    void objectAppended(const OdDbDatabase* db, const OdDbObject* object) override;
+    void objectModified(const OdDbDatabase* db, const OdDbObject* object) override;
+    void objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased) override;
+
 private:
+    void markBlockEditModified(const OdDbObject* object);
     CKrDatabase* m_database;
 };
 

@@ -65,7 +65,9 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "UCS", "BOX", "CYLINDER", "EXTRUDE",
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "SECTION", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
-                               "_-EXPORTDRAWING", "INSERT", "-INSERT", "ATTSYNC", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
+                               "_-EXPORTDRAWING", "INSERT", "-INSERT", "ATTSYNC", "_REFEDIT", "_REFSET", "_REFCLOSE",
+                               "_EDITBLOCK", "_-EDITBLOCK", "_CBCLOSE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE",
+                               "ACTUSERINPUT", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
                                "CUIUNLOAD", "IMAGEMENU"};
     CHECK(KrExtCommandNames() == expected);
@@ -90,7 +92,9 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     for (const auto& [local, global] : {std::pair<const char*, const char*>{"BLOCK", "_MAKEBLOCK"},
                                         {"-BLOCK", "_-MAKEBLOCK"},
                                         {"WBLOCK", "_EXPORTDRAWING"},
-                                        {"-WBLOCK", "_-EXPORTDRAWING"}}) {
+                                        {"-WBLOCK", "_-EXPORTDRAWING"},
+                                        {"BEDIT", "_EDITBLOCK"},
+                                        {"BCLOSE", "_CBCLOSE"}}) {
         CAPTURE(local);
         const OdEdCommandPtr found = stack->lookupCmd(OdString(local), OdEdCommandStack::kLocalNames);
         REQUIRE(found);

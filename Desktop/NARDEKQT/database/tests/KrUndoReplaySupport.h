@@ -148,6 +148,7 @@ struct View : CKrInPlaceEditView, CKrBlockEditorBars, CKrCustBlockUtils
     // meanwhile.
     CKrInPlaceEditView* previousView = KrGetInPlaceEditView();
     CKrBlockEditorBars* previousBars = KrGetBlockEditorBars();
+    CKrCustBlockUtils* previousUtils = CKrCustBlockUtils::Get();
     View()
     {
         KrSetInPlaceEditView(this);
@@ -158,7 +159,7 @@ struct View : CKrInPlaceEditView, CKrBlockEditorBars, CKrCustBlockUtils
     {
         KrSetInPlaceEditView(previousView);
         KrSetBlockEditorBars(previousBars);
-        CKrCustBlockUtils::Set(nullptr);
+        CKrCustBlockUtils::Set(previousUtils);
     }
     void SetWorkingSelection(CKrDocument*, const std::vector<OdDbObjectId>& ids) override
     {

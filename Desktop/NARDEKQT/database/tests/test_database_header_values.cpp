@@ -273,8 +273,9 @@ TEST_CASE("TILEMODE switches by activating the layout, unless unchanged, vetoed 
     } utils;
     struct UtilsScope
     {
+        CKrCustBlockUtils* previous = CKrCustBlockUtils::Get();
         explicit UtilsScope(CKrCustBlockUtils* u) { CKrCustBlockUtils::Set(u); }
-        ~UtilsScope() { CKrCustBlockUtils::Set(nullptr); }
+        ~UtilsScope() { CKrCustBlockUtils::Set(previous); }
     } scope(&utils);
 
     // A drawing with the layouts that every written drawing has.

@@ -804,6 +804,7 @@ TEST_CASE("the status bar is shown anew when a viewport changes and when the cus
     } editing;
     editing.document = document;
     editing.block = edited;
+    CKrCustBlockUtils* const previousBlocks = CKrCustBlockUtils::Get();
     CKrCustBlockUtils::Set(&editing);
     Frame frame;
     f.frame = &frame;
@@ -819,5 +820,5 @@ TEST_CASE("the status bar is shown anew when a viewport changes and when the cus
     OdDbViewport::cast(viewport.openObject(OdDb::kForWrite).get())->setHeight(3.0);
     CHECK(frame.toggles.contains("GRID"));
     f.frame = nullptr;
-    CKrCustBlockUtils::Set(nullptr);
+    CKrCustBlockUtils::Set(previousBlocks);
 }

@@ -2,6 +2,7 @@
 // maker once registered.
 #include "KrDatabase.h"
 #include "KrInputHistoriesImpl.h"
+#include "KrInPlaceEditing.h"
 #include "KrTestSupport.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
@@ -167,6 +168,70 @@ TEST_CASE("the in-place edit history keeps the edited names and locks the open e
     CHECK_FALSE(edit.IsXRefLocked());
     history.SetBlockEditName(CKrString("DOOR"));
     CHECK(history.GetBlockEditName() == "DOOR");
+}
+
+TEST_CASE("the in-place edit history hands the drawing's changes to the current edit: every one while a reference "
+          "is edited; while only the block editor is open, one in the edited space marks the edit modified")
+{
+    struct Edit : CKrRefEditSettings, CKrRefEditBlockState
+    {
+        QStringList log;
+        OdDbObjectId space;
+        OdDbObjectId GetBlockId() const override { return OdDbObjectId(); }
+        void SetBlockId(const OdDbObjectId&) override {}
+        OdDbObjectId GetXrefBlockId() const override { return OdDbObjectId(); }
+        OdDbObjectId GetBlockReferenceId() const override { return OdDbObjectId(); }
+        bool IsXref() const override { return false; }
+        bool IsDynBlock() const override { return false; }
+        OdGeVector3d GetBaseTranslation() const override { return OdGeVector3d(); }
+        void SetBaseTranslation(const OdGeVector3d&) override {}
+        void AppendObject(OdDbObject*, bool flag) override { log << (flag ? "appended" : "appended quietly"); }
+        void RemoveObject(const OdDbObjectId&) override {}
+        void ObjectModified(const OdDbObject*) override { log << "modified"; }
+        void ObjectErased(const OdDbObject*, bool erased) override { log << (erased ? "erased" : "unerased"); }
+        OdDbObjectId GetSpace() const override { return space; }
+    };
+    OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
+    const auto add = [&](const OdDbObjectId& owner) {
+        return db->addOdDbObject(OdRxObjectImpl<OdDbObject>::createObject().get(), owner);
+    };
+    const auto erase = [](const OdDbObjectId& id, bool erased) { id.openObject(OdDb::kForWrite, true)->erase(erased); };
+    CKrRefEditHistory history(db.get());
+    Edit edit;
+    edit.space = add(OdDbObjectId());
+    const OdDbObjectId inner = add(edit.space);
+    history.PushEdit(&edit);
+
+    // No name: nothing is handed on, nothing marked.
+    const OdDbObjectId outside = add(OdDbObjectId());
+    add(inner);
+    CHECK(edit.log.isEmpty());
+    CHECK_FALSE(edit.IsBEditModified());
+
+    history.SetRefEditName(CKrString("B"));
+    const OdDbObjectId drawn = add(OdDbObjectId());
+    erase(drawn, true);
+    erase(drawn, false);
+    OdDbObjectPtr written = outside.openObject(OdDb::kForWrite);
+    written->assertWriteEnabled();
+    written.release();
+    CHECK(edit.log == QStringList{"appended", "erased", "unerased", "modified"});
+    CHECK_FALSE(edit.IsBEditModified());
+
+    // The block editor alone: what happens elsewhere leaves the edit as it
+    // was; an addition or an erasure two owners down in its space marks it.
+    edit.log.clear();
+    history.SetRefEditName(CKrString());
+    history.SetBlockEditName(CKrString("B"));
+    erase(outside, true);
+    add(OdDbObjectId());
+    CHECK_FALSE(edit.IsBEditModified());
+    const OdDbObjectId deep = add(inner);
+    CHECK(edit.IsBEditModified());
+    edit.SetBEditModified(false);
+    erase(deep, true);
+    CHECK(edit.IsBEditModified());
+    CHECK(edit.log.isEmpty());
 }
 
 namespace {

@@ -104,6 +104,7 @@ struct RefEditWorld
     RefEditUI ui;
     RefEditBlocks blocks;
     CKrRibbonUI* oldRibbon = GetKrRibbonUI();
+    CKrCustBlockUtils* oldBlocks = CKrCustBlockUtils::Get();
     QTemporaryDir dir;
     std::unique_ptr<CKrUIGroup> main;
 
@@ -141,7 +142,7 @@ struct RefEditWorld
             qunsetenv("ATFINSTANCEID");
         else
             qputenv("ATFINSTANCEID", atf);
-        CKrCustBlockUtils::Set(nullptr);
+        CKrCustBlockUtils::Set(oldBlocks);
         SetKrRibbonUI(oldRibbon);
         SetKrSystemServices(&input.services);
     }

@@ -111,6 +111,7 @@ struct UICtxServices
     UICtxConstraints constraints;
     UICtxPatterns patterns;
     UICtxCustomBlocks customBlocks;
+    CKrCustBlockUtils* previousBlocks = CKrCustBlockUtils::Get();
     UICtxServices()
     {
         SetConstraintUtils(&constraints);
@@ -122,7 +123,7 @@ struct UICtxServices
     {
         SetConstraintUtils(nullptr);
         CKrAssocPatternUtils::Set(nullptr);
-        CKrCustBlockUtils::Set(nullptr);
+        CKrCustBlockUtils::Set(previousBlocks);
         CKrUtils::SetDynBlockSupportEnabled(false);
     }
 };
