@@ -14,7 +14,9 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
                                        "REGION z Z area A" from the corners its body text holds
        ezdxf_check.py hatches FILE     each model-space HATCH a line: "HATCH NAME scale S angle DEG paths N area A",
-                                       A the area of its first path (straight sides)"""
+                                       A the area of its first path (straight sides)
+       ezdxf_check.py texts FILE       each model-space text a line: "TEXT the text" in the
+                                       drawing's order"""
 import collections
 import math
 import sys
@@ -124,6 +126,10 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "hatches":
         for e in ezdxf.readfile(argv[2]).modelspace().query("HATCH"):
             print(hatch(e))
+        return 0
+    if len(argv) == 3 and argv[1] == "texts":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("TEXT"):
+            print("TEXT %s" % e.dxf.text)
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:
