@@ -19,6 +19,8 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
                                        A the area of its first path (straight sides)
        ezdxf_check.py inserts FILE     each model-space INSERT a line: "INSERT NAME at x,y scale sx,sy rotation DEG",
                                        then each of its ATTRIBs: "; TAG=TEXT at x,y height H rotation DEG"
+       ezdxf_check.py texts FILE       each model-space text a line: "TEXT the text" in the
+                                       drawing's order
 and writes fixtures:
        ezdxf_check.py attblock FILE    a drawing with the block "TAGGED": a line, a constant ATTDEF "MAKER", and the
                                        ATTDEFs "NUMBER" (prompt "Door number", default "D-?", at 0,-1, height 0.5)
@@ -177,6 +179,10 @@ def main(argv):
         return 0
     if len(argv) == 3 and argv[1] == "attblock":
         attblock(argv[2])
+        return 0
+    if len(argv) == 3 and argv[1] == "texts":
+        for e in ezdxf.readfile(argv[2]).modelspace().query("TEXT"):
+            print("TEXT %s" % e.dxf.text)
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

@@ -108,10 +108,13 @@ QString screenFocusMainWindow(const Velmc& velmc)
 // The titles of the process's visible X windows (below).
 QString screenWindowNames(qint64 pid);
 
-// Types the text and Enter into the window that has the keyboard.
+// Types the text and Enter into the window that has the keyboard (a text
+// that begins with "-", such as "-TOOLBAR", is typed too, not taken for an
+// option of xdotool's).
 void screenType(const QString& text)
 {
-    CHECK(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
+    CHECK(screenXdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text}));
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 }
 
@@ -2594,7 +2597,7 @@ TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a selected line, rotated dimensi
     int saves = 0;
     const auto saved = [&]() {
         const QString copy = folders.path(QStringLiteral("saved%1.dxf").arg(++saves));
-        SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
         REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
         QString shownInFile;
         REQUIRE(RunEzdxf(QStringLiteral(KR_SCREEN_PROPERTIES_SCRIPT), {QStringLiteral("show"), copy}, &shownInFile) ==
@@ -2828,8 +2831,10 @@ TEST_CASE_FIXTURE(ScreenCase, "a box typed at the command line is drawn by its e
     CHECK(screenInkIn(view, background, inside) == 0);
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette" *
-                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line opens the properties palette on it; one "
+                              "on a text asks for its new text, which the saved drawing then holds" *
+                                  doctest::skip(kScreenNoX || kScreenNoEzdxf) *
+                                  doctest::description("no X display, or no python3-ezdxf for the drawing"))
 {
     // A red line and, above it, a large green text.
     QString plan;
@@ -2840,27 +2845,65 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
                        "0\nTEXT\n8\n0\n62\n3\n10\n10\n20\n20\n30\n0\n40\n20\n1\nHello\n",
                        plan, expected);
     Velmc& velmc = running();
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;"));
     const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
-    const auto doubleClick = [&](const QPoint& at) {
-        const QPoint p = shown.area.topLeft() + at;
+    const auto doubleClick = [&](const QPoint& p) {
         REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
                                QString::number(p.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                                QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
                                QStringLiteral("1")}));
     };
-    enter(QStringLiteral("(getvar \"OPMSTATE\")"));
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n0\n")),
-                    velmc.report());
 
-    // The line: the palette shows.
+    // The line: the palette opens beside the drawing and names the line,
+    // which stays picked.
     const QPoint onLine = screenInkFifthAlong(expected, screenIsRed);
     REQUIRE_FALSE(onLine.isNull());
-    doubleClick(onLine);
+    doubleClick(shown.area.topLeft() + onLine);
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_PROPERTIES")), velmc.report());
+    const ScreenLook beside = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
+        return l.area.width() > 200 && l.area.right() < shown.area.right() - 100;
+    });
+    REQUIRE_MESSAGE(beside.area.right() < shown.area.right() - 100, velmc.report());
+    // The palette's column beside the view: it reaches up past the view's
+    // top (the drawing tabs above the view are the view's width only).
+    const int paletteTop = std::max(0, beside.area.top() - 120);
+    const QRect palette(beside.area.right() + 1, paletteTop, beside.screen.width() - beside.area.right() - 1,
+                        beside.area.bottom() + 1 - paletteTop);
+    const QRect count = screenWaitForText(palette, QStringLiteral("1 object selected"));
+    REQUIRE_FALSE(count.isNull());
+    CHECK_FALSE(
+        screenWaitForText(QRect(count.left() - 10, count.bottom(), palette.right() - count.left(), 60),
+                          QStringLiteral("Line"))
+            .isNull());
+    // Escape lets it go: the palette tells.
     REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("(getvar \"OPMSTATE\")"));
-    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(getvar \"OPMSTATE\")\n1\n")),
-                  transcript().right(600).toStdString());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK_FALSE(screenWaitForText(palette, QStringLiteral("No selection")).isNull());
+
+    // The text, in the narrower view at the extents again: its editor asks
+    // for the new text with the old one offered.
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    const ScreenLook narrower = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); });
+    REQUIRE_MESSAGE(narrower.match.matches(), velmc.report());
+    const QPoint onText = screenInkFifthAlong(expected, screenIsGreen);
+    REQUIRE_FALSE(onText.isNull());
+    doubleClick(narrower.area.topLeft() + onText);
+    // (The prompt's line joins the transcript once it is answered.)
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: _TEXTEDIT\n")),
+                    transcript().right(600).toStdString());
+    screenType(QStringLiteral("Goodbye"));
+    REQUIRE_MESSAGE(
+        velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new text <Hello>: Goodbye\n")),
+        transcript().right(600).toStdString());
+
+    // Saved, the drawing holds the new text.
+    const QString copy = folders.path(QStringLiteral("edited.dxf"));
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
+    REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
+    QString texts;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("texts"), copy}, &texts) == 0);
+    CHECK(texts.trimmed() == QStringLiteral("TEXT Goodbye"));
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "resting the pointer on a drawing tab shows the preview of its layouts: the model's "
