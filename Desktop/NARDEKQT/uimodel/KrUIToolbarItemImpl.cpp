@@ -256,9 +256,12 @@ void CKrUIToolbarItemImpl::ClearQtObjects(std::set<const CKrUIToolbarItemImpl*>&
         if (child->GetType() != kFlyout || !child->GetGroup())
             continue;
         // The toolbar the flyout opens: the first of the child's group with
-        // the target as UID.
+        // the target as UID. Cast to the tree collection, not the derived
+        // list: this also runs while the group's list is being destroyed.
+        using ToolbarTree = CKrUITreeCollectionImpl<CKrUIToolbarItemCollection, CKrUIToolbarItemImpl,
+                                                    KrUIDeleteToolbarItem, true>;
         for (CKrUIToolbarItemImpl* toolbar :
-             static_cast<CKrUIToolbarItemCollectionImpl*>(child->GetGroup()->GetToolbars())->Items())
+             static_cast<ToolbarTree*>(child->GetGroup()->GetToolbars())->Items())
             if (toolbar->GetUID() == child->GetFlyoutTarget()) {
                 toolbar->ClearQtObjects(visited);
                 break;
