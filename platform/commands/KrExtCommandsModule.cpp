@@ -44,6 +44,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddSolidCommands(commands);
     AddLayoutCommands(commands);
     AddBlockCommands(commands);
+    AddPlotCommands(commands);
     AddActionCommands(commands);
     AddAddinCommands(commands);
     AddUICommands(commands);

@@ -154,6 +154,9 @@ void AddBlockCommands(std::vector<OdEdCommandPtr>& commands);
 // BOX, CYLINDER, EXTRUDE, REVOLVE, SWEEP, LOFT, SLICE, SECTION and MASSPROP
 // (KrExtSolidCommands.cpp).
 void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
+// PLOT and -PLOT, the current layout into a PDF file or on the printer
+// (KrExtPlotCommands.cpp).
+void AddPlotCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).
 void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 // After undo and redo: when the drawing's current layout is no longer the

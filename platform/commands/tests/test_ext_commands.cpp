@@ -63,7 +63,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "HATCH", "_DELETE", "ERASE", "MOVE", "COPY", "BOX", "CYLINDER", "EXTRUDE",
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "SECTION", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
-                               "_-EXPORTDRAWING", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
+                               "_-EXPORTDRAWING", "PLOT", "-PLOT", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
                                "CUIUNLOAD"};
     CHECK(KrExtCommandNames() == expected);
