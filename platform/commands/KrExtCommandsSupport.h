@@ -170,8 +170,9 @@ void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 void AddActionCommands(std::vector<OdEdCommandPtr>& commands);
 // APPLOAD and -APPLOAD (KrExtAddinCommands.cpp).
 void AddAddinCommands(std::vector<OdEdCommandPtr>& commands);
-// PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD and CUIUNLOAD, the commands of
-// the program's palettes, toolbars and customization (KrExtUICommands.cpp).
+// PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD, CUIUNLOAD and PROXYSETTINGS, the
+// commands of the program's palettes, toolbars, customization and proxy
+// (KrExtUICommands.cpp).
 void AddUICommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,

@@ -65,7 +65,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
                                "_-EXPORTDRAWING", "PLOT", "-PLOT", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
-                               "CUIUNLOAD"};
+                               "CUIUNLOAD", "PROXYSETTINGS"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());
