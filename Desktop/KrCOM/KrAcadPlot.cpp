@@ -3,33 +3,13 @@
 #include "KrComApiFrame.h"
 #include "KrComVariant.h"
 #include "KrDocumentManager.h"
-#include "KrPlotConfigManager.h"
 #include "KrPlotEngine.h"
 #include "KrSystemServices.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
-#include "OdDbHostAppServices.h"
-#include "OdDbPlotSettingsValidator.h"
 #include <QCoreApplication>
 
 namespace acad_plot {
-
-// Ends and destroys the engine on every way out of a plot.
-class EngineGuard
-{
-public:
-    explicit EngineGuard(CKrPlPlotEngine* engine) : m_engine(engine) {}
-    ~EngineGuard()
-    {
-        if (m_engine)
-            m_engine->destroy();
-    }
-    EngineGuard(const EngineGuard&) = delete;
-    EngineGuard& operator=(const EngineGuard&) = delete;
-
-private:
-    CKrPlPlotEngine* m_engine;
-};
 
 bool omittedOrEmpty(const VARIANT& value)
 {
@@ -218,31 +198,14 @@ HRESULT CKrAcadPlot::plot(bool toFile, const CKrString& plotFile, const VARIANT&
 
 HRESULT CKrAcadPlot::plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKind kind, const CKrString& plotFile)
 {
-    const bool toFile = kind == PlotKind::kFile;
-    const bool preview = kind == PlotKind::kPreview;
     const OdDbDatabasePtr database = m_document->GetDatabase();
-    if (layoutIds.empty())
-        return E_FAIL;
-    for (const OdDbObjectId& layoutId : layoutIds) {
-        const OdDbObjectPtr opened = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
-        if (!OdDbLayout::cast(opened.get()))
-            return E_FAIL;
-    }
-    OdDbHostAppServices* host = database->appServices();
-    if (!host || !host->plotSettingsValidator())
-        return E_FAIL;
-    // Files and the preview are drawn by the plot library's own PDF device;
-    // a plot to the device prints on the printer that the first layout's
-    // plot settings name (else the default printer), which must exist.
-    CKrPlotConfigManager* manager = GetPlotConfigManager();
-    if (!manager || !manager->GetPlotDevice(CKrString(QLatin1String(kKrBuiltInPlotDevice))))
-        return E_FAIL;
-    if (kind == PlotKind::kDevice && KrPlotPrinterFor(KrPlotDeviceNameOf(layoutIds[0])).isEmpty())
-        return E_FAIL;
-    CKrPlPlotFactory* factory = GetPlotFactory();
-    CKrPlPlotEngine* engine = nullptr;
-    if (!factory || (preview ? factory->createPreviewEngine(engine) : factory->createPublishEngine(engine)) != 0 ||
-        !engine) {
+    const KrPlotKind plotKind = kind == PlotKind::kFile      ? KrPlotKind::kFile
+                                : kind == PlotKind::kPreview ? KrPlotKind::kPreview
+                                                             : KrPlotKind::kDevice;
+    switch (KrPlotLayouts(database.get(), layoutIds, plotKind, plotFile, int(m_copies))) {
+    case KrPlotOutcome::kPlotted:
+        return S_OK;
+    case KrPlotOutcome::kBusy:
         if (!m_quietErrorMode)
             if (CKrSystemServices* services = GetKrSystemServices())
                 services->ShowAlert(
@@ -250,39 +213,8 @@ HRESULT CKrAcadPlot::plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKin
                                                 "Print engine is busy. Only one print can be processed at time."),
                     QCoreApplication::translate("QCoreApplication", "Job Already In Progress"), 64);
         return E_FAIL;
+    case KrPlotOutcome::kFailed:
+        break;
     }
-    const EngineGuard guard(engine);
-    if (engine->beginPlot() != 0)
-        return E_FAIL;
-    CKrPlPlotInfoValidator validator;
-    validator.setMediaMatchingPolicy(2);
-    // The plot info of some layouts, validated; false when it is not valid.
-    const auto infoOf = [&validator](const OdArray<OdDbObjectId>& layouts, CKrPlPlotInfo& info) {
-        info.setLayouts(layouts);
-        OdArray<OdDbPlotSettingsPtr> overrides;
-        for (unsigned i = 0; i < layouts.size(); ++i)
-            overrides.push_back(OdRxObjectImpl<OdDbPlotSettings>::createObject());
-        info.setOverrideSettings(overrides);
-        return validator.validate(info);
-    };
-    CKrPlPlotInfo documentInfo;
-    if (!infoOf(layoutIds, documentInfo))
-        return E_FAIL;
-    if (engine->beginDocument(documentInfo, CKrString(database->getFilename()), toFile ? int(m_copies) : 1, toFile,
-                              toFile ? plotFile : CKrString(), true) != 0)
-        return E_FAIL;
-    for (unsigned i = 0; i < layoutIds.size(); ++i) {
-        CKrPlPlotPageInfo page;
-        CKrPlPlotInfo info;
-        OdArray<OdDbObjectId> one;
-        one.push_back(layoutIds[i]);
-        if (!infoOf(one, info))
-            return E_FAIL;
-        if (engine->beginPage(page, info, i + 1 == layoutIds.size()) != 0 || engine->beginGenerateGraphics() != 0 ||
-            engine->endGenerateGraphics() != 0 || engine->endPage(preview) != 0)
-            return E_FAIL;
-    }
-    if (engine->endDocument() != 0 || engine->endPlot() != 0)
-        return E_FAIL;
-    return S_OK;
+    return E_FAIL;
 }

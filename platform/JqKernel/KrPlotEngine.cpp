@@ -1,9 +1,23 @@
 #include "KrPlotEngine.h"
 #include "KrBitmapPlotter.h"
+#include "KrExportSettings.h"
+#include "KrKitExtensions.h"
+#include "KrPlotConfigManager.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include "KrSystemServices.h"
+#include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbHostAppServices.h"
 #include "OdDxfGroups.h"
+#include "OdError.h"
+#include "OdGiRecorder.h"
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QPainter>
+#include <QtMath>
+#include <cmath>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +27,108 @@
 namespace kr_plot_engine {
 
 std::atomic<KrPlotPrintersForTests*> g_testPrinters{nullptr};
+
+// The plot-stamp preferences of the current profile; null without one.
+CKrPreferencesOutput* stampPreferences()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    return profile ? profile->GetPreferences().GetOutput() : nullptr;
+}
+
+// While a page is drawn its export settings are those of the PDF settings
+// context, of the built-in plotter and, through the plot configuration
+// manager's current device, of the plot; all as before afterwards.
+class PageExportScope
+{
+public:
+    explicit PageExportScope(CKrExportSettings* settings)
+        : m_context(GetPDFSettingsContext()), m_previousContext(m_context->GetExportSettings())
+    {
+        m_context->SetExportSettings(settings);
+        m_manager = GetPlotConfigManager();
+        const CKrString builtIn{QLatin1String(kKrBuiltInPlotDevice)};
+        m_plotter = m_manager ? m_manager->GetPlotDevice(builtIn) : nullptr;
+        if (!m_plotter)
+            return;
+        m_previousDevice = m_manager->GetCurrentDeviceName();
+        m_previousSettings = m_plotter->GetExportSettings();
+        m_manager->SetCurrentDevice(builtIn);
+        m_plotter->SetExportSettings(settings);
+    }
+    ~PageExportScope()
+    {
+        if (m_plotter) {
+            m_plotter->SetExportSettings(m_previousSettings);
+            m_manager->SetCurrentDevice(m_previousDevice);
+        }
+        m_context->SetExportSettings(m_previousContext);
+    }
+    PageExportScope(const PageExportScope&) = delete;
+    PageExportScope& operator=(const PageExportScope&) = delete;
+
+private:
+    CKrPDFSettingsContext* m_context;
+    CKrExportSettings* m_previousContext;
+    CKrPlotConfigManager* m_manager = nullptr;
+    CKrPlotterBase* m_plotter = nullptr;
+    CKrString m_previousDevice;
+    CKrExportSettings* m_previousSettings = nullptr;
+};
+
+QString layoutName(const OdDbObjectId& id)
+{
+    const OdDbObjectPtr object = id.isNull() ? OdDbObjectPtr() : id.openObject();
+    const OdDbLayout* layout = OdDbLayout::cast(object.get());
+    return layout ? QString(layout->getLayoutName()) : QString();
+}
+
+QString loginName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    return name;
+}
+
+// Lays the text lines that the views from `first` on draw (the print
+// stamp's overlay) as invisible text at their places on the page, so that
+// the plotted file can be searched for them.
+void layStampText(QPainter& painter, OdGsDevice* device, int first, const QPoint& pageOrigin)
+{
+    for (int i = first; i < device->numViews(); ++i) {
+        const OdGsView* view = device->viewAt(i);
+        if (!view)
+            continue;
+        const OdGeMatrix3d toDevice = view->worldToDeviceMatrix();
+        for (int d = 0; d < view->numDrawables(); ++d) {
+            OdGiRecorder recorder;
+            recorder.setContext(device->userGiContext());
+            recorder.draw(view->drawableAt(d));
+            for (const OdGiRecordedPrimitive& p : recorder.primitives()) {
+                if (p.kind != OdGiRecordedPrimitive::kText || !p.text || p.points.empty())
+                    continue;
+                const OdGiRecordedText& text = *p.text;
+                const OdGePoint3d at = toDevice * p.points[0];
+                const OdGeVector3d direction = toDevice * text.direction;
+                const OdGeVector3d up =
+                    toDevice * (OdGeVector3d(0.0, 0.0, 1.0).crossProduct(text.direction) * text.style.textSize());
+                const double height = up.length();
+                if (!(height > 0.0) || direction.length() <= 0.0)
+                    continue;
+                QFont font(QString(text.style.ttfDescriptor().typeface()));
+                font.setPixelSize(qMax(1, qRound(height)));
+                painter.save();
+                painter.translate(pageOrigin + QPointF(at.x, at.y));
+                painter.rotate(qRadiansToDegrees(std::atan2(direction.y, direction.x)));
+                painter.setFont(font);
+                painter.setPen(QColor(0, 0, 0, 0));
+                painter.drawText(QPointF(0.0, 0.0), QString(text.text));
+                painter.restore();
+            }
+        }
+    }
+}
 
 // Plots each page begun on a paged device: a PDF file, or a printer. The
 // layouts of the plot info are drawn by the built-in bitmap plotter at the
@@ -27,9 +143,12 @@ public:
     {
         if (copies < 1)
             return 1;
+        m_toFile = plotToFile;
+        m_documentName = documentName;
         if (plotToFile) {
             if (fileName.isEmpty())
                 return 1;
+            m_deviceName = QLatin1String(kKrBuiltInPlotDevice);
             auto writer = std::make_unique<QPdfWriter>(fileName);
             writer->setResolution(kResolution);
             m_device = std::move(writer);
@@ -40,6 +159,7 @@ public:
                 return 1; // the machine has no printer
             auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
             printer->setPrinterName(printerName);
+            m_deviceName = printerName;
             if (KrPlotPrintersForTests* test = g_testPrinters.load()) {
                 test->printedOn = printerName;
                 printer->setOutputFileName(test->outputFile);
@@ -70,16 +190,55 @@ public:
     int endGenerateGraphics() override
     {
         const QRect page = m_painter->viewport();
+        const QDateTime now = QDateTime::currentDateTime();
         for (const OdDbObjectId& layout : m_layouts) {
+            // The page's paper is what the painter paints on, at the
+            // engine's resolution.
+            CKrExportSettings settings;
+            settings.SetDPI(kResolution, kResolution);
+            const CKrPaperRect paper{0.0, 0.0, page.width() * 25.4 / kResolution, page.height() * 25.4 / kResolution};
+            settings.SetPaper(paper, paper);
+            settings.SetLayoutId(layout);
+            if (const CKrPreferencesOutput* preferences = stampPreferences()) {
+                KrPrintStampFields fields;
+                fields.drawing = m_documentName;
+                fields.layout = layoutName(layout);
+                fields.device = m_deviceName;
+                fields.paperMm = QSizeF(paper.width(), paper.height());
+                fields.when = now;
+                fields.login = loginName();
+                settings.SetPrintStampText(KrComposePrintStamp(*preferences, fields));
+            }
+            const PageExportScope scope(&settings);
+
             CKrBuiltInBitmapPlotter plotter;
+            plotter.SetExportSettings(&settings);
             plotter.OverrideScreenRect(OdGePoint2d(0.0, page.height()), OdGePoint2d(page.width(), 0.0));
             plotter.CreatePainter();
             if (!plotter.InitializeLayout(layout)) {
                 plotter.DestroyPainter();
                 return 1;
             }
+            // The print stamp, when the drawing kit's root extension wants
+            // one: its overlay views come after the layout's.
+            OdGiContextForDbDatabase context;
+            context.setDatabase(layout.database());
+            context.setPlotGeneration(true);
+            plotter.device()->setUserGiContext(&context);
+            const int layoutViews = plotter.device()->numViews();
+            CKrDbRootExtension* root = GetKrDbRootExtension();
+            if (root && root->IsPrintStampEnabled()) {
+                try {
+                    root->AddPrintStampToDevice(plotter.device());
+                } catch (const OdError&) {
+                    // A drawing without a sheet to stamp plots without one.
+                }
+            }
             plotter.Update(page.width(), page.height(), false);
             m_painter->drawImage(page, plotter.GetImage());
+            if (m_toFile)
+                layStampText(*m_painter, plotter.device(), layoutViews, page.topLeft());
+            plotter.device()->setUserGiContext(nullptr);
             plotter.DestroyPainter();
             plotter.DestroyLayout();
         }
@@ -112,6 +271,9 @@ private:
     std::unique_ptr<QPainter> m_painter;
     OdArray<OdDbObjectId> m_layouts;
     int m_pages = 0;
+    bool m_toFile = false;
+    QString m_documentName;
+    QString m_deviceName;
 };
 
 // Draws the page of the plot info and shows it in the preview window.
@@ -239,4 +401,103 @@ QString KrPlotPrinterFor(const QString& deviceName)
 void SetPlotPrintersForTests(KrPlotPrintersForTests* printers)
 {
     kr_plot_engine::g_testPrinters = printers;
+}
+
+QString KrComposePrintStamp(const CKrPreferencesOutput& preferences, const KrPrintStampFields& fields)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CKrPlotterBase", text); };
+    bool drawing = preferences.GetPlotStampDisplayDrawingName();
+    bool layout = preferences.GetPlotStampDisplayLayoutName();
+    bool date = preferences.GetPlotStampDisplayDate();
+    const bool login = preferences.GetPlotStampDisplayLoginName();
+    const bool device = preferences.GetPlotStampDisplayPlotDeviceName();
+    const bool paper = preferences.GetPlotStampDisplayPaperSize();
+    const bool scale = preferences.GetPlotStampDisplayPlotScale();
+    const QString user = QString(preferences.GetPlotStampUserFields()).trimmed();
+    if (!drawing && !layout && !date && !login && !device && !paper && !scale && user.isEmpty())
+        drawing = layout = date = true;
+    QStringList parts;
+    if (drawing && !fields.drawing.isEmpty())
+        parts << fields.drawing;
+    if (layout && !fields.layout.isEmpty())
+        parts << fields.layout;
+    if (date && fields.when.isValid())
+        parts << fields.when.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (login && !fields.login.isEmpty())
+        parts << fields.login;
+    if (device && !fields.device.isEmpty())
+        parts << fields.device;
+    if (paper && !fields.paperMm.isEmpty())
+        parts << tr("%1 x %2 mm").arg(fields.paperMm.width(), 0, 'f', 1).arg(fields.paperMm.height(), 0, 'f', 1);
+    if (scale)
+        parts << tr("Scaled to fit");
+    if (!user.isEmpty())
+        parts << user;
+    return parts.join(QStringLiteral(", "));
+}
+
+KrPlotOutcome KrPlotLayouts(OdDbDatabase* database, const OdArray<OdDbObjectId>& layoutIds, KrPlotKind kind,
+                            const QString& plotFile, int copies)
+{
+    const bool toFile = kind == KrPlotKind::kFile;
+    const bool preview = kind == KrPlotKind::kPreview;
+    if (!database || layoutIds.empty())
+        return KrPlotOutcome::kFailed;
+    for (const OdDbObjectId& layoutId : layoutIds) {
+        const OdDbObjectPtr opened = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
+        if (!OdDbLayout::cast(opened.get()))
+            return KrPlotOutcome::kFailed;
+    }
+    OdDbHostAppServices* host = database->appServices();
+    if (!host || !host->plotSettingsValidator())
+        return KrPlotOutcome::kFailed;
+    // Files and the preview are drawn by the plot library's own PDF device;
+    // a plot to the device prints on the printer that the first layout's
+    // plot settings name (else the default printer), which must exist.
+    CKrPlotConfigManager* manager = GetPlotConfigManager();
+    if (!manager || !manager->GetPlotDevice(CKrString(QLatin1String(kKrBuiltInPlotDevice))))
+        return KrPlotOutcome::kFailed;
+    if (kind == KrPlotKind::kDevice && KrPlotPrinterFor(KrPlotDeviceNameOf(layoutIds[0])).isEmpty())
+        return KrPlotOutcome::kFailed;
+    CKrPlPlotFactory* factory = GetPlotFactory();
+    CKrPlPlotEngine* engine = nullptr;
+    if (!factory || (preview ? factory->createPreviewEngine(engine) : factory->createPublishEngine(engine)) != 0 ||
+        !engine)
+        return KrPlotOutcome::kBusy;
+    // The engine ends on every way out.
+    const std::unique_ptr<CKrPlPlotEngine, void (*)(CKrPlPlotEngine*)> guard(
+        engine, [](CKrPlPlotEngine* e) { e->destroy(); });
+    if (engine->beginPlot() != 0)
+        return KrPlotOutcome::kFailed;
+    CKrPlPlotInfoValidator validator;
+    validator.setMediaMatchingPolicy(2);
+    // The plot info of some layouts, validated; false when it is not valid.
+    const auto infoOf = [&validator](const OdArray<OdDbObjectId>& layouts, CKrPlPlotInfo& info) {
+        info.setLayouts(layouts);
+        OdArray<OdDbPlotSettingsPtr> overrides;
+        for (unsigned i = 0; i < layouts.size(); ++i)
+            overrides.push_back(OdRxObjectImpl<OdDbPlotSettings>::createObject());
+        info.setOverrideSettings(overrides);
+        return validator.validate(info);
+    };
+    CKrPlPlotInfo documentInfo;
+    if (!infoOf(layoutIds, documentInfo))
+        return KrPlotOutcome::kFailed;
+    if (engine->beginDocument(documentInfo, CKrString(database->getFilename()), toFile ? copies : 1, toFile,
+                              toFile ? CKrString(plotFile) : CKrString(), true) != 0)
+        return KrPlotOutcome::kFailed;
+    for (unsigned i = 0; i < layoutIds.size(); ++i) {
+        CKrPlPlotPageInfo page;
+        CKrPlPlotInfo info;
+        OdArray<OdDbObjectId> one;
+        one.push_back(layoutIds[i]);
+        if (!infoOf(one, info))
+            return KrPlotOutcome::kFailed;
+        if (engine->beginPage(page, info, i + 1 == layoutIds.size()) != 0 || engine->beginGenerateGraphics() != 0 ||
+            engine->endGenerateGraphics() != 0 || engine->endPage(preview) != 0)
+            return KrPlotOutcome::kFailed;
+    }
+    if (engine->endDocument() != 0 || engine->endPlot() != 0)
+        return KrPlotOutcome::kFailed;
+    return KrPlotOutcome::kPlotted;
 }

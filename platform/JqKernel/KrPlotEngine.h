@@ -10,12 +10,22 @@
 // for a plot to a file, else on a printer of the machine through Qt's
 // print support (QPrinter: CUPS here), the one that the first layout's
 // plot settings name (KrPlotPrinterFor), as a print job named after the
-// drawing; without a printer begin document fails. The preview engine draws the page of the plot info with the
+// drawing; without a printer begin document fails. Each page is plotted
+// with export settings of its own (the page's paper at the engine's
+// resolution, the layout, the print stamp text composed from the plot-stamp
+// preferences of the current profile), which the built-in plotter, the
+// plot configuration manager's current device and the PDF settings
+// context carry while the page is drawn; when the drawing kit's root
+// extension wants a print stamp, it adds its overlay to the plotter's
+// device. In a PDF file the stamp's lines are also laid as invisible text
+// over their picture, so that the stamp can be searched and copied. The preview engine draws the page of the plot info with the
 // preview plotter (CKrPlPreviewEngine) when graphics are generated and shows
 // it in the registered preview window at the end of a page that carries the
 // preview record; the window offers no print from there.
 #include "KrPreviewEngine.h"
 #include "KrString.h"
+#include <QDateTime>
+#include <QSizeF>
 #include <QStringList>
 
 // What a page of the plot is made of (nothing beyond the plot info here).
@@ -55,6 +65,46 @@ CKrPlPlotFactory* GetPlotFactory();
 // Test hook: another factory answers GetPlotFactory; null restores the
 // process-wide one.
 void SetPlotFactoryForTests(CKrPlPlotFactory* factory);
+// A whole plot of the drawing's layouts through the process-wide factory's
+// engines: one page per layout, into the PDF file, on the printer (the
+// copies), or in the preview window (the current layout). Busy when another
+// plot runs; failed when a layout is none, the drawing has no plot settings
+// validator, there is no printer for a plot to the device, or a step of the
+// engine fails.
+enum class KrPlotKind
+{
+    kDevice,
+    kFile,
+    kPreview,
+};
+enum class KrPlotOutcome
+{
+    kPlotted,
+    kBusy,
+    kFailed,
+};
+KrPlotOutcome KrPlotLayouts(OdDbDatabase* database, const OdArray<OdDbObjectId>& layouts, KrPlotKind kind,
+                            const QString& file, int copies = 1);
+
+// What a print stamp tells of the plot.
+struct KrPrintStampFields
+{
+    QString drawing;  // the drawing's file (full path) or name
+    QString layout;   // the layout's name
+    QString device;   // the plot device
+    QSizeF paperMm;   // the paper in millimetres
+    QDateTime when;   // the time of the plot
+    QString login;    // the user's login name
+};
+class CKrPreferencesOutput;
+// The stamp text: the fields the plot-stamp preferences choose, in the
+// order drawing name, layout name, date and time, login name, device name,
+// paper size, plot scale, then the user fields, separated by ", ". While
+// the stamp is on but no field is chosen it tells the drawing name, the
+// layout name and the date and time (a stamp never comes out empty). The
+// date is written as yyyy-MM-dd HH:mm.
+QString KrComposePrintStamp(const CKrPreferencesOutput& preferences, const KrPrintStampFields& fields);
+
 // The name of the device that plots into PDF files, which the plot
 // configuration manager knows (KrPlotConfigManager.cpp).
 extern const char* const kKrBuiltInPlotDevice; // "Built-in PDF"

@@ -47,6 +47,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddLayoutCommands(commands);
     AddBlockCommands(commands);
     AddInPlaceEditCommands(commands);
+    AddPlotCommands(commands);
     AddActionCommands(commands);
     AddAddinCommands(commands);
     AddUICommands(commands);

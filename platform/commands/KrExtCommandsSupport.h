@@ -178,6 +178,9 @@ void AddSolidCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUcsCommands(std::vector<OdEdCommandPtr>& commands);
 // FILLET and CHAMFER (KrExtCornerCommands.cpp).
 void AddCornerCommands(std::vector<OdEdCommandPtr>& commands);
+// PLOT and -PLOT, the current layout into a PDF file or on the printer
+// (KrExtPlotCommands.cpp).
+void AddPlotCommands(std::vector<OdEdCommandPtr>& commands);
 // SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).
 void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
 // After undo and redo: when the drawing's current layout is no longer the
@@ -194,8 +197,9 @@ void AddAddinCommands(std::vector<OdEdCommandPtr>& commands);
 // IMAGEMENU, the dialog of a customization group's image menu
 // (KrExtImageMenu.cpp).
 void AddImageMenuCommands(std::vector<OdEdCommandPtr>& commands);
-// PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD and CUIUNLOAD, the commands of
-// the program's palettes, toolbars and customization (KrExtUICommands.cpp).
+// PROPERTIES, TEXTEDIT, -TOOLBAR, CUILOAD, CUIUNLOAD and PROXYSETTINGS, the
+// commands of the program's palettes, toolbars, customization and proxy
+// (KrExtUICommands.cpp).
 void AddUICommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,

@@ -2,11 +2,13 @@
 // the properties palette, TEXTEDIT edits the text of a text, a multiline
 // text or a dimension, -TOOLBAR shows or hides a toolbar by its name, and
 // CUILOAD and CUIUNLOAD load a customization file as a group and take a
-// group away again. The toolbars and groups go through the C interface's
+// group away again, and PROXYSETTINGS asks for the proxy that the
+// program's network access goes through. The toolbars and groups go through the C interface's
 // own operations, as an add-in or LISP reaches them.
 #include "KrExtCommandsSupport.h"
 #include "KrAPI.h"
 #include "KrMainFrame.h"
+#include "KrNetworkAccess.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "OdDbEntities.h"
@@ -230,6 +232,24 @@ void cuiUnloadCommand(const Run& run)
     run.Say(tr("Customization group \"%1\" unloaded.").arg(shown));
 }
 
+// --- PROXYSETTINGS ------------------------------------------------------------------------
+
+// The network access manager's proxy dialog; the proxy accepted there is
+// the one the program's requests go through from then on (unless the
+// system's proxy configuration is in use) and is stored for later runs.
+void proxySettingsCommand(const Run& run)
+{
+    CKrQtNetworkAccess* network = run.services->GetNetworkAccess();
+    if (!network) {
+        run.Say(tr("The network access is not running."));
+        return;
+    }
+    if (network->EditProxySettings() == 5100)
+        run.Say(tr("Proxy settings accepted."));
+    else
+        run.Say(tr("Proxy settings unchanged."));
+}
+
 } // namespace
 
 namespace KrExt {
@@ -243,5 +263,6 @@ void AddUICommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("-TOOLBAR", toolbarCommand, noMarker));
     commands.push_back(MakeCommand("CUILOAD", cuiLoadCommand, noMarker));
     commands.push_back(MakeCommand("CUIUNLOAD", cuiUnloadCommand, noMarker));
+    commands.push_back(MakeCommand("PROXYSETTINGS", proxySettingsCommand, noMarker | kRunsWithoutDocument));
 }
 } // namespace KrExt

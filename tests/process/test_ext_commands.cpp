@@ -6,11 +6,13 @@
 #include "KrProcessTestKit.h"
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <doctest/doctest.h>
 #include <vector>
@@ -1287,4 +1289,152 @@ TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLO
     const QString discarded = save();
     CHECK(extGeometry({discarded}).value(0) == two);
     CHECK(extBlocks(discarded) == extBlocks(inPlace));
+}
+
+namespace {
+// The lines of text a PDF file shows (one per text object, "BT" to "ET"):
+// its strings ("<…> Tj" and "[…] TJ") read through the ToUnicode maps of
+// its fonts (two bytes a glyph, as Qt's PDF writer keeps them). Enough for
+// files of one font, as the plots are.
+QStringList extPdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    const QByteArray pdf = file.readAll();
+    QList<QByteArray> streams;
+    for (int at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 6)) {
+        if (at >= 3 && pdf.mid(at - 3, 3) == "end")
+            continue;
+        int start = at + 6;
+        if (pdf.mid(start, 2) == "\r\n")
+            start += 2;
+        else if (pdf.mid(start, 1) == "\n")
+            ++start;
+        const int end = pdf.indexOf("endstream", start);
+        if (end < 0)
+            break;
+        const QByteArray raw = pdf.mid(start, end - start);
+        // qUncompress takes the expected size first; it grows past a guess.
+        QByteArray sized(4, '\0');
+        const quint32 guess = quint32(raw.size()) * 8 + 1024;
+        for (int i = 0; i < 4; ++i)
+            sized[i] = char((guess >> (24 - 8 * i)) & 0xFF);
+        const QByteArray inflated = qUncompress(sized + raw);
+        streams << (inflated.isEmpty() ? raw : inflated);
+    }
+    const auto hexCodes = [](const QByteArray& hex) {
+        QVector<uint> codes;
+        for (int i = 0; i + 4 <= hex.size(); i += 4)
+            codes << hex.mid(i, 4).toUInt(nullptr, 16);
+        return codes;
+    };
+    const auto utf16 = [&](const QByteArray& hex) {
+        QString text;
+        for (uint code : hexCodes(hex))
+            text += QChar(ushort(code));
+        return text;
+    };
+    QMap<uint, QString> unicode;
+    const QRegularExpression bfchar(QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>"));
+    const QRegularExpression bfrange(
+        QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(\\[[^\\]]*\\]|<[0-9A-Fa-f]+>)"));
+    const QRegularExpression hexString(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    for (const QByteArray& stream : streams) {
+        const QString text = QString::fromLatin1(stream);
+        for (const char* section : {"bfchar", "bfrange"}) {
+            const QString begin = QStringLiteral("begin") + QLatin1String(section);
+            const QString endMark = QStringLiteral("end") + QLatin1String(section);
+            for (int at = text.indexOf(begin); at >= 0; at = text.indexOf(begin, at + 1)) {
+                const int end = text.indexOf(endMark, at);
+                const QString body = text.mid(at + begin.size(), end - at - begin.size());
+                if (QLatin1String(section) == QLatin1String("bfchar")) {
+                    auto it = bfchar.globalMatch(body);
+                    while (it.hasNext()) {
+                        const auto m = it.next();
+                        unicode[m.captured(1).toUInt(nullptr, 16)] = utf16(m.captured(2).toLatin1());
+                    }
+                    continue;
+                }
+                auto it = bfrange.globalMatch(body);
+                while (it.hasNext()) {
+                    const auto m = it.next();
+                    const uint first = m.captured(1).toUInt(nullptr, 16), last = m.captured(2).toUInt(nullptr, 16);
+                    const QString target = m.captured(3);
+                    if (target.startsWith(QLatin1Char('['))) {
+                        auto items = hexString.globalMatch(target);
+                        for (uint code = first; code <= last && items.hasNext(); ++code)
+                            unicode[code] = utf16(items.next().captured(1).toLatin1());
+                    } else {
+                        const QVector<uint> base = hexCodes(target.mid(1, target.size() - 2).toLatin1());
+                        for (uint code = first; code <= last && !base.isEmpty(); ++code)
+                            unicode[code] = QChar(ushort(base.last() + (code - first)));
+                    }
+                }
+            }
+        }
+    }
+    QStringList lines;
+    const QRegularExpression textObject(QStringLiteral("\\bBT\\b(.*?)\\bET\\b"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression shows(QStringLiteral("(<[0-9A-Fa-f]*>)\\s*Tj|\\[([^\\]]*)\\]\\s*TJ"));
+    for (const QByteArray& stream : streams) {
+        if (stream.contains("begincmap"))
+            continue;
+        auto objects = textObject.globalMatch(QString::fromLatin1(stream));
+        while (objects.hasNext()) {
+            QString shown;
+            auto it = shows.globalMatch(objects.next().captured(1));
+            while (it.hasNext()) {
+                const auto m = it.next();
+                auto strings = hexString.globalMatch(m.captured(1) + m.captured(2));
+                while (strings.hasNext())
+                    for (uint code : hexCodes(strings.next().captured(1).toLatin1()))
+                        shown += unicode.value(code);
+            }
+            lines << shown;
+        }
+    }
+    return lines;
+}
+} // namespace
+
+TEST_CASE("PLOT into a PDF file: with the plot stamp switched on the file's text holds the stamp with the drawing's "
+          "name and today's date; switched off, the file holds no stamp")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("LINE;0,0;100,50;;"));
+    const QString drawing = s.folders.path(QStringLiteral("stamped sheet.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(drawing));
+    const QString stamped = s.folders.path(QStringLiteral("with stamp.pdf"));
+    const QString plain = s.folders.path(QStringLiteral("without stamp.pdf"));
+    s.run(QStringLiteral("PLOT;F;\"%1\";Y").arg(stamped));
+    CHECK(s.lastHistory().contains(QStringLiteral("plotted to")));
+    // The switch stays as it was last answered: Enter keeps it on.
+    s.run(QStringLiteral("-PLOT;F;\"%1\";;").arg(s.folders.path(QStringLiteral("again.pdf"))));
+    s.run(QStringLiteral("-PLOT;F;\"%1\";N").arg(plain));
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // The writer's fonts may map a blank to another white space.
+    const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    for (const QString& file : {stamped, s.folders.path(QStringLiteral("again.pdf")), plain}) {
+        CAPTURE(file.toStdString());
+        QFile pdf(file);
+        REQUIRE(pdf.open(QIODevice::ReadOnly));
+        CHECK(pdf.read(5) == QByteArray("%PDF-"));
+        // The stamp wraps into lines along the sheet's edge, drawn in the
+        // order its corner asks for: read in either order.
+        QStringList lines = extPdfText(file);
+        const QString forward = squeezed(lines.join(QString()));
+        std::reverse(lines.begin(), lines.end());
+        const QString backward = squeezed(lines.join(QString()));
+        CAPTURE(forward.toStdString());
+        const auto holds = [&](const QString& field) { return forward.contains(field) || backward.contains(field); };
+        const bool withStamp = file != plain;
+        CHECK(holds(squeezed(QFileInfo(drawing).canonicalFilePath())) == withStamp);
+        CHECK(holds(today) == withStamp);
+        CHECK(holds(QStringLiteral("Model")) == withStamp);
+    }
 }

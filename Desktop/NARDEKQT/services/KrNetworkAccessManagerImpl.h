@@ -62,7 +62,7 @@ public:
     virtual void ApplyProxy(const QNetworkProxy& proxy) = 0;
     virtual bool TestConnection() = 0;
     // 5100 when accepted, -5002 when cancelled.
-    virtual int EditProxySettings() = 0;
+    int EditProxySettings() override = 0;
     virtual void SetUseSystemProxy(bool use) = 0;
     virtual bool UsesSystemProxy() const = 0;
     virtual QMetaObject::Connection ConnectProxyUpdated(const std::function<void(const QNetworkProxy&)>& callback) = 0;

@@ -66,10 +66,10 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "SECTION", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
                                "_-EXPORTDRAWING", "INSERT", "-INSERT", "ATTSYNC", "_REFEDIT", "_REFSET", "_REFCLOSE",
-                               "_EDITBLOCK", "_-EDITBLOCK", "_CBCLOSE", "ACTRECORD", "ACTSTOP", "ACTUSERMESSAGE",
-                               "ACTUSERINPUT", "ACTBASEPOINT",
+                               "_EDITBLOCK", "_-EDITBLOCK", "_CBCLOSE", "PLOT", "-PLOT", "ACTRECORD", "ACTSTOP",
+                               "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
                                "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
-                               "CUIUNLOAD", "IMAGEMENU"};
+                               "CUIUNLOAD", "PROXYSETTINGS", "IMAGEMENU"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());

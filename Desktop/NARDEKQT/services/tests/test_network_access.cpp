@@ -1,6 +1,9 @@
 #include "KrNetworkTestSupport.h"
 #include "KrResources.h"
 #include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrTestSupport.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -298,4 +301,76 @@ TEST_CASE("editing the proxy settings makes the dialog's proxy the manager's own
     CHECK(manager.EditProxySettings() == -5002);
     CHECK(updates.size() == 1);
     CHECK_FALSE(manager.IsCancelled());
+}
+
+TEST_CASE("PROXYSETTINGS typed in the program opens the proxy dialog: the proxy accepted there is the network "
+          "access's own and is stored in the proxy configuration file; Cancel changes nothing" *
+          KrProgramOnly("it runs a command of the running program against its network access"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    auto* manager = dynamic_cast<CKrNetworkAccessManagerImpl*>(services->GetNetworkAccess());
+    REQUIRE(manager);
+    QNetworkAccessManager* inner = manager->GetQtNetworkAccessManager();
+    REQUIRE(inner);
+    // What the case changes is put back at its end.
+    const QNetworkProxy proxyBefore = inner->proxy();
+    const QNetworkProxy applicationBefore = QNetworkProxy::applicationProxy();
+    const bool systemBefore = manager->UsesSystemProxy();
+    const CKrDlgProxyDetail::ExecHook hookBefore = CKrDlgProxyDetail::GetExecHook();
+    const QString config = manager->ConfigFilePath();
+    QFile stored(config);
+    const bool existed = stored.open(QIODevice::ReadOnly);
+    const QByteArray storedBefore = existed ? stored.readAll() : QByteArray();
+    stored.close();
+    const auto storedNow = [&] {
+        QFile file(config);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    manager->SetUseSystemProxy(false);
+    int shown = 0;
+    int answer = 1;
+    QString title;
+    CKrDlgProxyDetail::SetExecHook([&](CKrDlgProxyDetail& dialog) {
+        ++shown;
+        title = dialog.getTitle();
+        dialog.setType(2); // HTTP
+        dialog.setHost(QStringLiteral("proxy.case.test"));
+        dialog.setPort(3128);
+        return answer;
+    });
+    const auto run = [&] {
+        services->ExecuteExpression(CKrString(QStringLiteral("PROXYSETTINGS")));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    run();
+    CHECK(shown == 1);
+    CHECK(title == QStringLiteral("Proxy Authentication Required"));
+    CHECK(inner->proxy().type() == QNetworkProxy::HttpProxy);
+    CHECK(inner->proxy().hostName() == QStringLiteral("proxy.case.test"));
+    CHECK(inner->proxy().port() == 3128);
+    const QString written = storedNow();
+    CHECK(written.contains(QStringLiteral("<host>proxy.case.test</host>")));
+    CHECK(written.contains(QStringLiteral("<port>3128</port>")));
+    CHECK(written.contains(QStringLiteral("<type>3</type>")));
+
+    answer = 0;
+    run();
+    CHECK(shown == 2);
+    CHECK(inner->proxy().hostName() == QStringLiteral("proxy.case.test"));
+    CHECK(storedNow() == written);
+
+    CKrDlgProxyDetail::SetExecHook(hookBefore);
+    inner->setProxy(proxyBefore);
+    QNetworkProxy::setApplicationProxy(applicationBefore);
+    manager->SetUseSystemProxy(systemBefore);
+    if (existed) {
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(storedBefore);
+    } else {
+        QFile::remove(config);
+    }
 }
