@@ -69,6 +69,12 @@ function(kr_layer_compile_options target layer)
   target_compile_options(${target} PRIVATE ${KR_WARNINGS})
   if(layer MATCHES "_tests$")
     target_compile_options(${target} PRIVATE ${KR_TEST_COMPILE_OPTIONS})
+    # doctest's assertions expand to a plain call instead of a try block
+    # each: the test code compiles in about an eighth less time. A case
+    # passes and fails as before; an exception thrown inside an assertion's
+    # expression fails its case with the exception's text, without naming
+    # the assertion's line.
+    target_compile_definitions(${target} PRIVATE DOCTEST_CONFIG_SUPER_FAST_ASSERTS)
   else()
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KR_OPTIMISED_DEBUG_INFO}>)
     if(NOT KR_VAR_TRACKING_ASSIGNMENTS)
