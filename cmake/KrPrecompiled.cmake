@@ -57,6 +57,15 @@ option(KR_VAR_TRACKING_ASSIGNMENTS "Exact variable locations in optimised code (
 # variables), which a Debug build has. "-g" here gives it to optimised code too.
 set(KR_OPTIMISED_DEBUG_INFO "-g1" CACHE STRING "Debugging information of optimised library code (RelWithDebInfo)")
 
+# Optimisation of the library code, after the build type's flags; empty
+# keeps the build type's level (-O2 in RelWithDebInfo, the README's build).
+# "-O1" cuts a clean build's compile work by about a tenth (355 of 4,073
+# compile-seconds; about 180 s on 2 cores), but the library code then runs
+# slower than bench/sysvarbench's goal allows: reading variables by name
+# took 3.6 times a map look-up, against at most 3 (2.8 to 2.9 at -O2).
+set(KR_LIBRARY_OPTIMISATION "" CACHE STRING
+    "Optimisation of the library code, after the build type's flags (empty: the build type's)")
+
 # The fuzz drivers and the sources they build with the sanitizers
 # (tests/fuzz, platform/oda's dxffuzz): -O1 outside Debug builds, the level
 # the sanitizers are usually run at. Instrumented code takes about half as
@@ -69,8 +78,15 @@ function(kr_layer_compile_options target layer)
   target_compile_options(${target} PRIVATE ${KR_WARNINGS})
   if(layer MATCHES "_tests$")
     target_compile_options(${target} PRIVATE ${KR_TEST_COMPILE_OPTIONS})
+    # doctest's assertions expand to a plain call instead of a try block
+    # each: the test code compiles in about an eighth less time. A case
+    # passes and fails as before; an exception thrown inside an assertion's
+    # expression fails its case with the exception's text, without naming
+    # the assertion's line.
+    target_compile_definitions(${target} PRIVATE DOCTEST_CONFIG_SUPER_FAST_ASSERTS)
   else()
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KR_OPTIMISED_DEBUG_INFO}>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KR_OPTIMISED_DEBUG_INFO}>
+                                             ${KR_LIBRARY_OPTIMISATION})
     if(NOT KR_VAR_TRACKING_ASSIGNMENTS)
       target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-fno-var-tracking-assignments>)
     endif()

@@ -5,8 +5,9 @@
 #
 # --check roundtrip runs the read → write → read check (see dxffuzz.cpp)
 # instead of the reader's.
-# BUILD_DIR is a build of the project (its bin/dxffuzz is built with the
-# sanitizers). The seeds are tests/dxf/data, tests/dxf/fuzzseeds and, when python3-ezdxf is
+# BUILD_DIR is a build of the project configured with -DKR_SANITIZE=ON: its
+# bin/dxffuzz holds the kit instrumented by the sanitizers (a normal build's
+# driver links the uninstrumented kit). The seeds are tests/dxf/data, tests/dxf/fuzzseeds and, when python3-ezdxf is
 # there, the corpus of make_dxf_corpus.py (its big drawing made small).
 # Each job runs with its own random seed; an input that fails is saved in
 # OUT_DIR (default: a new folder under the temporary folder) as

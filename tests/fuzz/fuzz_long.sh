@@ -5,9 +5,10 @@
 #
 # usage: tests/fuzz/fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
 #
-# BUILD_DIR is a build of the project (its bin/settingsfuzz, bin/inifuzz,
-# bin/lispfuzz and bin/busfuzz are built with the sanitizers; busfuzz makes
-# its values itself and has no seed files). JOBS processes of each driver run, each
+# BUILD_DIR is a build of the project configured with -DKR_SANITIZE=ON (its
+# bin/settingsfuzz, bin/inifuzz, bin/lispfuzz and bin/busfuzz then hold the
+# readers instrumented by the sanitizers; in a normal build the readers they
+# link are not; busfuzz makes its values itself and has no seed files). JOBS processes of each driver run, each
 # with its own random seed; an input that fails is saved in OUT_DIR (default:
 # a new folder under the temporary folder) with the job's log beside it.
 # Exits 1 when any job failed.
