@@ -709,9 +709,9 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         QStringList quickAccess;
         const char* firstEntry;
     } cases[] = {
-        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Show Menu Bar"}, "New"},
-        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Show Menu Bar"}, "Neu"},
-        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Show Menu Bar"}, "Nouveau"},
+        {"en", {"File", "Edit", "View", "Block"}, {"New", "Open", "Save", "Undo", "Redo", "Show Menu Bar"}, "New"},
+        {"de", {"Datei", "Bearbeiten", "Ansicht", "Block"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Show Menu Bar"}, "Neu"},
+        {"fr", {"Fichier", "Edition", "Affichage", "Bloc"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Show Menu Bar"}, "Nouveau"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.language);

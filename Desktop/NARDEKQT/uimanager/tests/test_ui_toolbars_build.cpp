@@ -367,9 +367,9 @@ TEST_CASE("the shipped main file loads quietly, builds its menus, toolbars and k
         const char* language;
         QStringList menus;
     } cases[] = {
-        {"en", {"&File", "&Edit", "&View", "&Window", "&Help"}},
-        {"de", {"&Datei", "&Bearbeiten", "&Ansicht", "&Fenster", "&Hilfe"}},
-        {"fr", {"&Fichier", "&Edition", "&Affichage", "Fe&n\u00eatre", "&Aide"}},
+        {"en", {"&File", "&Edit", "&View", "&Draw", "&Window", "&Help"}},
+        {"de", {"&Datei", "&Bearbeiten", "&Ansicht", "&Zeichnen", "&Fenster", "&Hilfe"}},
+        {"fr", {"&Fichier", "&Edition", "&Affichage", "&Dessin", "Fe&n\u00eatre", "&Aide"}},
     };
     for (const auto& c : cases) {
         CAPTURE(c.language);
@@ -438,22 +438,25 @@ TEST_CASE("the shipped menus: the recent drawings in File, the open drawings in 
     const struct
     {
         const char* language;
-        QStringList file, view, window;
+        QStringList file, view, draw, window;
     } cases[] = {
         {"en",
          {"&New", "&Open...", "&Save", "Save &As...", "&Close", "&1 /work/plan.dwg", "&2 /work/site.dwg", "E&xit"},
          {"Zoom &Extents", "Zoom &Window", "Zoom &Previous", "&Pan", "&Regen", "W&orld UCS", "Pre&vious UCS", "&Toolbars", ">&Palettes"},
+         {"Drawing &Commands...", "Insert &Block..."},
          {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
         {"de",
          {"&Neu", "\u00d6&ffnen...", "&Speichern", "Speichern &unter...", "S&chlie\u00dfen", "&1 /work/plan.dwg",
           "&2 /work/site.dwg", "&Beenden"},
          {"Zoom &Grenzen", "Zoom &Fenster", "Zoom &Vorher", "&Pan", "&Regenerieren", "&Welt-BKS", "V&orheriges BKS", "&Werkzeugk\u00e4sten", ">&Paletten"},
+         {"Zeichen&befehle...", "&Block einf\u00fcgen..."},
          {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
         {"fr",
          {"&Nouveau", "&Ouvrir...", "&Enregistrer", "Enregistrer &sous...", "&Fermer", "&1 /work/plan.dwg",
           "&2 /work/site.dwg", "&Quitter"},
          {"Zoom &\u00e9tendu", "Zoom &fen\u00eatre", "Zoom &pr\u00e9c\u00e9dent", "&Panoramique", "&R\u00e9g\u00e9n\u00e9rer",
           "SCU &g\u00e9n\u00e9ral", "SCU pr\u00e9&c\u00e9dent", "&Barres d'outils", ">&Palettes"},
+         {"&Commandes de dessin...", "Ins\u00e9rer un &bloc..."},
          {"&1 /work/site.dwg", "&2 /work/plan.dwg*"}},
     };
     for (const auto& c : cases) {
@@ -480,10 +483,11 @@ TEST_CASE("the shipped menus: the recent drawings in File, the open drawings in 
         world.services.documents.active = world.services.documents.documents.back().get();
         world.ui->UpdateMenus();
         const QList<QAction*> menus = world.window.menuBar()->actions();
-        REQUIRE(menus.size() == 5);
+        REQUIRE(menus.size() == 6);
         CHECK(shippedMenuEntries(menus.at(0)->menu()) == c.file);
         CHECK(shippedMenuEntries(menus.at(2)->menu()) == c.view);
-        CHECK(shippedMenuEntries(menus.at(3)->menu()) == c.window);
+        CHECK(shippedMenuEntries(menus.at(3)->menu()) == c.draw);
+        CHECK(shippedMenuEntries(menus.at(4)->menu()) == c.window);
         world.services.documents.active = nullptr;
         world.services.documents.documents.clear();
     }
