@@ -1869,7 +1869,10 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: while a command waits for a point the d
     {
         enter(QStringLiteral("LINE"));
         const QPoint first = at(10, 50), pointer = at(40, 57);
-        REQUIRE(screenClick(first));
+        // The first point typed: its line is finished only once LINE has
+        // taken it, while a click could reach the view before LINE asks
+        // (on a busy machine) and start a selection window instead.
+        enter(QStringLiteral("10,50"));
         moveTo(pointer);
         std::vector<QPoint> band;
         for (int i = 1; i <= 8; ++i)
@@ -1881,7 +1884,7 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: while a command waits for a point the d
     {
         enter(QStringLiteral("CIRCLE"));
         const QPoint center = at(15, 40), pointer = at(25, 40);
-        REQUIRE(screenClick(center));
+        enter(QStringLiteral("15,40")); // typed, as LINE's first point
         moveTo(pointer);
         const double radius = pointer.x() - center.x();
         std::vector<QPoint> rim;
