@@ -174,7 +174,7 @@ void EnableCommandChannel(const Folders& folders, const QString& name)
         settings.write("commandchannel=1\ncommandtranscript=1\n");
 }
 
-bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag)
+bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag, int timeoutMs)
 {
     // The instance is found in the runtime folder the test's processes share.
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
@@ -201,7 +201,7 @@ bool SendCommand(const Folders& folders, const QString& name, const QString& tex
     if (!window.isNull()) {
         QByteArray bytes = text.toUtf8();
         bytes.append('\0');
-        sent = KrWin::SendCopyDataTimeout(window, tag, bytes, 5000);
+        sent = KrWin::SendCopyDataTimeout(window, tag, bytes, timeoutMs);
     }
     if (had)
         qputenv("XDG_RUNTIME_DIR", previous);

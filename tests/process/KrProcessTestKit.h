@@ -100,11 +100,13 @@ bool InOrder(const QStringList& phases, const QStringList& expected);
 // window (kTranscriptFile in its session folder: every line the window
 // shows, as plain text); a text sent to the running instance (false when
 // its window was not found or the text not taken). The sender waits until
-// the text has been handled. The tag tells a hand-over text (a drawing's
+// the text has been handled (at most timeoutMs, generous for a busy
+// machine). The tag tells a hand-over text (a drawing's
 // name) from a command.
 void EnableCommandChannel(const Folders& folders, const QString& name);
 inline const QString kTranscriptFile = QStringLiteral("transcript.txt");
-bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1);
+bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1,
+                 int timeoutMs = 30000);
 
 // A velmc with its command channel, at its command prompt, with FILEDIA 0
 // (questions and file names on the command line): texts sent run like

@@ -689,7 +689,7 @@ TEST_CASE("an action macro whose LINE end point is asked of the user (ACTUSERINP
     // Sent alone: what follows would answer the prompt. The channel replies
     // once the text has run, so while the macro waits for the user no reply
     // comes (a wait that returned at once would end the macro in time).
-    CHECK_FALSE(SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("Asked")));
+    CHECK_FALSE(SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("Asked"), 1, 5000));
     const QString note = QStringLiteral("The action macro asks for your input; Enter takes the recorded answer <10,0,0>.");
     REQUIRE_MESSAGE(WaitFor([&] { return s.history().contains(note); }), s.velmc->report());
     // It waits there until the answer comes (had it taken the recorded
