@@ -118,6 +118,9 @@ void layStampText(QPainter& painter, OdGsDevice* device, int first, const QPoint
                     continue;
                 QFont font(QString(text.style.ttfDescriptor().typeface()));
                 font.setPixelSize(qMax(1, qRound(height)));
+                // Letters stay letters: a ligature (a path's "fi") would be
+                // found by no search for the letters it joins.
+                font.setStyleStrategy(QFont::PreferNoShaping);
                 painter.save();
                 painter.translate(pageOrigin + QPointF(at.x, at.y));
                 painter.rotate(qRadiansToDegrees(std::atan2(direction.y, direction.x)));

@@ -1406,7 +1406,8 @@ TEST_CASE("PLOT into a PDF file: with the plot stamp switched on the file's text
     INFO("history:\n" << s.history().toStdString());
     s.run(QStringLiteral("NEW"));
     s.run(QStringLiteral("LINE;0,0;100,50;;"));
-    const QString drawing = s.folders.path(QStringLiteral("stamped sheet.dxf"));
+    // Letters that a font may join ("fi", "fl") are found as they were typed.
+    const QString drawing = s.folders.path(QStringLiteral("stamped first flat sheet.dxf"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(drawing));
     const QString stamped = s.folders.path(QStringLiteral("with stamp.pdf"));
     const QString plain = s.folders.path(QStringLiteral("without stamp.pdf"));
