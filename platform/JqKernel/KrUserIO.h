@@ -114,6 +114,9 @@ struct CKrInputContext
     int switches = 0;
     // Raised while selected geometry is dragged out of the view.
     bool dragging = false;
+    // Blanks belong to the answer (a text request that allows them): what
+    // reads input for the request takes the whole line up to its line end.
+    bool blanksKept = false;
 
     // --- Selection requests ---------------------------------------------------
     // The request selects entities: a selection into a set, an entity pick
@@ -418,6 +421,13 @@ public:
     {
         const CKrInputContext* request = GetCurrentInputContext();
         return request && request->keepPickfirst;
+    }
+    // Its answer keeps its blanks: input read for it runs to the line end
+    // (a blank is no Enter).
+    bool KeepsBlanks() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->blanksKept;
     }
     // The coordinate system, the current viewport or the layout changed:
     // every open request loses its frame flag (CKrInputContext::frameCurrent).

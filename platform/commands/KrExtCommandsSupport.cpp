@@ -243,7 +243,7 @@ Run::Reply Run::PickEntity(const QString& prompt, const QStringList& keywords, O
         CKrSelectionSetImplPrivate chosen(document, false, false);
         bool pointReturned = false;
         offerKeywords(io, 0, keywords);
-        const int code = selection->DoEntselKeepPickfirst(CKrString(prompt), &chosen, nullptr, point, pointReturned,
+        const int code = selection->DoEntselKeepPickfirst(ownLine(prompt), &chosen, nullptr, point, pointReturned,
                                                           kOptionFlags, kRemoveFlags, nullptr);
         if (code == kRtCancel)
             throw OdEdCancel();

@@ -75,8 +75,7 @@ TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy re
     CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Requires")));
     s.run(QStringLiteral("ZOOM;2XP;"));
     CHECK(s.lastHistory().contains(QStringLiteral("applies in a layout viewport only")));
-    // A name with a blank is quoted, as at any prompt that ends at a blank
-    // (the closing quote ends the answer).
+    // A name with a blank in quotes: the closing quote ends the answer.
     s.run(QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
     CHECK(s.openDrawing() == QLatin1String("copy 2000.dxf"));
     s.run(QStringLiteral("CLOSE"));
@@ -1204,6 +1203,43 @@ TEST_CASE("FILLET joins two lines by an arc of FILLETRAD that touches both, and 
     s.run(QStringLiteral("FILLET;;CHAMFER;;"));
     CHECK(s.lastHistory().contains(QStringLiteral("Current settings: Radius = 2.5")));
     CHECK(s.lastHistory().contains(QStringLiteral("Current settings: Dist1 = 1.5, Dist2 = 1.5")));
+    // The settings and the first pick's prompt are lines of their own.
+    const QStringList lines = s.lastHistory().split(QLatin1Char('\n'));
+    const auto lineStartingWith = [&](const QString& start) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(start); });
+    };
+    CHECK(lineStartingWith(QStringLiteral("Current settings: Radius = 2.5")));
+    CHECK(lineStartingWith(QStringLiteral("Select first object or [Polyline/Radius]")));
+    CHECK(lineStartingWith(QStringLiteral("Current settings: Dist1 = 1.5, Dist2 = 1.5")));
+    CHECK(lineStartingWith(QStringLiteral("Select first line or [Polyline/Distance]")));
+    for (const QString& line : lines)
+        if (line.contains(QStringLiteral("Current settings")))
+            CHECK_MESSAGE(!line.contains(QStringLiteral("Select")), line.toStdString());
+}
+
+TEST_CASE("TEXTEDIT's new text keeps its blanks: the whole answer up to its Enter is the text, which ezdxf reads "
+          "back from the saved drawing, and nothing of it runs as a command; a LINE point followed by a blank still "
+          "ends there" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("(entmake '((0 . \"TEXT\") (10 0.0 0.0 0.0) (40 . 2.5) (1 . \"Hello\")));"));
+    // The answer ends at its Enter (";"); the LINE after it in the same
+    // text takes its points at blanks again.
+    s.run(QStringLiteral("TEXTEDIT;L;;Hello big World;LINE;0,0 10,0 ;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Enter new text <Hello>: Hello big World\nCommand: LINE\n")));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Unrecognized command big")));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Unrecognized command World")));
+    // A file name's blanks belong to it as well, unquoted.
+    const QString saved = s.folders.path(QStringLiteral("edited texts.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;%1;").arg(saved));
+    CHECK(s.openDrawing() == QLatin1String("edited texts.dxf"));
+    QString texts;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("texts"), saved}, &texts) == 0);
+    CHECK(texts.trimmed() == QStringLiteral("TEXT Hello big World"));
+    CHECK(extGeometry({saved}).value(0) == QStringLiteral("TEXT; LINE 0,0 10,0"));
 }
 
 namespace {

@@ -2909,6 +2909,50 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
     CHECK(texts.trimmed() == QStringLiteral("TEXT Goodbye"));
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "command line: a new text typed key by key at TEXTEDIT's prompt keeps its blanks, a "
+                              "first one too, and Return ends it; a typed LINE point still ends at a blank; as the "
+                              "saved drawing holds them" *
+                                  doctest::skip(kScreenNoX || kScreenNoEzdxf) *
+                                  doctest::description("no X display, or no python3-ezdxf for the drawing"))
+{
+    const QString plan = writeDrawing(QStringLiteral("blanks.dxf"),
+                                      "0\nTEXT\n8\n0\n62\n3\n10\n10\n20\n20\n30\n0\n40\n20\n1\nHello\n");
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;"));
+    REQUIRE(screenClickCommandLine());
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    enter(QStringLiteral("TEXTEDIT"));
+    enter(QStringLiteral("L"));
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    // (The text prompt's line joins the transcript once it is answered.)
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("1 found, 1 total\nSelect an annotation "
+                                                                             "object:\n")),
+                    transcript().right(600).toStdString());
+    // Each blank is a key of its own, the first on an empty line.
+    screenType(QStringLiteral(" Good bye World"));
+    REQUIRE_MESSAGE(
+        velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Good bye World\n")),
+        transcript().right(600).toStdString());
+    screenType(QStringLiteral("LINE 0,0 10,0 "));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify next point or [Undo]: 10,0")),
+                    transcript().right(600).toStdString());
+    CHECK_FALSE(transcript().contains(QStringLiteral("Unrecognized command")));
+
+    const QString copy = folders.path(QStringLiteral("typed blanks.dxf"));
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
+    REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo(copy).size() > 0; }), velmc.report());
+    QString texts;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("texts"), copy}, &texts) == 0);
+    CHECK(texts.split(QLatin1Char('\n')).value(0) == QStringLiteral("TEXT  Good bye World"));
+    QString shapes;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("geometry"), copy}, &shapes) == 0);
+    CHECK(shapes.trimmed() == QStringLiteral("TEXT; LINE 0,0 10,0"));
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "resting the pointer on a drawing tab shows the preview of its layouts: the model's "
                               "picture shows the line just drawn, corner to corner, on its background" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))

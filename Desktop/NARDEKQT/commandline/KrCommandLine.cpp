@@ -473,7 +473,10 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
             break;
         if (tracker && tracker->isControlOpenedForEditing() && tracker->sendEvent(event))
             break;
-        if (!GetInputText().isEmpty() || (QApplication::mouseButtons() & Qt::LeftButton))
+        // A blank is typed into the line while there is input, or while the
+        // request that waits keeps blanks in its answer; else it is Enter.
+        if (!GetInputText().isEmpty() || (QApplication::mouseButtons() & Qt::LeftButton) ||
+            CKrCommandWindow::KeepsBlanks(document))
             QTextEdit::keyPressEvent(event);
         else
             m_window->SubmitInput(CKrString(QStringLiteral("\n")));

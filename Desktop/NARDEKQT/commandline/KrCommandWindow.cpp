@@ -22,6 +22,7 @@
 #include "KrTestUtils.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
+#include "KrUserIO.h"
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -816,6 +817,12 @@ void CKrCommandWindow::ApplyDisplaySettings(const QColor& text, const QColor& ba
 
 // --- input -------------------------------------------------------------------------
 
+bool CKrCommandWindow::KeepsBlanks(const CKrDocument* document)
+{
+    const CKrUserIO* io = document ? document->GetUserIO() : nullptr;
+    return io && io->KeepsBlanks();
+}
+
 void CKrCommandWindow::SubmitInput(const CKrString& text)
 {
     CKrCommandWindow* main = MainWindow();
@@ -825,8 +832,11 @@ void CKrCommandWindow::SubmitInput(const CKrString& text)
     CKrString* buffer = document->GetInputBuffer();
     const QString combined = (buffer ? QString(*buffer) : QString()) + text;
     const CKrExpressionParser* parser = document->GetCurrentExpressionParser();
-    const CKrExpressionParser::Token token = CKrExpressionParser::ExtractToken(
-        combined, parser && parser->GetIgnoreWhiteSpace(), parser && parser->GetIgnoreDoubleQuotes());
+    // A blank ends the typed word unless the waiting request keeps blanks:
+    // then only the line end hands the line on.
+    const bool blanksKept = (parser && parser->GetIgnoreWhiteSpace()) || KeepsBlanks(document);
+    const CKrExpressionParser::Token token =
+        CKrExpressionParser::ExtractToken(combined, blanksKept, parser && parser->GetIgnoreDoubleQuotes());
     if (!token.complete)
         return; // a LISP expression goes on over the next line
     if (buffer)

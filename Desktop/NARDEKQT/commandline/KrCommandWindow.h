@@ -75,6 +75,9 @@ public:
     // Hands typed text to the document's command processing as soon as the
     // document's pending input and the text hold a complete token.
     void SubmitInput(const CKrString& text);
+    // The document's request that waits keeps blanks in its answer: a
+    // blank typed is part of the line, which only a line end hands on.
+    static bool KeepsBlanks(const CKrDocument* document);
     // The prompt line is rebuilt at the next paint.
     void InvalidatePrompt();
     // What waits for the next paint is done now: the history's pending

@@ -219,6 +219,14 @@ bool CKrDynamicInputTrackerImpl::sendEvent(QKeyEvent* event)
 {
     if (!event || !isControlOpenedForEditing())
         return false;
+    // A blank belongs to the text of a request that keeps blanks; only the
+    // line end hands the text on.
+    const CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
+    if (event->key() == Qt::Key_Space && io && io->KeepsBlanks()) {
+        m_text += QLatin1Char(' ');
+        Repaint();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Enter:
     case Qt::Key_Return:

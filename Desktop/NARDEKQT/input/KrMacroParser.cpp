@@ -149,7 +149,8 @@ bool CKrMacroParser::NextToken(const QString& text, CKrString& token, int& used)
         if (used > 0 && used <= n && isEnd(text.at(used - 1)) && t.complete && used > 0)
             word += text.at(used - 1);
         else if (used >= n)
-            word += GetIgnoreWhiteSpace() ? QStringLiteral("^Z") : QStringLiteral(" ");
+            // Closed at the macro's end: the implied Enter ends it.
+            word += blanksEnd ? QStringLiteral(" ") : QStringLiteral("\n");
         token = CKrString(word);
         return true;
     }
@@ -166,8 +167,9 @@ bool CKrMacroParser::NextToken(const QString& text, CKrString& token, int& used)
         used = end;
         return true;
     }
-    // The macro's last word: an implied Enter, unless blanks are no Enter.
-    token = CKrString(text + (GetIgnoreWhiteSpace() ? QStringLiteral("^Z") : QStringLiteral(" ")));
+    // The macro's last word: its end is an implied Enter (a line feed when
+    // blanks belong to the answer).
+    token = CKrString(text + (blanksEnd ? QStringLiteral(" ") : QStringLiteral("\n")));
     used = n;
     return true;
 }
@@ -203,7 +205,10 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
         const QString text = token->getString();
         const QString upper = text.toUpper();
         bool endPass = false;
-        if (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\n'))) {
+        // A word ends with its line end (a blank, unless blanks belong to
+        // the answer).
+        if (!text.isEmpty() && ((text.back() == QLatin1Char(' ') && !GetIgnoreWhiteSpace()) ||
+                                text.back() == QLatin1Char('\n'))) {
             collect(text.left(text.size() - 1));
             lineEnd = text.back();
             submit = true;

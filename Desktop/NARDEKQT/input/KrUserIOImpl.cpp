@@ -190,6 +190,7 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
 {
     // A prompt that GetRawInput left pending ends with this request's answer.
     const auto rawAnswered = gsl::finally([this] { m_rawPending = false; });
+    const bool keepsBlanks = std::exchange(m_nextKeepsBlanks, false);
     CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
     // Nothing waits while the program quits, nor for a document that the
@@ -232,6 +233,7 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     });
     request->prompt = prompt;
     request->inputFlags = inputFlags;
+    request->blanksKept = keepsBlanks;
     if (selectionRead) {
         // The selection's read: its kind and its selection state.
         ApplyRequestKind(*request, selectionRead->kind);
@@ -965,6 +967,8 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
     for (;;) {
         m_pending = keywords;
         m_lastInput.clear();
+        // With blanks allowed, the whole line up to Enter is the answer.
+        m_nextKeepsBlanks = allowSpaces;
         CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
         RecordAnswer(answer);
         m_pending.reset();

@@ -611,6 +611,9 @@ private:
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
     // What InitGet set for the next request, which takes it over.
     std::optional<CKrKeywordSet> m_pending;
+    // The next wait's request keeps blanks in its answer (set by a text
+    // request that allows them, taken by the wait).
+    bool m_nextKeepsBlanks = false;
     CKrString m_keywordListNote;
     CKrString m_promptText;
     CKrString m_lastInput;

@@ -73,6 +73,9 @@ bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& o
         parser->SetIgnoreDoubleQuotes(previous->GetIgnoreDoubleQuotes());
         parser->SetIgnoreWhiteSpace(previous->GetIgnoreWhiteSpace());
     }
+    // A request whose answer keeps its blanks reads to the line end.
+    if (document && document->GetUserIO() && document->GetUserIO()->KeepsBlanks())
+        parser->SetIgnoreWhiteSpace(true);
 
     const OdResBufPtr token = parser->GetToken();
     if (!token) {

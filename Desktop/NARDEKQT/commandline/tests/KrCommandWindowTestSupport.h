@@ -28,6 +28,7 @@ public:
     CKrString* GetInputBuffer() override { return &buffer; }
     CKrCommandsHistory* GetCommandsHistory() const override { return &commands; }
     CKrInputPointManager* GetInputPointManager() const override { return points; }
+    CKrUserIO* GetUserIO() const override { return io; }
     // A command runs (its token is on the context) or none does.
     void SetBusy(bool busy)
     {
@@ -42,6 +43,7 @@ public:
     CKrString buffer;
     mutable CKrCommandsHistory commands;
     CKrInputPointManager* points = nullptr;
+    CKrUserIO* io = nullptr;
 };
 
 // What the command line posted: the document (null: the active one) and

@@ -3,6 +3,7 @@
 #include "KrCommandLineTables.h"
 #include "KrCommandWindowTestSupport.h"
 #include "KrOutputWindow.h"
+#include "KrUserIOStub.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -289,6 +290,23 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
         CHECK(lastPost() == QStringLiteral("LI "));
         // Only a line entered with Enter counts as typed.
         CHECK(typed("LI") == typedLi);
+    }
+    SUBCASE("while the waiting request keeps blanks, each blank is typed, on an empty line too, and only Enter "
+            "submits the line")
+    {
+        struct : CKrUserIOStub
+        {
+            mutable CKrInputContext request;
+            CKrInputContext* GetCurrentInputContext() const override { return &request; }
+        } io;
+        io.request.blanksKept = true;
+        document->io = &io;
+        for (const QChar c : QStringLiteral(" Hi there "))
+            winKey(line, c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier, QString(c));
+        CHECK(services.posts.isEmpty());
+        winKey(line, Qt::Key_Return);
+        CHECK(lastPost() == QStringLiteral(" Hi there \n"));
+        document->io = nullptr;
     }
     SUBCASE("Enter submits the input with its line feed")
     {

@@ -145,6 +145,7 @@ public:
     CKrActionRecorder* GetActionRecorder() const override { return recorder; }
     CKrExpressionParser* GetCurrentExpressionParser() const override { return parser; }
     CKrCommandsHistory* GetCommandsHistory() const override { return commands; }
+    CKrUserIO* GetUserIO() const override { return inputService; }
 
     OdDbDatabasePtr database;
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
@@ -156,6 +157,8 @@ public:
     CKrExpressionParser* parser = nullptr;
     // The document's command history, or none.
     CKrCommandsHistory* commands = nullptr;
+    // The document's user-input service, or none.
+    CKrUserIO* inputService = nullptr;
 };
 
 // Answers queued as a script would queue them: each wait takes the next.

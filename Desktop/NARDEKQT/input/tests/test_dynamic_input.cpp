@@ -8,6 +8,7 @@
 #include "KrInputTestWorld.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
+#include "KrUserIOStub.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -145,6 +146,43 @@ TEST_CASE("the dynamic-input tooltip is on the screen only with a prompt, beside
     CHECK_FALSE(tooltip.IsShown());
     tooltip.ReleaseSuppression();
     CHECK(tooltip.IsShown());
+}
+
+TEST_CASE("typing into the dynamic-input tooltip: while the waiting request keeps blanks, Space types a blank and "
+          "only Enter submits" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    world.host.DYNMODE = 1;
+    struct : CKrUserIOStub
+    {
+        mutable CKrInputContext request;
+        CKrInputContext* GetCurrentInputContext() const override { return &request; }
+        bool IsWaiting() const override { return true; }
+    } io;
+    world.document->inputService = &io;
+    CKrDynamicInputTrackerImpl tooltip(world.document.get());
+    QWidget view;
+    view.show();
+    view.setAttribute(Qt::WA_UnderMouse, true);
+    tooltip.updatePrompt(CKrString("Enter new text:"));
+    dynMove(tooltip, &view, QPoint(10, 10));
+    for (const bool kept : {true, false}) {
+        CAPTURE(kept);
+        io.request.blanksKept = kept;
+        world.services.posted.clear();
+        CHECK(dynKey(tooltip, 0, QStringLiteral("a")));
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        CHECK(tooltip.sendEvent(&space));
+        if (kept) {
+            CHECK(world.services.posted.isEmpty());
+            CHECK(dynKey(tooltip, 0, QStringLiteral("b")));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            CHECK(tooltip.sendEvent(&enter));
+        }
+        REQUIRE(world.services.posted.size() == 1);
+        CHECK(dynChain(world.services.posted.first()) == (kept ? QStringLiteral("a b\n|5000") : QStringLiteral("a\n|5000")));
+    }
+    world.document->inputService = nullptr;
 }
 
 TEST_CASE("typing into the dynamic-input tooltip; Enter submits what was typed" * kKrRunnerOnly)

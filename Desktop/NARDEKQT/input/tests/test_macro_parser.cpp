@@ -147,11 +147,21 @@ TEST_CASE("menu macros: a pause, a cancelled line and blanks that are no Enter")
         CHECK(run.step(-5002) == -5002);
         CHECK(run.expression->IsEmpty());
     }
-    SUBCASE("with white space ignored the last word is not submitted")
+    SUBCASE("with white space ignored blanks belong to the line, which the next line end or the macro's end "
+            "submits")
     {
-        MacroRun run(&document, "_LINE");
-        CHECK(run.step(5100, true) == 5000);
-        CHECK(run.lines.isEmpty());
+        MacroRun last(&document, "_LINE");
+        CHECK(last.step(5100, true) == 5100);
+        CHECK(last.lines == QStringList({"_LINE"}));
+        CHECK(document.pending.isEmpty());
+        MacroRun run(&document, "Hello big World ;_LINE 0,0 ");
+        CHECK(run.step(5100, true) == 5100);
+        CHECK(run.lines == QStringList({"Hello big World "}));
+        CHECK(run.rest() == "_LINE 0,0 ");
+        // A closed quoted text at the macro's end is ended by it.
+        MacroRun quoted(&document, "\"a b.dxf\"");
+        CHECK(quoted.step(5100, true) == 5100);
+        CHECK(quoted.lines == QStringList({"a b.dxf"}));
     }
     SUBCASE("collected text waits in the document until a line end submits it")
     {
