@@ -3162,6 +3162,9 @@ std::vector<QRect> screenFindIcon(const QImage& screen, const QRect& wanted, con
     return found;
 }
 
+// Moves the pointer to `at` (when given), then runs the xdotool action
+// ("mousedown" holds the left button, "mouseup" lets it go; none: only the
+// move); false when xdotool failed.
 bool screenMouse(const char* action, const QPoint& at = QPoint(-1, -1))
 {
     if (at.x() >= 0 && !screenXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
@@ -3276,4 +3279,40 @@ TEST_CASE_FIXTURE(ScreenCase, "flyout button: held, the Standard toolbar's zoom 
     CHECK(waitForPopup(false).isNull());
     CHECK(waitForView(atExtents));
     CHECK(WaitFor([&] { return !screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "BEDIT shows the Block Editor tab once on the ribbon's tab row; BCLOSE takes it away" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // Block "B" (a red line from 0,0 to 10,0) inserted at 0,0.
+    const QString path = folders.path(QStringLiteral("block.dxf"));
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n3\nB\n"
+               "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+               "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    file.close();
+    enableCommandChannel();
+    Velmc& velmc = start({path});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(path, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+
+    // The tab row under the quick access bar.
+    const QRect tabRow(0, 30, shown.screen.width() * 2 / 3, 40);
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("BEDIT;B;"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("is open in the block editor")),
+                    velmc.report());
+    const QRect tab = screenWaitForText(tabRow, QStringLiteral("Block Editor"));
+    REQUIRE_FALSE(tab.isNull());
+    // Nothing of that name beside it.
+    const QRect rest(tab.right() + 1, tabRow.top(), tabRow.right() - tab.right(), tabRow.height());
+    CHECK(screenFindText(screenShot(), rest, QStringLiteral("Block Editor")).isNull());
+    CHECK(screenFindText(screenShot(), QRect(0, tabRow.top(), tab.left(), tabRow.height()),
+                         QStringLiteral("Block Editor"))
+              .isNull());
+
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("BCLOSE;"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("closed unchanged")), velmc.report());
+    CHECK(screenWaitForText(tabRow, QStringLiteral("Block Editor"), false).isNull());
 }
