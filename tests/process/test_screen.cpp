@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -3144,4 +3145,218 @@ TEST_CASE_FIXTURE(ScreenCase, "the Manage tab's Record toggle: a click starts th
     // The button's own commands are no part of the macro.
     CHECK_FALSE(xml.contains("\"ACTRECORD\""));
     CHECK_FALSE(xml.contains("\"ACTSTOP\""));
+}
+
+namespace {
+// An icon of the program's folder of button icons, drawn at the size as a
+// button draws it (the file scaled to a square of that edge): its fully
+// opaque pixels, which no button face shows through, the darkest first.
+struct ScreenIcon
+{
+    int size = 0;
+    std::vector<std::pair<QPoint, QRgb>> pixels;
+};
+
+ScreenIcon screenIcon(const QString& name, bool dark, int size)
+{
+    const QString file = QStringLiteral(KR_BUTTON_ICONS "/%1/buttons/%2.svg")
+                             .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), name);
+    QSvgRenderer renderer(file);
+    REQUIRE_MESSAGE(renderer.isValid(), file.toStdString());
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+    }
+    ScreenIcon icon;
+    icon.size = size;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                icon.pixels.emplace_back(QPoint(x, y), image.pixel(x, y));
+    std::stable_sort(icon.pixels.begin(), icon.pixels.end(),
+                     [](const auto& a, const auto& b) { return qGray(a.second) < qGray(b.second); });
+    return icon;
+}
+
+// The boxes within the area where the screen shows the icon: at most one
+// in fifty of its opaque pixels is off (by more than 40 in a channel). The
+// icons of one family share their frame and differ in a few strokes inside,
+// which is more than that.
+std::vector<QRect> screenFindIcon(const QImage& screen, const QRect& wanted, const ScreenIcon& icon)
+{
+    std::vector<QRect> found;
+    const QRect area = wanted & screen.rect();
+    const int allowed = int(icon.pixels.size()) / 50;
+    for (int y = area.top(); y + icon.size <= area.bottom() + 1; ++y)
+        for (int x = area.left(); x + icon.size <= area.right() + 1; ++x) {
+            int off = 0;
+            for (const auto& pixel : icon.pixels) {
+                const QRgb shown = screen.pixel(x + pixel.first.x(), y + pixel.first.y());
+                const QRgb drawn = pixel.second;
+                if (std::abs(qRed(shown) - qRed(drawn)) > 40 || std::abs(qGreen(shown) - qGreen(drawn)) > 40 ||
+                    std::abs(qBlue(shown) - qBlue(drawn)) > 40)
+                    if (++off > allowed)
+                        break;
+            }
+            if (off <= allowed)
+                found.emplace_back(x, y, icon.size, icon.size);
+        }
+    return found;
+}
+
+// Moves the pointer to `at` (when given), then runs the xdotool action
+// ("mousedown" holds the left button, "mouseup" lets it go; none: only the
+// move); false when xdotool failed.
+bool screenMouse(const char* action, const QPoint& at = QPoint(-1, -1))
+{
+    if (at.x() >= 0 && !screenXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}))
+        return false;
+    return action == nullptr || screenXdotool({QLatin1String(action), QStringLiteral("1")});
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "flyout button: held, the Standard toolbar's zoom flyout pops up its commands at the "
+                              "toolbar's icon size; released on Zoom Previous the earlier view shows and the button "
+                              "shows that command; held and released on the button itself, it runs that command" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // Three views one after another: the drawing at its extents, the
+    // line's start (red ink only), an empty place. Zoom Previous goes back
+    // one view at a time.
+    QString plan;
+    QImage expected;
+    startAtExtents(QStringLiteral("flyout.dxf"), kRedLine + kGreenCircle, plan, expected);
+    Velmc& velmc = running();
+    const auto waitForView = [&](const std::function<bool(const ScreenLook&)>& done) {
+        return done(screenWaitFor(plan, expected, done));
+    };
+    const auto atExtents = [](const ScreenLook& l) { return l.match.matches(); };
+    const auto atLineStart = [](const ScreenLook& l) {
+        return !l.match.matches() && screenRedInk(l.view) > 20 && l.match.ink > 100;
+    };
+    const auto atEmptyPlace = [](const ScreenLook& l) { return l.match.ink > 100 && screenRedInk(l.view) == 0; };
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("ZOOM;C;0,0;10;"));
+    REQUIRE_MESSAGE(waitForView(atLineStart), velmc.report());
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("ZOOM;C;500,500;10;"));
+    REQUIRE_MESSAGE(waitForView(atEmptyPlace), velmc.report());
+
+    // The Standard toolbar, hidden and shown again, comes into sight with
+    // its zoom flyout, which shows Zoom Extents: the one place that shows
+    // that icon and did not before (the ribbon may show it too), at the size
+    // of the toolbar's icons.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("-TOOLBAR;Standard;Hide;"));
+    const QImage before = screenSteadyFrame().screen;
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("-TOOLBAR;Standard;Show;"));
+    struct Found
+    {
+        QRect box;
+        bool dark = false;
+        int count = 0;
+    } flyout;
+    const int sizes[] = {16, 20, 24, 32};
+    WaitFor(
+        [&] {
+            const QImage now = screenShot();
+            flyout = Found();
+            for (const bool dark : {false, true})
+                for (const int size : sizes) {
+                    const ScreenIcon extents = screenIcon(QStringLiteral("zoom_extents"), dark, size);
+                    for (const QRect& box : screenFindIcon(now, now.rect(), extents))
+                        if (screenFindIcon(before, box, extents).empty()) {
+                            flyout.box = box;
+                            flyout.dark = dark;
+                            ++flyout.count;
+                        }
+                }
+            return flyout.count == 1;
+        },
+        kLimitMs, 300);
+    REQUIRE_MESSAGE(flyout.count == 1, velmc.report());
+    const int size = flyout.box.width();
+    const QRect button = flyout.box.adjusted(-4, -4, 4, 4);
+    // The style's own toolbar icons are 24 pixels: the toolbar's differ, so
+    // the popup's size tells which one it took.
+    REQUIRE(size != 24);
+    const ScreenIcon previous = screenIcon(QStringLiteral("zoom_previous"), flyout.dark, size);
+    const ScreenIcon previousAtStyle = screenIcon(QStringLiteral("zoom_previous"), flyout.dark, 24);
+    // The popup opens below the button (the toolbar is at the top), its
+    // entries one under the other.
+    const QRect popup(button.left() - 8, button.bottom(), 8 * size, 8 * size);
+    // Waits until the popup shows Zoom Previous at the toolbar's size, or
+    // (shown false) no longer does; its box, null when not shown.
+    const auto waitForPopup = [&](bool shown) {
+        QRect box;
+        WaitFor(
+            [&] {
+                const std::vector<QRect> found = screenFindIcon(screenShot(), popup, previous);
+                box = found.empty() ? QRect() : found.front();
+                return box.isNull() != shown;
+            },
+            kLimitMs, 200);
+        return box;
+    };
+
+    // Pressed and held: the popup opens with the toolbar's icon size, not
+    // the style's.
+    REQUIRE(screenMouse("mousedown", button.center()));
+    const QRect entry = waitForPopup(true);
+    REQUIRE_FALSE_MESSAGE(entry.isNull(), velmc.report());
+    CHECK(screenFindIcon(screenShot(), popup, previousAtStyle).empty());
+
+    // Released on Zoom Previous: the popup closes, the view before shows
+    // and the button shows Zoom Previous.
+    REQUIRE(screenMouse(nullptr, entry.center()));
+    REQUIRE(screenMouse("mouseup"));
+    CHECK(waitForPopup(false).isNull());
+    // (The pointer leaves the view, where it draws cross-hairs.)
+    REQUIRE(screenMouse(nullptr, button.center()));
+    CHECK(waitForView(atLineStart));
+    CHECK(WaitFor([&] { return !screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200));
+
+    // Pressed and held again until the popup opens, then released on the
+    // button itself: the popup closes and the button's command runs.
+    REQUIRE(screenMouse("mousedown", button.center()));
+    REQUIRE_FALSE(waitForPopup(true).isNull());
+    REQUIRE(screenMouse("mouseup"));
+    CHECK(waitForPopup(false).isNull());
+    CHECK(waitForView(atExtents));
+    CHECK(WaitFor([&] { return !screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "BEDIT shows the Block Editor tab once on the ribbon's tab row; BCLOSE takes it away" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // Block "B" (a red line from 0,0 to 10,0) inserted at 0,0.
+    const QString path = folders.path(QStringLiteral("block.dxf"));
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n3\nB\n"
+               "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+               "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n");
+    file.close();
+    enableCommandChannel();
+    Velmc& velmc = start({path});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(path, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+
+    // The tab row under the quick access bar.
+    const QRect tabRow(0, 30, shown.screen.width() * 2 / 3, 40);
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("BEDIT;B;"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("is open in the block editor")),
+                    velmc.report());
+    const QRect tab = screenWaitForText(tabRow, QStringLiteral("Block Editor"));
+    REQUIRE_FALSE(tab.isNull());
+    // Nothing of that name beside it.
+    const QRect rest(tab.right() + 1, tabRow.top(), tabRow.right() - tab.right(), tabRow.height());
+    CHECK(screenFindText(screenShot(), rest, QStringLiteral("Block Editor")).isNull());
+    CHECK(screenFindText(screenShot(), QRect(0, tabRow.top(), tab.left(), tabRow.height()),
+                         QStringLiteral("Block Editor"))
+              .isNull());
+
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("BCLOSE;"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("closed unchanged")), velmc.report());
+    CHECK(screenWaitForText(tabRow, QStringLiteral("Block Editor"), false).isNull());
 }

@@ -147,6 +147,12 @@ void CKrFlyoutToolButton::showFlyout()
     auto* toolBar = qobject_cast<QToolBar*>(parentWidget());
     if (toolBar)
         m_flyoutToolBar->setOrientation(toolBar->orientation() == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
+    // The popup's buttons are the size of the button it opens from: the icon
+    // size of the toolbar that holds it (an enclosing popup for a nested
+    // flyout), else the button's own; never the style's default.
+    const QSize icons = toolBar ? toolBar->iconSize() : iconSize();
+    if (m_flyoutToolBar->iconSize() != icons)
+        m_flyoutToolBar->setIconSize(icons);
     m_flyoutToolBar->adjustSize();
     int offset = 0;
     bool addExtent = true;

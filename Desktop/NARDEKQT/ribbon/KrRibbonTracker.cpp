@@ -84,6 +84,19 @@ Qtitan::RibbonBar* trackerKitBar(CKrRibbonBar* bar)
     return bar ? qobject_cast<Qtitan::RibbonBar*>(bar->GetWidget()) : nullptr;
 }
 
+// The page of the editing tab of the definition's id, or -1: the block
+// editor's reactor may have shown it before the tab selector names it.
+int trackerEditingPageOf(CKrRibbonBar* bar, CKrUIRibbonTab* tab)
+{
+    Qtitan::RibbonBar* kit = trackerKitBar(bar);
+    for (int i = 0; kit && tab && i < kit->getPageCount(); ++i) {
+        auto* page = qobject_cast<CKrRibbonTabImpl*>(kit->getPage(i));
+        if (page && page->GetContextualType() == 2 && page->objectName() == QString(tab->GetUID()))
+            return i;
+    }
+    return -1;
+}
+
 // The ribbon shows the page with its signals blocked: no page-change
 // handler runs.
 void trackerSetPageQuietly(CKrRibbonBar* bar, int index)
@@ -610,8 +623,14 @@ void CKrRibbonTracker::OnCommandEnded(OdEdCommand* command)
         const OdString name = command ? command->globalName() : OdString();
         if (trackerNamed(name, "_EDITBLOCK") || trackerNamed(name, "_-EDITBLOCK")) {
             if (CKrRibbonBar* bar = trackerBar())
-                for (CKrUIRibbonTab* tab : TabsForKey(QStringLiteral("AcBlockEditorInProgress")))
-                    bar->ShowContextualTab(tab, 2, true, false);
+                for (CKrUIRibbonTab* tab : TabsForKey(QStringLiteral("AcBlockEditorInProgress"))) {
+                    // A tab shown already is made current, not added twice.
+                    const int shown = trackerEditingPageOf(bar, tab);
+                    if (shown >= 0)
+                        trackerSetPageQuietly(bar, shown);
+                    else
+                        bar->ShowContextualTab(tab, 2, true, false);
+                }
         }
         // The hatch command's tabs go with it, whatever the spelling of its
         // name.

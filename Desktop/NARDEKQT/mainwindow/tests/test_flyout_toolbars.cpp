@@ -341,6 +341,50 @@ TEST_CASE("classic toolbar filling: commands, separators and flyouts in order; a
     CHECK(world.triggered == QStringList{"Line"});
 }
 
+TEST_CASE("flyout popup icons: the size of the toolbar that holds the button, followed when it changes, and "
+          "passed down to a nested popup")
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    CKrUIToolbarItemImpl* toolbar = world.toolbar(group, "TB_MAIN", nullptr, {">TB_B"});
+    world.toolbar(group, "TB_B", nullptr, {"Arc", ">TB_C"});
+    world.toolbar(group, "TB_C", nullptr, {"Circle"});
+    QToolBar bar;
+    bar.setOrientation(Qt::Horizontal);
+    REQUIRE(KrFillToolBar(&bar, toolbar));
+    auto* flyout = bar.findChild<CKrFlyoutToolButton*>();
+    REQUIRE(flyout);
+    CKrFlyoutToolBar* popup = flyout->GetFlyoutToolBar();
+    auto* nested = popup->findChild<CKrFlyoutToolButton*>();
+    REQUIRE(nested);
+    const int styleSize = popup->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, popup);
+    bar.show();
+    for (const int size : {20, 32, 16}) {
+        CAPTURE(size);
+        REQUIRE(size != styleSize);
+        bar.setIconSize(QSize(size, size));
+        flyout->showFlyout();
+        CHECK(popup->iconSize() == QSize(size, size));
+        // The button the popup made for its command draws at that size.
+        auto* arc = qobject_cast<QToolButton*>(popup->widgetForAction(popup->actions().at(0)));
+        REQUIRE(arc);
+        CHECK(arc->iconSize() == QSize(size, size));
+        nested->showFlyout();
+        CHECK(nested->GetFlyoutToolBar()->iconSize() == QSize(size, size));
+        nested->hideMenu();
+        flyout->hideMenu();
+    }
+    // Outside a toolbar the button's own icon size counts.
+    auto item = world.flyout(group, "TB_B");
+    QWidget host;
+    CKrFlyoutToolButton lone(item.get(), &host);
+    lone.setIconSize(QSize(18, 18));
+    host.show();
+    lone.showFlyout();
+    CHECK(lone.GetFlyoutToolBar()->iconSize() == QSize(18, 18));
+    lone.hideMenu();
+}
+
 namespace {
 // The model's live side as the buttons see it: an item's bound action comes
 // back as it is, and a definition makes a plain action named after it, or

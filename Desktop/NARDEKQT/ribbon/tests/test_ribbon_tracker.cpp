@@ -198,7 +198,7 @@ TEST_CASE("ribbon tracker: command events, the hatch tabs and the workspace vari
     w.ContextualMode(true);
     w.AddTab(w.main, QStringLiteral("ID_TabHatch"), QStringLiteral("Hatch Creation"));
     w.AddSelector(w.main, QStringLiteral("AcHatchCreation"), {QStringLiteral("ID_TabHatch")});
-    w.AddTab(w.main, QStringLiteral("ID_TabBlock"), QStringLiteral("Block Editor"));
+    Tab* block = w.AddTab(w.main, QStringLiteral("ID_TabBlock"), QStringLiteral("Block Editor"));
     w.AddSelector(w.main, QStringLiteral("AcBlockEditorInProgress"), {QStringLiteral("ID_TabBlock")});
     HatchCommandSettings* settings = HatchCommandSettings::getHCS();
 
@@ -242,6 +242,18 @@ TEST_CASE("ribbon tracker: command events, the hatch tabs and the workspace vari
         CHECK(w.CurrentTitle() == QLatin1String("Block Editor"));
         CHECK(w.CurrentType() == 2);
     }
+    // The block editor's reactor has shown the tab already (as the editor
+    // opened): the tab selector's show adds no second one.
+    w.bar->HideContextualTabs(2);
+    const int before = w.bar->getPageCount();
+    w.bar->ShowContextualTab(block, 2, false, false);
+    REQUIRE(w.bar->getPageCount() == before + 1);
+    w.bar->setCurrentPageIndex(0);
+    w.tracker->commandEnded(&edit, nullptr);
+    CHECK(w.bar->getPageCount() == before + 1);
+    CHECK(w.CurrentTitle() == QLatin1String("Block Editor"));
+    w.bar->HideContextualTabs(2);
+    CHECK(w.bar->getPageCount() == before);
 
     // With the ribbon off, a starting command changes nothing.
     w.bar->HideContextualTabs(2);
