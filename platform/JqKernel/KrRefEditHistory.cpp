@@ -1,4 +1,5 @@
 #include "KrRefEditHistory.h"
+#include "KrDatabase.h"
 
 void CKrRefEditSettings::LockXRef(bool lock)
 {
@@ -24,4 +25,27 @@ void CKrRefEditHistoryBase::lockInnermost(bool lock)
 {
     if (CKrRefEditSettings* edit = GetInnermostEdit())
         edit->LockXRef(lock);
+}
+
+std::vector<OdDbObjectId> KrGetObjectsLeftOutOfFile(OdDbDatabase* database)
+{
+    std::vector<OdDbObjectId> ids;
+    auto* drawing = dynamic_cast<CKrDatabase*>(database);
+    CKrDatabaseHistory* history = nullptr;
+    try {
+        history = drawing ? drawing->GetDatabaseHistory() : nullptr;
+    } catch (const OdError&) {
+        return ids; // a database of the kernel's that is not the program's
+    }
+    if (!history)
+        return ids;
+    for (const char* name : {"REFEDIT", "BEDIT"}) {
+        CKrHistoryStack* stack = history->GetHistory(CKrString(QLatin1String(name)));
+        void* top = stack ? stack->Top() : nullptr;
+        if (!top)
+            continue;
+        const std::vector<OdDbObjectId> copies = static_cast<CKrRefEditSettings*>(top)->GetWorkingCopies();
+        ids.insert(ids.end(), copies.begin(), copies.end());
+    }
+    return ids;
 }

@@ -8,6 +8,9 @@
 #include "KrHistoryStack.h"
 #include "KrString.h"
 #include "OdDbObject.h"
+#include <vector>
+
+class OdDbDatabase;
 
 // The settings of one open in-place edit. While its external references
 // are locked, the objects of other references than the one being edited
@@ -38,6 +41,11 @@ public:
     // Something in the block editor's space was added, changed or erased.
     bool IsBEditModified() const { return m_beditModified; }
     void SetBEditModified(bool modified) { m_beditModified = modified; }
+    // The objects that stand in the drawing only while this edit is open
+    // (its working copies and what was drawn into them): a file written
+    // meanwhile leaves them out, so that it holds the drawing without the
+    // unfinished edit. None by default.
+    virtual std::vector<OdDbObjectId> GetWorkingCopies() const { return {}; }
 
 private:
     int m_lockCount = 0;
@@ -71,3 +79,8 @@ private:
     CKrString m_refEditName;
     CKrString m_blockEditName;
 };
+
+// The working copies of the edits open in the drawing (the innermost edit
+// on its "REFEDIT" history and that on its "BEDIT" history): what a save of
+// the drawing leaves out. Empty for a database that keeps no such history.
+std::vector<OdDbObjectId> KrGetObjectsLeftOutOfFile(OdDbDatabase* database);

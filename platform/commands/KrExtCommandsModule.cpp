@@ -5,6 +5,7 @@
 #include "KrExtCommandsSupport.h"
 #include "KrHelp.h"
 #include "KrLogger.h"
+#include "KrRefEditHistory.h"
 #include "OdDbDatabase.h"
 #include "OdRxStandInModules.h"
 #include <QCryptographicHash>
@@ -289,7 +290,8 @@ bool CKrExtAutoSave::Write(CKrDocument* document, const QString& folder, QString
         return false;
     }
     try {
-        database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032, false, 16);
+        // Like a save, without the working copies of an edit still open.
+        database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032, false, 16, KrGetObjectsLeftOutOfFile(database));
         file = path;
         autoSaveLog(QStringLiteral("Autosaved drawing \"%1\" to \"%2\"").arg(QString(document->GetFileName()), path));
         return true;

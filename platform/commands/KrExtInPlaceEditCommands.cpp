@@ -55,6 +55,7 @@ public:
     std::vector<OdDbObjectId> copies;    // the block's entities as copied into the space
     std::vector<OdDbObjectId> originals; // the block's entities that the copies stand for
     std::vector<OdDbObjectId> objects;   // the working set
+    std::vector<OdDbObjectId> drawn;     // entities added to the space while the edit is open
     OdGeVector3d translation;
 
     OdDbObjectId GetBlockId() const override { return block; }
@@ -66,18 +67,38 @@ public:
     OdGeVector3d GetBaseTranslation() const override { return translation; }
     void SetBaseTranslation(const OdGeVector3d& value) override { translation = value; }
     // Entities of the edit's space join the working set; anything else the
-    // drawing adds meanwhile (tables, dictionaries) does not.
-    void AppendObject(OdDbObject* object, bool) override
+    // drawing adds meanwhile (tables, dictionaries) does not. appended: the
+    // entity is new to the drawing (not one that stood there before the
+    // edit and is moved into the working set).
+    void AppendObject(OdDbObject* object, bool appended) override
     {
-        if (object && dynamic_cast<OdDbEntity*>(object) && object->ownerId() == space &&
-            !contains(objects, object->objectId()))
-            objects.push_back(object->objectId());
+        if (!object || !dynamic_cast<OdDbEntity*>(object) || object->ownerId() != space)
+            return;
+        const OdDbObjectId id = object->objectId();
+        if (appended && !contains(drawn, id))
+            drawn.push_back(id);
+        if (!contains(objects, id))
+            objects.push_back(id);
     }
     void RemoveObject(const OdDbObjectId& id) override
     {
         objects.erase(std::remove(objects.begin(), objects.end(), id), objects.end());
     }
     OdDbObjectId GetSpace() const override { return blockEditor ? space : OdDbObjectId(); }
+    // The block editor's copy of the block (with all it holds); in place,
+    // the copies of the block's entities and what is drawn into the working
+    // set. What stood in the drawing before the edit stays, also when it is
+    // in the working set.
+    std::vector<OdDbObjectId> GetWorkingCopies() const override
+    {
+        if (blockEditor)
+            return {space};
+        std::vector<OdDbObjectId> ids = copies;
+        for (const OdDbObjectId& id : objects)
+            if (contains(drawn, id) && !contains(ids, id))
+                ids.push_back(id);
+        return ids;
+    }
 };
 
 // The edits' settings live as long as the program: the drawing's stacks

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class OdDbAnnotationScale;
 class OdDbAuditInfo;
@@ -331,14 +332,19 @@ class OdDbDatabase : public OdDbObject
     // that R12 cannot hold. dxfPrecision: significant digits of reals (16
     // writes the shortest text that reads back exactly). Adds the tables,
     // blocks, dictionaries and layouts that every drawing has when the
-    // database lacks them.
+    // database lacks them. leftOut: objects that the file does not hold,
+    // together with everything they own (a block record's block and its
+    // entities, an entity's attributes, vertices and extension dictionary),
+    // as if they were erased; the database itself is not changed.
     void writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion version,
-                   bool saveThumbnailImage = false, int dxfPrecision = 16);
+                   bool saveThumbnailImage = false, int dxfPrecision = 16,
+                   const std::vector<OdDbObjectId>& leftOut = {});
     // The same to a file: written to a temporary file in the target's
     // folder and renamed into place, so that a failed write leaves the
     // previous file as it was.
     void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
-                   bool saveThumbnailImage = false, int dxfPrecision = 16);
+                   bool saveThumbnailImage = false, int dxfPrecision = 16,
+                   const std::vector<OdDbObjectId>& leftOut = {});
 
     // Takes out of ids every record that the drawing still uses, leaving the
     // ones a purge may erase: layers, line types, text styles, dimension

@@ -18,6 +18,7 @@
 #include "OdDxfGroups.h"
 #include "OdGe.h"
 #include <QByteArray>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -207,6 +208,11 @@ public:
     // A block's name as the file names it: R12 files call the model and
     // paper space blocks "$MODEL_SPACE" and "$PAPER_SPACE".
     OdString blockNameInFile(const OdString& name) const;
+    // Whether the file leaves the object out (OdDbDatabase::writeFile's
+    // leftOut, with what those objects own); a table counts only the
+    // records that are written.
+    bool isLeftOut(const OdDbObjectId& id) const { return m_leftOut && m_leftOut(id); }
+    void setLeftOut(std::function<bool(const OdDbObjectId&)> leftOut) { m_leftOut = std::move(leftOut); }
 
     // Writes the object: "0 TYPE", its handle, application groups, owner,
     // typed fields (dxfOutFields), kept groups and extended data.
@@ -242,6 +248,7 @@ private:
     int m_subclass = 0;
     int m_field = 0;
     bool m_paperSpace = false;
+    std::function<bool(const OdDbObjectId&)> m_leftOut;
 };
 
 // A new, empty object of the file's type, as the reader makes it: an

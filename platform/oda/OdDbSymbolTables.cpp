@@ -379,7 +379,11 @@ void OdDbSymbolTable::dxfInFields(OdDbDxfInFiler* filer)
 void OdDbSymbolTable::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     filer->wrSubclassMarker("AcDbSymbolTable");
-    filer->wrInt16(70, OdInt16(recordIds().size()));
+    int written = 0;
+    for (const OdDbObjectId& id : recordIds())
+        if (!filer->isLeftOut(id))
+            ++written;
+    filer->wrInt16(70, OdInt16(written));
 }
 
 // --- layers -----------------------------------------------------------------------

@@ -1486,9 +1486,13 @@ namespace {
 class DxfFileWriter
 {
 public:
-    DxfFileWriter(OdDbDatabase* db, OdStreamBuf* stream, OdDb::DwgVersion version, int precision)
+    DxfFileWriter(OdDbDatabase* db, OdStreamBuf* stream, OdDb::DwgVersion version, int precision,
+                  const std::vector<OdDbObjectId>& leftOutIds)
         : m_db(db), m_version(version), m_r12(version <= OdDb::kDHL_1009)
     {
+        for (const OdDbObjectId& id : leftOutIds)
+            if (!id.isNull())
+                m_leftOut.insert(OdUInt64(id.getHandle()));
         OdString codePage = OdString("ANSI_1252");
         if (db->hasHeaderVar(OdString("DWGCODEPAGE")))
             codePage = db->headerVar(OdString("DWGCODEPAGE"))->getString();
@@ -1496,6 +1500,8 @@ public:
         m_writer = std::make_unique<OdDxfTagWriter>(stream, m_codec, precision);
         m_writer->setR12(m_r12);
         m_out = std::make_unique<OdDbDxfOutFiler>(*m_writer, db, version);
+        if (!m_leftOut.empty())
+            m_out->setLeftOut([this](const OdDbObjectId& id) { return leftOut(id); });
     }
 
     // What R12 cannot hold, before anything is written.
@@ -1530,6 +1536,39 @@ private:
     {
         return !block->isLayout() || block->isModelSpace() || block->isPaperSpace();
     }
+    // Whether the object is one of those the file leaves out or is owned,
+    // at any depth, by one of them. The answer is kept for each object met
+    // on the way up the owners.
+    bool leftOut(const OdDbObjectId& id)
+    {
+        if (m_leftOut.empty() || id.isNull())
+            return false;
+        std::vector<OdUInt64> path;
+        bool result = false;
+        OdDbObjectId at = id;
+        // A chain of owners that loops ends after as many steps as a
+        // drawing could nest.
+        for (int depth = 0; depth < 64 && !at.isNull(); ++depth) {
+            const OdUInt64 handle = OdUInt64(at.getHandle());
+            const auto known = m_leftOutSeen.find(handle);
+            if (known != m_leftOutSeen.end()) {
+                result = known->second;
+                break;
+            }
+            path.push_back(handle);
+            if (m_leftOut.count(handle)) {
+                result = true;
+                break;
+            }
+            OdDbObjectPtr object;
+            if (at.openObject(object) != eOk || !object)
+                break;
+            at = object->ownerId();
+        }
+        for (const OdUInt64 handle : path)
+            m_leftOutSeen[handle] = result;
+        return result;
+    }
 
     OdDbDatabase* m_db;
     OdDb::DwgVersion m_version;
@@ -1539,6 +1578,8 @@ private:
     std::unique_ptr<OdDbDxfOutFiler> m_out;
     OdUInt64 m_nextHandle = 0; // handles of the vertices that R12 polylines need
     QStringList m_droppedHeader; // header variables R12 has not
+    std::unordered_set<OdUInt64> m_leftOut;           // handles of the objects left out
+    std::unordered_map<OdUInt64, bool> m_leftOutSeen; // leftOut's answers so far
 };
 
 void DxfFileWriter::reportR12Losses() const
@@ -1587,7 +1628,7 @@ void DxfFileWriter::checkR12()
     auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
     for (const OdDbObjectId& blockId : blocks->recordIds()) {
         auto block = open<OdDbBlockTableRecord>(blockId);
-        if (!block)
+        if (!block || leftOut(blockId))
             continue;
         if (r12Block(block.get()) && !blockNames.insert(block->getName()).second)
             twice << QStringLiteral("the block name \"%1\" twice").arg(QString(block->getName()));
@@ -1598,7 +1639,7 @@ void DxfFileWriter::checkR12()
         }
         for (const OdDbObjectId& id : ids) {
             OdDbObjectPtr object;
-            if (id.openObject(object) != eOk)
+            if (leftOut(id) || id.openObject(object) != eOk)
                 continue;
             const QString type = object->dxfName();
             if (!r12Types.contains(type))
@@ -1774,7 +1815,7 @@ void DxfFileWriter::writeTables()
         m_out->writeObject(table.get());
         for (const OdDbObjectId& id : table->recordIds()) {
             OdDbObjectPtr record;
-            if (id.openObject(record) == eOk && !record->dxfName().isEmpty())
+            if (!leftOut(id) && id.openObject(record) == eOk && !record->dxfName().isEmpty())
                 m_out->writeObject(record.get());
         }
         m_writer->raw(0, "ENDTAB");
@@ -1790,7 +1831,7 @@ void DxfFileWriter::writeTables()
         m_out->writeObject(table.get());
         for (const OdDbObjectId& id : table->recordIds()) {
             OdDbObjectPtr record;
-            if (id.openObject(record) == eOk && !record->dxfName().isEmpty())
+            if (!leftOut(id) && id.openObject(record) == eOk && !record->dxfName().isEmpty())
                 m_out->writeObject(record.get());
         }
         m_writer->raw(0, "ENDTAB");
@@ -1801,7 +1842,7 @@ void DxfFileWriter::writeTables()
 void DxfFileWriter::writeEntity(const OdDbObjectId& id)
 {
     OdDbObjectPtr object;
-    if (id.openObject(object) != eOk || object->dxfName().isEmpty())
+    if (leftOut(id) || id.openObject(object) != eOk || object->dxfName().isEmpty())
         return;
     if (m_r12)
         if (const auto* pline = OdDbPolyline::cast(object.get())) {
@@ -1881,7 +1922,7 @@ void DxfFileWriter::writeBlocks()
     auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
     for (const OdDbObjectId& blockId : blocks->recordIds()) {
         auto block = open<OdDbBlockTableRecord>(blockId);
-        if (!block || (m_r12 && !r12Block(block.get())))
+        if (!block || (m_r12 && !r12Block(block.get())) || leftOut(blockId))
             continue;
         OdDbObjectPtr begin;
         if (block->blockBeginId().openObject(begin) == eOk)
@@ -1922,7 +1963,7 @@ void DxfFileWriter::writeObjects()
     const OdDbDxfFileState& state = m_db->dxfFileState();
     QSet<OdUInt64> written;
     const auto writeOne = [&](const OdDbObjectId& id) {
-        if (written.contains(OdUInt64(id.getHandle())))
+        if (written.contains(OdUInt64(id.getHandle())) || leftOut(id))
             return;
         OdDbObjectPtr object;
         if (id.openObject(object) != eOk || object->dxfName().isEmpty())
@@ -1952,7 +1993,7 @@ void DxfFileWriter::writeObjects()
 } // namespace
 
 void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion version,
-                             bool /*saveThumbnailImage*/, int dxfPrecision)
+                             bool /*saveThumbnailImage*/, int dxfPrecision, const std::vector<OdDbObjectId>& leftOut)
 {
     if (!stream)
         throw OdError(eNullPtr, OdString("No stream to write the drawing to"));
@@ -1976,7 +2017,7 @@ void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb:
                           .arg(int(OdDb::kDHL_1015))
                           .arg(int(OdDb::kDHL_1032)));
     odDxfEnsureStructure(this);
-    DxfFileWriter writer(this, stream, version, std::clamp(dxfPrecision, 1, 16));
+    DxfFileWriter writer(this, stream, version, std::clamp(dxfPrecision, 1, 16), leftOut);
     writer.write();
 }
 
@@ -2015,7 +2056,7 @@ private:
 } // namespace
 
 void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
-                             bool saveThumbnailImage, int dxfPrecision)
+                             bool saveThumbnailImage, int dxfPrecision, const std::vector<OdDbObjectId>& leftOut)
 {
     if (fileName.isEmpty())
         throw OdError(eInvalidInput, OdString("No file name to save the drawing as"));
@@ -2025,7 +2066,7 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType fileType, 
     if (!stream.open())
         throw OdError(eCantOpenFile, OdString("Can't write %1: %2").arg(fileName, stream.errorString()));
     try {
-        writeFile(&stream, fileType, version, saveThumbnailImage, dxfPrecision);
+        writeFile(&stream, fileType, version, saveThumbnailImage, dxfPrecision, leftOut);
     } catch (...) {
         stream.cancel();
         throw;

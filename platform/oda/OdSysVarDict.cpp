@@ -227,6 +227,12 @@ OdDbObjectId kitSpaceLayout(OdDbDatabase& d, bool model)
     return OdDbObjectId();
 }
 
+OdDbShownViewQuery& shownViewQuery()
+{
+    static OdDbShownViewQuery query;
+    return query;
+}
+
 OdResBufPtr kitValue(bool v) { return OdResBuf::newRb(kDxfBool, v); }
 OdResBufPtr kitValue(OdInt8 v)
 {
@@ -311,6 +317,25 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
                     else
                         vport->setGridIncrements(spacing);
                 });
+            continue;
+        }
+        if (name == QLatin1String("VIEWCTR") || name == QLatin1String("VIEWSIZE")) {
+            // The centre and height of the view that shows the drawing now
+            // (a zoom or pan changes them without changing the drawing);
+            // the values of the header when no view shows it.
+            const bool center = name == QLatin1String("VIEWCTR");
+            put(
+                name,
+                [name, center](OdDbDatabase* db) {
+                    OdDbDatabase& d = kitDatabase(db, name);
+                    OdGePoint3d middle;
+                    double height = 0.0;
+                    if (const OdDbShownViewQuery& query = shownViewQuery(); query && query(&d, middle, height))
+                        return center ? OdResBuf::newRb(kRt3dPoint, middle) : kitValue(height);
+                    const OdResBufPtr stored = d.findHeaderVar(name);
+                    return stored ? stored : OdResBuf::newRb(kRtNone);
+                },
+                [name](OdDbDatabase* db, const OdResBuf* value) { kitDatabase(db, name).setHeaderVar(name, value); });
             continue;
         }
         if (name == QLatin1String("CTAB")) {
@@ -402,6 +427,8 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
     KR_HOST_VARIABLES_SDK(OD_KIT_HOST_ENTRY)
 #undef OD_KIT_HOST_ENTRY
 }
+
+void odDbSetShownViewQuery(OdDbShownViewQuery query) { shownViewQuery() = std::move(query); }
 
 // --- dictionary items by name ------------------------------------------------
 

@@ -105,6 +105,14 @@ OdSysVarDictionaryPtr odSysVarDictionary();
 // An entry already under one of these names is left alone.
 void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary);
 
+// The view that shows a drawing now, as whoever shows drawings answers: the
+// centre of the view (in the drawing's user coordinates) and its height in
+// drawing units; false when no view shows the drawing. The kit's entries of
+// VIEWCTR and VIEWSIZE read it, and the values stored in the drawing's
+// header without an answer. An empty query unsets it.
+using OdDbShownViewQuery = std::function<bool(const OdDbDatabase* database, OdGePoint3d& center, double& height)>;
+void odDbSetShownViewQuery(OdDbShownViewQuery query);
+
 // The kit's mapping of a value that names an item of a dictionary (a
 // layout of the layout dictionary, for CTAB), converted in place. Direction
 // 0 (after a read): an object id (an entity name, as the variant gives it) that

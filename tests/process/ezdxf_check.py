@@ -11,6 +11,7 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
                                        "LINE A 1; CIRCLE 0 2" (sorted)
        ezdxf_check.py blocks FILE      each named block but the layouts' a line, by name:
                                        "NAME at x,y: " and its entities as geometry shows them
+       ezdxf_check.py blocknames FILE  every block's name (layouts' and anonymous ones too) a line, sorted
        ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
                                        "NAME: the kinds of its entities, counted" in tab order
        ezdxf_check.py regions FILE     each model-space REGION of a flat body (DXF 2000 to 2010) a line:
@@ -156,6 +157,10 @@ def main(argv):
                 continue
             base = block.block.dxf.base_point
             print("%s at %s,%s: %s" % (block.name, number(base.x), number(base.y), shapes(block)))
+        return 0
+    if len(argv) == 3 and argv[1] == "blocknames":
+        for name in sorted(block.name for block in ezdxf.readfile(argv[2]).blocks):
+            print(name)
         return 0
     if len(argv) == 3 and argv[1] == "blockfixture":
         doc = ezdxf.new("R2018")

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointF>
 #include <QProcess>
 #include <QSysInfo>
 #include <QRegularExpression>
@@ -1140,6 +1141,46 @@ TEST_CASE("UCS: a new origin is where typed points start from (a LINE lands move
     CHECK(extGeometry({file}).value(0) == QStringLiteral("LINE 10,20 15,20"));
 }
 
+TEST_CASE("VIEWCTR and VIEWSIZE tell the view that shows the drawing: after ZOOM W its centre is the window's and "
+          "its height takes the window in (the window's own height when the window is the taller shape), read by "
+          "getvar and typed at the command line")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const auto point = [&](const char* name) {
+        const QStringList xyz = extPointVariable(s, name).split(QLatin1Char(' '));
+        return xyz.size() == 3 ? QPointF(xyz[0].toDouble(), xyz[1].toDouble()) : QPointF(1e300, 1e300);
+    };
+    const auto size = [&] {
+        s.run(QStringLiteral("(getvar \"VIEWSIZE\")"));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\n([-0-9.eE+]+)\n")).match(s.lastHistory());
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    // A window wider than the view: all of its width shows, so the view is
+    // at least as high as the window.
+    s.run(QStringLiteral("ZOOM;W;0,0;100,50;"));
+    const QPointF wide = point("VIEWCTR");
+    CHECK(std::abs(wide.x() - 50.0) < 1e-6);
+    CHECK(std::abs(wide.y() - 25.0) < 1e-6);
+    const double wideSize = size();
+    CHECK(wideSize >= 50.0 - 1e-6);
+    CHECK(wideSize < 100.0);
+    // A window 10 wide and 400 high is the taller shape in any window of
+    // this program: its height is the view's.
+    s.run(QStringLiteral("ZOOM;W;-10,-100;0,300;"));
+    const QPointF tall = point("VIEWCTR");
+    CHECK(std::abs(tall.x() + 5.0) < 1e-6);
+    CHECK(std::abs(tall.y() - 100.0) < 1e-6);
+    CHECK(std::abs(size() - 400.0) < 1e-6);
+    // Typed by name, the read-only variable shows the same height.
+    s.run(QStringLiteral("VIEWSIZE"));
+    const QRegularExpressionMatch typed =
+        QRegularExpression(QStringLiteral("VIEWSIZE = ([-0-9.eE+]+)")).match(s.lastHistory());
+    REQUIRE(typed.hasMatch());
+    CHECK(std::abs(typed.captured(1).toDouble() - 400.0) < 1e-3);
+}
+
 TEST_CASE("FILLET joins two lines by an arc of FILLETRAD that touches both, and CHAMFER by a line that cuts CHAMFERA "
           "off the first line picked and CHAMFERB off the second; the picks say which parts stay; a polyline's "
           "corner is filleted in place; each command is one undo step" *
@@ -1252,6 +1293,25 @@ QStringList extBlocks(const QString& file)
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Every block's name, the layouts' and anonymous ones too, sorted.
+QStringList extBlockNames(const QString& file)
+{
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("blocknames"), file}, &output) == 0,
+                    output.toStdString());
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// What a LISP expression's evaluation printed: the line after the
+// expression's own.
+QString extLispText(ExtSession& s, const QString& expression)
+{
+    s.run(expression);
+    const QStringList lines = s.lastHistory().split(QLatin1Char('\n'));
+    const int at = lines.indexOf(QStringLiteral("Command: ") + expression);
+    return at >= 0 && at + 1 < lines.size() ? lines[at + 1].trimmed() : QString();
+}
+
 // What LISP's getvar reads of a text variable.
 QString extTextVariable(ExtSession& s, const char* name)
 {
@@ -1262,8 +1322,9 @@ QString extTextVariable(ExtSession& s, const char* name)
 } // namespace
 
 TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLOSE Yes put the line in the block; "
-          "REFEDIT on the reference at 20,0, LINE and REFCLOSE Save put it there in the block's own place; U after "
-          "REFEDIT leaves the edit and REDO opens it again; as ezdxf reads the saved drawings" *
+          "REFEDIT on the reference at 20,0, LINE and REFCLOSE Save put it there in the block's own place; a save "
+          "while either edit is open writes the drawing without the edit, which stays open; U after REFEDIT leaves "
+          "the edit and REDO opens it again; as ezdxf reads the saved drawings" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
@@ -1284,10 +1345,17 @@ TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLO
     const QString two = QStringLiteral("INSERT; INSERT");
 
     // The block editor draws into the block; the model keeps its two
-    // references only.
+    // references only. Saved while it is open, the drawing holds the block
+    // as it was and no block besides those it had; the editor stays open.
+    const QStringList blockNames = extBlockNames(save());
     s.run(QStringLiteral("BEDIT;B;"));
     CHECK(extTextVariable(s, "BEDITNAME") == QLatin1String("B"));
     s.run(QStringLiteral("LINE;0,0;0,5;;"));
+    const QString whileOpen = save();
+    CHECK(extGeometry({whileOpen}).value(0) == two);
+    CHECK(extBlocks(whileOpen) == QStringList{QStringLiteral("B at 0,0: LINE 0,0 10,0")});
+    CHECK(extBlockNames(whileOpen) == blockNames);
+    CHECK(extTextVariable(s, "BEDITNAME") == QLatin1String("B"));
     s.run(QStringLiteral("BCLOSE;Yes;"));
     CHECK(extTextVariable(s, "BEDITNAME").isEmpty());
     const QString edited = save();
@@ -1304,6 +1372,12 @@ TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLO
     s.run(QStringLiteral("REFEDIT;L;;"));
     CHECK(extTextVariable(s, "REFEDITNAME") == QLatin1String("B"));
     s.run(QStringLiteral("LINE;20,0;25,5;;"));
+    // Saved meanwhile: neither the block's copies in the model nor the new
+    // line, and the block as it was; the edit stays open.
+    const QString inPlaceOpen = save();
+    CHECK(extGeometry({inPlaceOpen}).value(0) == two);
+    CHECK(extBlocks(inPlaceOpen) == extBlocks(edited));
+    CHECK(extTextVariable(s, "REFEDITNAME") == QLatin1String("B"));
     s.run(QStringLiteral("REFCLOSE;S;"));
     CHECK(extTextVariable(s, "REFEDITNAME").isEmpty());
     const QString inPlace = save();
@@ -1319,7 +1393,10 @@ TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLO
     CHECK(extTextVariable(s, "REFEDITNAME").isEmpty());
     s.run(QStringLiteral("REDO"));
     CHECK(extTextVariable(s, "REFEDITNAME") == QLatin1String("B"));
-    CHECK(extGeometry({save()}).value(0) == two + QStringLiteral("; LINE 20,0 30,0; LINE 20,0 20,5; LINE 20,0 25,5"));
+    // The block's three objects stand in the model again beside the two
+    // references (and stay out of a save).
+    CHECK(extLispText(s, QStringLiteral("(sslength (ssget \"X\"))")) == QLatin1String("5"));
+    CHECK(extGeometry({save()}).value(0) == two);
     s.run(QStringLiteral("LINE;0,0;-5,-5;;"));
     s.run(QStringLiteral("REFCLOSE;D;"));
     const QString discarded = save();

@@ -14,6 +14,7 @@
 #include "KrLogger.h"
 #include "KrObjectAnnotationContext.h"
 #include "KrProfileManager.h"
+#include "KrRefEditHistory.h"
 #include "KrSaveLog.h"
 #include "KrSettings.h"
 #include "KrSystemServices.h"
@@ -405,7 +406,10 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                         SetTDINDWG(getTDINDWG());
                     saveLog("OdDbDatabase::writeFile");
                     const OdDb::SaveType saveType = dwgLike ? OdDb::kDwg : OdDb::SaveType(fileType);
-                    writeFile(file.get(), saveType, OdDb::DwgVersion(version), preview, precision);
+                    // An edit open in place or in the block editor is not
+                    // saved: its working copies stay out of the file.
+                    writeFile(file.get(), saveType, OdDb::DwgVersion(version), preview, precision,
+                              KrGetObjectsLeftOutOfFile(this));
                 }
                 syncToDisk(tempPath);
                 result = true;

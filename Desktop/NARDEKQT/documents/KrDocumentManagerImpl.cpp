@@ -18,6 +18,7 @@
 #include "KrHostAppServices.h"
 #include "KrInterfaces.h"
 #include "KrKernelFeatures.h"
+#include "KrUnitsFormatter.h"
 #include "KrMessageBox.h"
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
@@ -27,6 +28,7 @@
 #include "KrXRef.h"
 #include "OdAlloc.h"
 #include "OdDbHeaderSetters.h"
+#include "OdSysVarDict.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include "OdGsView.h"
@@ -112,6 +114,20 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
         height = view->height();
         return true;
     });
+    // VIEWCTR and VIEWSIZE: the centre (in the drawing's user coordinates)
+    // and height of the view that shows the drawing in its document.
+    odDbSetShownViewQuery([this](const OdDbDatabase* database, OdGePoint3d& center, double& height) {
+        CKrDocument* document = FindDocumentByDatabase(database);
+        OdGsView* view = document ? document->GetActiveView() : nullptr;
+        if (!view)
+            return false;
+        center = view->target();
+        if (const auto* drawing = dynamic_cast<const CKrDatabase*>(database))
+            if (const CKrUnitsFormatter* units = drawing->GetUnitsFormatter())
+                center = units->PointToUCS(center);
+        height = view->visibleFieldHeight();
+        return true;
+    });
 }
 
 CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
@@ -120,6 +136,7 @@ CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
         SetKrDocumentStates(nullptr);
     CKrDocumentsInPlaceEditView::Register(false);
     SetKrDeviceSizeQuery(nullptr);
+    odDbSetShownViewQuery({});
     if (m_editor)
         m_editor->removeReactor(&m_editorReactor);
     // Documents left open go without events: nothing hears them any more.

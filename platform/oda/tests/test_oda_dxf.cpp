@@ -1088,3 +1088,117 @@ TEST_CASE("points a file gives in the plane of a normal other than Z are world p
         checkWorld(again.get());
     }
 }
+
+namespace {
+// A drawing with a block "B" and a block "*W1", each holding a line, and
+// model space holding a kept line, a line that owns a dictionary, and an
+// ellipse.
+struct LeftOutDrawing
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.services.createDatabase();
+    OdDbObjectId kept, copy, owned, ellipse, blockB, blockW, inB, inW;
+
+    OdDbObjectId addBlock(const char* name)
+    {
+        OdDbObjectPtr table = db->getBlockTableId().openObject(OdDb::kForWrite);
+        OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString(name));
+        const OdDbObjectId id = OdDbSymbolTable::cast(table.get())->add(block.get());
+        auto begin = OdRxObjectImpl<OdDbBlockBegin>::createObject();
+        begin->setBlockName(OdString(name));
+        auto end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
+        block->setBlockEnds(db->addOdDbObject(begin.get(), id), db->addOdDbObject(end.get(), id));
+        return id;
+    }
+    OdDbObjectId add(const OdDbObjectId& spaceId, OdDbEntity* entity)
+    {
+        OdDbObjectPtr space = spaceId.openObject(OdDb::kForWrite);
+        return static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(entity);
+    }
+    OdDbObjectId addLine(const OdDbObjectId& spaceId, double y)
+    {
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(OdGePoint3d(0.0, y, 0.0));
+        line->setEndPoint(OdGePoint3d(10.0, y, 0.0));
+        return add(spaceId, line.get());
+    }
+    LeftOutDrawing()
+    {
+        blockB = addBlock("B");
+        blockW = addBlock("*W1");
+        inB = addLine(blockB, 5.0);
+        inW = addLine(blockW, 6.0);
+        kept = addLine(db->getModelSpaceId(), 0.0);
+        copy = addLine(db->getModelSpaceId(), 1.0);
+        auto dictionary = OdRxObjectImpl<OdDbDictionary>::createObject();
+        owned = db->addOdDbObject(dictionary.get(), copy);
+        auto arc = OdRxObjectImpl<OdDbEllipse>::createObject();
+        arc->set(OdGePoint3d(0.0, 0.0, 0.0), OdGeVector3d::kZAxis, OdGeVector3d(4.0, 0.0, 0.0), 0.5);
+        ellipse = add(db->getModelSpaceId(), arc.get());
+    }
+    // The handles of the objects of a written file, by type.
+    static QStringList handles(const QByteArray& file, const char* type)
+    {
+        QStringList found;
+        for (const auto& object : dxfObjects(file))
+            if (object.size() > 1 && object[0].second.trimmed() == type)
+                found << QString::fromLatin1(object[1].second.trimmed());
+        return found;
+    }
+    static QString hex(const OdDbObjectId& id) { return QString(id.getHandle().ascii()); }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(LeftOutDrawing, "objects left out of a written drawing: they and what they own are missing from the "
+                                  "file, the rest reads back whole, and the database keeps them")
+{
+    const QByteArray written = [&] {
+        db->writeFile(OdString(files.path(QStringLiteral("left.dxf"))), OdDb::kDxf, OdDb::kDHL_1032, false, 16,
+                      {copy, ellipse, blockW});
+        QFile file(files.path(QStringLiteral("left.dxf")));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    // Nothing of the left-out objects is in the file: the line and the
+    // dictionary it owns, the block record with its block, ends and line.
+    for (const OdDbObjectId& id : {copy, owned, ellipse, blockW, inW}) {
+        CAPTURE(hex(id).toStdString());
+        for (const auto& object : dxfObjects(written))
+            CHECK(!(object.size() > 1 && object[1].first == 5 && object[1].second.trimmed() == hex(id).toLatin1()));
+    }
+    CHECK(handles(written, "LINE") == QStringList{hex(inB), hex(kept)});
+    // The block record table counts the records it holds.
+    const QStringList records = handles(written, "BLOCK_RECORD");
+    for (const auto& object : dxfObjects(written))
+        if (object.size() > 2 && object[0].second.trimmed() == "TABLE" && object[1].second.trimmed() == "BLOCK_RECORD")
+            for (const auto& g : object)
+                if (g.first == 70)
+                    CHECK(g.second.trimmed().toInt() == records.size());
+
+    OdDbDatabasePtr back = files.read(files.path(QStringLiteral("left.dxf")));
+    OdDbObjectPtr blocks = back->getBlockTableId().openObject();
+    CHECK(!OdDbSymbolTable::cast(blocks.get())->getAt(OdString("B")).isNull());
+    CHECK(OdDbSymbolTable::cast(blocks.get())->getAt(OdString("*W1")).isNull());
+    OdDbObjectPtr model = back->getModelSpaceId().openObject();
+    CHECK(OdDbBlockTableRecord::cast(model.get())->entityIds().size() == 1);
+
+    // The drawing itself is untouched: written without a left-out list it
+    // holds everything again.
+    for (const OdDbObjectId& id : {copy, owned, ellipse, blockW, inW}) {
+        OdDbObjectPtr object;
+        CHECK(id.openObject(object) == eOk);
+        CHECK(!id.isErased());
+    }
+    const QByteArray whole = files.save(db.get(), QStringLiteral("whole.dxf"));
+    CHECK(handles(whole, "LINE").size() == 4);
+    CHECK(handles(whole, "ELLIPSE") == QStringList{hex(ellipse)});
+    CHECK(handles(whole, "DICTIONARY").contains(hex(owned)));
+
+    // R12 refuses an ellipse only when the file would hold it.
+    CHECK_THROWS_AS(db->writeFile(OdString(files.path(QStringLiteral("r12.dxf"))), OdDb::kDxf, OdDb::kDHL_1009),
+                    OdError);
+    db->writeFile(OdString(files.path(QStringLiteral("r12.dxf"))), OdDb::kDxf, OdDb::kDHL_1009, false, 16,
+                  {ellipse, blockW});
+    CHECK(files.read(files.path(QStringLiteral("r12.dxf")))->originalFileVersion() == OdDb::kDHL_1009);
+}

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <doctest/doctest.h>
 
@@ -169,6 +170,36 @@ TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom to
     CHECK_FALSE(popup->isVisible());
     CHECK(centredAt(100));
 
+    if (!wasShown)
+        run(program.services, QStringLiteral("-TOOLBAR Standard Hide"));
+}
+
+TEST_CASE("fresh program: every button of the Standard toolbar shows an icon, Redo's too" *
+          KrProgramOnly("it looks at the running program's main window"))
+{
+    using namespace KrExtUICommandsTest;
+    Program program;
+    QToolBar* standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
+    const bool wasShown = standard && standard->isVisible();
+    run(program.services, QStringLiteral("-TOOLBAR Standard Show"));
+    standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
+    REQUIRE(standard);
+    REQUIRE(settleUntil([&] { return standard->isVisible(); }));
+    QStringList shown, bare;
+    for (QAction* action : standard->actions()) {
+        if (action->isSeparator())
+            continue;
+        auto* button = qobject_cast<QToolButton*>(standard->widgetForAction(action));
+        if (!button)
+            continue;
+        (button->icon().isNull() ? bare : shown) << action->toolTip();
+    }
+    CAPTURE(shown.join(QStringLiteral(", ")).toStdString());
+    CAPTURE(bare.join(QStringLiteral(", ")).toStdString());
+    // New, Open, Save, Undo, Redo, the zoom flyout and Pan.
+    CHECK(shown.size() == 7);
+    CHECK(bare.isEmpty());
+    CHECK(shown.contains(QStringLiteral("Reverses the last undo")));
     if (!wasShown)
         run(program.services, QStringLiteral("-TOOLBAR Standard Hide"));
 }

@@ -62,6 +62,11 @@ const ControlEntry kControls[] = {
     {"ID_AUTODIMENSION", ControlKind::DimensionFeatures, 1, false},
 };
 
+QVariant pointerData(const void* pointer)
+{
+    return QVariant::fromValue<quint64>(quint64(reinterpret_cast<quintptr>(pointer)));
+}
+
 QAction* makeControl(const ControlEntry& entry, CKrUIItemDefinition* definition)
 {
     CKrMainFrame* frame = mainFrame();
@@ -82,12 +87,12 @@ QAction* makeControl(const ControlEntry& entry, CKrUIItemDefinition* definition)
     }
     if (entry.disabledOnCommand)
         control->SetDisabledOnCommand(true);
+    // A control shows its definition's icon as a plain action does, and
+    // carries the definition, so that a refresh (KrUIRefreshAction) finds
+    // the icon of the current theme again.
+    control->setData(pointerData(definition));
+    control->setIcon(definition->GetIcon(CKrUtils::GetToolbarsIconSize()));
     return control;
-}
-
-QVariant pointerData(const void* pointer)
-{
-    return QVariant::fromValue<quint64>(quint64(reinterpret_cast<quintptr>(pointer)));
 }
 
 // Every property that QAction itself declares takes the value of a new

@@ -2,6 +2,7 @@
 // slots, and the state rules of the menu actions.
 #include "KrCIPCommandsOrigin.h"
 #include "KrDbExtension.h"
+#include "KrIconHandler.h"
 #include "KrKitExtensions.h"
 #include "KrUIActions.h"
 #include "KrUIControls.h"
@@ -12,6 +13,10 @@
 #include "KrUIMenuTestSupport.h"
 #include "OdDbSymbolTables.h"
 #include <QAction>
+#include <QColor>
+#include <QIcon>
+#include <QMap>
+#include <QPixmap>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -97,6 +102,73 @@ TEST_CASE("through the kernel faces, items refresh their bound action and defini
     CHECK(undoRedo->IsRedo());
     CHECK_FALSE(undoRedo->IsMatrixToolbarWidget());
     KrUISetLiveSide(previous);
+}
+
+namespace {
+// Icons of their own for each name (a pixmap filled with a colour of the
+// name's); no icon for an empty name.
+class ColouredIcons : public CKrIconHandler
+{
+public:
+    const QIcon& GetIcon(const CKrString& name, int, const CKrString&) override
+    {
+        if (name.isEmpty())
+            return none;
+        auto found = icons.find(QString(name));
+        if (found == icons.end()) {
+            QPixmap pixmap(16, 16);
+            pixmap.fill(QColor::fromHsv(int(qHash(QString(name)) % 360), 200, 200));
+            found = icons.insert(QString(name), QIcon(pixmap));
+        }
+        return found.value();
+    }
+    const QPixmap& GetPixmap(const CKrString&, int, const CKrString&) override { return noPixmap; }
+    const QIcon& GetCachedIcon(const CKrString&) override { return none; }
+    const QPixmap& GetCachedPixmap(const CKrString&) override { return noPixmap; }
+    QMap<QString, QIcon> icons;
+
+private:
+    QIcon none;
+    QPixmap noPixmap;
+};
+} // namespace
+
+TEST_CASE("the undo and redo controls and the other controls show their definition's icon of the current theme, "
+          "when made and when their button is refreshed")
+{
+    UIMenuWorld world;
+    ColouredIcons icons;
+    CKrIconHandler* previous = GetKrIconHandler();
+    SetKrIconHandler(&icons);
+    CKrUILiveSide* previousSide = KrUISetLiveSide(KrUIStandardLiveSide());
+    CKrUIGroup* group = world.group(QStringLiteral("G"));
+    for (const char* id : {"ID_REDO", "ID_U", "ID_CLOSECOMPONENT", "ID_AUTODIMENSION"}) {
+        CAPTURE(id);
+        world.services.theme = 0;
+        CKrUIItemDefinition* definition = world.define(group, QLatin1String(id));
+        definition->SetLightIcon(CKrString(QStringLiteral(":/light/%1.svg").arg(QLatin1String(id))), CKrString());
+        definition->SetDarkIcon(CKrString(QStringLiteral(":/dark/%1.svg").arg(QLatin1String(id))), CKrString());
+        std::unique_ptr<QAction> action(KrUICreateAction(definition));
+        REQUIRE(dynamic_cast<CKrControlAction*>(action.get()));
+        const QIcon light = icons.icons.value(QStringLiteral(":/light/%1.svg").arg(QLatin1String(id)));
+        REQUIRE(!light.isNull());
+        CHECK(action->icon().cacheKey() == light.cacheKey());
+
+        // A toolbar button bound to the control takes the dark icon when
+        // the theme turns dark.
+        CKrUIToolbarItemImpl impl;
+        CKrUIToolbarItem* item = &impl;
+        item->SetDefinition(definition);
+        impl.SetAction(action.get());
+        world.services.theme = 3;
+        CHECK(item->RefreshAction() == action.get());
+        const QIcon dark = icons.icons.value(QStringLiteral(":/dark/%1.svg").arg(QLatin1String(id)));
+        REQUIRE(!dark.isNull());
+        CHECK(action->icon().cacheKey() == dark.cacheKey());
+    }
+    world.services.theme = 0;
+    KrUISetLiveSide(previousSide);
+    SetKrIconHandler(previous);
 }
 
 TEST_CASE("a plain action carries its definition, texts and tips, and runs it through the command window")
