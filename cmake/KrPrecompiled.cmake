@@ -58,13 +58,16 @@ option(KR_VAR_TRACKING_ASSIGNMENTS "Exact variable locations in optimised code (
 set(KR_OPTIMISED_DEBUG_INFO "-g1" CACHE STRING "Debugging information of optimised library code (RelWithDebInfo)")
 
 # Optimisation of the library code, after the build type's flags; empty
-# keeps the build type's level (-O2 in RelWithDebInfo, the README's build).
-# "-O1" cuts a clean build's compile work by about a tenth (355 of 4,073
-# compile-seconds; about 180 s on 2 cores), but the library code then runs
-# slower than bench/sysvarbench's goal allows: reading variables by name
-# took 3.6 times a map look-up, against at most 3 (2.8 to 2.9 at -O2).
-set(KR_LIBRARY_OPTIMISATION "" CACHE STRING
+# keeps the build type's level (-O2 in RelWithDebInfo). -O1 saves about a
+# tenth of a clean build's compile work, and the interface code runs as fast
+# to a person at either level. The libraries on the roads that the
+# benchmarks hold to a goal (KR_FAST_LIBRARIES: reading variables by name,
+# bench/sysvarbench, at most 3 times a map look-up, 3.6 when they too were
+# at -O1; the LISP engine, bench/lispbench) keep the build type's level.
+set(KR_LIBRARY_OPTIMISATION "-O1" CACHE STRING
     "Optimisation of the library code, after the build type's flags (empty: the build type's)")
+set(KR_FAST_LIBRARIES kr_oda JqKernelCore nardek_sysvars nardek_database nardek_hostapp krlisp_core krlisp_engine
+    CACHE STRING "Libraries compiled at the build type's optimisation whatever KR_LIBRARY_OPTIMISATION says")
 
 # The fuzz drivers and the sources they build with the sanitizers
 # (tests/fuzz, platform/oda's dxffuzz): -O1 outside Debug builds, the level
@@ -85,16 +88,29 @@ function(kr_layer_compile_options target layer)
     # the assertion's line.
     target_compile_definitions(${target} PRIVATE DOCTEST_CONFIG_SUPER_FAST_ASSERTS)
   else()
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KR_OPTIMISED_DEBUG_INFO}>
-                                             ${KR_LIBRARY_OPTIMISATION})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KR_OPTIMISED_DEBUG_INFO}>)
+    if(NOT target IN_LIST KR_FAST_LIBRARIES AND NOT target MATCHES "^kr_pch_.*_fast$"
+       AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${target} PRIVATE ${KR_LIBRARY_OPTIMISATION})
+    endif()
     if(NOT KR_VAR_TRACKING_ASSIGNMENTS)
       target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-fno-var-tracking-assignments>)
     endif()
   endif()
 endfunction()
 
+# The libraries of KR_FAST_LIBRARIES have holders of their own at the build
+# type's optimisation: GCC may fail on a header precompiled at another level.
+set(kr_pch_layers core ui core_tests ui_tests)
+if(KR_LIBRARY_OPTIMISATION AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(KR_PCH_core_fast_HEADERS ${KR_PCH_core_HEADERS})
+  set(KR_PCH_core_fast_MODULES ${KR_PCH_core_MODULES})
+  set(KR_PCH_ui_fast_HEADERS ${KR_PCH_ui_HEADERS})
+  set(KR_PCH_ui_fast_MODULES ${KR_PCH_ui_MODULES})
+  list(APPEND kr_pch_layers core_fast ui_fast)
+endif()
 if(KR_PRECOMPILED_HEADERS)
-  foreach(layer core ui core_tests ui_tests)
+  foreach(layer ${kr_pch_layers})
     # The holder compiles nothing but its header.
     set(source ${CMAKE_BINARY_DIR}/kr_pch/kr_pch_${layer}.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Holder of the ${layer} layer's precompiled header.\n")
@@ -143,7 +159,11 @@ function(kr_use_layer target layer)
   if(NOT KR_PRECOMPILED_HEADERS)
     return()
   endif()
-  target_precompile_headers(${target} REUSE_FROM kr_pch_${layer})
+  set(holder kr_pch_${layer})
+  if(target IN_LIST KR_FAST_LIBRARIES AND TARGET kr_pch_${layer}_fast)
+    set(holder kr_pch_${layer}_fast)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
   get_target_property(automoc ${target} AUTOMOC)
   if(automoc)
     kr_declares_meta_objects(${target} declared)
