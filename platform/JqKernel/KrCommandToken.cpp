@@ -1,8 +1,10 @@
 #include "KrCommandToken.h"
 #include "KrCommand.h"
+#include "KrDatabase.h"
 #include "KrMachineSettings.h"
 #include "KrProfileManager.h"
 #include "KrSystemServices.h"
+#include "KrUnitsFormatter.h"
 #include "OdDbDatabase.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
@@ -116,6 +118,47 @@ bool answerText(const OdResBuf& answer, const OdResBuf& current, QString& text)
     }
 }
 
+// The drawing variables that hold an angle in radians. At the command line
+// they are shown and typed in the drawing's angle units (AUNITS, AUPREC),
+// measured from 0 (ANGBASE plays no part); LISP and programs read and
+// write them in radians.
+bool isAngleVariable(const OdString& name)
+{
+    static const char* const angles[] = {"ANGBASE", "CHAMFERD", "DIMRAILANGLE", "HPANG", "SNAPANG"};
+    for (const char* angle : angles)
+        if (QString(name).compare(QLatin1String(angle), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The stored angle as the user reads it: "30" for pi/6 in degrees.
+QString shownAngle(OdDbDatabase* db, const OdResBuf& current)
+{
+    if (!std::holds_alternative<double>(current.value()))
+        return KrShownValueText(current);
+    OdStaticRxObject<CKrUnitsFormatter> units;
+    units.SetKrDatabase(dynamic_cast<CKrDatabase*>(db));
+    OdString text;
+    if (units.AngleToString(text, current.getDouble(), -1, -1, -1, true) != 5100)
+        return KrShownValueText(current);
+    return text;
+}
+
+// A typed angle in the drawing's units (a plain number in AUNITS, or one
+// marked "30d", "50g", "0.5r" or a bearing) as radians; null when the text
+// is no angle. The value is not wrapped into one turn: 400 degrees stays
+// 400 degrees, for the variable's own range check to judge.
+OdResBufPtr typedAngle(OdDbDatabase* db, const QString& text, const OdResBuf& current)
+{
+    OdStaticRxObject<CKrUnitsFormatter> units;
+    units.SetKrDatabase(dynamic_cast<CKrDatabase*>(db));
+    double radians = 0;
+    if (units.StringToOrient(OdString(text), units.IntVariable("AUNITS", 0), radians, 0, 0.0) != 5100 &&
+        units.StringToOrient(OdString(text), -1, radians, 0, 0.0) != 5100)
+        return OdResBufPtr();
+    return OdResBuf::newRb(current.restype(), radians);
+}
+
 // Shows a system variable's value and asks for a new one; Enter keeps it.
 // A read-only variable shows its value and says so, with no question. A
 // guarded one (a security setting, read-only by name) is changed only after
@@ -144,7 +187,8 @@ public:
             current = current->copyChain();
             info->m_mapper(db, current.get(), 0);
         }
-        const QString shown = current ? KrShownValueText(*current) : QString();
+        const bool angle = current && isAngleVariable(m_name);
+        const QString shown = !current ? QString() : angle ? shownAngle(db, *current) : KrShownValueText(*current);
         if (info->isReadOnly() && !info->m_guarded) {
             // Texts in quotes, numbers and points as they are.
             const bool text = current && std::holds_alternative<OdString>(current->value());
@@ -163,7 +207,11 @@ public:
         // point: it goes through the same checks as the text typed for it.
         QString text;
         const bool taken = current && answerText(*answer, *current, text);
-        const OdResBufPtr value = taken ? typedValue(text, *current) : OdResBufPtr();
+        OdResBufPtr value;
+        if (taken && angle && (answer->restype() == kRtAngle || answer->restype() == kRtOrient))
+            value = OdResBuf::newRb(current->restype(), answer->getDouble()); // radians already
+        else if (taken)
+            value = angle ? typedAngle(db, text, *current) : typedValue(text, *current);
         if (!value) {
             io->Write(CKrString(tokenTr("\nCannot set %1 to that value.").arg(m_name)));
             return;

@@ -317,7 +317,9 @@ void AddDrawCommands(std::vector<OdEdCommandPtr>& commands)
 {
     commands.push_back(MakeCommand("LINE", lineCommand));
     commands.push_back(MakeCommand("CIRCLE", circleCommand));
-    commands.push_back(MakeCommand("HATCH", hatchCommand));
+    // The hatch command's global name is "_HATCH", the name the ribbon
+    // opens its hatch creation tab for; HATCH is typed.
+    commands.push_back(MakeCommand("_HATCH", hatchCommand, OdEdCommand::kNoFlags, "HATCH"));
     // The editing commands take the entities picked before them.
     // The erasing command: what it erases is the drawing's recently erased
     // list (UNDELETE brings it back). ERASE, and "_ERASE" of the Delete

@@ -1024,6 +1024,40 @@ TEST_CASE("HATCH fills the closed rectangle around a picked point with the patte
     CHECK(output.trimmed().toStdString() == "HATCH ANSI37 scale 2 angle 30 paths 1 area 24");
 }
 
+TEST_CASE("HPANG typed at its prompt is an angle in the drawing's angle units: 30 stores pi/6, the prompt shows "
+          "it as 30 again, LISP keeps radians, and an angle past a full turn or below 0 is refused")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    const auto stored = [&] {
+        s.run(QStringLiteral("(getvar \"HPANG\")"));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\n([-0-9.eE+]+)\n")).match(s.lastHistory());
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    s.run(QStringLiteral("HPANG;30;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Cannot set HPANG")));
+    CHECK(stored() == doctest::Approx(M_PI / 6).epsilon(1e-4));
+    s.run(QStringLiteral("HPANG;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Enter new value for HPANG <30>")));
+
+    // Degrees by default; a marked angle in other units is read as well.
+    const struct
+    {
+        const char* typed;
+        double radians; // < 0: refused, the value before stays
+    } cases[] = {{"0", 0.0},          {"360", 2 * M_PI},  {"50g", M_PI / 4}, {"1.5r", 1.5},
+                 {"400", -1},         {"-10", -1},        {"x", -1}};
+    for (const auto& c : cases) {
+        CAPTURE(c.typed);
+        s.run(QStringLiteral("(setvar \"HPANG\" 0.25)"));
+        s.run(QStringLiteral("HPANG;%1;").arg(QLatin1String(c.typed)));
+        CHECK(s.lastHistory().contains(QStringLiteral("Cannot set HPANG to that value.")) == (c.radians < 0));
+        CHECK(stored() == doctest::Approx(c.radians < 0 ? 0.25 : c.radians).epsilon(1e-4));
+    }
+}
+
 TEST_CASE("INSERT places a block of a drawing that ezdxf wrote, asks each attribute's prompt with its default, and "
           "is one undo step: the saved INSERT and its ATTRIBs as ezdxf reads them" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))

@@ -3360,3 +3360,34 @@ TEST_CASE_FIXTURE(ScreenCase, "BEDIT shows the Block Editor tab once on the ribb
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("closed unchanged")), velmc.report());
     CHECK(screenWaitForText(tabRow, QStringLiteral("Block Editor"), false).isNull());
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "HATCH shows the Hatch Creation tab on the ribbon's tab row while it waits for a point; "
+                              "Escape ends it and takes the tab away" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("hatch.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const QRect above(0, 0, shown.screen.width(), shown.area.top());
+    const QRect home = screenWaitForText(above, QStringLiteral("Home"));
+    REQUIRE_FALSE(home.isNull());
+    const QRect tabRow(0, home.top() - 6, shown.screen.width() * 2 / 3, home.height() + 12);
+    CHECK(screenFindText(screenShot(), tabRow, QStringLiteral("Hatch Creation")).isNull());
+
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("HATCH"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("HATCH")), velmc.report());
+    // The command waits for a point (its prompt on the command line).
+    CHECK_FALSE(screenWaitForText(tabRow, QStringLiteral("Hatch Creation")).isNull());
+
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK(screenWaitForText(tabRow, QStringLiteral("Hatch Creation"), false).isNull());
+    // The command is over: a variable typed now is asked for.
+    enter(QStringLiteral("LTSCALE"));
+    enter(QStringLiteral("2"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
+                  velmc.report());
+}

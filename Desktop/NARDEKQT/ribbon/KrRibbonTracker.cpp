@@ -633,8 +633,14 @@ void CKrRibbonTracker::OnCommandEnded(OdEdCommand* command)
                 }
         }
         // The hatch command's tabs go with it, whatever the spelling of its
-        // name.
-        trackerClearHatchTable(trackerNamed(name, "_HATCH"));
+        // name: the creation tab it opened (not the tab of selected hatches)
+        // and the controls on it.
+        const bool hatch = trackerNamed(name, "_HATCH");
+        int index = -1;
+        if (hatch && !HatchCommandSettings::getHCS()->IsEditMode() &&
+            PageForKey(QStringLiteral("AcHatchCreation"), index))
+            LeaveContextualTabs(false);
+        trackerClearHatchTable(hatch);
     } catch (...) {
         CKrUtils::Lippincott();
     }

@@ -61,7 +61,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     const QStringList expected{"NEW",   "SMARTNEW", "REPLACENEW", "RNEW", "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN", "DISPLAYQUALITY",
                                "UNDO", "U", "REDO", "_UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
-                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "HATCH", "_DELETE", "ERASE", "MOVE", "COPY", "FILLET", "CHAMFER",
+                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "_HATCH", "_DELETE", "ERASE", "MOVE", "COPY", "FILLET", "CHAMFER",
                                "UCS", "BOX", "CYLINDER", "EXTRUDE",
                                "REVOLVE", "SWEEP", "LOFT", "SLICE", "SECTION", "MASSPROP", "SHEET_CONTROL",
                                "SHEETMODE", "MODELMODE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING",
@@ -82,6 +82,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     // or by their local names.
     for (const auto& [typed, global] : {std::pair<const char*, const char*>{"delete", "_DELETE"},
                                         {"undelete", "_UNDELETE"},
+                                        {"hatch", "_HATCH"},
                                         {"-makeblock", "_-MAKEBLOCK"},
                                         {"exportdrawing", "_EXPORTDRAWING"}}) {
         CAPTURE(typed);

@@ -209,13 +209,28 @@ TEST_CASE("ribbon tracker: command events, the hatch tabs and the workspace vari
     CHECK(w.CurrentTitle() == QLatin1String("Hatch Creation"));
     CHECK(w.CurrentType() == 1);
     CHECK_FALSE(settings->IsEditMode());
-    // It ends under any spelling: the hatch controls are let go although a
-    // selection tab is shown.
+    // It ends under any spelling: its tab goes and the hatch controls are
+    // let go.
     QObject control;
     settings->RegisterControl(3, &control);
     OdStaticRxObject<TrackerCommand> lowerHatch("_hatch");
     w.tracker->commandEnded(&lowerHatch, nullptr);
     CHECK(settings->GetControlNumbers().isEmpty());
+    CHECK_FALSE(w.bar->HasSelectionContextualTabs());
+    CHECK(w.CurrentTitle() != QLatin1String("Hatch Creation"));
+    // Cancelled as well.
+    w.tracker->commandWillStart(&hatch, nullptr);
+    REQUIRE(w.CurrentTitle() == QLatin1String("Hatch Creation"));
+    w.tracker->commandCancelled(&hatch, nullptr);
+    CHECK_FALSE(w.bar->HasSelectionContextualTabs());
+    // The tab of selected hatches (edit mode) stays when a hatch command
+    // ends.
+    w.tracker->commandWillStart(&hatch, nullptr);
+    REQUIRE(w.bar->HasSelectionContextualTabs());
+    settings->SetEditMode(true);
+    w.tracker->commandEnded(&hatch, nullptr);
+    CHECK(w.bar->HasSelectionContextualTabs());
+    settings->SetEditMode(false);
     // Another command ending while the selection tab is shown keeps them.
     settings->RegisterControl(3, &control);
     OdStaticRxObject<TrackerCommand> line("_LINE");

@@ -8,6 +8,7 @@
 #include "OdStreamBuf.h"
 #include "OdSysVarDict.h"
 #include <QRegularExpression>
+#include <cmath>
 
 using namespace KrRoutingTest;
 
@@ -118,6 +119,38 @@ TEST_CASE_FIXTURE(RoutingFixture, "a typed variable name prompts with its value 
     db->writeFile(saved.get(), OdDb::kDxf, OdDb::kDHL_1032);
     CHECK(QString::fromUtf8(saved->data())
               .contains(QRegularExpression(QStringLiteral(R"(\$LTSCALE\s*\n\s*40\s*\n\s*0\.5\s*\n)"))));
+    services().RemoveOutputListener(&output);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "an angle variable typed at the command line is shown and read in the drawing's "
+                                  "angle units and kept in radians")
+{
+    TypedOutput output;
+    services().AddOutputListener(&output);
+    OdDbDatabasePtr db = document->GetDatabase();
+    REQUIRE(db);
+    db->initHeaderVar(OdString("ANGBASE"), OdResBuf::newRb(50, M_PI / 2).get());
+    const struct
+    {
+        int aunits;
+        const char* typed;
+        const char* prompt;
+        double radians;
+    } cases[] = {
+        {0, "45", "Enter new value for ANGBASE <90>: ", M_PI / 4},
+        {2, "100", "Enter new value for ANGBASE <50g>: ", M_PI / 2},
+        {3, "1", "Enter new value for ANGBASE <2r>: ", 1.0},
+        // A marked angle in other units than the drawing's.
+        {0, "50g", "Enter new value for ANGBASE <57>: ", M_PI / 4},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.typed);
+        db->initHeaderVar(OdString("AUNITS"), OdResBuf::newRb(70, OdInt16(c.aunits)).get());
+        output.prompts.clear();
+        services().ExecuteExpression(CKrString(QStringLiteral("ANGBASE;%1;").arg(QLatin1String(c.typed))));
+        CHECK(output.prompts.filter(QLatin1String(c.prompt)).size() == 1);
+        CHECK(db->headerVar(OdString("ANGBASE"))->getDouble() == doctest::Approx(c.radians));
+    }
     services().RemoveOutputListener(&output);
 }
 
