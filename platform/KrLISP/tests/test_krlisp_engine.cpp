@@ -132,7 +132,9 @@ public:
     {
         while (chain) {
             hvt_resbufW* next = chain->rbnext;
-            if (chain->restype == 5005)
+            // A string record, of the string kind or of a code whose values
+            // are strings (a DXF group such as 1).
+            if (chain->restype == 5005 || GetResultType(chain->restype) == 5005)
                 delete[] chain->resval.rstring;
             delete chain;
             --liveRecords;

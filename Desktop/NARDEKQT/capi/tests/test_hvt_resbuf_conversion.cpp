@@ -142,6 +142,8 @@ TEST_CASE("wide records become the kit's buffers, counted, without comments, ref
     CHECK(drawing.api.HvtToOdResBuf(refused, &kept, 0) == -5001);
     CHECK(kept == before);
     kept->release();
+    // Its code back, so that the release frees the record's text.
+    refused->rbnext->restype = 1000;
     KrAPIReleaseW(refused);
     KrAPIReleaseW(chain);
 }

@@ -147,8 +147,12 @@ TEST_CASE("ribbon builder: the kinds it makes, fresh ids, deletion, and the main
     CHECK(home->GetId() == QStringLiteral("ID_TabHome"));
     CHECK(KrRibbonItemWidget(home)->objectName() == QStringLiteral("ID_TabHome"));
     CHECK(fresh->GetKind() == CKrRibbonItem::kTab);
-    CHECK(builder.CreatePanel(CKrString("P"))->GetKind() == CKrRibbonItem::kPanel);
-    CHECK(builder.CreatePanelBreak(CKrString("B"))->GetKind() == CKrRibbonItem::kPanelBreak);
+    CKrRibbonPanel* panel = builder.CreatePanel(CKrString("P"));
+    CHECK(panel->GetKind() == CKrRibbonItem::kPanel);
+    builder.DeletePanel(panel);
+    CKrRibbonPanelBreak* panelBreak = builder.CreatePanelBreak(CKrString("B"));
+    CHECK(panelBreak->GetKind() == CKrRibbonItem::kPanelBreak);
+    delete KrRibbonItemWidget(panelBreak); // the builder has no deleter for a break
     CKrRibbonRow* row = builder.CreateRow(CKrString());
     CHECK(row->GetKind() == CKrRibbonItem::kRow);
     CHECK(row->GetId() == QStringLiteral("{uid-4}"));

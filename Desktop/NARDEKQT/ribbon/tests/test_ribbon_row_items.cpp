@@ -10,6 +10,7 @@
 #include "KrRibbonSliders.h"
 #include "KrRibbonSplitButtonImpl.h"
 #include "KrRibbonTableSplitButtons.h"
+#include <memory>
 #include "KrRibbonTestSupport.h"
 #include "KrRibbonToggleButtonImpl.h"
 #include "KrTestSupport.h"
@@ -612,11 +613,13 @@ TEST_CASE("check lists, text boxes and galleries report and arrange their parts"
     list.OnButtonClick();
     CHECK(events.Kinds() == std::vector<int>({10, 11}));
 
-    auto* added = new CKrRibbonSeparatorImpl;
+    // A separator added at the end stays the caller's (the list keeps its
+    // address); one inserted goes into the list's menu with it.
+    const auto added = std::make_unique<CKrRibbonSeparatorImpl>();
     auto* inserted = new CKrRibbonSeparatorImpl;
-    list.AddItem(added);
+    list.AddItem(added.get());
     list.InsertItem(0, inserted);
-    CHECK(list.GetItemAt(list.GetItemCount() - 1) == static_cast<CKrRibbonItem*>(added));
+    CHECK(list.GetItemAt(list.GetItemCount() - 1) == static_cast<CKrRibbonItem*>(added.get()));
     CHECK(list.GetItemAt(0) == nullptr);
 
     // The gallery: A, B; insert C at 1; D at 5 appends.

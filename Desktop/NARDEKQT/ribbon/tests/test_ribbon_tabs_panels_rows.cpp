@@ -104,11 +104,15 @@ TEST_CASE("ribbon tabs: activation by title, panels in order, and the panels a d
     CHECK(panelIds(other) == QStringList({"C", "A", "B", "D"}));
     CHECK(other->GetPanel(4) == nullptr);
     CKrRibbonPanel* a = other->GetPanel(1);
+    CKrRibbonPanel* c = other->GetPanel(0);
     other->RemovePanel(a);
     other->RemovePanelAt(0);
     CHECK(panelIds(other) == QStringList({"B", "D"}));
     CHECK(KrRibbonItemWidget(a)->parentWidget() == nullptr);
+    CHECK(KrRibbonItemWidget(c)->parentWidget() == nullptr);
+    // Taken out, not deleted: the caller deletes them.
     scope.builder->DeletePanel(a);
+    scope.builder->DeletePanel(c);
 
     // The tablet panel (any case) only with a tablet device; the macro
     // panel only with the macro host; the table-formula panels not while

@@ -196,15 +196,20 @@ TEST_CASE("evaluation: integers, division, dynamic binding, the depth limit")
     }
     SUBCASE("a budget of steps ends endless loops and recursion; a new budget counts anew")
     {
-        engine.setStepBudget(5000);
+        // Small enough that endless recursion spends it before it reaches
+        // the stack's own limit, in every build (the sanitizers' frames are
+        // the largest).
+        constexpr std::uint64_t kBudget = 500;
+        engine.setStepBudget(kBudget);
         for (const char* endless : {"(while t)", "(repeat 2147483647 1)", "(defun r (n) (r n))(r 0)",
                                     "(defun m (n) (mapcar 'm (list n n)))(m 0)"}) {
             CAPTURE(endless);
             CHECK(run(engine, QLatin1String(endless)) == QStringLiteral("error: evaluation step budget exhausted"));
             CHECK(engine.depth() == 0);
             CHECK(engine.bindingCount() == 0);
-            engine.setStepBudget(5000);
+            engine.setStepBudget(kBudget);
         }
+        engine.setStepBudget(5000);
         CHECK(run(engine, QStringLiteral("(setq i 0)(repeat 100 (setq i (1+ i)))")) == QStringLiteral("100"));
     }
     SUBCASE("wrong argument counts")
