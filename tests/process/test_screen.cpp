@@ -2864,8 +2864,15 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
     REQUIRE_FALSE(onLine.isNull());
     doubleClick(shown.area.topLeft() + onLine);
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_PROPERTIES")), velmc.report());
+    // The view narrowed to its full height and the same in two looks in a
+    // row: a look taken while the view is laid out again or repainted
+    // finds only a part of it.
+    QRect before;
     const ScreenLook beside = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
-        return l.area.width() > 200 && l.area.right() < shown.area.right() - 100;
+        const bool settled = l.area == before;
+        before = l.area;
+        return settled && l.area.width() > 200 && l.area.right() < shown.area.right() - 100 &&
+               l.area.height() >= shown.area.height() - 8;
     });
     REQUIRE_MESSAGE(beside.area.right() < shown.area.right() - 100, velmc.report());
     // The palette's column beside the view: it reaches up past the view's
