@@ -108,6 +108,9 @@ QString screenFocusMainWindow(const Velmc& velmc)
 
 // The titles of the process's visible X windows (below).
 QString screenWindowNames(qint64 pid);
+// Whether a window of the process with that title came up and took the
+// keyboard in time (below).
+bool screenFocusWindow(qint64 pid, const QString& name);
 
 // Types the text and Enter into the window that has the keyboard (a text
 // that begins with "-", such as "-TOOLBAR", is typed too, not taken for an
@@ -434,6 +437,10 @@ TEST_CASE_FIXTURE(ScreenCase,
     enter(QStringLiteral("OPEN"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: OPEN\n")),
                     ("OPEN typed into the command line never reached it\n" + velmc.report()));
+    // FILEDIA is 1: the name goes into the file dialog once it has the
+    // keyboard (keys typed before it shows are lost).
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Enter name of drawing to open")),
+                    screenWindowNames(velmc.pid()).toStdString());
     screenType(plan); // the log below says when it was taken
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
                     ("the drawing whose name was typed was never opened\n" + velmc.report()));
@@ -1840,7 +1847,6 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: while a command waits for a point the d
     // The running object snaps stay off: the clicks below land where they are.
     const ScreenLook shown = startAtExtents(QStringLiteral("follow.dxf"), kRedLine + kGreenCircle, plan, expected,
                                             {QStringLiteral("OSMODE"), QStringLiteral("0")});
-    Velmc& velmc = running();
     const QRect area = shown.area;
     const QRgb background = shown.view.pixel(0, 0);
     const int red = screenRedInk(shown.view);
