@@ -335,8 +335,6 @@ CComPtr<CComObject<CKrMessageFilter>> newFilter(IMessageFilter* previous)
 {
     CComPtr<CComObject<CKrMessageFilter>> filter;
     REQUIRE(KrComNewObject(filter) == S_OK);
-    if (previous)
-        previous->AddRef();
     filter->SetPreviousFilter(previous);
     return filter;
 }

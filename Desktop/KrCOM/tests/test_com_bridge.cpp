@@ -127,6 +127,9 @@ struct World
     }
     ~World()
     {
+        // A case that sent the echo itself left it holding itself.
+        if (echo)
+            echo->received.Clear();
         bridge.Stop();
         QDBusConnection::disconnectFromBus(QStringLiteral("kr-bridge-client"));
         QDBusConnection::disconnectFromBus(QStringLiteral("kr-bridge-server"));

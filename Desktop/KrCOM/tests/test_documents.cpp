@@ -381,13 +381,13 @@ TEST_CASE_FIXTURE(World, "Add, Open and Close go to the document manager" * KrRu
     for (const Row& row : rows) {
         CAPTURE(row.what);
         CComPtr<IAcadDocument> opened;
-        CHECK(documents->Open(KrBstrFromQString("plan.dwg"), row.readOnly, CComVariant(omitted), &opened) == S_OK);
+        CHECK(documents->Open(CComBSTR("plan.dwg"), row.readOnly, CComVariant(omitted), &opened) == S_OK);
         CHECK(opened);
         CHECK(services.documents.lastOpen.openFlags == row.flags);
         CHECK(services.documents.lastPath == QStringLiteral("plan.dwg"));
     }
     CComPtr<IAcadDocument> missing;
-    CHECK(documents->Open(KrBstrFromQString(""), CComVariant(omitted), CComVariant(omitted), &missing) == E_FAIL);
+    CHECK(documents->Open(CComBSTR(""), CComVariant(omitted), CComVariant(omitted), &missing) == E_FAIL);
     CHECK_FALSE(missing);
 
     // A refused close stops with E_FAIL and leaves the drawing open.
@@ -443,8 +443,8 @@ TEST_CASE_FIXTURE(World, "the document object answers the kit's database members
     CComPtr<IAcadBlock> model;
     CHECK(document->get_ModelSpace(&model) == E_FAIL);
     CComVariant value;
-    CHECK(document->GetVariable(KrBstrFromQString("LTSCALE"), &value) == E_FAIL);
-    CHECK(document->SendCommand(KrBstrFromQString("LINE")) == E_FAIL);
+    CHECK(document->GetVariable(CComBSTR("LTSCALE"), &value) == E_FAIL);
+    CHECK(document->SendCommand(CComBSTR("LINE")) == E_FAIL);
     CHECK(services.posted.empty());
     CHECK(base->GetDatabase(&bound) == E_FAIL);
     id = GUID_NULL;
@@ -538,12 +538,12 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     // A switch reads as the integer 1, and that written back sends 1; so
     // does VARIANT_TRUE.
     CComVariant flag;
-    REQUIRE(document->GetVariable(KrBstrFromQString("KRTFLAG"), &flag) == S_OK);
+    REQUIRE(document->GetVariable(CComBSTR("KRTFLAG"), &flag) == S_OK);
     CHECK(flag.vt == VT_I2);
     CHECK(flag.iVal == 1);
     for (const CComVariant& written : {flag, CComVariant(true)}) {
         vars.sent = OdResBufPtr();
-        REQUIRE(document->SetVariable(KrBstrFromQString("KRTFLAG"), written) == S_OK);
+        REQUIRE(document->SetVariable(CComBSTR("KRTFLAG"), written) == S_OK);
         REQUIRE(vars.sent);
         CHECK(vars.sent->getInt64() == 1);
     }
@@ -570,7 +570,7 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     for (const Row& row : rows) {
         CAPTURE(row.what);
         vars.sent = OdResBufPtr();
-        CHECK(document->SetVariable(KrBstrFromQString(row.name), row.value) == row.expected);
+        CHECK(document->SetVariable(CComBSTR(row.name), row.value) == row.expected);
         if (row.sentType == 0) {
             CHECK_FALSE(vars.sent);
             continue;
@@ -580,22 +580,22 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
         CHECK(vars.sent->getDouble() == doctest::Approx(row.sentValue));
     }
     CComVariant shortValue;
-    REQUIRE(document->GetVariable(KrBstrFromQString("KRTSHORT"), &shortValue) == S_OK);
+    REQUIRE(document->GetVariable(CComBSTR("KRTSHORT"), &shortValue) == S_OK);
     CHECK(shortValue.vt == VT_I2);
     CHECK(shortValue.iVal == 300);
 
     vars.sent = OdResBufPtr();
-    REQUIRE(document->SetVariable(KrBstrFromQString("KRTPOINT"), doubles({4, 5})) == S_OK);
+    REQUIRE(document->SetVariable(CComBSTR("KRTPOINT"), doubles({4, 5})) == S_OK);
     REQUIRE(vars.sent);
     CHECK(vars.sent->restype() == kRtPoint2d);
     CHECK(vars.sent->getPoint2d() == OdGePoint2d(4, 5));
 
     CComVariant point;
-    REQUIRE(document->GetVariable(KrBstrFromQString("KRTPOINT"), &point) == S_OK);
+    REQUIRE(document->GetVariable(CComBSTR("KRTPOINT"), &point) == S_OK);
     CHECK(point.vt == (VT_ARRAY | VT_R8));
     CComVariant unknown;
-    CHECK(document->GetVariable(KrBstrFromQString("KRTNOSUCHNAME"), &unknown) == E_FAIL);
-    CHECK(document->GetVariable(KrBstrFromQString("KRTFLAG"), nullptr) == E_INVALIDARG);
+    CHECK(document->GetVariable(CComBSTR("KRTNOSUCHNAME"), &unknown) == E_FAIL);
+    CHECK(document->GetVariable(CComBSTR("KRTFLAG"), nullptr) == E_INVALIDARG);
     CHECK(document->Regen(2) == E_INVALIDARG);
     CHECK(document->Regen(1) == S_OK);
 
@@ -605,9 +605,9 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
         CKrSetVarValidator::CreateValidator();
     CKrSetVarValidator::GetValidator()->SetRangeInt(CKrString(QStringLiteral("KRTSHORT")), 0, 100);
     vars.sent = OdResBufPtr();
-    CHECK(document->SetVariable(KrBstrFromQString("krtshort"), CComVariant(SHORT(101))) == E_FAIL);
+    CHECK(document->SetVariable(CComBSTR("krtshort"), CComVariant(SHORT(101))) == E_FAIL);
     CHECK_FALSE(vars.sent);
-    CHECK(document->SetVariable(KrBstrFromQString("KRTSHORT"), CComVariant(SHORT(100))) == S_OK);
+    CHECK(document->SetVariable(CComBSTR("KRTSHORT"), CComVariant(SHORT(100))) == S_OK);
     CHECK(vars.sent);
     if (made)
         CKrSetVarValidator::DestroyValidator();
@@ -618,8 +618,8 @@ TEST_CASE_FIXTURE(World, "SendCommand posts the text with line feeds, LISP as te
 {
     services.documents.Make();
     CComPtr<IAcadDocument> document = item(CComVariant(LONG(0)));
-    REQUIRE(document->SendCommand(KrBstrFromQString("LINE\r0,0\r1,1\r\r")) == S_OK);
-    REQUIRE(document->SendCommand(KrBstrFromQString("(setq a 1)\r")) == S_OK);
+    REQUIRE(document->SendCommand(CComBSTR("LINE\r0,0\r1,1\r\r")) == S_OK);
+    REQUIRE(document->SendCommand(CComBSTR("(setq a 1)\r")) == S_OK);
     REQUIRE(services.posted.size() == 2);
     CHECK(services.posted[0].first == 1000);
     CHECK(services.posted[0].second == QStringLiteral("LINE\n0,0\n1,1\n\n"));
@@ -1082,8 +1082,8 @@ TEST_CASE_FIXTURE(UtilityWorld, "a utility whose drawing closed answers E_FAIL f
     CHECK(utility->GetInput(&text) == E_FAIL);
     CHECK(utility->InitializeUserInput(0, omittedArgument()) == E_FAIL);
     CHECK(utility->GetEntity(&object, &point, omittedArgument()) == E_FAIL);
-    CHECK(utility->Prompt(KrBstrFromQString("x")) == E_FAIL);
-    CHECK(utility->AngleToReal(KrBstrFromQString("1"), 0, &value) == E_FAIL);
+    CHECK(utility->Prompt(CComBSTR("x")) == E_FAIL);
+    CHECK(utility->AngleToReal(CComBSTR("1"), 0, &value) == E_FAIL);
 }
 // A drawing object of the kit with a fixed id number.
 class IdObject : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IAcadObject>
@@ -2000,7 +2000,7 @@ TEST_CASE("fresh program: SendCommand runs after the call returns, in the drawin
     const auto sink = advise(active);
 
     // Posted as typed text ended by 5000; nothing has run yet.
-    REQUIRE(active->SendCommand(KrBstrFromQString("LINE\r0,0\r1,1\r\r")) == S_OK);
+    REQUIRE(active->SendCommand(CComBSTR("LINE\r0,0\r1,1\r\r")) == S_OK);
     CHECK(ProgramDrawings::deferred() ==
           std::vector<std::pair<int, QString>>{{1000, QStringLiteral("LINE\n0,0\n1,1\n\n")}});
     CHECK(linesOf(drawings.second).isEmpty());
@@ -2034,7 +2034,7 @@ TEST_CASE("fresh program: SendCommand runs after the call returns, in the drawin
 
     // LISP text travels as text (5005) and is evaluated.
     sink->events.clear();
-    REQUIRE(active->SendCommand(KrBstrFromQString("(setq krsent 1)\r")) == S_OK);
+    REQUIRE(active->SendCommand(CComBSTR("(setq krsent 1)\r")) == S_OK);
     CHECK(ProgramDrawings::deferred() ==
           std::vector<std::pair<int, QString>>{{kRtString, QStringLiteral("(setq krsent 1)\n")}});
     ProgramDrawings::deliver();
@@ -2045,13 +2045,13 @@ TEST_CASE("fresh program: SendCommand runs after the call returns, in the drawin
     // its LISP raises the LISP events on its own object only.
     const auto inactiveSink = advise(inactive);
     sink->events.clear();
-    REQUIRE(inactive->SendCommand(KrBstrFromQString("LINE\r2,2\r3,4\r\r")) == S_OK);
+    REQUIRE(inactive->SendCommand(CComBSTR("LINE\r2,2\r3,4\r\r")) == S_OK);
     CHECK(linesOf(drawings.first).isEmpty());
     ProgramDrawings::deliver();
     CHECK(linesOf(drawings.first) == QStringList{QStringLiteral("2,2 3,4")});
     CHECK(linesOf(drawings.second) == QStringList{QStringLiteral("0,0 1,1")});
     CHECK(drawings.manager.GetActiveDocument() == drawings.second);
-    REQUIRE(inactive->SendCommand(KrBstrFromQString("(setq krsent 2)\r")) == S_OK);
+    REQUIRE(inactive->SendCommand(CComBSTR("(setq krsent 2)\r")) == S_OK);
     ProgramDrawings::deliver();
     CHECK(count(inactiveSink->events, KrAcadDocumentEvent::kBeginLisp) == 1);
     CHECK(count(inactiveSink->events, KrAcadDocumentEvent::kEndLisp) == 1);
@@ -2068,7 +2068,7 @@ TEST_CASE("fresh program: a running drawing's object reads the current layout, t
     CComQIPtr<IAcadDocument> active = ProgramDrawings::objectOf(drawings.second);
     REQUIRE(active);
     CComVariant layout;
-    REQUIRE(active->GetVariable(KrBstrFromQString("CTAB"), &layout) == S_OK);
+    REQUIRE(active->GetVariable(CComBSTR("CTAB"), &layout) == S_OK);
     REQUIRE(layout.vt == VT_BSTR);
     CHECK(KrQStringFromBstr(layout.bstrVal) == QStringLiteral("Model"));
 
@@ -2322,7 +2322,7 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     CComPtr<IAcadSelectionSets> sets;
     REQUIRE(active->get_SelectionSets(&sets) == S_OK);
     CComPtr<IAcadSelectionSet> set;
-    REQUIRE(sets->Add(KrBstrFromQString("SHOWN"), &set) == S_OK);
+    REQUIRE(sets->Add(CComBSTR("SHOWN"), &set) == S_OK);
     CComPtr<IUnknown> object;
     object.Attach(OdOxGetIUnknownOfObject(lineId, nullptr));
     CComQIPtr<IDispatch> line(object);
@@ -2350,13 +2350,13 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     REQUIRE(esnap);
     const auto osmode = [&] {
         CComVariant value;
-        REQUIRE(active->GetVariable(KrBstrFromQString("OSMODE"), &value) == S_OK);
+        REQUIRE(active->GetVariable(CComBSTR("OSMODE"), &value) == S_OK);
         REQUIRE(SUCCEEDED(value.ChangeType(VT_I4)));
         return int(value.lVal);
     };
     CComVariant before;
-    REQUIRE(active->GetVariable(KrBstrFromQString("OSMODE"), &before) == S_OK);
-    REQUIRE(active->SetVariable(KrBstrFromQString("OSMODE"), CComVariant(short(37))) == S_OK);
+    REQUIRE(active->GetVariable(CComBSTR("OSMODE"), &before) == S_OK);
+    REQUIRE(active->SetVariable(CComBSTR("OSMODE"), CComVariant(short(37))) == S_OK);
     QCoreApplication::processEvents();
     VARIANT_BOOL on = VARIANT_FALSE;
     REQUIRE(active->get_ObjectSnapMode(&on) == S_OK);
@@ -2370,7 +2370,7 @@ TEST_CASE("fresh program: a selection set's highlight shows in the drawing's vie
     QCoreApplication::processEvents();
     CHECK(osmode() == 37);
     CHECK(esnap->isChecked());
-    active->SetVariable(KrBstrFromQString("OSMODE"), before);
+    active->SetVariable(CComBSTR("OSMODE"), before);
 
     // ReadOnly is the drawing file's read-only state.
     auto* programDatabase = dynamic_cast<CKrDatabase*>(database.get());
@@ -2439,7 +2439,7 @@ TEST_CASE("fresh program: ActiveUCS makes a named coordinate system current as o
     CHECK(watch.changed.contains(QStringLiteral("UCSNAME")));
 
     // One U takes the whole change back.
-    REQUIRE(active->SendCommand(KrBstrFromQString("_U\r")) == S_OK);
+    REQUIRE(active->SendCommand(CComBSTR("_U\r")) == S_OK);
     ProgramDrawings::deliver();
     database->removeReactor(&watch);
     CHECK(headerPoint(database, "UCSORG") == origin);
@@ -2502,7 +2502,7 @@ TEST_CASE("fresh program: a selection set's filter arrays pick only the circles 
     CComPtr<IAcadSelectionSets> sets;
     REQUIRE(active->get_SelectionSets(&sets) == S_OK);
     CComPtr<IAcadSelectionSet> set;
-    REQUIRE(sets->Add(KrBstrFromQString("FILTERED"), &set) == S_OK);
+    REQUIRE(sets->Add(CComBSTR("FILTERED"), &set) == S_OK);
     const CComVariant types = filterArray(VT_I2, {CComVariant(short(0)), CComVariant(short(8))});
     const CComVariant data =
         filterArray(VT_VARIANT, {CComVariant("CIRCLE"), CComVariant("X")});
@@ -2575,7 +2575,7 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
     CComPtr<IAcadSelectionSets> sets;
     REQUIRE(active->get_SelectionSets(&sets) == S_OK);
     CComPtr<IAcadSelectionSet> set;
-    REQUIRE(sets->Add(KrBstrFromQString("EXPORTED"), &set) == S_OK);
+    REQUIRE(sets->Add(CComBSTR("EXPORTED"), &set) == S_OK);
     QTemporaryDir folder;
     const auto path = [&](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
 
@@ -2586,27 +2586,27 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
     const QSize pixels = view->size() * view->devicePixelRatioF();
     for (const char* kind : {"png", "bmp", "jpg"}) {
         CAPTURE(kind);
-        REQUIRE(active->Export(CComBSTR(path("picture")), KrBstrFromQString(QLatin1String(kind)), set) == S_OK);
+        REQUIRE(active->Export(CComBSTR(path("picture")), CComBSTR(QLatin1String(kind)), set) == S_OK);
         const QImage picture(path("picture.") + QLatin1String(kind));
         REQUIRE_FALSE(picture.isNull());
         CHECK(picture.size() == pixels);
         CHECK(inkedPixels(picture) > 100);
     }
     // A name holding the extension is kept.
-    REQUIRE(active->Export(CComBSTR(path("named.png.old")), KrBstrFromQString("png"), set) == S_OK);
+    REQUIRE(active->Export(CComBSTR(path("named.png.old")), CComBSTR("png"), set) == S_OK);
     CHECK_FALSE(QImage(path("named.png.old")).isNull());
 
     // The drawing of the object the call came through: the blank one.
-    REQUIRE(blank->Export(CComBSTR(path("blank.png")), KrBstrFromQString("png"), set) == S_OK);
+    REQUIRE(blank->Export(CComBSTR(path("blank.png")), CComBSTR("png"), set) == S_OK);
     const QImage empty(path("blank.png"));
     REQUIRE_FALSE(empty.isNull());
     CHECK(inkedPixels(empty) == 0);
 
-    REQUIRE(active->Export(CComBSTR(path("page.pdf")), KrBstrFromQString("pdf"), set) == S_OK);
+    REQUIRE(active->Export(CComBSTR(path("page.pdf")), CComBSTR("pdf"), set) == S_OK);
     QFile pdf(path("page.pdf"));
     REQUIRE(pdf.open(QIODevice::ReadOnly));
     CHECK(pdf.read(5) == QByteArray("%PDF-"));
-    REQUIRE(active->Export(CComBSTR(path("vector.svg")), KrBstrFromQString("svg"), set) == S_OK);
+    REQUIRE(active->Export(CComBSTR(path("vector.svg")), CComBSTR("svg"), set) == S_OK);
     QFile svg(path("vector.svg"));
     REQUIRE(svg.open(QIODevice::ReadOnly));
     const QByteArray document = svg.readAll();
@@ -2614,8 +2614,8 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
     CHECK(document.contains("<image"));
 
     // Refused: an extension the program does not write, an empty name.
-    CHECK(active->Export(CComBSTR(path("x")), KrBstrFromQString("wmf"), set) == E_INVALIDARG);
-    CHECK(active->Export(CComBSTR(QString()), KrBstrFromQString("png"), set) == E_INVALIDARG);
+    CHECK(active->Export(CComBSTR(path("x")), CComBSTR("wmf"), set) == E_INVALIDARG);
+    CHECK(active->Export(CComBSTR(QString()), CComBSTR("png"), set) == E_INVALIDARG);
     CHECK_FALSE(QFileInfo::exists(path("x.wmf")));
     CHECK(savedFlag(active) == VARIANT_TRUE);
     REQUIRE(set->Delete() == S_OK);

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <doctest/doctest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +97,7 @@ struct MnWorld
         REQUIRE(mainGroup->GetToolbars()->Add(draw));
         for (const char* name : {"A", "B"}) {
             CKrUIToolbarItem* button = ui->CreateToolbarItem(0, CKrString(QString("TB_") + name));
-            button->SetDefinition(ui->CreateRuntimeItemDefinition(CKrString(QString("ID_") + name)));
+            button->SetDefinition(definition(QString("ID_") + name));
             button->SetName(CKrString(name));
             REQUIRE(draw->GetItems()->Add(button));
         }
@@ -105,8 +106,56 @@ struct MnWorld
     ~MnWorld()
     {
         groups.Release();
+        // The menus leave runtime entries and runtime definitions to their
+        // maker: the entries the case added, then the fixture's own.
+        dropRuntimeEntries(file);
+        dropRuntimeButtons(draw);
         ui->ClearInterface();
+        for (CKrUIItemDefinition* definition : definitions)
+            ui->DeleteItemDefinition(definition);
     }
+    void dropRuntimeEntries(CKrUIMenuItem* menu)
+    {
+        for (unsigned i = menu->GetItems()->GetCount(); i-- > 0;) {
+            CKrUIMenuItem* item = menu->GetItems()->GetAt(i);
+            dropRuntimeEntries(item);
+            if (item->IsRuntime())
+                dropEntry(item);
+        }
+    }
+    void dropRuntimeButtons(CKrUIToolbarItem* toolbar)
+    {
+        for (unsigned i = toolbar->GetItems()->GetCount(); i-- > 0;) {
+            CKrUIToolbarItem* item = toolbar->GetItems()->GetAt(i);
+            dropRuntimeButtons(item);
+            if (!item->IsRuntime())
+                continue;
+            CKrUIItemDefinition* made = item->GetDefinition();
+            item->SetDefinition(nullptr);
+            ui->DeleteToolbarItem(item);
+            dropDefinition(made);
+        }
+    }
+    // A runtime entry and the runtime definition made for it.
+    void dropEntry(CKrUIMenuItem* item)
+    {
+        CKrUIItemDefinition* made = item->GetDefinition();
+        item->SetDefinition(nullptr);
+        ui->DeleteMenuItem(item);
+        dropDefinition(made);
+    }
+    void dropDefinition(CKrUIItemDefinition* made)
+    {
+        if (made && made->IsRuntime() && made->GetUseCount() == 0 &&
+            std::find(definitions.begin(), definitions.end(), made) == definitions.end())
+            ui->DeleteItemDefinition(made);
+    }
+    CKrUIItemDefinition* definition(const QString& id)
+    {
+        definitions.push_back(ui->CreateRuntimeItemDefinition(CKrString(id)));
+        return definitions.back();
+    }
+    std::vector<CKrUIItemDefinition*> definitions; // the fixture's own
     CKrUIMenuItem* menu(CKrUIMenuItemCollection* into, const char* uid, const char* name)
     {
         CKrUIMenuItem* made = ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString(uid));
@@ -118,7 +167,7 @@ struct MnWorld
     {
         CKrUIMenuItem* made = ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString(QString("MN_") + name));
         made->SetName(CKrString(name));
-        made->SetDefinition(ui->CreateRuntimeItemDefinition(CKrString(QString("ID_") + name)));
+        made->SetDefinition(definition(QString("ID_") + name));
         REQUIRE(into->GetItems()->Add(made));
     }
     CComPtr<IAcadMenuGroup> group(const char* name)
@@ -360,7 +409,7 @@ TEST_CASE_FIXTURE(MnWorld, "entries, sub-menus and separators go in at their pos
             // Back to A, B, C.
             for (unsigned i = 0; i < file->GetItems()->GetCount(); ++i)
                 if (file->GetItems()->GetAt(i)->IsRuntime()) {
-                    ui->DeleteMenuItem(file->GetItems()->GetAt(i));
+                    dropEntry(file->GetItems()->GetAt(i));
                     break;
                 }
             REQUIRE(mnNames(file).join(',') == "A,B,C");

@@ -360,33 +360,33 @@ TEST_CASE("preferences: the Files tab's lists, folders and defaults" * kOwnWorld
     QDir().mkpath(a);
     QDir().mkpath(b);
 
-    REQUIRE(files->put_SupportPath(KrBstrFromQString(a + ";;" + base + "/missing;" + b + "/")) == S_OK);
+    REQUIRE(files->put_SupportPath(CComBSTR(a + ";;" + base + "/missing;" + b + "/")) == S_OK);
     CHECK(w.files().GetSupportPaths().size() == 2);
     BSTR out = nullptr;
     REQUIRE(files->get_SupportPath(&out) == S_OK);
     CHECK(text(out) == a + ";" + b);
 
-    REQUIRE(files->put_DriversPath(KrBstrFromQString("x;y")) == S_OK);
+    REQUIRE(files->put_DriversPath(CComBSTR("x;y")) == S_OK);
     REQUIRE(files->get_DriversPath(&out) == S_OK);
     CHECK(text(out) == QStringLiteral("x;y"));
     w.files().SetDriversPaths({});
     out = nullptr;
     CHECK(files->get_DriversPath(&out) == E_FAIL);
     CHECK(out == nullptr);
-    REQUIRE(files->put_SupportPath(KrBstrFromQString(base + "/missing")) == S_OK);
+    REQUIRE(files->put_SupportPath(CComBSTR(base + "/missing")) == S_OK);
     CHECK(files->get_SupportPath(&out) == E_FAIL);
 
     QDir().mkpath(base + QStringLiteral("/save"));
     w.host().setSAVEFILEPATH(OdString(base + QStringLiteral("/save//")));
     REQUIRE(files->get_AutoSavePath(&out) == S_OK);
     CHECK(text(out) == base + QStringLiteral("/save/"));
-    CHECK(files->put_AutoSavePath(KrBstrFromQString(base + "/nowhere")) == E_FAIL);
+    CHECK(files->put_AutoSavePath(CComBSTR(base + "/nowhere")) == E_FAIL);
 
-    REQUIRE(files->put_TemplateDwgPath(KrBstrFromQString(base + "/t/../u")) == S_OK);
+    REQUIRE(files->put_TemplateDwgPath(CComBSTR(base + "/t/../u")) == S_OK);
     CHECK(QString(w.files().GetTemplateDwgPath()) == base + QStringLiteral("/u/"));
 
-    REQUIRE(files->SetProjectFilePath(KrBstrFromQString("P"), KrBstrFromQString(base)) == S_OK);
-    REQUIRE(files->GetProjectFilePath(KrBstrFromQString("P"), &out) == S_OK);
+    REQUIRE(files->SetProjectFilePath(CComBSTR("P"), CComBSTR(base)) == S_OK);
+    REQUIRE(files->GetProjectFilePath(CComBSTR("P"), &out) == S_OK);
     CHECK(text(out).isEmpty());
 
     QMap<int, CKrString> menus;
@@ -499,32 +499,32 @@ TEST_CASE("preferences: the Profiles tab answers the manager's results" * kOwnWo
     const QString current = text(out);
     REQUIRE(names().contains(current));
 
-    CHECK(tab->DeleteProfile(KrBstrFromQString(current)) == E_FAIL);
+    CHECK(tab->DeleteProfile(CComBSTR(current)) == E_FAIL);
     CHECK(KrComPeekErrorDescription().contains(current));
     CHECK(names().contains(current));
 
-    REQUIRE(tab->CopyProfile(KrBstrFromQString(current), KrBstrFromQString("A")) == S_OK);
-    REQUIRE(tab->CopyProfile(KrBstrFromQString("A"), KrBstrFromQString("B")) == S_OK);
+    REQUIRE(tab->CopyProfile(CComBSTR(current), CComBSTR("A")) == S_OK);
+    REQUIRE(tab->CopyProfile(CComBSTR("A"), CComBSTR("B")) == S_OK);
     CHECK(names().last() == QStringLiteral("B"));
 
-    CHECK(tab->put_ActiveProfile(KrBstrFromQString("nobody")) == E_INVALIDARG);
+    CHECK(tab->put_ActiveProfile(CComBSTR("nobody")) == E_INVALIDARG);
     REQUIRE(tab->get_ActiveProfile(&out) == S_OK);
     CHECK(text(out) == current);
 
-    REQUIRE(tab->RenameProfile(KrBstrFromQString(current), KrBstrFromQString("Renamed")) == S_OK);
+    REQUIRE(tab->RenameProfile(CComBSTR(current), CComBSTR("Renamed")) == S_OK);
     REQUIRE(tab->get_ActiveProfile(&out) == S_OK);
     CHECK(text(out) == QStringLiteral("Renamed"));
 
     const QString notXml = w.env.root + QStringLiteral("/not.xml");
     KrFilesTest::writeFile(notXml, "not a settings file");
-    CHECK(tab->ImportProfile(KrBstrFromQString("Imported"), KrBstrFromQString(notXml), VARIANT_TRUE) ==
+    CHECK(tab->ImportProfile(CComBSTR("Imported"), CComBSTR(notXml), VARIANT_TRUE) ==
           E_INVALIDARG);
     CHECK_FALSE(names().contains(QStringLiteral("Imported")));
 
     // Names made of dots would leave the profiles folder.
     const QString outside = w.env.userData + QStringLiteral("/profile.xml");
     KrFilesTest::writeFile(outside, "mine");
-    CHECK(tab->DeleteProfile(KrBstrFromQString("..")) == E_INVALIDARG);
+    CHECK(tab->DeleteProfile(CComBSTR("..")) == E_INVALIDARG);
     CHECK(KrFilesTest::readFile(outside) == "mine");
 }
 // The running program's drawing window and command window follow the
