@@ -2679,7 +2679,14 @@ TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a selected line, rotated dimensi
         screenWaitForText(QRect(palettes.left(), palettes.top() - 40, 500, 400), QStringLiteral("Properties"));
     REQUIRE_FALSE(properties.isNull());
     REQUIRE(screenClick(properties.center()));
-    const ScreenLook docked = waitFor([](const ScreenLook& l) { return screenCount(l.view, screenIsGreen) > 20; });
+    // The view narrowed beside the docked palette, the same in two looks in
+    // a row (a look while the window is laid out again sees a part of it).
+    QRect before;
+    const ScreenLook docked = waitFor([&before](const ScreenLook& l) {
+        const bool settled = l.area == before;
+        before = l.area;
+        return settled && l.area.right() < l.screen.width() - 100 && screenCount(l.view, screenIsGreen) > 20;
+    });
     const QRect palette(docked.area.right(), docked.area.top(), docked.screen.width() - docked.area.right(),
                         docked.area.height());
     REQUIRE_MESSAGE(palette.width() > 100, velmc.report());
