@@ -64,6 +64,29 @@ QToolBar* toolBarOf(CKrSystemServices* services, const QString& uid)
     return nullptr;
 }
 
+// The Standard toolbar shown by its name for a case, and hidden again
+// after it when it was hidden before.
+struct StandardToolBarShown
+{
+    explicit StandardToolBarShown(CKrSystemServices* services) : services(services)
+    {
+        const QToolBar* before = toolBarOf(services, QStringLiteral("ID_TbStandard"));
+        wasShown = before && before->isVisible();
+        run(services, QStringLiteral("-TOOLBAR Standard Show"));
+        toolBar = toolBarOf(services, QStringLiteral("ID_TbStandard"));
+    }
+    ~StandardToolBarShown()
+    {
+        if (!wasShown)
+            run(services, QStringLiteral("-TOOLBAR Standard Hide"));
+    }
+    StandardToolBarShown(const StandardToolBarShown&) = delete;
+    StandardToolBarShown& operator=(const StandardToolBarShown&) = delete;
+    CKrSystemServices* services;
+    bool wasShown = false;
+    QToolBar* toolBar = nullptr;
+};
+
 // The group of the main customization whose toolbar has the UID.
 CKrUIToolbarItem* toolBarItem(CKrUI* ui, const QString& uid)
 {
@@ -108,11 +131,8 @@ TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom to
 {
     using namespace KrExtUICommandsTest;
     Program program;
-    // The Standard toolbar shown by its name.
-    QToolBar* standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
-    const bool wasShown = standard && standard->isVisible();
-    run(program.services, QStringLiteral("-TOOLBAR Standard Show"));
-    standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
+    const StandardToolBarShown bar(program.services);
+    QToolBar* standard = bar.toolBar;
     REQUIRE(standard);
     REQUIRE(settleUntil([&] { return standard->isVisible(); }));
     CKrFlyoutToolButton* flyout = nullptr;
@@ -169,9 +189,6 @@ TEST_CASE("fresh program: the Standard toolbar's zoom flyout pops up the Zoom to
     QApplication::sendEvent(flyout, &up);
     CHECK_FALSE(popup->isVisible());
     CHECK(centredAt(100));
-
-    if (!wasShown)
-        run(program.services, QStringLiteral("-TOOLBAR Standard Hide"));
 }
 
 TEST_CASE("fresh program: every button of the Standard toolbar shows an icon, Redo's too" *
@@ -179,10 +196,8 @@ TEST_CASE("fresh program: every button of the Standard toolbar shows an icon, Re
 {
     using namespace KrExtUICommandsTest;
     Program program;
-    QToolBar* standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
-    const bool wasShown = standard && standard->isVisible();
-    run(program.services, QStringLiteral("-TOOLBAR Standard Show"));
-    standard = toolBarOf(program.services, QStringLiteral("ID_TbStandard"));
+    const StandardToolBarShown bar(program.services);
+    QToolBar* standard = bar.toolBar;
     REQUIRE(standard);
     REQUIRE(settleUntil([&] { return standard->isVisible(); }));
     QStringList shown, bare;
@@ -200,8 +215,6 @@ TEST_CASE("fresh program: every button of the Standard toolbar shows an icon, Re
     CHECK(shown.size() == 7);
     CHECK(bare.isEmpty());
     CHECK(shown.contains(QStringLiteral("Reverses the last undo")));
-    if (!wasShown)
-        run(program.services, QStringLiteral("-TOOLBAR Standard Hide"));
 }
 
 TEST_CASE("fresh program: -TOOLBAR shows and hides a toolbar by its name; an unknown name is told" *
