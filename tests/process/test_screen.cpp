@@ -276,26 +276,31 @@ struct ScreenLook
     ScreenMatch match;
 };
 
-// Looks at the screen every 200 ms until `done` holds or the limit passes;
-// the last look. The device's picture of the drawing at `plan` is made
-// again when the view's size changed.
+// Looks at the screen every 200 ms until `done` holds for a view that
+// stood still (the same area in two looks in a row: a look while the
+// window is laid out again or repainted sees a part of the view) or the
+// limit passes; the last look. The device's picture of the drawing at
+// `plan` is made again when the view's size changed.
 ScreenLook screenWaitFor(const QString& plan, QImage& expected, const std::function<bool(const ScreenLook&)>& done)
 {
     ScreenLook look;
+    QRect previous(-1, -1, 0, 0);
     WaitFor(
         [&] {
             look = ScreenLook();
             look.screen = screenShot();
             QRgb background = 0;
             look.area = screenViewArea(look.screen, background);
+            const bool settled = look.area == previous;
+            previous = look.area;
             if (look.area.width() < 200 || look.area.height() < 200)
-                return done(look);
+                return done(look) && settled;
             look.view = look.screen.copy(look.area);
             if (expected.size() != look.area.size())
                 expected = screenBitmapPicture(plan, look.area.size());
             look.match = screenCompare(look.view, background, expected);
             look.match.area = look.area;
-            return done(look);
+            return done(look) && settled;
         },
         kLimitMs, 200);
     return look;
