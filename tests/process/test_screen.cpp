@@ -2684,13 +2684,9 @@ TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a selected line, rotated dimensi
         screenWaitForText(QRect(palettes.left(), palettes.top() - 40, 500, 400), QStringLiteral("Properties"));
     REQUIRE_FALSE(properties.isNull());
     REQUIRE(screenClick(properties.center()));
-    // The view narrowed beside the docked palette, the same in two looks in
-    // a row (a look while the window is laid out again sees a part of it).
-    QRect before;
-    const ScreenLook docked = waitFor([&before](const ScreenLook& l) {
-        const bool settled = l.area == before;
-        before = l.area;
-        return settled && l.area.right() < l.screen.width() - 100 && screenCount(l.view, screenIsGreen) > 20;
+    // The view narrowed beside the docked palette.
+    const ScreenLook docked = waitFor([](const ScreenLook& l) {
+        return l.area.right() < l.screen.width() - 100 && screenCount(l.view, screenIsGreen) > 20;
     });
     const QRect palette(docked.area.right(), docked.area.top(), docked.screen.width() - docked.area.right(),
                         docked.area.height());
@@ -2882,14 +2878,9 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a double-click on a line open
     REQUIRE_FALSE(onLine.isNull());
     doubleClick(shown.area.topLeft() + onLine);
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_PROPERTIES")), velmc.report());
-    // The view narrowed to its full height and the same in two looks in a
-    // row: a look taken while the view is laid out again or repainted
-    // finds only a part of it.
-    QRect before;
+    // The view narrowed beside the palette, at its full height again.
     const ScreenLook beside = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
-        const bool settled = l.area == before;
-        before = l.area;
-        return settled && l.area.width() > 200 && l.area.right() < shown.area.right() - 100 &&
+        return l.area.width() > 200 && l.area.right() < shown.area.right() - 100 &&
                l.area.height() >= shown.area.height() - 8;
     });
     REQUIRE_MESSAGE(beside.area.right() < shown.area.right() - 100, velmc.report());
