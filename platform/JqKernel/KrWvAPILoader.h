@@ -104,6 +104,19 @@ public:
         success = false;
         return OdDbHatchPtr();
     }
+    // Why the last of the three operations above made no hatch: no closed
+    // boundary was found, no pattern has the name asked for, the hatches
+    // built were refused by a check that printed its own reason (too
+    // dense, no line inside), or the drawing kit failed.
+    enum class HatchFailure
+    {
+        None,
+        NoBoundary,
+        NoPattern,
+        Refused,
+        Error,
+    };
+    virtual HatchFailure LastHatchFailure() const { return HatchFailure::None; }
     // Where the point lies against the polygon of count vertices.
     virtual int IsPointInPolygon(const OdGePoint2d& /*point*/, const OdGePoint2d* /*vertices*/, int /*count*/,
                                  const OdGeTol& /*tolerance*/)

@@ -304,7 +304,18 @@ void hatchCommand(const Run& run)
         helper->CreateHatchFromObjects(run.document, WorkingSpace(run),
                                        OdArray<OdDbObjectId>(objects.begin(), objects.end()), noAppend, pattern, made);
     if (!made) {
-        run.Say(tr("No hatch was made: no closed boundary was found."));
+        // The helper prints why it refused the hatches it built; the other
+        // reasons are told here.
+        switch (helper->LastHatchFailure()) {
+        case CKrWvAPIHelper::HatchFailure::Refused: break;
+        case CKrWvAPIHelper::HatchFailure::NoBoundary:
+            run.Say(tr("No hatch was made: no closed boundary was found."));
+            break;
+        case CKrWvAPIHelper::HatchFailure::NoPattern:
+            run.Say(tr("No hatch was made: no hatch pattern is named \"%1\".").arg(QString(pattern.name)));
+            break;
+        default: run.Say(tr("No hatch was made.")); break;
+        }
         return;
     }
     run.document->Redraw();

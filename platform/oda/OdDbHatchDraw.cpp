@@ -8,7 +8,9 @@
 #include "OdGeNurbCurve3d.h"
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <set>
 
 namespace {
 constexpr double kHatchPi = 3.14159265358979323846;
@@ -187,10 +189,215 @@ bool makeFamily(const OdHatchPatternLine& line, const Box2d& box, Family& f)
 }
 } // namespace
 
-OdHatchLoopPoints odHatchLoopPoints(const OdDbHatch::Loop& loop, unsigned maxPoints)
+namespace {
+// Two ends of boundary edges meet when they lie within the point tolerance
+// of each other; far from the origin the tolerance grows with the
+// coordinates, as the last digits of written numbers do.
+double endTolerance(const OdGePoint2d& a, const OdGePoint2d& b)
 {
-    OdHatchLoopPoints out;
+    const double size = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    return std::max(OdGeContext::gTol.equalPoint(), 1e-9 * size);
+}
+
+bool endsMeet(const OdGePoint2d& a, const OdGePoint2d& b)
+{
+    const double t = endTolerance(a, b);
+    return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
+}
+
+// The edges of a loop flattened, each with its two ends, joined end to end
+// into closed outlines.
+class EdgeJoiner
+{
+public:
+    explicit EdgeJoiner(std::vector<OdHatchLoopPoints> pieces) : m_pieces(std::move(pieces)), m_used(m_pieces.size())
+    {
+        for (size_t i = 0; i < m_pieces.size(); ++i)
+            for (int end = 0; end < 2; ++end)
+                m_ends.insert(endKey(i, end));
+    }
+
+    // The outlines: the chain grows from the first edge not yet used by the
+    // next edge in order when that one meets either of its ends (turned
+    // round when it meets with its own end), else by the first edge in
+    // order that meets them; a chain whose ends meet is an outline of its
+    // own. Where no edge meets an open chain, the chain goes on to the next
+    // edge in order across the gap, and the last chain is closed by a
+    // straight line from its end to its start.
+    std::vector<OdHatchLoopPoints> outlines()
+    {
+        std::vector<OdHatchLoopPoints> out;
+        size_t next = 0;
+        for (;;) {
+            while (next < m_pieces.size() && m_used[next])
+                ++next;
+            if (m_chain.empty()) {
+                if (next == m_pieces.size())
+                    break;
+                take(next, false, false, false);
+            } else {
+                bool joined = next < m_pieces.size() && join(next);
+                if (!joined) {
+                    size_t piece = 0;
+                    int end = 0;
+                    if (meeting(chainEnd(), piece, end) || meeting(chainStart(), piece, end))
+                        joined = join(piece);
+                }
+                if (!joined) {
+                    if (next == m_pieces.size()) {
+                        finishChain(out);
+                        break;
+                    }
+                    take(next, false, false, false); // across the gap
+                }
+            }
+            if (closed())
+                finishChain(out);
+        }
+        if (!m_chain.empty())
+            finishChain(out);
+        return out;
+    }
+
+private:
+    struct EndKey
+    {
+        double x, y;
+        size_t piece;
+        int end;
+        bool operator<(const EndKey& o) const
+        {
+            if (x != o.x)
+                return x < o.x;
+            if (y != o.y)
+                return y < o.y;
+            if (piece != o.piece)
+                return piece < o.piece;
+            return end < o.end;
+        }
+    };
+    struct Link
+    {
+        size_t piece;
+        bool reversed;
+        bool joined; // its first point is the one before it
+    };
+
+    const OdGePoint2d& endOf(size_t piece, int end) const
+    {
+        return end == 0 ? m_pieces[piece].front() : m_pieces[piece].back();
+    }
+    EndKey endKey(size_t piece, int end) const { return {endOf(piece, end).x, endOf(piece, end).y, piece, end}; }
+    OdGePoint2d chainStart() const
+    {
+        const Link& l = m_chain.front();
+        return endOf(l.piece, l.reversed ? 1 : 0);
+    }
+    OdGePoint2d chainEnd() const
+    {
+        const Link& l = m_chain.back();
+        return endOf(l.piece, l.reversed ? 0 : 1);
+    }
+    bool closed() const
+    {
+        return (m_chain.size() > 1 || m_pieces[m_chain.front().piece].size() > 2) && endsMeet(chainStart(), chainEnd());
+    }
+
+    void take(size_t piece, bool reversed, bool atStart, bool joined)
+    {
+        m_used[piece] = true;
+        m_ends.erase(endKey(piece, 0));
+        m_ends.erase(endKey(piece, 1));
+        if (atStart) {
+            if (!m_chain.empty())
+                m_chain.front().joined = joined;
+            m_chain.push_front({piece, reversed, false});
+        } else {
+            m_chain.push_back({piece, reversed, joined && !m_chain.empty()});
+        }
+    }
+
+    // The piece joins the chain where one of its ends meets one of the
+    // chain's: after its end, else before its start.
+    bool join(size_t piece)
+    {
+        const OdGePoint2d& a = endOf(piece, 0);
+        const OdGePoint2d& b = endOf(piece, 1);
+        const OdGePoint2d end = chainEnd(), start = chainStart();
+        if (endsMeet(end, a))
+            take(piece, false, false, true);
+        else if (endsMeet(end, b))
+            take(piece, true, false, true);
+        else if (endsMeet(start, b))
+            take(piece, false, true, true);
+        else if (endsMeet(start, a))
+            take(piece, true, true, true);
+        else
+            return false;
+        return true;
+    }
+
+    // The first piece in order, not yet used, with an end that meets p.
+    bool meeting(const OdGePoint2d& p, size_t& piece, int& end) const
+    {
+        const double t = 2.0 * endTolerance(p, p);
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        bool found = false;
+        auto it = m_ends.lower_bound({p.x - t, -kInf, 0, 0});
+        while (it != m_ends.end() && it->x <= p.x + t) {
+            if (it->y < p.y - t) {
+                it = m_ends.lower_bound({it->x, p.y - t, 0, 0});
+                continue;
+            }
+            if (it->y > p.y + t) {
+                it = m_ends.upper_bound({it->x, kInf, std::numeric_limits<size_t>::max(), 2});
+                continue;
+            }
+            if (endsMeet(p, OdGePoint2d(it->x, it->y)) && (!found || it->piece < piece)) {
+                found = true;
+                piece = it->piece;
+                end = it->end;
+            }
+            ++it;
+        }
+        return found;
+    }
+
+    void finishChain(std::vector<OdHatchLoopPoints>& out)
+    {
+        OdHatchLoopPoints points;
+        for (const Link& l : m_chain) {
+            const OdHatchLoopPoints& p = m_pieces[l.piece];
+            // A joined piece starts where the one before ended.
+            const size_t skip = l.joined ? 1 : 0;
+            if (l.reversed) {
+                for (size_t i = p.size() - skip; i-- > 0;)
+                    if (points.empty() || points.back() != p[i])
+                        points.push_back(p[i]);
+            } else {
+                for (size_t i = skip; i < p.size(); ++i)
+                    if (points.empty() || points.back() != p[i])
+                        points.push_back(p[i]);
+            }
+        }
+        m_chain.clear();
+        while (points.size() > 1 && endsMeet(points.back(), points.front()))
+            points.pop_back();
+        if (points.size() >= 3)
+            out.push_back(std::move(points));
+    }
+
+    std::vector<OdHatchLoopPoints> m_pieces;
+    std::vector<bool> m_used;
+    std::set<EndKey> m_ends;
+    std::deque<Link> m_chain;
+};
+} // namespace
+
+std::vector<OdHatchLoopPoints> odHatchLoopOutlines(const OdDbHatch::Loop& loop, unsigned maxPoints)
+{
     if (loop.isPolyline()) {
+        OdHatchLoopPoints out;
         const size_t n = loop.vertices.size();
         const bool bulged = loop.hasBulges && loop.bulges.size() == n;
         for (size_t i = 0; i < n && out.size() < maxPoints; ++i) {
@@ -208,18 +415,27 @@ OdHatchLoopPoints odHatchLoopPoints(const OdDbHatch::Loop& loop, unsigned maxPoi
                     appendHatchPoint(out, p, maxPoints);
             }
         }
-    } else {
-        for (const OdDbHatch::Edge& e : loop.edges) {
-            if (out.size() >= maxPoints)
-                break;
-            appendEdge(out, e, maxPoints);
-        }
+        while (out.size() > 1 && out.back() == out.front())
+            out.pop_back();
+        if (out.size() < 3)
+            return {};
+        return {std::move(out)};
     }
-    while (out.size() > 1 && out.back() == out.front())
-        out.pop_back();
-    if (out.size() < 3)
-        out.clear();
-    return out;
+    // Each edge flattened on its own; an edge that makes no line (a point,
+    // an arc of no radius, a spline of no curve) joins nothing.
+    std::vector<OdHatchLoopPoints> pieces;
+    unsigned left = maxPoints;
+    for (const OdDbHatch::Edge& e : loop.edges) {
+        if (left == 0)
+            break;
+        OdHatchLoopPoints piece;
+        appendEdge(piece, e, left);
+        if (piece.size() < 2)
+            continue;
+        left -= unsigned(piece.size());
+        pieces.push_back(std::move(piece));
+    }
+    return EdgeJoiner(std::move(pieces)).outlines();
 }
 
 std::vector<int> odHatchLoopsByStyle(const std::vector<OdHatchLoopPoints>& loops, int style)
@@ -525,8 +741,10 @@ bool OdDbHatch::subWorldDraw(OdGiWorldDraw* worldDraw) const
             OdDbDraw::logOnce("a hatch beyond a million boundary points was cut");
             break;
         }
-        loops.push_back(odHatchLoopPoints(loop, budget));
-        budget -= unsigned(std::min<size_t>(budget, loops.back().size()));
+        for (OdHatchLoopPoints& outline : odHatchLoopOutlines(loop, budget)) {
+            budget -= unsigned(std::min<size_t>(budget, outline.size()));
+            loops.push_back(std::move(outline));
+        }
     }
     const std::vector<int> chosen = odHatchLoopsByStyle(loops, m_style);
     if (chosen.empty() || !std::isfinite(m_elevation.z))

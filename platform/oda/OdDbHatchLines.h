@@ -39,10 +39,15 @@ bool odHatchClipLines(const std::vector<OdHatchLoopPoints>& loops, const OdHatch
                       const std::function<bool(const OdGePoint2d& start, const OdGePoint2d& end)>& sink,
                       OdHatchLineStats* stats = nullptr);
 
-// The closed outline of a boundary loop as points (arcs, ellipses and
-// splines flattened; at most maxPoints); empty for a loop with nothing
-// usable. The last point is not repeated.
-OdHatchLoopPoints odHatchLoopPoints(const OdDbHatch::Loop& loop, unsigned maxPoints = 1000000);
+// The closed outlines of a boundary loop as points (arcs, ellipses and
+// splines flattened; at most maxPoints in all), each with its last point
+// not repeated; none for a loop with nothing usable. A polyline loop is
+// one outline. The edges of an edge loop may stand in any order and run
+// either way: they are joined where their ends meet, into one outline for
+// each chain that closes; where no edge meets the end of an open chain, it
+// goes on across the gap to the next edge in order, and the last chain is
+// closed by a straight line.
+std::vector<OdHatchLoopPoints> odHatchLoopOutlines(const OdDbHatch::Loop& loop, unsigned maxPoints = 1000000);
 
 // The loops that a hatch style fills: 0 (normal) all of them, 1 (outer)
 // those at depth 0 and 1 of nesting, 2 (ignore) the outermost ones only.

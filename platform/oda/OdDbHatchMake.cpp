@@ -556,7 +556,8 @@ OdUInt32 OdDbHatch::numHatchLines() const
         return 0;
     std::vector<OdHatchLoopPoints> loops;
     for (const Loop& loop : m_loops)
-        loops.push_back(odHatchLoopPoints(loop));
+        for (OdHatchLoopPoints& outline : odHatchLoopOutlines(loop))
+            loops.push_back(std::move(outline));
     std::vector<OdHatchLoopPoints> used;
     for (int i : odHatchLoopsByStyle(loops, m_style))
         used.push_back(loops[size_t(i)]);

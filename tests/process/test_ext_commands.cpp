@@ -1355,6 +1355,49 @@ QString extTextVariable(ExtSession& s, const char* name)
 }
 } // namespace
 
+TEST_CASE("HATCH that makes no hatch gives one reason: the density check's own when the pattern is too dense or "
+          "falls beside the boundary, the missing boundary for a point outside every one, the unknown name for a "
+          "pattern that does not exist; the drawing keeps no hatch")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    // A rectangle 6 by 4 beside the origin: ANSI31's line through the
+    // origin passes by it.
+    s.run(QStringLiteral("LINE;10,0;16,0;16,4;10,4;C;"));
+    const QString tooDense = QStringLiteral("Hatch spacing too dense, or dash size too small.");
+    const QString noLine = QStringLiteral("No hatch line falls inside the boundary.");
+    const QString noBoundary = QStringLiteral("No hatch was made: no closed boundary was found.");
+    const QString noPattern = QStringLiteral("No hatch was made: no hatch pattern is named \"NOSUCH\".");
+    struct Row
+    {
+        QString variables, pick, reason;
+    };
+    const Row rows[] = {
+        // About 220,000 lines, MAXHATCHDENSITY 100,000.
+        {QStringLiteral("HPNAME;ANSI31;HPSCALE;0.00001;"), QStringLiteral("12,1"), tooDense},
+        // Lines 4,490 apart.
+        {QStringLiteral("HPNAME;ANSI31;HPSCALE;1000;"), QStringLiteral("12,1"), noLine},
+        {QStringLiteral("HPNAME;ANSI31;HPSCALE;1;"), QStringLiteral("30,30"), noBoundary},
+        {QStringLiteral("HPNAME;NOSUCH;HPSCALE;1;"), QStringLiteral("12,1"), noPattern},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.reason.toStdString());
+        s.run(row.variables);
+        s.run(QStringLiteral("HATCH;%1;;").arg(row.pick));
+        const QString said = s.lastHistory();
+        CHECK(said.count(row.reason) == 1);
+        for (const QString& other : {tooDense, noLine, noBoundary, noPattern})
+            if (other != row.reason)
+                CHECK_FALSE(said.contains(other));
+        CHECK(extLispText(s, QStringLiteral("(ssget \"X\" '((0 . \"HATCH\")))")) == QLatin1String("nil"));
+    }
+    // The same rectangle hatched at a scale that fits: the hatch is made.
+    s.run(QStringLiteral("HPNAME;ANSI31;HPSCALE;0.1;HATCH;12,1;;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("No hatch was made")));
+    CHECK(extLispText(s, QStringLiteral("(sslength (ssget \"X\" '((0 . \"HATCH\"))))")) == QLatin1String("1"));
+}
+
 TEST_CASE("a block edited in the block editor and in place: BEDIT, LINE and BCLOSE Yes put the line in the block; "
           "REFEDIT on the reference at 20,0, LINE and REFCLOSE Save put it there in the block's own place; a save "
           "while either edit is open writes the drawing without the edit, which stays open; U after REFEDIT leaves "

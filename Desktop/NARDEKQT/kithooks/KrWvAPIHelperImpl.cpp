@@ -145,8 +145,10 @@ OdDbHatchPtr CKrWvAPIHelperImpl::makeHatch(Kind kind, CKrDocument* document, con
 {
     OdDbHatchPtr hatch = OdRxObjectImpl<OdDbHatch>::createObject();
     const OdDbDatabasePtr db = document ? document->GetDatabase() : OdDbDatabasePtr();
+    m_failure = HatchFailure::None;
     if (!db) {
         success = false;
+        m_failure = HatchFailure::Error;
         return hatch;
     }
     success = true;
@@ -182,11 +184,14 @@ OdDbHatchPtr CKrWvAPIHelperImpl::makeHatch(Kind kind, CKrDocument* document, con
         }
         if (!ResolveHatchPattern(db.get(), pattern)) {
             success = false;
+            m_failure = HatchFailure::NoPattern;
             m_loops.clear();
             return hatch;
         }
         if (!BuildHatches(owner.get(), document, z, hatch.get())) {
             success = false;
+            if (m_failure == HatchFailure::None)
+                m_failure = HatchFailure::NoBoundary;
             return hatch;
         }
         // The hatches are kept: the boundaries they replace go now.
@@ -201,6 +206,7 @@ OdDbHatchPtr CKrWvAPIHelperImpl::makeHatch(Kind kind, CKrDocument* document, con
         rollBack();
         m_loops.clear();
         success = false;
+        m_failure = HatchFailure::Error;
     }
     return hatch;
 }
@@ -647,6 +653,7 @@ bool CKrWvAPIHelperImpl::BuildHatches(OdDbBlockTableRecord* owner, CKrDocument* 
     m_loops.clear();
     if (ok)
         return true;
+    m_failure = HatchFailure::Refused;
     writeMessage(failure);
     // Nothing of this call stays: not its hatches, and no boundary object
     // is erased for them.

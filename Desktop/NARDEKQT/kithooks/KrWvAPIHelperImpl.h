@@ -289,6 +289,8 @@ public:
     void ReadPickedColor(CKrDialog* dialog, OdCmEntityColor& color) override;
     void SetPickerColor(CKrDialog* dialog, OdCmEntityColor color) override;
 
+    HatchFailure LastHatchFailure() const override { return m_failure; }
+
     // --- the steps of the hatch operations ---------------------------------
     const CKrHatchSettings& GetHatchSettings() const { return m_settings; }
     // Associativity and separate hatches from the host (HPASSOC,
@@ -358,6 +360,7 @@ private:
     OdGeMatrix3d m_worldToPlane;
     std::map<OdInt32, CKrBoundaryData> m_boundaries;
     bool m_noAppend = false;
+    HatchFailure m_failure = HatchFailure::None;
     OdArray<OdDbObjectId> m_consumption;
     // This call's work: the hatches added, the boundary objects to erase
     // once the hatches are kept, and those erased.

@@ -916,6 +916,14 @@ OdDbHatch::Loop squareLoop(double from, double to)
     return loop;
 }
 
+// The one outline a loop makes.
+OdHatchLoopPoints outlineOf(const OdDbHatch::Loop& loop)
+{
+    const std::vector<OdHatchLoopPoints> outlines = odHatchLoopOutlines(loop);
+    REQUIRE(outlines.size() == 1);
+    return outlines.front();
+}
+
 OdHatchPattern horizontalLines(double spacing, std::initializer_list<double> dashes = {})
 {
     OdDbHatch::PatternLine line;
@@ -930,7 +938,7 @@ OdHatchPattern horizontalLines(double spacing, std::initializer_list<double> das
 
 TEST_CASE("hatch lines are clipped to the loops by the even-odd rule, dashed, and refused when too many")
 {
-    const std::vector<OdHatchLoopPoints> square{odHatchLoopPoints(squareLoop(0, 10))};
+    const std::vector<OdHatchLoopPoints> square{outlineOf(squareLoop(0, 10))};
     std::vector<std::pair<OdGePoint2d, OdGePoint2d>> segments;
     const auto collect = [&](const OdGePoint2d& a, const OdGePoint2d& b) {
         segments.emplace_back(a, b);
@@ -947,8 +955,8 @@ TEST_CASE("hatch lines are clipped to the loops by the even-odd rule, dashed, an
 
     // An island splits the lines that cross it.
     segments.clear();
-    const std::vector<OdHatchLoopPoints> island{odHatchLoopPoints(squareLoop(0, 10)),
-                                                odHatchLoopPoints(squareLoop(3, 7))};
+    const std::vector<OdHatchLoopPoints> island{outlineOf(squareLoop(0, 10)),
+                                                outlineOf(squareLoop(3, 7))};
     REQUIRE(odHatchClipLines(island, horizontalLines(1), 100, 1000, collect));
     CHECK(segments.size() == 10 + 4);
 
@@ -1310,7 +1318,7 @@ TEST_CASE("hatch loops of edges: lines, arcs both ways round, ellipses; gradient
     edge.start = OdGePoint2d(10, 10);
     edge.end = OdGePoint2d(0, 10);
     loop.edges.append(edge);
-    const OdHatchLoopPoints points = odHatchLoopPoints(loop);
+    const OdHatchLoopPoints points = outlineOf(loop);
     bool reachesRight = false;
     for (const OdGePoint2d& p : points) {
         if (p.x > 10) {
@@ -1332,7 +1340,7 @@ TEST_CASE("hatch loops of edges: lines, arcs both ways round, ellipses; gradient
     edge.start = OdGePoint2d(0, -1);
     edge.end = OdGePoint2d(0, 0);
     clockwise.edges.append(edge);
-    const OdHatchLoopPoints cw = odHatchLoopPoints(clockwise);
+    const OdHatchLoopPoints cw = outlineOf(clockwise);
     REQUIRE(cw.size() > 3);
     CHECK(std::fabs(cw[1].y) > 0);
     CHECK(cw[1].y < 0);
@@ -1347,7 +1355,7 @@ TEST_CASE("hatch loops of edges: lines, arcs both ways round, ellipses; gradient
     ellipse.startAngle = 0;
     ellipse.endAngle = 360;
     ring.edges.append(ellipse);
-    for (const OdGePoint2d& p : odHatchLoopPoints(ring))
+    for (const OdGePoint2d& p : outlineOf(ring))
         CHECK(p.x * p.x / 4 + p.y * p.y == doctest::Approx(1));
 
     // A gradient from red to blue: filled bands, the first reddest.
@@ -1363,6 +1371,137 @@ TEST_CASE("hatch loops of edges: lines, arcs both ways round, ellipses; gradient
     CHECK(bands.front().traits.color.blue() < 50);
     CHECK(bands.back().traits.color.blue() > 200);
     CHECK(recorder.currentTraits().color == OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer));
+}
+
+namespace entitydraws {
+OdDbHatch::Edge lineEdge(const OdGePoint2d& from, const OdGePoint2d& to)
+{
+    OdDbHatch::Edge edge;
+    edge.type = OdDbHatch::Edge::kLine;
+    edge.start = from;
+    edge.end = to;
+    return edge;
+}
+
+OdDbHatch::Edge arcEdge(const OdGePoint2d& center, double radius, double startDegrees, double endDegrees)
+{
+    OdDbHatch::Edge edge;
+    edge.type = OdDbHatch::Edge::kCircularArc;
+    edge.start = center;
+    edge.radius = radius;
+    edge.startAngle = startDegrees;
+    edge.endAngle = endDegrees;
+    return edge;
+}
+
+OdDbHatch::Loop edgeLoop(std::initializer_list<OdDbHatch::Edge> edges)
+{
+    OdDbHatch::Loop loop;
+    loop.type = OdDbHatch::kExternal;
+    for (const OdDbHatch::Edge& e : edges)
+        loop.edges.append(e);
+    return loop;
+}
+
+double outlineArea(const OdHatchLoopPoints& points)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const OdGePoint2d& a = points[i];
+        const OdGePoint2d& b = points[(i + 1) % points.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+} // namespace entitydraws
+
+TEST_CASE("a hatch loop's edges are joined where their ends meet, in any order and either way round: an outline "
+          "for each chain that closes, a gap crossed to the next edge, and the hatch drawn over them")
+{
+    const OdGePoint2d a(0, 0), b(30, 0), c(10, 35);
+    const OdGePoint2d p(0, 0), q(10, 0), r(10, 10), s(0, 10);
+    const OdGePoint2d i(2, 2), j(4, 2), k(4, 4), l(2, 4);
+    struct Case
+    {
+        const char* what;
+        OdDbHatch::Loop loop;
+        std::vector<double> areas;
+    };
+    const Case cases[] = {
+        {"A-B, B-C, C-A", edgeLoop({lineEdge(a, b), lineEdge(b, c), lineEdge(c, a)}), {525}},
+        {"A-B, A-C, B-C", edgeLoop({lineEdge(a, b), lineEdge(a, c), lineEdge(b, c)}), {525}},
+        {"each edge turned round", edgeLoop({lineEdge(b, a), lineEdge(c, b), lineEdge(a, c)}), {525}},
+        {"a square's edges out of order", edgeLoop({lineEdge(p, q), lineEdge(r, s), lineEdge(r, q), lineEdge(s, p)}),
+         {100}},
+        {"a square and an island, their edges mixed",
+         edgeLoop({lineEdge(p, q), lineEdge(i, j), lineEdge(q, r), lineEdge(k, j), lineEdge(r, s), lineEdge(k, l),
+                   lineEdge(s, p), lineEdge(l, i)}),
+         {100, 4}},
+        {"a half disc: its diameter from right to left, then its arc",
+         edgeLoop({lineEdge(OdGePoint2d(20, 0), OdGePoint2d(0, 0)), arcEdge(OdGePoint2d(10, 0), 10, 0, 180)}),
+         {M_PI * 50}},
+        // As other readers do: the chain runs on across the gap, and the
+        // last edge's end goes straight back to the first one's start.
+        {"a gap after the second edge",
+         edgeLoop({lineEdge(a, OdGePoint2d(30, 0)), lineEdge(OdGePoint2d(30, 0), OdGePoint2d(30, 20)),
+                   lineEdge(OdGePoint2d(10, 35), OdGePoint2d(0, 20))}),
+         {825}},
+    };
+    for (const Case& t : cases) {
+        CAPTURE(t.what);
+        const std::vector<OdHatchLoopPoints> outlines = odHatchLoopOutlines(t.loop);
+        REQUIRE(outlines.size() == t.areas.size());
+        for (size_t n = 0; n < outlines.size(); ++n)
+            CHECK(outlineArea(outlines[n]) == doctest::Approx(t.areas[n]).epsilon(0.005));
+    }
+
+    // Ends meet within the point tolerance, which grows far from the
+    // origin; ends farther apart are two corners of the outline.
+    struct Near
+    {
+        double origin, apart;
+        size_t corners;
+    };
+    for (const Near& n : {Near{0, 1e-11, 3}, Near{0, 1e-6, 4}, Near{1e6, 1e-4, 3}, Near{1e6, 1e-2, 4}}) {
+        CAPTURE(n.origin);
+        CAPTURE(n.apart);
+        const OdGePoint2d o(n.origin, n.origin);
+        const OdGePoint2d a1(o.x, o.y), b1(o.x + 30, o.y), c1(o.x + 10, o.y + 35), c2(c1.x + n.apart, c1.y);
+        const std::vector<OdHatchLoopPoints> outlines =
+            odHatchLoopOutlines(edgeLoop({lineEdge(a1, b1), lineEdge(a1, c1), lineEdge(b1, c2)}));
+        REQUIRE(outlines.size() == 1);
+        CHECK(outlines[0].size() == n.corners);
+    }
+
+    // Drawn: the solid triangle is one shell of its three corners, the
+    // pattern's lines lie inside it; the edges stay as they were given.
+    OdDbHatch solid;
+    solid.appendLoop(edgeLoop({lineEdge(a, b), lineEdge(a, c), lineEdge(b, c)}));
+    OdGiRecorder recorder;
+    recorder.draw(&solid);
+    const std::vector<OdGiRecordedPrimitive> shells = inWorld(recorder, P::kShell);
+    REQUIRE(shells.size() == 1);
+    CHECK(shells[0].faces == std::vector<OdInt32>{3, 0, 1, 2});
+    REQUIRE(solid.loops()[0].edges.size() == 3);
+    CHECK(solid.loops()[0].edges[1].start == a);
+    CHECK(solid.loops()[0].edges[1].end == c);
+
+    OdDbHatch lined;
+    lined.appendLoop(edgeLoop({lineEdge(a, b), lineEdge(a, c), lineEdge(b, c)}));
+    lined.setPattern(OdString("_U"), false);
+    lined.setRawPattern(horizontalLines(1));
+    OdGiRecorder lines;
+    lines.draw(&lined);
+    const std::vector<OdGiRecordedPrimitive> segments = inWorld(lines, P::kPolyline);
+    CHECK(segments.size() == 35); // y = 0 to 34: the line through the apex leaves nothing inside
+    for (const OdGiRecordedPrimitive& segment : segments)
+        for (const OdGePoint3d& point : segment.points) {
+            // Inside the triangle: above A-B, right of A-C, left of B-C.
+            CHECK(point.y >= -1e-9);
+            CHECK((c.x - a.x) * (point.y - a.y) - (c.y - a.y) * (point.x - a.x) <= 1e-6);
+            CHECK((c.x - b.x) * (point.y - b.y) - (c.y - b.y) * (point.x - b.x) >= -1e-6);
+        }
+    CHECK(lined.numHatchLines() == 35);
 }
 
 TEST_CASE("multiple inserts draw a copy of their block per column and row, along the rotated axes")

@@ -185,6 +185,7 @@ TEST_CASE("hatches from objects: the request's pattern, the loops and what is ad
         f.fromObjects({}, "ANSI31", ok);
         CHECK_FALSE(ok);
         CHECK(f.hatches().empty());
+        CHECK(f.helper.LastHatchFailure() == CKrWvAPIHelper::HatchFailure::NoBoundary);
     }
     SUBCASE("a document without a drawing: a hatch of no drawing")
     {
@@ -192,6 +193,7 @@ TEST_CASE("hatches from objects: the request's pattern, the loops and what is ad
         bool ok = true;
         OdDbHatchPtr h = f.helper.CreateHatchFromObjects(&empty, f.model(), {}, false, HatchPatternRequest(), ok);
         CHECK_FALSE(ok);
+        CHECK(f.helper.LastHatchFailure() == CKrWvAPIHelper::HatchFailure::Error);
         REQUIRE(h);
         CHECK(h->database() == nullptr);
     }
@@ -276,6 +278,7 @@ TEST_CASE("pattern names resolve against the predefined and the custom files")
     bool ok = true;
     f.fromObjects({c}, "NOSUCHPATTERN", ok);
     CHECK_FALSE(ok);
+    CHECK(f.helper.LastHatchFailure() == CKrWvAPIHelper::HatchFailure::NoPattern);
 }
 
 TEST_CASE("pattern angles, the drawing's variables and the working plane's turn" * kKrRunnerOnly)
@@ -676,6 +679,7 @@ TEST_CASE("assembly: nesting, separate hatches and the density check" * kKrRunne
             CHECK(h->numHatchLines() == c.lines);
             CHECK(ok == c.ok);
             CHECK(f.services.messageTexts().contains(CKrWvAPIHelperImpl::TooDenseText()) == !c.ok);
+            CHECK(f.helper.LastHatchFailure() == (c.ok ? CKrWvAPIHelper::HatchFailure::None : CKrWvAPIHelper::HatchFailure::Refused));
             CHECK((h->database() != nullptr && !h->isErased()) == c.ok);
             CHECK_FALSE(f.erased(rect));
         }
@@ -691,6 +695,7 @@ TEST_CASE("assembly: nesting, separate hatches and the density check" * kKrRunne
         CHECK_FALSE(ok);
         CHECK(f.hatches().empty());
         CHECK(f.services.messageTexts() == QStringList{CKrWvAPIHelperImpl::TooDenseText()});
+        CHECK(f.helper.LastHatchFailure() == CKrWvAPIHelper::HatchFailure::Refused);
     }
     SUBCASE("a pattern with no line inside fails with its own message")
     {
@@ -700,6 +705,7 @@ TEST_CASE("assembly: nesting, separate hatches and the density check" * kKrRunne
         CHECK_FALSE(ok);
         CHECK(f.hatches().empty());
         CHECK(f.services.messageTexts() == QStringList{CKrWvAPIHelperImpl::NoLineText()});
+        CHECK(f.helper.LastHatchFailure() == CKrWvAPIHelper::HatchFailure::Refused);
     }
 }
 
