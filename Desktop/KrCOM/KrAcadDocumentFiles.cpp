@@ -572,9 +572,10 @@ HRESULT CKrAcadDocument::Export(BSTR fileName, BSTR extension, IAcadSelectionSet
         paper.maxX = millimetres(pixels.width(), dpiX);
         paper.maxY = millimetres(pixels.height(), dpiY);
         settings.SetPaper(paper, paper);
-        const bool exported = CKrExport::Export(format, settings, CKrString(name));
+        QString reason;
+        const bool exported = CKrExport::Export(format, settings, CKrString(name), &reason);
         setModified(database, wasModified ? 1 : 0);
-        return exported ? S_OK : E_FAIL;
+        return exported ? S_OK : KrComReportError(E_FAIL, reason);
     });
 }
 

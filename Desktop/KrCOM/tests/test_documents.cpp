@@ -1500,6 +1500,18 @@ struct PlotWorld : World
         SetPlotConfigManagerForTests(nullptr);
         SetPlotPrintersForTests(nullptr);
     }
+    // The description of the error a failed plot left, taken.
+    static QString failure()
+    {
+        CComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, &info) != S_OK || !info)
+            return QStringLiteral("<none>");
+        BSTR text = nullptr;
+        info->GetDescription(&text);
+        const QString description = KrQStringFromBstr(text);
+        SysFreeString(text);
+        return description;
+    }
 };
 
 CComVariant stringArray(const QStringList& names, LONG lowerBound)
@@ -1573,11 +1585,13 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     CHECK(plot->PlotToDevice(CComVariant("Layout1"), &flag) == E_FAIL);
     CHECK(flag == VARIANT_FALSE);
     CHECK(factory.record.destroyed == destroyed + 1);
+    CHECK(failure() == QStringLiteral("The plot engine failed at its step \"begin page\"."));
     factory.failAt.clear();
     factory.record.layouts.clear();
     REQUIRE(plot->PlotToDevice(CComVariant("Model"), &flag) == S_OK);
     CHECK(factory.record.layouts == QStringList{"Model"});
     CHECK(plot->PlotToDevice(CComVariant("No such layout"), &flag) == E_FAIL);
+    CHECK(failure() == QStringLiteral("No layout is named \"No such layout\"."));
 
     // A device the manager does not know, or a machine without a printer:
     // no engine is made.
@@ -1585,10 +1599,12 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     factory.record.steps.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
     CHECK(factory.record.steps.empty());
+    CHECK(failure() == QStringLiteral("The plot device Built-in PDF is not configured."));
     devices.known = true;
     printers.printers.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
     CHECK(factory.record.steps.empty());
+    CHECK(failure() == QStringLiteral("The machine has no printer."));
     printers.printers = QStringList{QStringLiteral("Office")};
 
     // A busy library: the alert only when quiet mode is off.
@@ -1601,6 +1617,7 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     CHECK(std::get<0>(services.alerts[0]) == QStringLiteral("Print engine is busy. Only one print can be processed at time."));
     CHECK(std::get<1>(services.alerts[0]) == QStringLiteral("Job Already In Progress"));
     CHECK(std::get<2>(services.alerts[0]) == 64u);
+    CHECK(failure() == QStringLiteral("Print engine is busy. Only one print can be processed at time."));
     CHECK(plot->StartBatchMode(12) == S_OK);
 }
 
