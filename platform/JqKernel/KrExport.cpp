@@ -103,6 +103,8 @@ bool CKrExport::Export(Format format, const CKrExportSettings& settings, const C
                                      QString(), QPageSize::ExactMatch));
         QPainter painter;
         if (painter.begin(&writer)) {
+            // The picture goes in whole, not as a JPEG.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
             painter.drawImage(painter.viewport(), picture);
             written = painter.end();
         }

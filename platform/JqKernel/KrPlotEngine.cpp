@@ -189,6 +189,9 @@ public:
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_device.get()))
             return fail(tr("The plot device %1 could not be opened.").arg(m_deviceName));
+        // The layout's picture goes in whole (not as a JPEG, whose blur
+        // turns thin coloured lines into other colours).
+        m_painter->setRenderHint(QPainter::LosslessImageRendering);
         m_layouts = info.layouts();
         return 0;
     }

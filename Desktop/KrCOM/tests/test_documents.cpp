@@ -2564,13 +2564,27 @@ int inkedPixels(const QImage& picture)
     return count;
 }
 
-// A drawing's model space gets a line from the origin across the view.
+// Whether the picture's ink spans nine tenths of its width or height: a
+// drawing shown at its extents.
+bool fillsPicture(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QRect span;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xffffffu) != 0xffffffu)
+                span |= QRect(x, y, 1, 1);
+    return span.width() >= rgb.width() * 9 / 10 || span.height() >= rgb.height() * 9 / 10;
+}
+
+// A drawing's model space gets a diagonal line away from the origin.
 void addDiagonal(CKrDocument* document)
 {
     const OdDbDatabasePtr database = document->GetDatabase();
     OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
     auto line = OdRxObjectImpl<OdDbLine>::createObject();
-    line->setEndPoint(OdGePoint3d(1000, 600, 0));
+    line->setStartPoint(OdGePoint3d(1000, 600, 0));
+    line->setEndPoint(OdGePoint3d(2000, 1200, 0));
     OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
 }
 
@@ -2608,6 +2622,7 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
         REQUIRE_FALSE(picture.isNull());
         CHECK(picture.size() == pixels);
         CHECK(inkedPixels(picture) > 100);
+        CHECK(fillsPicture(picture));
     }
     // A name holding the extension is kept.
     REQUIRE(active->Export(CComBSTR(path("named.png.old")), CComBSTR("png"), set) == S_OK);
@@ -2630,7 +2645,10 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
     CHECK(document.contains("<svg"));
     CHECK(document.contains("<image"));
 
-    // Refused: an extension the program does not write, an empty name.
+    // Refused: an extension the program does not write, an empty name; a
+    // file that cannot be made fails with its reason.
+    CHECK(active->Export(CComBSTR(QStringLiteral("/proc/velmc-export")), CComBSTR("png"), set) == E_FAIL);
+    CHECK(KrComPeekErrorDescription().startsWith(QStringLiteral("/proc/velmc-export.png cannot be written: ")));
     CHECK(active->Export(CComBSTR(path("x")), CComBSTR("wmf"), set) == E_INVALIDARG);
     CHECK(active->Export(CComBSTR(QString()), CComBSTR("png"), set) == E_INVALIDARG);
     CHECK_FALSE(QFileInfo::exists(path("x.wmf")));
@@ -2687,6 +2705,7 @@ TEST_CASE("fresh program: DisplayPlotPreview makes the drawing active and shows 
     CHECK(drawings.manager.GetActiveDocument() == drawings.second);
     CHECK(catcher.shown == 2);
     CHECK(inkedPixels(catcher.page) > 100);
+    CHECK(fillsPicture(catcher.page));
     CKrPlPreviewEngine::SetPreviewDialog(previous);
     dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get())->setDBMOD(0);
 }
