@@ -10,12 +10,14 @@
 # dbus-daemon, libglib2.0-bin, python3-dbus and python3-gi: the automation
 # tests run a private session bus and call velmc with gdbus and dbus-python;
 # libqt5printsupport5: plots to a device print through Qt's print support,
-# whose CUPS plugin it holds).
+# whose CUPS plugin it holds;
+# poppler-utils: the tests render plotted and exported PDF files with
+# pdftoppm to compare their pictures with the drawing view's).
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev libqt5printsupport5 qttools5-dev-tools
           libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev libzip-dev xvfb xauth xdotool libxml2-utils dbus-daemon fonts-dejavu-core
-          python3 python3-ezdxf python3-matplotlib libglib2.0-bin python3-dbus python3-gi
+          python3 python3-ezdxf python3-matplotlib libglib2.0-bin python3-dbus python3-gi poppler-utils
           libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
           locales)
 missing=()

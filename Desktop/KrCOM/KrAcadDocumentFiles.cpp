@@ -537,7 +537,8 @@ HRESULT CKrAcadDocument::Export(BSTR fileName, BSTR extension, IAcadSelectionSet
         if (kind.compare(QLatin1String("dxf"), Qt::CaseInsensitive) == 0)
             return exportDXF(fileName, selectionSet);
         // The drawing's current layout as a picture of the drawing view's
-        // size: a raster image, a PDF page or an SVG document.
+        // size, at the layout's extents: a raster image, a PDF page or an
+        // SVG document. A failure tells why in the error's description.
         const CKrExport::Format format = CKrExport::GetFormatByExtension(CKrString(kind));
         QString name = KrQStringFromBstr(fileName);
         if (format == CKrExport::kUnknown || name.isEmpty())
@@ -572,9 +573,10 @@ HRESULT CKrAcadDocument::Export(BSTR fileName, BSTR extension, IAcadSelectionSet
         paper.maxX = millimetres(pixels.width(), dpiX);
         paper.maxY = millimetres(pixels.height(), dpiY);
         settings.SetPaper(paper, paper);
-        const bool exported = CKrExport::Export(format, settings, CKrString(name));
+        QString reason;
+        const bool exported = CKrExport::Export(format, settings, CKrString(name), &reason);
         setModified(database, wasModified ? 1 : 0);
-        return exported ? S_OK : E_FAIL;
+        return exported ? S_OK : KrComReportError(E_FAIL, reason);
     });
 }
 

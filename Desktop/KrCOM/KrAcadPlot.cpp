@@ -186,8 +186,12 @@ HRESULT CKrAcadPlot::plot(bool toFile, const CKrString& plotFile, const VARIANT&
     }
     // One document with a page per layout, so that a file keeps them all.
     OdArray<OdDbObjectId> ids;
-    for (const CKrString& name : layouts)
+    for (const CKrString& name : layouts) {
         ids.push_back(database->findLayoutNamed(OdString(name)));
+        if (ids.back().isNull())
+            return KrComReportError(E_FAIL, QStringLiteral("No layout is named \"%1\".").arg(QString(name)),
+                                    IAcadPlot::iid());
+    }
     const HRESULT hr = plotLayouts(ids, toFile ? PlotKind::kFile : PlotKind::kDevice, plotFile);
     if (FAILED(hr))
         return hr;
@@ -202,7 +206,8 @@ HRESULT CKrAcadPlot::plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKin
     const KrPlotKind plotKind = kind == PlotKind::kFile      ? KrPlotKind::kFile
                                 : kind == PlotKind::kPreview ? KrPlotKind::kPreview
                                                              : KrPlotKind::kDevice;
-    switch (KrPlotLayouts(database.get(), layoutIds, plotKind, plotFile, int(m_copies))) {
+    QString reason;
+    switch (KrPlotLayouts(database.get(), layoutIds, plotKind, plotFile, int(m_copies), &reason)) {
     case KrPlotOutcome::kPlotted:
         return S_OK;
     case KrPlotOutcome::kBusy:
@@ -212,9 +217,10 @@ HRESULT CKrAcadPlot::plotLayouts(const OdArray<OdDbObjectId>& layoutIds, PlotKin
                     QCoreApplication::translate("QCoreApplication",
                                                 "Print engine is busy. Only one print can be processed at time."),
                     QCoreApplication::translate("QCoreApplication", "Job Already In Progress"), 64);
-        return E_FAIL;
+        break;
     case KrPlotOutcome::kFailed:
         break;
     }
-    return E_FAIL;
+    // The client learns why from the error's description.
+    return KrComReportError(E_FAIL, reason, IAcadPlot::iid());
 }

@@ -27,6 +27,7 @@ CKrBuiltInBitmapPlotter::CKrBuiltInBitmapPlotter() : m_device(OdGsBitmapDevice::
 {
     m_device->setLogicalPalette(odcmAcadPalette(ODRGB(255, 255, 255)), 256);
     m_device->setBackgroundColor(ODRGB(255, 255, 255));
+    m_device->setSheetShadow(false);
 }
 
 CKrBuiltInBitmapPlotter::~CKrBuiltInBitmapPlotter() { DestroyLayout(); }
@@ -49,18 +50,29 @@ bool CKrBuiltInBitmapPlotter::InitializeLayout(const OdDbObjectId& layoutId)
     const OdDbLayout* layout = OdDbLayout::cast(object.get());
     if (!layout)
         return false;
-    if (layout->isModelLayout())
-    {
-        m_activeView = addBlockView(m_device.get(), layout->getBlockTableRecordId(), layout->activeViewportId());
-        return m_activeView != nullptr;
+    // The layout as the drawing view shows it: one view of the layout's
+    // block (a sheet draws model space through its viewports itself),
+    // fitted to the device at the layout's extents (a sheet whole, with
+    // what is drawn beside it).
+    OdGsView* shown = nullptr;
+    if (layout->isModelLayout()) {
+        shown = m_activeView =
+            addBlockView(m_device.get(), layout->getBlockTableRecordId(), layout->activeViewportId());
+    } else {
+        const OdArray<OdDbObjectId> viewports = layout->getViewportArray();
+        OdDbStub* overallId = viewports.isEmpty() ? nullptr : static_cast<OdDbStub*>(viewports[0]);
+        shown = m_overallView = addBlockView(m_device.get(), layout->getBlockTableRecordId(), overallId);
+        // A view of model space for each further viewport, hidden: the
+        // sheet's view draws them already. A caller that pictures one
+        // viewport alone shows its view.
+        OdDbDatabase* database = layout->database();
+        for (unsigned i = 1; database && i < viewports.size(); ++i)
+            if (OdGsView* view = addBlockView(m_device.get(), database->getModelSpaceId(), viewports[i]))
+                view->hide();
     }
-    const OdArray<OdDbObjectId> viewports = layout->getViewportArray();
-    OdDbStub* overallId = viewports.isEmpty() ? nullptr : static_cast<OdDbStub*>(viewports[0]);
-    m_overallView = addBlockView(m_device.get(), layout->getBlockTableRecordId(), overallId);
-    OdDbDatabase* database = layout->database();
-    for (unsigned i = 1; database && i < viewports.size(); ++i)
-        addBlockView(m_device.get(), database->getModelSpaceId(), viewports[i]);
-    return m_overallView != nullptr;
+    if (auto* view = dynamic_cast<OdGsViewImpl*>(shown))
+        view->zoomToExtents();
+    return shown != nullptr;
 }
 
 void CKrBuiltInBitmapPlotter::DestroyLayout()

@@ -1,8 +1,11 @@
 #pragma once
 // The export library's built-in bitmap plotter: a plotter whose device is a
 // bitmap device of the kit. It draws one layout into a picture of the size
-// asked: model space in its active view, or a sheet in its overall view
-// with a view of model space for each further viewport.
+// asked, on white paper, as the drawing view shows the layout at its
+// extents: model space in its active view, or a sheet (without a shadow)
+// in its overall view, which draws model space through the sheet's
+// viewports; each further viewport has a hidden view of model space of
+// its own.
 #include "KrPlotter.h"
 #include "OdDbObject.h"
 #include "OdGsModule.h"
@@ -24,8 +27,9 @@ public:
     // The painter that Update paints with exists between these.
     void CreatePainter() { m_painter = true; }
     void DestroyPainter() { m_painter = false; }
-    // The device's views for the layout of that id; false (no views) for
-    // an id of anything else.
+    // The device's views for the layout of that id, the shown one fitted
+    // to the device's size at the layout's extents; false (no views) for an
+    // id of anything else.
     bool InitializeLayout(const OdDbObjectId& layoutId);
     // The view of model space for a model layout, the overall view of a
     // sheet; null when the layout has none.

@@ -1,6 +1,7 @@
 #include "KrExport.h"
 #include "KrBitmapPlotter.h"
 #include "KrPreviewEngine.h"
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
@@ -50,17 +51,28 @@ QImage CKrExport::RenderLayout(const OdDbObjectId& layoutId, int width, int heig
     return picture;
 }
 
-bool CKrExport::Export(Format format, const CKrExportSettings& settings, const CKrString& fileName)
+bool CKrExport::Export(Format format, const CKrExportSettings& settings, const CKrString& fileName,
+                       QString* reason)
 {
-    if (format == kUnknown || fileName.isEmpty())
+    const auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
         return false;
+    };
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CKrExport", text); };
+    if (format == kUnknown)
+        return refuse(tr("The format is not one the export writes."));
+    if (fileName.isEmpty())
+        return refuse(tr("No file name was given."));
     CKrPaperRect sheet, printable;
     settings.GetPaper(CKrExportSettings::kPixels, sheet, printable);
     const int width = int(std::lround(sheet.width()));
     const int height = int(std::lround(sheet.height()));
+    if (width <= 0 || height <= 0)
+        return refuse(tr("The picture has no pixels."));
     const QImage picture = RenderLayout(settings.GetLayoutId(), width, height);
     if (picture.isNull())
-        return false;
+        return refuse(tr("The layout could not be drawn."));
     int dpiX = 0, dpiY = 0;
     settings.GetDPI(dpiX, dpiY);
     if (dpiX <= 0 || dpiY <= 0)
@@ -68,7 +80,7 @@ bool CKrExport::Export(Format format, const CKrExportSettings& settings, const C
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return refuse(tr("%1 cannot be written: %2").arg(QString(fileName), file.errorString()));
     bool written = false;
     switch (format) {
     case kBmp:
@@ -91,6 +103,8 @@ bool CKrExport::Export(Format format, const CKrExportSettings& settings, const C
                                      QString(), QPageSize::ExactMatch));
         QPainter painter;
         if (painter.begin(&writer)) {
+            // The picture goes in whole, not as a JPEG.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
             painter.drawImage(painter.viewport(), picture);
             written = painter.end();
         }
@@ -114,7 +128,9 @@ bool CKrExport::Export(Format format, const CKrExportSettings& settings, const C
     }
     if (!written) {
         file.cancelWriting();
-        return false;
+        return refuse(tr("%1 could not be written.").arg(QString(fileName)));
     }
-    return file.commit();
+    if (!file.commit())
+        return refuse(tr("%1 could not be written: %2").arg(QString(fileName), file.errorString()));
+    return true;
 }

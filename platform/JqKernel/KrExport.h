@@ -28,8 +28,11 @@ public:
     // sheet, at their resolution) and writes it to the file in the format.
     // False, having written nothing, for an unknown format, a paper without
     // pixels, a layout the plotter cannot draw or a file that cannot be
-    // written.
-    static bool Export(Format format, const CKrExportSettings& settings, const CKrString& fileName);
-    // The picture Export writes, or a null image when it cannot be drawn.
+    // written; `reason` then tells which (translated).
+    static bool Export(Format format, const CKrExportSettings& settings, const CKrString& fileName,
+                       QString* reason = nullptr);
+    // The picture Export writes (the layout at its extents on white, as
+    // the built-in bitmap plotter draws it), or a null image when it cannot
+    // be drawn.
     static QImage RenderLayout(const OdDbObjectId& layoutId, int width, int height);
 };

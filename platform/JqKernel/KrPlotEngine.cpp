@@ -1,6 +1,7 @@
 #include "KrPlotEngine.h"
 #include "KrBitmapPlotter.h"
 #include "KrExportSettings.h"
+#include "KrInternal.h"
 #include "KrKitExtensions.h"
 #include "KrPlotConfigManager.h"
 #include "KrPreferences.h"
@@ -21,12 +22,18 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <atomic>
 #include <memory>
 
 namespace kr_plot_engine {
 
 std::atomic<KrPlotPrintersForTests*> g_testPrinters{nullptr};
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("KrPlotEngine", text);
+}
 
 // The plot-stamp preferences of the current profile; null without one.
 CKrPreferencesOutput* stampPreferences()
@@ -150,16 +157,21 @@ public:
         m_documentName = documentName;
         if (plotToFile) {
             if (fileName.isEmpty())
-                return 1;
+                return fail(tr("No file name was given."));
             m_deviceName = QLatin1String(kKrBuiltInPlotDevice);
-            auto writer = std::make_unique<QPdfWriter>(fileName);
+            // Written beside the target and put in its place at the end: a
+            // plot given up leaves the file there as it was.
+            m_file = std::make_unique<QSaveFile>(fileName);
+            if (!m_file->open(QIODevice::WriteOnly))
+                return fail(tr("%1 cannot be written: %2").arg(QString(fileName), m_file->errorString()));
+            auto writer = std::make_unique<QPdfWriter>(m_file.get());
             writer->setResolution(kResolution);
             m_device = std::move(writer);
         } else {
             const QString printerName =
                 KrPlotPrinterFor(info.layouts().isEmpty() ? QString() : KrPlotDeviceNameOf(info.layouts()[0]));
             if (printerName.isEmpty())
-                return 1; // the machine has no printer
+                return fail(tr("The machine has no printer."));
             auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
             printer->setPrinterName(printerName);
             m_deviceName = printerName;
@@ -168,7 +180,7 @@ public:
                 printer->setOutputFileName(test->outputFile);
             }
             if (!printer->isValid())
-                return 1;
+                return fail(tr("The printer %1 cannot be used.").arg(printerName));
             printer->setResolution(kResolution);
             printer->setDocName(QFileInfo(documentName).fileName());
             printer->setCopyCount(copies);
@@ -176,16 +188,19 @@ public:
         }
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_device.get()))
-            return 1;
+            return fail(tr("The plot device %1 could not be opened.").arg(m_deviceName));
+        // The layout's picture goes in whole (not as a JPEG, whose blur
+        // turns thin coloured lines into other colours).
+        m_painter->setRenderHint(QPainter::LosslessImageRendering);
         m_layouts = info.layouts();
         return 0;
     }
     int beginPage(const CKrPlPlotPageInfo&, const CKrPlPlotInfo& info, bool) override
     {
         if (!m_painter || !m_painter->isActive())
-            return 1;
+            return fail(tr("The plot device is not open."));
         if (m_pages++ > 0 && !m_device->newPage())
-            return 1;
+            return fail(tr("The plot device %1 took no further page.").arg(m_deviceName));
         m_layouts = info.layouts();
         return 0;
     }
@@ -220,7 +235,7 @@ public:
             plotter.CreatePainter();
             if (!plotter.InitializeLayout(layout)) {
                 plotter.DestroyPainter();
-                return 1;
+                return fail(tr("The layout \"%1\" could not be drawn.").arg(layoutName(layout)));
             }
             // The print stamp, when the drawing kit's root extension wants
             // one: its overlay views come after the layout's.
@@ -238,7 +253,15 @@ public:
                 }
             }
             plotter.Update(page.width(), page.height(), false);
-            m_painter->drawImage(page, plotter.GetImage());
+            const QImage picture = plotter.GetImage();
+            if (picture.isNull()) {
+                plotter.device()->setUserGiContext(nullptr);
+                plotter.DestroyPainter();
+                plotter.DestroyLayout();
+                return fail(tr("The layout \"%1\" could not be drawn: no memory for its picture.")
+                                .arg(layoutName(layout)));
+            }
+            m_painter->drawImage(page, picture);
             if (m_toFile)
                 layStampText(*m_painter, plotter.device(), layoutViews, page.topLeft());
             plotter.device()->setUserGiContext(nullptr);
@@ -251,25 +274,43 @@ public:
     int endDocument() override
     {
         if (!m_painter || !m_painter->isActive())
-            return 1;
+            return fail(tr("The plot device is not open."));
         // For a printer: the job goes to the printer's queue now.
-        return m_painter->end() ? 0 : 1;
+        if (!m_painter->end())
+            return fail(m_toFile ? tr("%1 could not be written.").arg(m_file->fileName())
+                                 : tr("The printer %1 did not take the job.").arg(m_deviceName));
+        m_device.reset();
+        if (m_file && !m_file->commit())
+            return fail(tr("%1 could not be written: %2").arg(m_file->fileName(), m_file->errorString()));
+        return 0;
     }
     int endPlot() override { return 0; }
     void destroy() override
     {
-        // A plot given up half way prints nothing.
+        // A plot given up half way prints nothing and writes no file.
         if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()); printer && m_painter && m_painter->isActive())
             printer->abort();
         if (m_painter && m_painter->isActive())
             m_painter->end();
+        m_painter.reset();
+        m_device.reset();
+        if (m_file)
+            m_file->cancelWriting();
         m_busy = false;
         delete this;
     }
+    QString failure() const override { return m_failure; }
 
 private:
+    int fail(const QString& why)
+    {
+        m_failure = why;
+        return 1;
+    }
+
     static constexpr int kResolution = 150;
     std::atomic<bool>& m_busy;
+    std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QPagedPaintDevice> m_device;
     std::unique_ptr<QPainter> m_painter;
     OdArray<OdDbObjectId> m_layouts;
@@ -277,6 +318,7 @@ private:
     bool m_toFile = false;
     QString m_documentName;
     QString m_deviceName;
+    QString m_failure;
 };
 
 // Draws the page of the plot info and shows it in the preview window.
@@ -440,38 +482,56 @@ QString KrComposePrintStamp(const CKrPreferencesOutput& preferences, const KrPri
 }
 
 KrPlotOutcome KrPlotLayouts(OdDbDatabase* database, const OdArray<OdDbObjectId>& layoutIds, KrPlotKind kind,
-                            const QString& plotFile, int copies)
+                            const QString& plotFile, int copies, QString* reason)
 {
+    using kr_plot_engine::tr;
     const bool toFile = kind == KrPlotKind::kFile;
     const bool preview = kind == KrPlotKind::kPreview;
+    // Every way out that plots nothing tells why: the caller and the
+    // system log.
+    const auto refuse = [&](KrPlotOutcome outcome, const QString& why) {
+        if (reason)
+            *reason = why;
+        const QString what = preview ? QStringLiteral("Plot preview") : toFile ? QStringLiteral("Plot to %1").arg(plotFile)
+                                                                                : QStringLiteral("Plot to the printer");
+        KR_SYSTEM_LOG("KrPlotLayouts", QStringLiteral("%1 not made: %2").arg(what, why));
+        return outcome;
+    };
     if (!database || layoutIds.empty())
-        return KrPlotOutcome::kFailed;
+        return refuse(KrPlotOutcome::kFailed, tr("There is no layout to plot."));
     for (const OdDbObjectId& layoutId : layoutIds) {
         const OdDbObjectPtr opened = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
         if (!OdDbLayout::cast(opened.get()))
-            return KrPlotOutcome::kFailed;
+            return refuse(KrPlotOutcome::kFailed, tr("A layout to plot does not exist."));
     }
     OdDbHostAppServices* host = database->appServices();
     if (!host || !host->plotSettingsValidator())
-        return KrPlotOutcome::kFailed;
+        return refuse(KrPlotOutcome::kFailed, tr("The drawing has no plot settings validator."));
     // Files and the preview are drawn by the plot library's own PDF device;
     // a plot to the device prints on the printer that the first layout's
     // plot settings name (else the default printer), which must exist.
     CKrPlotConfigManager* manager = GetPlotConfigManager();
     if (!manager || !manager->GetPlotDevice(CKrString(QLatin1String(kKrBuiltInPlotDevice))))
-        return KrPlotOutcome::kFailed;
+        return refuse(KrPlotOutcome::kFailed,
+                      tr("The plot device %1 is not configured.").arg(QLatin1String(kKrBuiltInPlotDevice)));
     if (kind == KrPlotKind::kDevice && KrPlotPrinterFor(KrPlotDeviceNameOf(layoutIds[0])).isEmpty())
-        return KrPlotOutcome::kFailed;
+        return refuse(KrPlotOutcome::kFailed, tr("The machine has no printer."));
     CKrPlPlotFactory* factory = GetPlotFactory();
     CKrPlPlotEngine* engine = nullptr;
     if (!factory || (preview ? factory->createPreviewEngine(engine) : factory->createPublishEngine(engine)) != 0 ||
         !engine)
-        return KrPlotOutcome::kBusy;
+        return refuse(KrPlotOutcome::kBusy, tr("Print engine is busy. Only one print can be processed at time."));
     // The engine ends on every way out.
     const std::unique_ptr<CKrPlPlotEngine, void (*)(CKrPlPlotEngine*)> guard(
         engine, [](CKrPlPlotEngine* e) { e->destroy(); });
+    // A step of the engine failed: its reason, else the step's.
+    const auto stepFailed = [&](const char* step) {
+        const QString why = engine->failure();
+        return refuse(KrPlotOutcome::kFailed,
+                      why.isEmpty() ? tr("The plot engine failed at its step \"%1\".").arg(QLatin1String(step)) : why);
+    };
     if (engine->beginPlot() != 0)
-        return KrPlotOutcome::kFailed;
+        return stepFailed("begin plot");
     CKrPlPlotInfoValidator validator;
     validator.setMediaMatchingPolicy(2);
     // The plot info of some layouts, validated; false when it is not valid.
@@ -485,22 +545,29 @@ KrPlotOutcome KrPlotLayouts(OdDbDatabase* database, const OdArray<OdDbObjectId>&
     };
     CKrPlPlotInfo documentInfo;
     if (!infoOf(layoutIds, documentInfo))
-        return KrPlotOutcome::kFailed;
+        return refuse(KrPlotOutcome::kFailed, tr("The plot settings name no paper."));
     if (engine->beginDocument(documentInfo, CKrString(database->getFilename()), toFile ? copies : 1, toFile,
                               toFile ? CKrString(plotFile) : CKrString(), true) != 0)
-        return KrPlotOutcome::kFailed;
+        return stepFailed("begin document");
     for (unsigned i = 0; i < layoutIds.size(); ++i) {
         CKrPlPlotPageInfo page;
         CKrPlPlotInfo info;
         OdArray<OdDbObjectId> one;
         one.push_back(layoutIds[i]);
         if (!infoOf(one, info))
-            return KrPlotOutcome::kFailed;
-        if (engine->beginPage(page, info, i + 1 == layoutIds.size()) != 0 || engine->beginGenerateGraphics() != 0 ||
-            engine->endGenerateGraphics() != 0 || engine->endPage(preview) != 0)
-            return KrPlotOutcome::kFailed;
+            return refuse(KrPlotOutcome::kFailed, tr("The plot settings name no paper."));
+        if (engine->beginPage(page, info, i + 1 == layoutIds.size()) != 0)
+            return stepFailed("begin page");
+        if (engine->beginGenerateGraphics() != 0)
+            return stepFailed("begin generating graphics");
+        if (engine->endGenerateGraphics() != 0)
+            return stepFailed("end generating graphics");
+        if (engine->endPage(preview) != 0)
+            return stepFailed("end page");
     }
-    if (engine->endDocument() != 0 || engine->endPlot() != 0)
-        return KrPlotOutcome::kFailed;
+    if (engine->endDocument() != 0)
+        return stepFailed("end document");
+    if (engine->endPlot() != 0)
+        return stepFailed("end plot");
     return KrPlotOutcome::kPlotted;
 }

@@ -49,6 +49,9 @@ public:
     virtual int endPlot() = 0;
     // Ends the engine; the factory makes another one afterwards.
     virtual void destroy() = 0;
+    // Why the step that failed last failed, for the user; empty when the
+    // engine does not tell.
+    virtual QString failure() const { return QString(); }
 };
 
 class CKrPlPlotFactory
@@ -70,7 +73,10 @@ void SetPlotFactoryForTests(CKrPlPlotFactory* factory);
 // copies), or in the preview window (the current layout). Busy when another
 // plot runs; failed when a layout is none, the drawing has no plot settings
 // validator, there is no printer for a plot to the device, or a step of the
-// engine fails.
+// engine fails (a file that cannot be written, a layout that cannot be
+// drawn). A file is written whole or not at all: a failed plot leaves a
+// file already there as it was. Every plot that was not made is a record of
+// the system log with its reason, which `reason` also gets (translated).
 enum class KrPlotKind
 {
     kDevice,
@@ -84,7 +90,7 @@ enum class KrPlotOutcome
     kFailed,
 };
 KrPlotOutcome KrPlotLayouts(OdDbDatabase* database, const OdArray<OdDbObjectId>& layouts, KrPlotKind kind,
-                            const QString& file, int copies = 1);
+                            const QString& file, int copies = 1, QString* reason = nullptr);
 
 // What a print stamp tells of the plot.
 struct KrPrintStampFields

@@ -4,6 +4,7 @@
 // client's plot goes; with the print stamp when it is switched on.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
+#include "KrLogger.h"
 #include "KrPlotEngine.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -82,7 +83,11 @@ void plotCommand(const Run& run)
             }
         }
     } else if (KrPlotPrinterFor(KrPlotDeviceNameOf(layoutId)).isEmpty()) {
+        // Refused before the stamp is asked for; the plot library would
+        // refuse it the same.
         run.Say(tr("The machine has no printer: nothing was plotted."));
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "PLOT", 0x21, 1,
+               QStringLiteral("Plot to the printer not made: the machine has no printer."));
         return;
     }
 
@@ -98,7 +103,9 @@ void plotCommand(const Run& run)
 
     OdArray<OdDbObjectId> layouts;
     layouts.push_back(layoutId);
-    switch (KrPlotLayouts(database.get(), layouts, toFile ? KrPlotKind::kFile : KrPlotKind::kDevice, path)) {
+    QString reason;
+    switch (KrPlotLayouts(database.get(), layouts, toFile ? KrPlotKind::kFile : KrPlotKind::kDevice, path, 1,
+                          &reason)) {
     case KrPlotOutcome::kPlotted:
         if (toFile)
             run.Say(tr("Layout \"%1\" plotted to %2.").arg(layoutName, QDir::toNativeSeparators(path)));
@@ -110,8 +117,8 @@ void plotCommand(const Run& run)
         run.Say(tr("Print engine is busy. Only one print can be processed at time."));
         break;
     case KrPlotOutcome::kFailed:
-        run.Say(toFile ? tr("The layout could not be plotted to %1.").arg(QDir::toNativeSeparators(path))
-                       : tr("The layout could not be printed."));
+        run.Say(toFile ? tr("Nothing was plotted to %1: %2").arg(QDir::toNativeSeparators(path), reason)
+                       : tr("Nothing was printed: %1").arg(reason));
         break;
     }
 }

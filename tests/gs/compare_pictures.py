@@ -39,6 +39,23 @@ kit's, and at least 90 % of the kit's ink beyond that (what ezdxf leaves
 out) must be of the colour the table gives. A drawing that cannot be fetched
 is skipped with its reason; when none can be, the round is skipped (exit 77).
 
+usage: compare_pictures.py --match PICTURE REFERENCE [--coloured] [--colour R,G,B]... [--page N]
+
+The comparison of an output of the program (a plot, an exported picture)
+with a picture of the same drawing: the drawing view's own picture (a
+screenshot) or, with REFERENCE a DXF drawing, ezdxf's drawing add-on's
+picture of its model space at its extents. PICTURE is a PNG, BMP or JPEG
+image, an SVG document holding a picture, or a PDF file whose page N (1
+unless given) pdftoppm (poppler-utils) renders at the resolution that
+makes its ink as wide as the reference's. Ink is what differs from a
+picture's ground (its most common colour), or with --coloured only its
+coloured pixels (so that a layout's white sheet, its shadow and the black
+around it on the screen are no ink). Both are cut to their ink and scaled
+to the same width: at least 90 % of each one's ink must lie within 3
+pixels of the other's, and each colour given must be drawn in PICTURE (at
+least 20 pixels of it). Exits 1 when they differ, 77 (skipped) without
+pdftoppm for a PDF.
+
 Where ezdxf's drawing add-on cannot draw what a drawing holds, its picture is
 made as its own readers would have it drawn: a block reference with a zero Z
 scale gets the scale 1 (its transform of nested references under a zero
@@ -50,6 +67,7 @@ without its block is rendered by ezdxf's dimension renderer (an aligned one
 with the angle of its points, which that renderer takes from group 50 alone).
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -382,8 +400,153 @@ def compare_packages(drawbench, keep, env, python):
     return 1 if failed else 0
 
 
+def ground_ink(pixels, numpy):
+    """The pixels that differ from the picture's most common colour."""
+    flat = pixels.reshape(-1, 3)
+    colours, counts = numpy.unique(flat, axis=0, return_counts=True)
+    ground = colours[counts.argmax()].astype(numpy.int16)
+    return numpy.any(numpy.abs(pixels.astype(numpy.int16) - ground) > 24, axis=2)
+
+
+def coloured_ink(pixels, numpy):
+    """The coloured pixels: their channels differ by more than 60."""
+    p = pixels.astype(numpy.int16)
+    return (p.max(axis=2) - p.min(axis=2)) > 60
+
+
+def read_pixels(path, numpy):
+    """The RGB pixels (uint8) of a PNG, BMP or JPEG image, or of the first
+    picture an SVG document holds (a data URL)."""
+    import base64
+    import io
+    import re
+    from PIL import Image
+    if path.lower().endswith(".svg"):
+        text = open(path, "rb").read().decode("utf-8", "replace")
+        found = re.search(r'data:image/[a-z]+;base64,([A-Za-z0-9+/=\s]+)', text)
+        if not found:
+            return None
+        image = Image.open(io.BytesIO(base64.b64decode(re.sub(r"\s", "", found.group(1)))))
+    else:
+        image = Image.open(path)
+    return numpy.asarray(image.convert("RGB"))
+
+
+def ink_width(mask, numpy):
+    xs = numpy.nonzero(mask.any(axis=0))[0]
+    return 0 if len(xs) == 0 else int(xs.max() - xs.min() + 1)
+
+
+def pdf_pixels(path, page, dpi, work, numpy):
+    """Page `page` of the PDF rendered by pdftoppm at the resolution; None
+    when pdftoppm failed."""
+    stem = os.path.join(work, "page%d" % dpi)
+    run = subprocess.run(["pdftoppm", "-png", "-r", "%g" % dpi, "-f", str(page), "-l", str(page), "-singlefile", path,
+                          stem], capture_output=True, text=True)
+    if run.returncode != 0 or not os.path.isfile(stem + ".png"):
+        print("pdftoppm failed: %s" % run.stderr.strip())
+        return None
+    return read_pixels(stem + ".png", numpy)
+
+
+def ezdxf_reference(path, out, env, python):
+    """ezdxf's picture of the drawing's model space at its extents (grown to
+    the picture's proportions); the reason when none was made."""
+    import ezdxf
+    from ezdxf import bbox
+    box = bbox.extents(ezdxf.readfile(path).modelspace())
+    if not box.has_data:
+        return "the drawing has nothing to draw"
+    (x0, y0), (x1, y1) = (box.extmin.x, box.extmin.y), (box.extmax.x, box.extmax.y)
+    w, h = max(x1 - x0, 1e-9), max(y1 - y0, 1e-9)
+    if w / h < WIDTH / HEIGHT:
+        w = h * WIDTH / HEIGHT
+    else:
+        h = w * HEIGHT / WIDTH
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    window = [cx - w * 0.55, cy - h * 0.55, cx + w * 0.55, cy + h * 0.55]
+    run = subprocess.run([python, "-c", EZDXF_PICTURE, path, out] + ["%r" % v for v in window] +
+                         [str(WIDTH), str(HEIGHT), "as-read"], env=env, capture_output=True, text=True)
+    return None if run.returncode == 0 else "ezdxf drew no picture: %s" % run.stderr.strip()[-400:]
+
+
+def match(picture, reference, coloured, colours, page, env, python):
+    """The comparison of an output with a picture of the drawing (see the
+    usage)."""
+    import numpy
+    mask = (lambda p: coloured_ink(p, numpy)) if coloured else (lambda p: ground_ink(p, numpy))
+    with tempfile.TemporaryDirectory() as work:
+        if reference.lower().endswith(".dxf"):
+            drawn = os.path.join(work, "ezdxf.png")
+            why = ezdxf_reference(reference, drawn, env, python)
+            if why:
+                print(why)
+                return 1
+            reference = drawn
+        theirs = mask(read_pixels(reference, numpy))
+        if picture.lower().endswith(".pdf"):
+            if not shutil.which("pdftoppm"):
+                print("skipped: pdftoppm is missing (scripts/deps.sh installs poppler-utils)", file=sys.stderr)
+                return 77
+            first = pdf_pixels(picture, page, 72, work, numpy)
+            if first is None:
+                return 1
+            width = ink_width(mask(first), numpy)
+            if width == 0:
+                print("%s: page %d has no ink" % (picture, page))
+                return 1
+            dpi = min(1200.0, max(10.0, 72.0 * ink_width(theirs, numpy) / width))
+            pixels = pdf_pixels(picture, page, dpi, work, numpy)
+            if pixels is None:
+                return 1
+            print("page %d rendered at %.1f dpi" % (page, dpi))
+        else:
+            pixels = read_pixels(picture, numpy)
+            if pixels is None:
+                print("%s holds no picture" % picture)
+                return 1
+        ours = mask(pixels)
+        pair = cut_and_scale(ours, theirs, numpy)
+        if pair is None:
+            print("no ink: %d pixels in %s, %d in the reference" % (int(ours.sum()), picture, int(theirs.sum())))
+            return 1
+        a, b = pair
+        x, y = share(a, b, numpy, FIXTURE_REACH), share(b, a, numpy, FIXTURE_REACH)
+        ok = x >= FIXTURE_THRESHOLD and y >= FIXTURE_THRESHOLD
+        print("%.1f %% of the picture's ink within %d px of the reference's, %.1f %% of the reference's within %d px "
+              "of the picture's (%d and %d ink pixels)%s"
+              % (100 * x, FIXTURE_REACH, 100 * y, FIXTURE_REACH, int(a.sum()), int(b.sum()),
+                 "" if ok else "  (below %.0f %%)" % (100 * FIXTURE_THRESHOLD)))
+        for rgb in colours:
+            v = pixels.astype(numpy.float64) - 255.0
+            c = numpy.array(rgb, dtype=numpy.float64) - 255.0
+            t = numpy.clip((v @ c) / float(c @ c), 0.0, 1.0)
+            found = int(((numpy.linalg.norm(v - t[:, :, None] * c, axis=2) <= 40.0) & (t >= 0.25)).sum())
+            print("colour %d,%d,%d: %d pixels" % (rgb + (found,)))
+            ok = ok and found >= 20
+        return 0 if ok else 1
+
+
 def main():
     args = list(sys.argv[1:])
+    matching = None
+    if "--match" in args:
+        at = args.index("--match")
+        if at + 2 >= len(args):
+            print(__doc__)
+            return 2
+        matching = args[at + 1:at + 3]
+        del args[at:at + 3]
+        coloured = "--coloured" in args
+        colours, page = [], 1
+        while "--colour" in args:
+            at = args.index("--colour")
+            colours.append(tuple(int(v) for v in args[at + 1].split(",")))
+            del args[at:at + 2]
+        if "--page" in args:
+            at = args.index("--page")
+            page = int(args[at + 1])
+            del args[at:at + 2]
     packages = "--packages" in args
     if packages:
         args.remove("--packages")
@@ -413,10 +576,10 @@ def main():
             else:
                 threshold = float(args[at + 1])
             del args[at:at + 2]
-    if len(args) < (1 if fixtures or packages else 2):
+    if len(args) < (0 if matching else 1 if fixtures or packages else 2):
         print(__doc__)
         return 2
-    drawbench = args[0]
+    drawbench = args[0] if args else None
     big = args[2] if len(args) > 2 else "200000"
     python = sys.executable or "/usr/bin/python3"
     with tempfile.TemporaryDirectory() as root:
@@ -434,6 +597,8 @@ def main():
         matplotlib.use("Agg")
         from matplotlib import image
 
+        if matching:
+            return match(matching[0], matching[1], coloured, colours, page, env, python)
         if fixtures:
             return compare_fixtures(drawbench, dxfbench, fixtures, keep, env, python)
         if packages:

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <sys/types.h>
@@ -226,6 +227,17 @@ int RunEzdxf(const QString& script, const QStringList& arguments, QString* outpu
     if (output)
         *output = QString::fromUtf8(process.readAll());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool NoPdfRenderer()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+bool PictureMatches(const QString& picture, const QString& reference, const QStringList& options, QString* report)
+{
+    return RunEzdxf(QStringLiteral(KR_COMPARE_PICTURES_SCRIPT),
+                    QStringList{QStringLiteral("--match"), picture, reference} + options, report) == 0;
 }
 
 CommandSession::CommandSession() : CommandSession(ownFolders, {}, {}, true) {}

@@ -141,4 +141,17 @@ struct CommandSession
 // not run. What it wrote is in output.
 int RunEzdxf(const QString& script, const QStringList& arguments, QString* output = nullptr);
 
+// Whether pdftoppm (poppler-utils), which renders plotted and exported PDF
+// files for their comparison, is missing.
+bool NoPdfRenderer();
+// An output of the program (a plot, an exported picture: PDF, PNG, BMP,
+// JPEG or SVG) beside a picture of the same drawing (the drawing view's
+// own, a PNG; or ezdxf's of a DXF drawing's model space), by the drawing
+// tests' comparison (tests/gs/compare_pictures.py --match, whose options
+// are passed on: "--coloured", "--colour R,G,B", "--page N"): both cut to
+// their ink and scaled alike, at least 90 % of each one's ink within 3
+// pixels of the other's, and the colours drawn. Its report in `report`.
+bool PictureMatches(const QString& picture, const QString& reference, const QStringList& options,
+                    QString* report);
+
 } // namespace KrProcessTest

@@ -40,6 +40,13 @@
       Saves the active drawing as DXF (SaveAs with type 13): "SAVED <hr>".
   bus_client.py line <bus name>
       "LINE <count> <layer of item 0>" of the active drawing's model space.
+  bus_client.py pictures <bus name> <folder>
+      The active drawing's current layout plotted by its Plot object's
+      PlotToFile into <folder>/plotted.pdf ("PLOTTED <hr> <value>"), and
+      exported by Export as "<folder>/exported" in each of the formats PNG,
+      PDF, SVG, BMP and JPG ("EXPORTED <format> <hr>"); then PlotToFile
+      into a folder where no file can be made, /proc ("REFUSED <hr>
+      <value> <the error's description>").
 
 Every line printed is "<WORD> <values>" for the test to read.
 """
@@ -309,6 +316,24 @@ def line_layer(dest):
     return 0
 
 
+def pictures(dest, folder):
+    named = Named(dest)
+    document = str(named.get("/org/velm/velmc/Application", "ActiveDocument")[1])
+    plot = str(named.get(document, "Plot")[1])
+    hr, value = named.call(plot, "PlotToFile", DISPATCH_METHOD, text(folder + "/plotted.pdf"))
+    say("PLOTTED", hr, bool(value))
+    sets = str(named.get(document, "SelectionSets")[1])
+    selection = str(named.call(sets, "Add", DISPATCH_METHOD, text("PICTURES"))[1])
+    for kind in ("PNG", "PDF", "SVG", "BMP", "JPG"):
+        hr = named.call(document, "Export", DISPATCH_METHOD, text(folder + "/exported"), text(kind),
+                        item(9, dbus.ObjectPath(selection, variant_level=1)))[0]
+        say("EXPORTED", kind, hr)
+    hr, result, _, excepinfo, _ = invoke(named.bus, dest, plot, named.dispid(plot, "PlotToFile"), DISPATCH_METHOD,
+                                         dbus.Array([text("/proc/plotted.pdf")], signature="(qv)"))
+    say("REFUSED", int(hr), bool(result[1]), str(excepinfo[2]))
+    return 0
+
+
 def quit(dest, mode):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -365,6 +390,8 @@ def main(argv):
         return save(argv[2], argv[3])
     if len(argv) >= 3 and argv[1] == "line":
         return line_layer(argv[2])
+    if len(argv) >= 4 and argv[1] == "pictures":
+        return pictures(argv[2], argv[3])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -27,7 +27,12 @@ and writes fixtures:
                                        ATTDEFs "NUMBER" (prompt "Door number", default "D-?", at 0,-1, height 0.5)
                                        and "SIDE" (prompt "Side", default "left", at 0,-2, height 0.5)
        ezdxf_check.py blockfixture FILE  a drawing (2018): block "B" based at 0,0 holding
-                                       LINE 0,0 10,0, referenced at 0,0 and then at 20,0"""
+                                       LINE 0,0 10,0, referenced at 0,0 and then at 20,0
+       ezdxf_check.py plotsheet FILE   a drawing (2018) to plot: on the red layer "PARTS" the lines 0,0 100,0 and
+                                       100,0 100,60, an arc about 50,30 (radius 40, 20 to 160 degrees) and a circle
+                                       about 30,25 (radius 12); on the green layer "DIMS" the linear dimension of
+                                       0,0 to 100,0 (with its block); Layout1 an A3 sheet (mm) whose viewport
+                                       shows them"""
 import collections
 import math
 import sys
@@ -127,6 +132,22 @@ def attblock(path):
     doc.saveas(path)
 
 
+def plotsheet(path):
+    doc = ezdxf.new("R2018", setup=True)
+    doc.layers.add("PARTS", color=1)
+    doc.layers.add("DIMS", color=3)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (100, 0), dxfattribs={"layer": "PARTS"})
+    msp.add_line((100, 0), (100, 60), dxfattribs={"layer": "PARTS"})
+    msp.add_arc((50, 30), 40, 20, 160, dxfattribs={"layer": "PARTS"})
+    msp.add_circle((30, 25), 12, dxfattribs={"layer": "PARTS"})
+    msp.add_linear_dim(base=(50, -15), p1=(0, 0), p2=(100, 0), dxfattribs={"layer": "DIMS"}).render()
+    sheet = doc.layout("Layout1")
+    sheet.page_setup(size=(420, 297), margins=(0, 0, 0, 0), units="mm")
+    sheet.add_viewport(center=(210, 148.5), size=(380, 260), view_center_point=(50, 25), view_height=110)
+    doc.saveas(path)
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "entities":
         a, b = entities(argv[2]), entities(argv[3])
@@ -181,6 +202,9 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "inserts":
         for e in ezdxf.readfile(argv[2]).modelspace().query("INSERT"):
             print(insert(e))
+        return 0
+    if len(argv) == 3 and argv[1] == "plotsheet":
+        plotsheet(argv[2])
         return 0
     if len(argv) == 3 and argv[1] == "attblock":
         attblock(argv[2])

@@ -22,6 +22,7 @@ using namespace KrProcessTest;
 
 namespace {
 const bool kExtNoEzdxf = QStringLiteral(KR_EZDXF_PYTHON).isEmpty();
+const bool kExtNoPictures = kExtNoEzdxf || NoPdfRenderer();
 
 // A velmc with its command channel, at its command prompt.
 using ExtSession = ChannelSession;
@@ -1589,13 +1590,17 @@ QStringList extPdfText(const QString& path)
 }
 } // namespace
 
-TEST_CASE("PLOT into a PDF file: with the plot stamp switched on the file's text holds the stamp with the drawing's "
-          "name and today's date; switched off, the file holds no stamp")
+TEST_CASE("PLOT into a PDF file: the page holds the drawing as ezdxf draws it; with the plot stamp switched on the "
+          "file's text holds the stamp with the drawing's name and today's date; switched off, the file holds no stamp" *
+          doctest::skip(kExtNoPictures) *
+          doctest::description("python3-ezdxf, python3-matplotlib or pdftoppm (poppler-utils) is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());
     s.run(QStringLiteral("NEW"));
-    s.run(QStringLiteral("LINE;0,0;100,50;;"));
+    // Away from the origin, with a circle beside it.
+    s.run(QStringLiteral("LINE;200,100;300,150;;"));
+    s.run(QStringLiteral("CIRCLE;260,110;15;"));
     // Letters that a font may join ("fi", "fl") are found as they were typed.
     const QString drawing = s.folders.path(QStringLiteral("stamped first flat sheet.dxf"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(drawing));
@@ -1628,4 +1633,31 @@ TEST_CASE("PLOT into a PDF file: with the plot stamp switched on the file's text
         CHECK(holds(today) == withStamp);
         CHECK(holds(QStringLiteral("Model")) == withStamp);
     }
+    // The page without the stamp: the line and the circle where ezdxf draws
+    // them in the saved drawing.
+    QString report;
+    CHECK_MESSAGE(PictureMatches(plain, drawing, {}, &report), report.toStdString());
+}
+
+TEST_CASE("PLOT refused: on a machine without a printer, and into a folder where no file can be made: the reason in "
+          "the command window and the system log, and nothing plotted")
+{
+    Folders folders;
+    // No printer: CUPS is asked at a server that is not there.
+    ExtSession s(folders, {}, {{QStringLiteral("CUPS_SERVER"), folders.path(QStringLiteral("no-cups.sock"))}}, true);
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("LINE;0,0;100,50;;"));
+    s.run(QStringLiteral("PLOT;D;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("The machine has no printer: nothing was plotted.")));
+    // No file can be made in /proc, whoever runs the case.
+    const QString refused = QStringLiteral("/proc/velmc-plot-case.pdf");
+    s.run(QStringLiteral("PLOT;F;%1;N").arg(refused));
+    CHECK(s.lastHistory().contains(QStringLiteral("Nothing was plotted to %1: %1 cannot be written: ").arg(refused)));
+    CHECK_FALSE(s.history().contains(QStringLiteral("\" plotted to ")));
+    CHECK_FALSE(s.history().contains(QStringLiteral("sent to the printer")));
+    CHECK_FALSE(QFileInfo::exists(refused));
+    const QString log = s.velmc->log();
+    CHECK(log.contains(QStringLiteral("Plot to the printer not made: the machine has no printer.")));
+    CHECK(log.contains(QStringLiteral("Plot to %1 not made: %1 cannot be written: ").arg(refused)));
 }

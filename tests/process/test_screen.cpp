@@ -3407,3 +3407,157 @@ TEST_CASE_FIXTURE(ScreenCase, "HATCH shows the Hatch Creation tab on the ribbon'
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
                   velmc.report());
 }
+
+namespace {
+// The plot cases compare their outputs with the drawing view through
+// ezdxf's runner (which writes their drawing too) and render PDF files with
+// pdftoppm.
+const bool kScreenNoPictures = kScreenNoX || QStringLiteral(KR_EZDXF_PYTHON).isEmpty() || NoPdfRenderer();
+const char* const kScreenNoPicturesReason =
+    "no X display, or python3-ezdxf, python3-matplotlib or pdftoppm (poppler-utils) is missing";
+const bool kScreenNoBusPictures = kScreenNoBus || kScreenNoPictures;
+
+// The drawing of the plot cases (ezdxf_check.py plotsheet): red lines, an
+// arc and a circle, a green dimension, and Layout1 with a viewport on them.
+QString screenPlotSheet(const Folders& folders)
+{
+    const QString path = folders.path(QStringLiteral("sheet.dxf"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("plotsheet"), path}, &output) == 0,
+                    output.toStdString());
+    return path;
+}
+
+const QStringList kScreenLayerColours{QStringLiteral("--colour"), QStringLiteral("255,0,0"), QStringLiteral("--colour"),
+                                      QStringLiteral("0,255,0")};
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "plots: PLOT on the Model tab and on Layout1 into PDF files: each page holds what the "
+                              "drawing view shows of its layout at its extents, in the layers' colours" *
+                                  doctest::skip(kScreenNoPictures) * doctest::description(kScreenNoPicturesReason))
+{
+    const QString plan = screenPlotSheet(folders);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    // File names on the command line.
+    enter(QStringLiteral("FILEDIA"));
+    enter(QStringLiteral("0"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    const ScreenLook model = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); });
+    REQUIRE_MESSAGE(model.match.matches(), velmc.report());
+    const QString modelView = folders.path(QStringLiteral("model view.png"));
+    REQUIRE(model.view.save(modelView));
+
+    // Plots the current layout into the file (Enter: no stamp).
+    const auto plot = [&](const QString& file) {
+        enter(QStringLiteral("PLOT"));
+        enter(QStringLiteral("F"));
+        // The file name's prompt ends in "»".
+        screenType(file);
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("\u00bb %1\n").arg(file)),
+                        velmc.report());
+        enter(QStringLiteral("N"));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral(" plotted to %1.").arg(file)),
+                        velmc.report());
+    };
+    QString report;
+    const QString modelPlot = folders.path(QStringLiteral("model.pdf"));
+    plot(modelPlot);
+    CHECK_MESSAGE(PictureMatches(modelPlot, modelView, kScreenLayerColours, &report), report.toStdString());
+
+    // Layout1: its white sheet in the view, the drawing in its viewport.
+    enter(QStringLiteral("CTAB"));
+    enter(QStringLiteral("Layout1"));
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    QImage sheet, previous;
+    const bool shown = WaitFor(
+        [&] {
+            previous = sheet;
+            sheet = screenShot().copy(model.area);
+            int white = 0, coloured = 0;
+            for (int y = 0; y < sheet.height(); y += 2)
+                for (int x = 0; x < sheet.width(); x += 2) {
+                    const QRgb p = sheet.pixel(x, y);
+                    white += p == qRgb(255, 255, 255);
+                    coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60;
+                }
+            return white * 8 > sheet.width() * sheet.height() / 4 && coloured > 100 && sheet == previous;
+        },
+        kLimitMs, 300);
+    REQUIRE_MESSAGE(shown, velmc.report());
+    const QString sheetView = folders.path(QStringLiteral("sheet view.png"));
+    REQUIRE(sheet.save(sheetView));
+    const QString sheetPlot = folders.path(QStringLiteral("sheet.pdf"));
+    plot(sheetPlot);
+    // The sheet's ink: the coloured drawing (the view's black ground, the
+    // sheet and its shadow are none).
+    CHECK_MESSAGE(PictureMatches(sheetPlot, sheetView, QStringList{QStringLiteral("--coloured")} + kScreenLayerColours,
+                                 &report),
+                  report.toStdString());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "bus: the plot object's PlotToFile and Export to PNG, PDF, SVG, BMP and JPG hold what "
+                              "the drawing view shows, in the layers' colours; a plot into a folder where no file can "
+                              "be made fails with its reason" *
+                                  doctest::skip(kScreenNoBusPictures) * doctest::description(kScreenNoPicturesReason))
+{
+    // The client finds the members by name: the program is registered for
+    // the user, in the case's own registry.
+    const QMap<QString, QString> registry{
+        {QStringLiteral("KR_REGISTRY_MACHINE"), folders.path(QStringLiteral("machine.ini"))},
+        {QStringLiteral("KR_REGISTRY_USER"), folders.path(QStringLiteral("user.ini"))}};
+    {
+        Velmc registration(folders, QStringLiteral("reg"), {QStringLiteral("/RegServerPerUser")}, registry);
+        REQUIRE(registration.started());
+        REQUIRE_MESSAGE(registration.finish() == 0, registration.report());
+    }
+    const QString plan = screenPlotSheet(folders);
+    enableCommandChannel();
+    Velmc& velmc = start({plan}, registry);
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("automation objects offered on the session bus")), velmc.report());
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    const ScreenLook model = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); });
+    REQUIRE_MESSAGE(model.match.matches(), velmc.report());
+    const QString view = folders.path(QStringLiteral("view.png"));
+    REQUIRE(model.view.save(view));
+
+    const QString dest = QStringLiteral("org.velm.velmc.Instance.P%1").arg(velmc.pid());
+    const QString out = folders.path(QStringLiteral("out"));
+    REQUIRE(QDir().mkpath(out));
+    const QStringList made = screenBusClient({QStringLiteral("pictures"), dest, out});
+    INFO(made.join(QLatin1Char('\n')).toStdString());
+    CHECK(made.contains(QStringLiteral("PLOTTED 0 True")));
+    QString report;
+    CHECK_MESSAGE(PictureMatches(out + QStringLiteral("/plotted.pdf"), view, kScreenLayerColours, &report),
+                  report.toStdString());
+    for (const char* kind : {"PNG", "PDF", "SVG", "BMP", "JPG"}) {
+        const QString format = QString::fromLatin1(kind);
+        CAPTURE(format.toStdString());
+        CHECK(made.contains(QStringLiteral("EXPORTED %1 0").arg(format)));
+        // The extension as the client gave it.
+        const QString file = out + QStringLiteral("/exported.") + format;
+        // A JPEG keeps its colours at half the resolution: a line one pixel
+        // wide comes out darker than its colour; its ink is compared alone.
+        CHECK_MESSAGE(PictureMatches(file, view, format == QLatin1String("JPG") ? QStringList() : kScreenLayerColours,
+                                     &report),
+                      report.toStdString());
+    }
+    // DISP_E_EXCEPTION, with the reason as the error's description.
+    const QStringList refused = made.filter(QStringLiteral("REFUSED "));
+    REQUIRE(refused.size() == 1);
+    CHECK(refused[0].startsWith(QStringLiteral("REFUSED -2147352567 False /proc/plotted.pdf cannot be written: ")));
+    CHECK(velmc.log().contains(QStringLiteral("Plot to /proc/plotted.pdf not made: ")));
+}

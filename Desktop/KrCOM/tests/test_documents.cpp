@@ -1500,6 +1500,18 @@ struct PlotWorld : World
         SetPlotConfigManagerForTests(nullptr);
         SetPlotPrintersForTests(nullptr);
     }
+    // The description of the error a failed plot left, taken.
+    static QString failure()
+    {
+        CComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, &info) != S_OK || !info)
+            return QStringLiteral("<none>");
+        BSTR text = nullptr;
+        info->GetDescription(&text);
+        const QString description = KrQStringFromBstr(text);
+        SysFreeString(text);
+        return description;
+    }
 };
 
 CComVariant stringArray(const QStringList& names, LONG lowerBound)
@@ -1573,11 +1585,13 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     CHECK(plot->PlotToDevice(CComVariant("Layout1"), &flag) == E_FAIL);
     CHECK(flag == VARIANT_FALSE);
     CHECK(factory.record.destroyed == destroyed + 1);
+    CHECK(failure() == QStringLiteral("The plot engine failed at its step \"begin page\"."));
     factory.failAt.clear();
     factory.record.layouts.clear();
     REQUIRE(plot->PlotToDevice(CComVariant("Model"), &flag) == S_OK);
     CHECK(factory.record.layouts == QStringList{"Model"});
     CHECK(plot->PlotToDevice(CComVariant("No such layout"), &flag) == E_FAIL);
+    CHECK(failure() == QStringLiteral("No layout is named \"No such layout\"."));
 
     // A device the manager does not know, or a machine without a printer:
     // no engine is made.
@@ -1585,10 +1599,12 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     factory.record.steps.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
     CHECK(factory.record.steps.empty());
+    CHECK(failure() == QStringLiteral("The plot device Built-in PDF is not configured."));
     devices.known = true;
     printers.printers.clear();
     CHECK(plot->PlotToDevice(omittedArgument(), &flag) == E_FAIL);
     CHECK(factory.record.steps.empty());
+    CHECK(failure() == QStringLiteral("The machine has no printer."));
     printers.printers = QStringList{QStringLiteral("Office")};
 
     // A busy library: the alert only when quiet mode is off.
@@ -1601,6 +1617,7 @@ TEST_CASE_FIXTURE(PlotWorld, "the plot object drives one engine per layout throu
     CHECK(std::get<0>(services.alerts[0]) == QStringLiteral("Print engine is busy. Only one print can be processed at time."));
     CHECK(std::get<1>(services.alerts[0]) == QStringLiteral("Job Already In Progress"));
     CHECK(std::get<2>(services.alerts[0]) == 64u);
+    CHECK(failure() == QStringLiteral("Print engine is busy. Only one print can be processed at time."));
     CHECK(plot->StartBatchMode(12) == S_OK);
 }
 
@@ -2547,13 +2564,27 @@ int inkedPixels(const QImage& picture)
     return count;
 }
 
-// A drawing's model space gets a line from the origin across the view.
+// Whether the picture's ink spans nine tenths of its width or height: a
+// drawing shown at its extents.
+bool fillsPicture(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QRect span;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((rgb.pixel(x, y) & 0xffffffu) != 0xffffffu)
+                span |= QRect(x, y, 1, 1);
+    return span.width() >= rgb.width() * 9 / 10 || span.height() >= rgb.height() * 9 / 10;
+}
+
+// A drawing's model space gets a diagonal line away from the origin.
 void addDiagonal(CKrDocument* document)
 {
     const OdDbDatabasePtr database = document->GetDatabase();
     OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
     auto line = OdRxObjectImpl<OdDbLine>::createObject();
-    line->setEndPoint(OdGePoint3d(1000, 600, 0));
+    line->setStartPoint(OdGePoint3d(1000, 600, 0));
+    line->setEndPoint(OdGePoint3d(2000, 1200, 0));
     OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
 }
 
@@ -2591,6 +2622,7 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
         REQUIRE_FALSE(picture.isNull());
         CHECK(picture.size() == pixels);
         CHECK(inkedPixels(picture) > 100);
+        CHECK(fillsPicture(picture));
     }
     // A name holding the extension is kept.
     REQUIRE(active->Export(CComBSTR(path("named.png.old")), CComBSTR("png"), set) == S_OK);
@@ -2613,7 +2645,10 @@ TEST_CASE("fresh program: Export writes the current layout as a raster image, a 
     CHECK(document.contains("<svg"));
     CHECK(document.contains("<image"));
 
-    // Refused: an extension the program does not write, an empty name.
+    // Refused: an extension the program does not write, an empty name; a
+    // file that cannot be made fails with its reason.
+    CHECK(active->Export(CComBSTR(QStringLiteral("/proc/velmc-export")), CComBSTR("png"), set) == E_FAIL);
+    CHECK(KrComPeekErrorDescription().startsWith(QStringLiteral("/proc/velmc-export.png cannot be written: ")));
     CHECK(active->Export(CComBSTR(path("x")), CComBSTR("wmf"), set) == E_INVALIDARG);
     CHECK(active->Export(CComBSTR(QString()), CComBSTR("png"), set) == E_INVALIDARG);
     CHECK_FALSE(QFileInfo::exists(path("x.wmf")));
@@ -2670,6 +2705,7 @@ TEST_CASE("fresh program: DisplayPlotPreview makes the drawing active and shows 
     CHECK(drawings.manager.GetActiveDocument() == drawings.second);
     CHECK(catcher.shown == 2);
     CHECK(inkedPixels(catcher.page) > 100);
+    CHECK(fillsPicture(catcher.page));
     CKrPlPreviewEngine::SetPreviewDialog(previous);
     dynamic_cast<CKrDatabase*>(drawings.second->GetDatabase().get())->setDBMOD(0);
 }

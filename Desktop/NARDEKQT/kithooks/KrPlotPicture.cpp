@@ -123,6 +123,7 @@ OdSmartPtr<OdGiRasterImage> CKrDbRootExtensionImpl::GetPlotPicture(int width, in
                 continue;
             }
             shown = view;
+            view->show();
             if (!paperViewport)
                 view->setViewport(OdGePoint2d(0.0, 0.0), OdGePoint2d(1.0, 1.0));
             view->setView(source->position(), source->target(), source->upVector(), source->fieldWidth(),

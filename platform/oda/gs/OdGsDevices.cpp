@@ -459,7 +459,9 @@ void OdGsViewImpl::paint(QPainter& painter, bool recordMissing)
         const auto clampTo = [big](double v) { return std::isfinite(v) ? std::max(-big, std::min(big, v)) : 0.0; };
         const QRectF sheet(QPointF(clampTo(std::min(a.x, b.x)), clampTo(std::min(a.y, b.y))),
                            QPointF(clampTo(std::max(a.x, b.x)), clampTo(std::max(a.y, b.y))));
-        painter.fillRect(sheet.translated(4, 4), QColor(96, 96, 96));
+        const auto* paintDevice = dynamic_cast<const OdGsPaintDevice*>(device());
+        if (!paintDevice || paintDevice->sheetShadow())
+            painter.fillRect(sheet.translated(4, 4), QColor(96, 96, 96));
         painter.fillRect(sheet, Qt::white);
     }
     OdGsPainterSink sink(painter, QRectF(rect.m_min.x, rect.m_min.y, rect.width(), rect.height()), m_highlight);

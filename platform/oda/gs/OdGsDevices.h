@@ -109,10 +109,15 @@ public:
     // Whether the background is painted (true) or left transparent.
     void setPaintsBackground(bool paints) { m_paintsBackground = paints; }
     bool paintsBackground() const { return m_paintsBackground; }
+    // Whether a layout's sheet casts its shadow (true); a plot's sheet is
+    // the paper itself and casts none.
+    void setSheetShadow(bool shadow) { m_sheetShadow = shadow; }
+    bool sheetShadow() const { return m_sheetShadow; }
 
 private:
     std::shared_ptr<OdGsCacheModel> m_model;
     bool m_paintsBackground = true;
+    bool m_sheetShadow = true;
 };
 
 // Paints into a picture of the device's size.

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <doctest/doctest.h>
 
 namespace {
@@ -365,7 +366,8 @@ TEST_CASE("print preview window: its ends, its commands and the geometry it keep
     w.profiles = nullptr;
 }
 
-TEST_CASE("print preview shows the sheet: the page on screen matches the bitmap device's picture" * kKrRunnerOnly)
+TEST_CASE("print preview shows the sheet: the drawing fills the page at its extents, and the page on screen matches "
+          "the bitmap device's picture" * kKrRunnerOnly)
 {
     KrWindowsWorld w;
     KrPreviewScreenScope screen(1920, 1080);
@@ -378,12 +380,13 @@ TEST_CASE("print preview shows the sheet: the page on screen matches the bitmap 
         OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
         auto* space = OdDbBlockTableRecord::cast(model.get());
         auto line = OdRxObjectImpl<OdDbLine>::createObject();
-        line->setStartPoint(OdGePoint3d(-1000, -1000, 0));
-        line->setEndPoint(OdGePoint3d(1000, 1000, 0));
+        // A cross far from the origin.
+        line->setStartPoint(OdGePoint3d(1000, 1000, 0));
+        line->setEndPoint(OdGePoint3d(3000, 3000, 0));
         space->appendEntity(line.get());
         auto other = OdRxObjectImpl<OdDbLine>::createObject();
-        other->setStartPoint(OdGePoint3d(-1000, 1000, 0));
-        other->setEndPoint(OdGePoint3d(1000, -1000, 0));
+        other->setStartPoint(OdGePoint3d(1000, 3000, 0));
+        other->setEndPoint(OdGePoint3d(3000, 1000, 0));
         space->appendEntity(other.get());
     }
     const OdDbObjectPtr modelObject = database->getModelSpaceId().openObject();
@@ -409,6 +412,16 @@ TEST_CASE("print preview shows the sheet: the page on screen matches the bitmap 
     const auto shownInk = KrInkShare(shownPage, expected, isInk);
     const auto expectedInk = KrInkShare(expected, shownPage, isInk);
     CHECK(expectedInk.first > 50);
+    // The cross, square, spans the page's height (at its extents, with a
+    // small margin).
+    int top = expected.height(), bottom = -1;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (isInk(expected.pixel(x, y))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    CHECK(bottom - top >= expected.height() * 9 / 10);
     CHECK(shownInk.second >= 0.95);
     CHECK(expectedInk.second >= 0.95);
     // Around the page: the dark ground and the shadow, no ink of the page.
