@@ -97,7 +97,7 @@ TEST_CASE("the sample add-in loaded through APPLOAD, -APPLOAD and the LISP funct
     const QString library = programs.copy(
         QFileInfo(QStringLiteral(VELMC_PATH)).dir().filePath(QStringLiteral("KrSampleLisp.so")),
         QStringLiteral("KrSampleLisp.so"));
-    s.run(QStringLiteral("-APPLOAD;L;%1;").arg(library));
+    s.run(QStringLiteral("(arxload \"%1\")").arg(library));
     s.run(QStringLiteral("-APPLOAD;?;"));
     CHECK(s.lastHistory().contains(
         QStringLiteral("KrSampleLisp.so (C-interface library) in %1").arg(programs.folder)));

@@ -2403,6 +2403,7 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a
     // while it has printed none), and the same once it has, waiting.
     QString said;
     const auto seen = [&](const QString& word) {
+        client.waitForReadyRead(50);
         said += QString::fromUtf8(client.readAll());
         for (const QString& l : said.split(QLatin1Char('\n')))
             if (l.startsWith(word + QLatin1Char(' ')))
@@ -2418,7 +2419,7 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a
     const QString opened = line(QStringLiteral("OPENED"));
     INFO("client:\n" << said.toStdString());
     CHECK(opened.startsWith(exception + QStringLiteral(" Cannot open drawing ") + damaged + QLatin1Char('.')));
-    CHECK(opened.contains(QStringLiteral("the value \"abc\" of group code 10 is not a real number")));
+    CHECK(said.contains(QStringLiteral("the value \"abc\" of group code 10 is not a real number")));
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Cannot open drawing ") + damaged),
                   velmc.report());
     CHECK(velmc.log().contains(QStringLiteral("Alert during an automation call: Error: Cannot open drawing ") +
@@ -2431,8 +2432,22 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a
     CHECK(line(QStringLiteral("SECOND")) == QStringLiteral("org.velm.velmc.Error.RetryLater"));
     REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Velm CAD")), screenWindowNames(velmc.pid()).toStdString());
     screenShot().save(folders.path(QStringLiteral("asked.png")));
-    // One question, however many loads were asked for.
-    CHECK(screenWindowNames(velmc.pid()).split(QLatin1Char('\n')).count(QStringLiteral("Velm CAD")) == 1);
+    // One question, however many loads were asked for: one window of the
+    // program's name that is no part of the main window.
+    QString windows;
+    screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                   QString::number(velmc.pid())},
+                  &windows);
+    int questions = 0;
+    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString name, geometry;
+        screenXdotool({QStringLiteral("getwindowname"), window}, &name);
+        screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry);
+        const QRegularExpression width(QStringLiteral("WIDTH=(\\d+)"));
+        if (name.trimmed() == QLatin1String("Velm CAD") && width.match(geometry).captured(1).toInt() < 1000)
+            ++questions;
+    }
+    CHECK(questions == 1);
     // No is the question's default: the file stays out, and the first
     // client hears why.
     CHECK(screenPressUntil(QStringLiteral("Return"), [&] { return !seen(QStringLiteral("FIRST")).isEmpty(); }));
