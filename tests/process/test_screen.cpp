@@ -2430,24 +2430,29 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a
     CHECK_FALSE(velmc.log().contains(QStringLiteral("Add-in not loaded: 5")));
     // The first load asks; the second waits its turn.
     CHECK(line(QStringLiteral("SECOND")) == QStringLiteral("org.velm.velmc.Error.RetryLater"));
-    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Velm CAD")), screenWindowNames(velmc.pid()).toStdString());
-    screenShot().save(folders.path(QStringLiteral("asked.png")));
-    // One question, however many loads were asked for: one window of the
-    // program's name that is no part of the main window.
-    QString windows;
-    screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                   QString::number(velmc.pid())},
-                  &windows);
-    int questions = 0;
-    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString name, geometry;
-        screenXdotool({QStringLiteral("getwindowname"), window}, &name);
-        screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry);
+    // The question: a window of the program's name that is no part of the
+    // main window (the main window's own parts carry its name too). One
+    // question, however many loads were asked for.
+    const auto questions = [&] {
+        QString windows;
+        screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(velmc.pid())},
+                      &windows);
+        QStringList found;
         const QRegularExpression width(QStringLiteral("WIDTH=(\\d+)"));
-        if (name.trimmed() == QLatin1String("Velm CAD") && width.match(geometry).captured(1).toInt() < 1000)
-            ++questions;
-    }
-    CHECK(questions == 1);
+        for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QString name, geometry;
+            screenXdotool({QStringLiteral("getwindowname"), window}, &name);
+            screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry);
+            if (name.trimmed() == QLatin1String("Velm CAD") && width.match(geometry).captured(1).toInt() < 1000)
+                found << window.trimmed();
+        }
+        return found;
+    };
+    REQUIRE_MESSAGE(!screenFocus([&] { return questions().value(0); }).isEmpty(),
+                    screenWindowNames(velmc.pid()).toStdString());
+    screenShot().save(folders.path(QStringLiteral("asked.png")));
+    CHECK(questions().size() == 1);
     // No is the question's default: the file stays out, and the first
     // client hears why.
     CHECK(screenPressUntil(QStringLiteral("Return"), [&] { return !seen(QStringLiteral("FIRST")).isEmpty(); }));
