@@ -31,6 +31,7 @@
 #include "KrSystemServices.h"
 #include "OdEditor.h"
 #include <QMainWindow>
+#include <gsl/gsl>
 
 namespace {
 CKrAcadApplication* g_application = nullptr;
@@ -446,7 +447,16 @@ HRESULT CKrAcadApplication::LoadArx(BSTR name)
         CKrSystemServices* services = GetKrSystemServices();
         const QString wanted = KrQStringFromBstr(name);
         if (!services || wanted.isEmpty())
-            return E_FAIL;
+            return KrComReportError(E_FAIL, QStringLiteral("LoadArx needs the name of an add-in file"));
+        // A load may wait for the user's answer (the security question
+        // about a file outside the trusted folders), while further calls
+        // are served: another load then waits its turn, and the caller
+        // asks again later. Questions never pile up.
+        static bool loading = false;
+        if (loading)
+            return RPC_E_SERVERCALL_RETRYLATER;
+        loading = true;
+        const auto done = gsl::finally([] { loading = false; });
         // The add-in manager loads it into the active drawing as every
         // other route does (its record is found by the full path the name
         // resolves to); a refusal comes back with its reason.
@@ -489,12 +499,15 @@ HRESULT CKrAcadApplication::UnloadArx(BSTR name)
         if (!services)
             return E_FAIL;
         CKrApplications& applications = services->GetApplications();
-        const CKrAppInfo* app = applications.FindApplication(CKrString(KrQStringFromBstr(name)));
+        const QString wanted = KrQStringFromBstr(name);
+        const CKrAppInfo* app = applications.FindApplication(CKrString(wanted));
         if (!app || !app->IsLoaded())
-            return E_FAIL;
+            return KrComReportError(E_FAIL, QStringLiteral("%1 is not loaded.").arg(wanted));
         // The add-in manager unloads it from the active drawing; an add-in
         // that refuses stays loaded and the client hears so.
-        return applications.UnloadApplication(appActiveDocument(), app->GetModulePath()) ? S_OK : E_FAIL;
+        if (applications.UnloadApplication(appActiveDocument(), app->GetModulePath()))
+            return S_OK;
+        return KrComReportError(E_FAIL, QStringLiteral("%1 was not unloaded: it stays loaded.").arg(wanted));
     });
 }
 

@@ -20,6 +20,8 @@
 #include "KrPreviewEngine.h"
 #include "KrFileData.h"
 #include "KrHostAppServices.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
 #include "KrSaveFormats.h"
 #include "KrSystemServices.h"
 #include "OdDxfCodec.h"
@@ -93,6 +95,26 @@ SaveFormat saveAsTypeToFormat(LONG type, const OdDbDatabase* database)
     default:
         return {0, OdInt32(database->originalFileVersion())};
     }
+}
+
+// The format of a save without a type to a ".dxf" name: DXF in the version
+// of the program's default save format (the open-and-save preference),
+// else the kit's current one.
+SaveFormat defaultDxfFormat()
+{
+    SaveFormat format{1, OdInt32(OdDb::kDHL_CURRENT)};
+    try {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+        CKrPreferencesOpenSave* openSave = profile ? profile->GetPreferences().GetOpenSave() : nullptr;
+        if (openSave)
+            if (const auto known = CKrSaveFormats::Convert(KrAcSaveFormat(openSave->GetSaveAsType())))
+                if (known->version >= OdDb::kDHL_1009)
+                    format.version = known->version;
+    } catch (const OdError&) {
+        // No preferences: the kit's current version.
+    }
+    return format;
 }
 
 CKrDatabase* programDatabase(OdDbDatabase* database)
@@ -398,7 +420,11 @@ HRESULT CKrAcadDocument::SaveAs(BSTR fullFileName, VARIANT saveAsType, VARIANT s
                 return hr;
             type = copy.lVal;
         }
-        const SaveFormat format = saveAsTypeToFormat(type, database);
+        // A DXF name without a type is saved as the program's default save
+        // format says: this program writes drawings as DXF.
+        const bool dxfName = QString(KrQStringFromBstr(fullFileName)).endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive);
+        const SaveFormat format =
+            !argumentGiven(saveAsType) && dxfName ? defaultDxfFormat() : saveAsTypeToFormat(type, database);
         if (argumentGiven(securityParams)) {
             if (securityParams.vt != VT_DISPATCH)
                 return E_INVALIDARG;
@@ -429,9 +455,11 @@ HRESULT CKrAcadDocument::SaveAs(BSTR fullFileName, VARIANT saveAsType, VARIANT s
 HRESULT CKrAcadDocument::Close(VARIANT saveChanges, VARIANT fileName)
 {
     return KR_DOCUMENT_FILE_CALL("Close", {
-        // The drawing's close runs already (a sink of its close events
-        // calls here): the caller asks again once that close is over.
-        if (CKrDocumentManager* manager = documentManager(); manager && manager->IsClosingDocument(m_document))
+        // The drawing's close runs already, or a switch of the active
+        // drawing makes it active or leaves it (a sink of those events
+        // calls here): the caller asks again once that is over.
+        if (CKrDocumentManager* manager = documentManager();
+            manager && (manager->IsClosingDocument(m_document) || manager->IsSwitchingDocument(m_document)))
             return RPC_E_SERVERCALL_RETRYLATER;
         bool save = false;
         if (argumentGiven(saveChanges)) {

@@ -3,8 +3,11 @@
 #include "KrAcadDocument.h"
 #include "KrAutomationConversions.h"
 #include "KrComApiFrame.h"
+#include "KrComError.h"
 #include "KrCommandExpression.h"
+#include "KrCommandToken.h"
 #include "KrDisplayDevice.h"
+#include "KrMachineSettings.h"
 #include "KrSetVarValidator.h"
 #include "KrSystemServices.h"
 #include "OdError.h"
@@ -267,9 +270,17 @@ HRESULT CKrAcadDocument::SetVariable(BSTR name, VARIANT value)
         const OdSysVarInfoPtr info = variableInfo(variable);
         if (!info)
             return E_FAIL;
-        // A read-only variable changes nothing: that is no success.
-        if (info->isReadOnly())
-            return E_FAIL;
+        // A read-only variable changes nothing: that is no success, and the
+        // client hears why. A refused change of a security setting is
+        // logged, as every other one is.
+        if (info->isReadOnly()) {
+            const QString upper = QString(variable).toUpper();
+            if (info->m_guarded)
+                CKrSecuritySettingsChange::Log(
+                    CKrString(upper), CKrString(KrShownValueText(*buffer)),
+                    CKrString(QStringLiteral("refused: read only by name (an automation client asked)")));
+            return KrComReportError(E_FAIL, QCoreApplication::translate("CKrAPIImpl", "%1 is read only.").arg(upper));
+        }
         try {
             const std::shared_ptr<CKrSetVarValidator> validator = CKrSetVarValidator::GetValidator();
             if (validator && !validator->IsValid(CKrString(QString(variable)), buffer.get(), database))

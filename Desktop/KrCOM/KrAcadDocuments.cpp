@@ -370,10 +370,12 @@ HRESULT CKrAcadDocuments::Close()
         CKrDocumentManager* manager = documentManager();
         if (!manager)
             return S_OK;
-        // A drawing whose close runs (a sink of its close events calls
-        // here): the caller asks again once that close is over.
+        // A drawing whose close runs, or that a switch of the active drawing
+        // makes active or leaves (a sink of those events calls here): the
+        // caller asks again once that is over.
         for (int i = 0; i < manager->GetDocumentCount(); ++i)
-            if (manager->IsClosingDocument(manager->GetDocument(i)))
+            if (manager->IsClosingDocument(manager->GetDocument(i)) ||
+                manager->IsSwitchingDocument(manager->GetDocument(i)))
                 return RPC_E_SERVERCALL_RETRYLATER;
         while (CKrDocument* active = manager->GetActiveDocument()) {
             const std::shared_ptr<CKrDocument> held = manager->GetDocumentRef(active);

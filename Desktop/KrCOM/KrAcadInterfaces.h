@@ -527,9 +527,9 @@ struct IAcadMenuBar : public IDispatch
     X(Get, Preferences, 14, KrRetVal<IAcadPreferences*>)                                        \
     X(Get, StatusId, 17, KrIn<IDispatch*>, KrRetVal<KrBool>)                                    \
     X(Method, ListArx, 18, KrRetVal<VARIANT>)                                                   \
-    X(Method, LoadArx, 19, KrIn<BSTR>)                                                          \
+    X(Method, LoadArx, 19, KrInExact<BSTR>)                                                     \
     X(Method, GetInterfaceObject, 20, KrIn<BSTR>, KrRetVal<IDispatch*>)                         \
-    X(Method, UnloadArx, 23, KrIn<BSTR>)                                                        \
+    X(Method, UnloadArx, 23, KrInExact<BSTR>)                                                   \
     X(Method, Update, 24)                                                                       \
     X(Method, Quit, 25)                                                                         \
     X(Method, Zoom, 26, KrIn<LONG>, KrIn<VARIANT>)                                              \

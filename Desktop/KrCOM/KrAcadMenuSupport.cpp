@@ -3,25 +3,88 @@
 #include "KrComError.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
+#include "KrUIItems.h"
 #include <set>
 #include <utility>
 
 namespace krcom_menu_support {
 
-// The watched items and the wrappers that stand for them, and the reactor
-// that tells them when the UI manager deletes items. The reactor is
-// registered with the UI manager while anything is watched.
+// The watched items and the wrappers that stand for them, the entries that
+// automation made, and the reactor that tells the wrappers when the UI
+// manager deletes items and deletes the entries with what holds them. The
+// reactor is registered with the UI manager while anything is watched or
+// owned.
 class MsWatch : public CKrUIReactor
 {
 public:
+    struct Owned
+    {
+        CKrUIMenuItem* menuItem = nullptr;
+        CKrUIToolbarItem* button = nullptr;
+        CKrUIItemDefinition* definition = nullptr;
+    };
     std::multimap<const void*, CKrAcadUIBound*> watched;
+    std::map<const void*, Owned> owned;
     CKrUI* registeredWith = nullptr;
+
+    void UnregisterWhenIdle()
+    {
+        if (watched.empty() && owned.empty())
+            Unregister();
+    }
+
+    // Deletes an entry that is no longer listed as owned, then its
+    // definition (the entry lets go of it first).
+    void DeleteEntry(const Owned& entry)
+    {
+        CKrUI* ui = registeredWith;
+        if (!ui)
+            return;
+        if (entry.menuItem) {
+            entry.menuItem->SetDefinition(nullptr);
+            ui->DeleteMenuItem(entry.menuItem);
+        } else if (entry.button) {
+            entry.button->SetDefinition(nullptr);
+            ui->DeleteToolbarItem(entry.button);
+        }
+        if (entry.definition)
+            ui->DeleteItemDefinition(entry.definition);
+    }
+
+    // The owned entries among the items go: those the model deletes itself
+    // (`deleting`) only lose their definitions, the others are deleted
+    // with theirs.
+    void DropOwned(const std::set<const void*>& items, const void* deleting)
+    {
+        std::vector<Owned> dropped;
+        for (auto it = owned.begin(); it != owned.end();) {
+            if (items.count(it->first)) {
+                Owned entry = it->second;
+                if (it->first == deleting) {
+                    entry.menuItem = nullptr;
+                    entry.button = nullptr;
+                    if (CKrUIMenuItem* item = it->second.menuItem)
+                        item->SetDefinition(nullptr);
+                    if (CKrUIToolbarItem* button = it->second.button)
+                        button->SetDefinition(nullptr);
+                }
+                dropped.push_back(entry);
+                it = owned.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const Owned& entry : dropped)
+            DeleteEntry(entry);
+    }
 
     void Register()
     {
         CKrUI* ui = KrAcadUI();
         if (ui == registeredWith)
             return;
+        // Entries of another UI manager's model are not ours to delete.
+        owned.clear();
         Unregister();
         if (ui)
             ui->AddUIReactor(this);
@@ -49,8 +112,7 @@ public:
         }
         for (const auto& [item, wrapper] : told)
             wrapper->OnUIItemGone(item);
-        if (watched.empty())
-            Unregister();
+        UnregisterWhenIdle();
     }
 
     static void AddMenuTree(CKrUIMenuItem* item, std::set<const void*>& items)
@@ -75,12 +137,16 @@ public:
         std::set<const void*> items;
         AddMenuTree(item, items);
         Gone(items);
+        DropOwned(items, item);
+        UnregisterWhenIdle();
     }
     void OnToolbarAboutToBeDeleted(CKrUIToolbarItem* toolbar) override
     {
         std::set<const void*> items;
         AddToolbarTree(toolbar, items);
         Gone(items);
+        DropOwned(items, toolbar);
+        UnregisterWhenIdle();
     }
     void OnGroupAboutToBeRemoved(CKrUIGroup* group) override
     {
@@ -92,6 +158,8 @@ public:
             for (unsigned i = 0; toolbars && i < toolbars->GetCount(); ++i)
                 AddToolbarTree(toolbars->GetAt(i), items);
         Gone(items);
+        DropOwned(items, nullptr);
+        UnregisterWhenIdle();
     }
     void OnInterfaceAboutToReload() override
     {
@@ -99,6 +167,13 @@ public:
         for (const auto& entry : watched)
             items.insert(entry.first);
         Gone(items);
+        // What automation added to the menus and toolbars read before goes
+        // with them.
+        std::set<const void*> entries;
+        for (const auto& entry : owned)
+            entries.insert(entry.first);
+        DropOwned(entries, nullptr);
+        UnregisterWhenIdle();
     }
 };
 
@@ -229,6 +304,48 @@ void KrAcadUnwatchUIItem(const void* item, CKrAcadUIBound* wrapper)
             watch.watched.erase(it);
             break;
         }
-    if (watch.watched.empty())
-        watch.Unregister();
+    watch.UnregisterWhenIdle();
+}
+
+void KrAcadOwnEntry(CKrUIMenuItem* item, CKrUIItemDefinition* definition)
+{
+    if (!item)
+        return;
+    MsWatch& watch = msWatch();
+    watch.Register();
+    watch.owned[item] = MsWatch::Owned{item, nullptr, definition};
+}
+
+void KrAcadOwnEntry(CKrUIToolbarItem* item, CKrUIItemDefinition* definition)
+{
+    if (!item)
+        return;
+    MsWatch& watch = msWatch();
+    watch.Register();
+    watch.owned[item] = MsWatch::Owned{nullptr, item, definition};
+}
+
+namespace krcom_menu_support {
+bool msDeleteOwn(const void* item)
+{
+    MsWatch& watch = msWatch();
+    const auto found = watch.owned.find(item);
+    if (found == watch.owned.end())
+        return false;
+    const MsWatch::Owned entry = found->second;
+    watch.owned.erase(found);
+    watch.DeleteEntry(entry);
+    watch.UnregisterWhenIdle();
+    return true;
+}
+} // namespace krcom_menu_support
+
+bool KrAcadDeleteOwnEntry(CKrUIMenuItem* item)
+{
+    return msDeleteOwn(item);
+}
+
+bool KrAcadDeleteOwnEntry(CKrUIToolbarItem* item)
+{
+    return msDeleteOwn(item);
 }

@@ -62,6 +62,20 @@ protected:
 };
 void KrAcadWatchUIItem(const void* item, CKrAcadUIBound* wrapper);
 void KrAcadUnwatchUIItem(const void* item, CKrAcadUIBound* wrapper);
+
+// The entries that automation puts into menus and toolbars (runtime menu
+// items, sub-menus, separators and toolbar buttons, with the runtime
+// definitions made for them; null for none). The UI model leaves runtime
+// items to their maker, so automation deletes them: when Delete takes one
+// out, and when the menu or toolbar that holds one, its group or the loaded
+// customization goes.
+class CKrUIItemDefinition;
+void KrAcadOwnEntry(CKrUIMenuItem* item, CKrUIItemDefinition* definition);
+void KrAcadOwnEntry(CKrUIToolbarItem* item, CKrUIItemDefinition* definition);
+// Deletes the entry (out of whatever holds it) with its definition when
+// automation made it; false, and nothing done, for any other item.
+bool KrAcadDeleteOwnEntry(CKrUIMenuItem* item);
+bool KrAcadDeleteOwnEntry(CKrUIToolbarItem* item);
 // Moves the watch of the wrapper from one item to another (null: none).
 template <class T>
 void KrAcadRebind(T*& slot, T* item, CKrAcadUIBound* wrapper)

@@ -217,9 +217,12 @@ HRESULT CKrAcadPopupMenu::AddMenuItem(VARIANT index, BSTR label, BSTR macro, IAc
         item->SetDefinition(definition);
         item->SetName(CKrString(KrQStringFromBstr(label)));
         if (!KrAcadInsertAt(menu.GetItems(), position, item)) {
+            item->SetDefinition(nullptr);
             ui.DeleteMenuItem(item);
+            ui.DeleteItemDefinition(definition);
             return E_FAIL;
         }
+        KrAcadOwnEntry(item, definition);
         return HandOutEntry(item, result);
     });
 }
@@ -242,6 +245,7 @@ HRESULT CKrAcadPopupMenu::AddSubMenu(VARIANT index, BSTR label, IDispatch** resu
             ui.DeleteMenuItem(item);
             return E_FAIL;
         }
+        KrAcadOwnEntry(item, nullptr);
         CComPtr<CComObject<CKrAcadPopupMenu>> wrapper;
         const HRESULT hr = KrComNewObject(wrapper);
         if (FAILED(hr))
@@ -269,6 +273,7 @@ HRESULT CKrAcadPopupMenu::AddSeparator(VARIANT index, IAcadPopupMenuItem** resul
             ui.DeleteMenuItem(item);
             return E_FAIL;
         }
+        KrAcadOwnEntry(item, nullptr);
         return HandOutEntry(item, result);
     });
 }

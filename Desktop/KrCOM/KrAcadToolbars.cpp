@@ -284,9 +284,12 @@ HRESULT CKrAcadToolbar::AddToolbarButton(VARIANT index, BSTR name, BSTR help, BS
         button->SetDefinition(definition);
         button->SetName(CKrString(KrQStringFromBstr(name)));
         if (!KrAcadInsertAt(toolbar.GetItems(), position, button)) {
+            button->SetDefinition(nullptr);
             ui.DeleteToolbarItem(button);
+            ui.DeleteItemDefinition(definition);
             return E_FAIL;
         }
+        KrAcadOwnEntry(button, definition);
         return HandOutEntry(button, result);
     });
 }
@@ -308,6 +311,7 @@ HRESULT CKrAcadToolbar::AddSeparator(VARIANT index, IAcadToolbarItem** result)
             ui.DeleteToolbarItem(separator);
             return E_FAIL;
         }
+        KrAcadOwnEntry(separator, nullptr);
         return HandOutEntry(separator, result);
     });
 }
@@ -341,6 +345,8 @@ HRESULT CKrAcadToolbar::Delete()
         // the screen and out of the group and the workspaces, and deleted.
         if (CKrUIToolbarItem* parent = item.GetParent()) {
             parent->GetItems()->Remove(&item);
+            // A button that automation added goes with its definition.
+            KrAcadDeleteOwnEntry(&item);
             return S_OK;
         }
         KrAcadRequireUI().RemoveToolBar(&item);

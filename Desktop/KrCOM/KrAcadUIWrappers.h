@@ -122,6 +122,8 @@ public:
             Model& item = this->Bound();
             if (Model* parent = item.GetParent())
                 parent->GetItems()->Remove(&item);
+            // An entry that automation added goes with its definition.
+            KrAcadDeleteOwnEntry(&item);
             return S_OK;
         });
     }

@@ -1,5 +1,6 @@
 #include "KrAutomationConversions.h"
 #include "KrComAtl.h"
+#include "KrComError.h"
 #include "KrComVariant.h"
 #include "KrDrawingQueries.h"
 #include "KrKeywordArray.h"
@@ -95,6 +96,14 @@ SAFEARRAY* exactDoubleArray(const VARIANT& variant)
     return variant.vt == kDoubleArray ? variant.parray : nullptr;
 }
 
+// A refused point says why (the caller's client reads it with the failure).
+const char* const kPointShape = "A point is an array of three numbers (VT_ARRAY | VT_R8, lower bound 0)";
+
+HRESULT refusedPoint(HRESULT hr, const char* shape = kPointShape)
+{
+    return FAILED(hr) ? KrComReportError(hr, QString::fromLatin1(shape)) : hr;
+}
+
 HRESULT putDoubles(const double* values, ULONG count, VARIANT& variant)
 {
     variant.vt = kDoubleArray;
@@ -111,9 +120,9 @@ HRESULT putDoubles(const double* values, ULONG count, VARIANT& variant)
 }
 } // namespace
 
-HRESULT VariantToPoint3d(const VARIANT& variant, OdGePoint3d& point)
+namespace {
+HRESULT variantToPoint3d(const VARIANT& variant, OdGePoint3d& point)
 {
-    point = OdGePoint3d(0.0, 0.0, 0.0);
     const VARTYPE type = variant.vt;
     if (type == VT_BSTR)
         return textToPoint(KrQStringFromBstr(variant.bstrVal), point);
@@ -129,38 +138,49 @@ HRESULT VariantToPoint3d(const VARIANT& variant, OdGePoint3d& point)
     if (type == VT_EMPTY || (type == VT_BOOL && variant.boolVal == VARIANT_FALSE))
         return S_OK;
     if (type == (VT_BYREF | VT_VARIANT))
-        return variant.pvarVal ? VariantToPoint3d(*variant.pvarVal, point) : E_INVALIDARG;
+        return variant.pvarVal ? variantToPoint3d(*variant.pvarVal, point) : E_INVALIDARG;
     return E_INVALIDARG;
+}
+} // namespace
+
+HRESULT VariantToPoint3d(const VARIANT& variant, OdGePoint3d& point)
+{
+    point = OdGePoint3d(0.0, 0.0, 0.0);
+    return refusedPoint(variantToPoint3d(variant, point),
+                        "A point is an array of two or three numbers (VT_ARRAY | VT_R8) or a text of numbers "
+                        "separated by commas");
 }
 
 HRESULT SafeArrayToPoint3d(const VARIANT& variant, OdGePoint3d& point)
 {
     SAFEARRAY* array = exactDoubleArray(variant);
     if (!array)
-        return E_INVALIDARG;
+        return refusedPoint(E_INVALIDARG);
     double* coordinates[] = {&point.x, &point.y, &point.z};
     for (LONG i = 0; i < 3; ++i) {
         const HRESULT hr = readDouble(array, i, *coordinates[i]);
         if (FAILED(hr))
-            return hr;
+            return refusedPoint(hr);
     }
     return S_OK;
 }
 
 HRESULT SafeArrayToPoint2d(const VARIANT& variant, OdGePoint2d& point)
 {
+    const char* const shape = "A point is an array of two numbers (VT_ARRAY | VT_R8, lower bound 0)";
     SAFEARRAY* array = exactDoubleArray(variant);
     if (!array)
-        return E_INVALIDARG;
+        return refusedPoint(E_INVALIDARG, shape);
     const HRESULT hr = readDouble(array, 0, point.x);
-    return FAILED(hr) ? hr : readDouble(array, 1, point.y);
+    return refusedPoint(FAILED(hr) ? hr : readDouble(array, 1, point.y), shape);
 }
 
 HRESULT VariantToPoint3dArray(const VARIANT& variant, OdGePoint3dArray& points)
 {
+    const char* const shape = "A list of points is an array of numbers (VT_ARRAY | VT_R8), three for each point";
     SAFEARRAY* array = exactDoubleArray(variant);
     if (!array)
-        return E_INVALIDARG;
+        return refusedPoint(E_INVALIDARG, shape);
     points.clear();
     LONG lower = 0;
     LONG upper = -1;
@@ -178,7 +198,7 @@ HRESULT VariantToPoint3dArray(const VARIANT& variant, OdGePoint3dArray& points)
         for (qint64 i = 0; i < 3; ++i) {
             hr = readDouble(array, LONG(lower + 3 * k + i), *coordinates[i]);
             if (FAILED(hr))
-                return hr;
+                return refusedPoint(hr, shape);
         }
         points.push_back(point);
     }

@@ -1,6 +1,7 @@
 #include "KrComApiFrame.h"
 #include "KrComAtl.h"
 #include "KrComError.h"
+#include "KrEventHelperInfo.h"
 #include "KrKitExtensions.h"
 #include "OdError.h"
 
@@ -38,8 +39,10 @@ HRESULT KrComApiFrame::HandleException(const char* method) noexcept
     try {
         throw;
     } catch (const OdError& error) {
-        writeExceptionRecord(method, error.description());
-        return E_FAIL;
+        const QString description = error.description();
+        writeExceptionRecord(method, description);
+        // The client hears why.
+        return KrComReportError(E_FAIL, description);
     } catch (const KrComError& error) {
         CComPtr<IErrorInfo> info;
         info.Attach(error.ErrorInfo());
@@ -52,5 +55,25 @@ HRESULT KrComApiFrame::HandleException(const char* method) noexcept
     } catch (...) {
         writeExceptionRecord(method, QStringLiteral("Unknown Exception"));
         return E_UNEXPECTED;
+    }
+}
+
+int KrComApiFrame::AlertCount() noexcept
+{
+    return CKrEventHelperInfo::Get().AlertCount();
+}
+
+HRESULT KrComApiFrame::Finish(HRESULT hr, int alertsBefore) noexcept
+{
+    // A refusal to call again later is no failure to explain.
+    if (SUCCEEDED(hr) || hr == RPC_E_SERVERCALL_RETRYLATER)
+        return hr;
+    try {
+        const QStringList alerts = CKrEventHelperInfo::Get().AlertsSince(alertsBefore);
+        if (alerts.isEmpty() || !KrComPeekErrorDescription().isEmpty())
+            return hr;
+        return KrComReportError(hr, alerts.join(QLatin1Char('\n')));
+    } catch (...) {
+        return hr;
     }
 }

@@ -35,6 +35,27 @@ void bridgeLog(const QString& message)
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "Automation bridge", 0x21, 1, message);
 }
 
+// Why an argument was refused before or by the member (position from 1),
+// for the reply's description; empty for other results.
+QString argumentRefusal(HRESULT hr, UINT position)
+{
+    switch (hr) {
+    case DISP_E_TYPEMISMATCH:
+        return QStringLiteral("argument %1 is not of a type the member takes, or its value is not in the D-Bus type "
+                              "of its type code (a point is the code 8197 with the plain array of its three numbers, "
+                              "ad, or the array (a(ii)av))")
+            .arg(position);
+    case DISP_E_BADVARTYPE:
+        return QStringLiteral("argument %1 has a type code that the bus does not carry").arg(position);
+    case E_INVALIDARG:
+        return QStringLiteral("argument %1 is an array whose bounds and items disagree or whose indexes are no "
+                              "32-bit numbers, or a path that names no object")
+            .arg(position);
+    default:
+        return QString();
+    }
+}
+
 // The milliseconds since the bridge first asked the message filter.
 DWORD tickCount()
 {
@@ -803,6 +824,9 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
                                         .arg(kKrBusMaxArrayItems);
         } else if (FAILED(hr)) {
             argErr = k;
+            exception.scode = hr;
+            exception.source = QStringLiteral("velmc");
+            exception.description = argumentRefusal(hr, k + 1);
         } else if (values.at(int(k)).vt & VT_BYREF) {
             parameter.vt = values.at(int(k)).vt;
             if ((parameter.vt & ~VT_BYREF) == VT_VARIANT)
@@ -829,6 +853,10 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
             exception.scode = info.scode ? info.scode : SCODE(info.wCode);
             exception.source = KrQStringFromBstr(info.bstrSource);
             exception.description = KrQStringFromBstr(info.bstrDescription);
+        } else if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_BADVARTYPE) {
+            exception.scode = hr;
+            exception.source = QStringLiteral("velmc");
+            exception.description = argumentRefusal(hr, argErr + 1);
         }
         SysFreeString(info.bstrSource);
         SysFreeString(info.bstrDescription);

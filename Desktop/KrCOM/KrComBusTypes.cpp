@@ -455,12 +455,70 @@ private:
     QDBusArgument m_received;
 };
 
+// A plain array of doubles (the D-Bus type ad) read into numbers: S_FALSE
+// when the value is none, E_BOUNDS for more than kKrBusMaxArrayItems items
+// (refused before the rest is read).
+HRESULT plainDoubles(const QVariant& value, std::vector<double>& numbers)
+{
+    if (value.userType() == qMetaTypeId<QList<double>>()) {
+        const QList<double> list = value.value<QList<double>>();
+        if (list.size() > kKrBusMaxArrayItems)
+            return E_BOUNDS;
+        numbers.assign(list.begin(), list.end());
+        return S_OK;
+    }
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return S_FALSE;
+    const QDBusArgument in = value.value<QDBusArgument>();
+    if (in.currentType() != QDBusArgument::ArrayType || in.currentSignature() != QLatin1String("ad"))
+        return S_FALSE;
+    HRESULT hr = S_OK;
+    in.beginArray();
+    while (!in.atEnd()) {
+        if (qint64(numbers.size()) >= kKrBusMaxArrayItems) {
+            hr = E_BOUNDS;
+            break;
+        }
+        double number = 0;
+        in >> number;
+        numbers.push_back(number);
+    }
+    if (SUCCEEDED(hr))
+        in.endArray();
+    return hr;
+}
+
 HRESULT arrayToVariant(VARTYPE type, const QVariant& value, const KrBusObjectOfPath& objectOf, VARIANT* out,
                        int depth)
 {
     const VARTYPE elementType = type & VT_TYPEMASK;
     if (elementType != VT_VARIANT && !isCarried(elementType))
         return DISP_E_BADVARTYPE;
+    // An array of doubles may come as the plain D-Bus array of its numbers
+    // too (a point, a list of coordinates): one dimension from 0.
+    if (elementType == VT_R8) {
+        std::vector<double> numbers;
+        const HRESULT plain = plainDoubles(value, numbers);
+        if (plain != S_FALSE) {
+            if (FAILED(plain))
+                return plain;
+            SAFEARRAY* psa = SafeArrayCreateVector(VT_R8, 0, ULONG(numbers.size()));
+            if (!psa)
+                return E_OUTOFMEMORY;
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                const LONG index = LONG(i);
+                const HRESULT put = SafeArrayPutElement(psa, &index, &numbers[i]);
+                if (FAILED(put)) {
+                    SafeArrayDestroy(psa);
+                    return put;
+                }
+            }
+            VariantInit(out);
+            out->vt = type;
+            out->parray = psa;
+            return S_OK;
+        }
+    }
     ArrayItems items;
     QList<KrBusBound> given;
     if (!items.open(value, given))

@@ -11,8 +11,11 @@
 // then the items with the last dimension varying fastest (row-major: for a
 // matrix, dimension 1 is the row); the items of a VT_VARIANT array are
 // (qv) structures, those of a typed array plain values of the element
-// type. A value passed by reference carries VT_BYREF in its code and the
-// referenced value (a (qv) for VT_BYREF | VT_VARIANT).
+// type. An array of doubles (VT_ARRAY | VT_R8: a point, a list of
+// coordinates) may also come as the plain D-Bus array of its numbers (ad),
+// one dimension with the lower bound 0. A value passed by reference carries
+// VT_BYREF in its code and the referenced value (a (qv) for VT_BYREF |
+// VT_VARIANT).
 #include "KrComTypes.h"
 #include <QDBusArgument>
 #include <QDBusVariant>

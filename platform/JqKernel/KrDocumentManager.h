@@ -320,6 +320,10 @@ public:
     virtual void CloseDocument(CKrDocument* document) = 0;
     // The document is being closed (its close notifications run).
     virtual bool IsClosingDocument(const CKrDocument* /*document*/) const { return false; }
+    // The document is being made active, or left for another one (the
+    // notifications of the switch run): a close of it waits until the
+    // switch is over (CloseDocument does nothing meanwhile).
+    virtual bool IsSwitchingDocument(const CKrDocument* /*document*/) const { return false; }
     // Closes every document, the last first.
     virtual void CloseAllDocuments() = 0;
     virtual CKrDocument* GetActiveDocument() const = 0;

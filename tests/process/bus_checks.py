@@ -19,6 +19,22 @@ members found by name (GetIDsOfNames).
       drawings; the sink, on BeginDocClose, closes them again through a
       second connection and waits for that answer before it answers.
       Prints "INNER <answer>" and "OUTER <hr> <drawings left>".
+  bus_checks.py switchclose <bus name> close|activate
+      Adds a second drawing (it becomes active) and advises a sink for the
+      first drawing's events; then either closes the second drawing, which
+      makes the first active again, or activates the first one. The sink,
+      on the first drawing's Activate event, closes that drawing through a
+      second connection and waits for the answer before it answers.
+      Prints "INNER <answer>", "OUTER <hr>", "LEFT <drawings left>" and
+      "ACTIVE <whether the first drawing is the active one>".
+  bus_checks.py why <bus name> <file>
+      Calls that a client may get wrong, each with its answer: AddLine with
+      points as plain arrays of doubles (ad), then the model space's count
+      ("PLAIN <hr> <count>"); ZoomCenter with a text that is no point
+      ("SHAPE <hr> <description>"); AddLine with a point array of texts
+      ("MISMATCH <hr> <description>"); SetVariable of SECURELOAD and of
+      TRUSTEDPATHS ("SECURELOAD <hr> <description>", "TRUSTEDPATHS ...");
+      SaveAs to the file without a type ("SAVED <hr> <description>").
   bus_checks.py embed <bus name> <script>
       Makes the application through the class object of the running
       velmc /Embedding, adds a drawing and runs the script's steps
@@ -242,6 +258,85 @@ def reclose(dest):
     return 0
 
 
+ACTIVATE = 0xC
+
+
+class ClosingSink(dbus.service.Object):
+    """Closes the drawing it watches, once, when that drawing is activated."""
+
+    def __init__(self, bus, path, dest):
+        super().__init__(bus, path)
+        self.second = Client(dbus.SessionBus(private=True), dest)
+        self.document = None
+
+    @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
+    def Invoke(self, dispid, lcid, flags, args):
+        if dispid == ACTIVATE and self.document:
+            document, self.document = self.document, None
+            try:
+                answer = "%d" % int(self.second.call(document, "Close")[0])
+            except dbus.exceptions.DBusException as e:
+                answer = e.get_dbus_name()
+            say("INNER", answer)
+        return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
+                dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def switchclose(dest, how):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    client = Client(bus, dest)
+    sink = ClosingSink(bus, "/sink", dest)
+    documents = str(client.get(APP, "Documents")[2])
+    first = str(client.invoke(documents, "Item", METHOD | GET, [i4(0)])[1][1])
+    added = str(client.call(documents, "Add")[1][1])
+    hr, cookie = bus.call_blocking(dest, first, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                                   (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    sink.document = first
+    target, member = (added, "Close") if how == "close" else (first, "Activate")
+
+    def done(hr, result, byref, excepinfo, argerr):
+        say("OUTER", "%d" % int(hr))
+        say("LEFT", int(client.get(documents, "Count")[2]))
+        say("ACTIVE", str(client.get(APP, "ActiveDocument")[2]) == first)
+        loop.quit()
+
+    def failed(e):
+        say("OUTER", e.get_dbus_name())
+        loop.quit()
+
+    bus.call_async(dest, target, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
+                   (client.dispid(target, member), 0, METHOD, NO_ARGS), done, failed, timeout=120)
+    loop.run()
+    return 0
+
+
+def plain_point(x, y, z):
+    return arg(0x2005, dbus.Array([dbus.Double(x), dbus.Double(y), dbus.Double(z)], signature="d", variant_level=1))
+
+
+def answer(reply):
+    hr, result, byref, excepinfo, argerr = reply
+    return "%d %s" % (int(hr), str(excepinfo[2]))
+
+
+def why(dest, file):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    model = str(client.get(document, "ModelSpace")[2])
+    hr = client.call(model, "AddLine", [plain_point(0, 0, 0), plain_point(10, 5, 0)])[0]
+    say("PLAIN", int(hr), int(client.get(model, "Count")[2]))
+    say("SHAPE", answer(client.call(APP, "ZoomCenter", [bstr("here"), arg(5, dbus.Double(10.0, variant_level=1))])))
+    texts = array(0x2005, [(0, 3)], [dbus.String(t, variant_level=1) for t in ("0", "0", "0")])
+    say("MISMATCH", answer(client.call(model, "AddLine", [texts, plain_point(1, 1, 0)])))
+    say("SECURELOAD", answer(client.call(document, "SetVariable", [bstr("SECURELOAD"),
+                                                                   arg(2, dbus.Int16(0, variant_level=1))])))
+    say("TRUSTEDPATHS", answer(client.call(document, "SetVariable", [bstr("TRUSTEDPATHS"), bstr("/tmp")])))
+    say("SAVED", answer(client.call(document, "SaveAs", [bstr(file)])))
+    return 0
+
+
 def embed(dest, script):
     bus = dbus.SessionBus()
     hr, app = bus.call_blocking(dest, "/org/velm/velmc/Class/C" + APP_CLSID, PREFIX + "ClassFactory",
@@ -319,6 +414,10 @@ def main(argv):
         return shapes(argv[2])
     if len(argv) >= 3 and argv[1] == "reclose":
         return reclose(argv[2])
+    if len(argv) >= 4 and argv[1] == "why":
+        return why(argv[2], argv[3])
+    if len(argv) >= 4 and argv[1] == "switchclose":
+        return switchclose(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "embed":
         return embed(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "reach":

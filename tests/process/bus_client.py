@@ -47,6 +47,13 @@
       PDF, SVG, BMP and JPG ("EXPORTED <format> <hr>"); then PlotToFile
       into a folder where no file can be made, /proc ("REFUSED <hr>
       <value> <the error's description>").
+  bus_client.py asks <bus name> <damaged drawing> <add-in>
+      Calls that might wait for a person: opens the damaged drawing
+      ("OPENED <hr> <description>"), loads the add-in named by a number
+      ("NUMBER <hr> <description>"), then loads the add-in (with a reply
+      handler) and, while that load is under way, loads it again ("SECOND
+      <hr> or <error name>"); then waits for the first load's answer
+      ("FIRST <hr> <description>").
 
 Every line printed is "<WORD> <values>" for the test to read.
 """
@@ -334,6 +341,50 @@ def pictures(dest, folder):
     return 0
 
 
+def described(reply):
+    """The HRESULT and the description of an Invoke's reply."""
+    hr, result, byref, excepinfo, argerr = reply
+    return "%d %s" % (int(hr), str(excepinfo[2]))
+
+
+def asks(dest, damaged, addin):
+    DBusGMainLoop(set_as_default=True)
+    named = Named(dest)
+    bus = named.bus
+    app = "/org/velm/velmc/Application"
+    documents = str(named.get(app, "Documents")[1])
+    opened = invoke(bus, dest, documents, named.dispid(documents, "Open"), DISPATCH_METHOD,
+                    dbus.Array([text(damaged)], signature="(qv)"))
+    say("OPENED", described(opened))
+    load = named.dispid(app, "LoadArx")
+    say("NUMBER", described(invoke(bus, dest, app, load, DISPATCH_METHOD, dbus.Array([index(5)], signature="(qv)"))))
+    loop = GLib.MainLoop()
+
+    def first_done(*reply):
+        say("FIRST", described(reply))
+        loop.quit()
+
+    def first_failed(e):
+        say("FIRST", e.get_dbus_name())
+        loop.quit()
+
+    def second():
+        try:
+            say("SECOND", "%d" % int(invoke(bus, dest, app, load, DISPATCH_METHOD,
+                                             dbus.Array([text(addin)], signature="(qv)"))[0]))
+        except dbus.DBusException as e:
+            say("SECOND", e.get_dbus_name())
+        return False
+
+    invoke_async(bus, dest, app, load, DISPATCH_METHOD, first_done, first_failed,
+                 dbus.Array([text(addin)], signature="(qv)"))
+    # The second call goes out after the first: the program takes it while
+    # the first one waits.
+    GLib.idle_add(second)
+    loop.run()
+    return 0
+
+
 def quit(dest, mode):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -392,6 +443,8 @@ def main(argv):
         return line_layer(argv[2])
     if len(argv) >= 4 and argv[1] == "pictures":
         return pictures(argv[2], argv[3])
+    if len(argv) >= 5 and argv[1] == "asks":
+        return asks(argv[2], argv[3], argv[4])
     print(__doc__, file=sys.stderr)
     return 2
 

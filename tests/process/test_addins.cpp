@@ -92,10 +92,12 @@ TEST_CASE("the sample add-in loaded through APPLOAD, -APPLOAD and the LISP funct
         s.run(QStringLiteral("-APPLOAD;?;"));
         CHECK(s.lastHistory().contains(QStringLiteral("No applications are loaded.")));
     }
-    // A shared object with the C interface's entry alone loads into the
-    // drawing's LISP, whose function it gives.
-    const QString library = programs.copy(QStringLiteral(KR_SAMPLE_ADDIN_CLIB), QStringLiteral("KrSampleLisp.so"));
-    s.run(QStringLiteral("-APPLOAD;L;%1;").arg(library));
+    // The sample's C-interface library beside velmc (the C interface's
+    // entry alone) loads into the drawing's LISP, whose function it gives.
+    const QString library = programs.copy(
+        QFileInfo(QStringLiteral(VELMC_PATH)).dir().filePath(QStringLiteral("KrSampleLisp.so")),
+        QStringLiteral("KrSampleLisp.so"));
+    s.run(QStringLiteral("(arxload \"%1\")").arg(library));
     s.run(QStringLiteral("-APPLOAD;?;"));
     CHECK(s.lastHistory().contains(
         QStringLiteral("KrSampleLisp.so (C-interface library) in %1").arg(programs.folder)));

@@ -751,6 +751,66 @@ TEST_CASE("bus: a close asked for again while the same close runs answers RetryL
     CHECK(started.end() == 0);
 }
 
+TEST_CASE("bus: a close of the drawing that a close or an activation makes active, asked for by a sink of its "
+          "Activate event, answers RetryLater; the switch ends and the program goes on")
+{
+    const struct Row
+    {
+        const char* how;
+        const char* left;
+    } rows[] = {{"close", "1"}, {"activate", "2"}};
+    for (const Row& row : rows) {
+        CAPTURE(row.how);
+        RegisteredVelmc started;
+        const Result r =
+            run(kPython, {kChecksScript, QStringLiteral("switchclose"), started.dest(), QString::fromLatin1(row.how)});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        CHECK(r.status == 0);
+        CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{QStringLiteral("org.velm.velmc.Error.RetryLater")});
+        CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0")});
+        CHECK(linesOf(r, QStringLiteral("LEFT")) == QStringList{QString::fromLatin1(row.left)});
+        CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QStringLiteral("True")});
+        CHECK_MESSAGE(started.end() == 0, started.velmc->report());
+    }
+}
+
+TEST_CASE("bus: refusals say why, and the natural forms work: a point as a plain array of doubles, SaveAs of a "
+          "\".dxf\" name without a type")
+{
+    RegisteredVelmc started;
+    const QString saved = started.folders.path(QStringLiteral("saved.dxf"));
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("why"), started.dest(), saved});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    const QString exception = QString::number(int(0x80020009)); // DISP_E_EXCEPTION
+    // The drawing's line and the one added.
+    CHECK(linesOf(r, QStringLiteral("PLAIN")) == QStringList{QStringLiteral("0 2")});
+    CHECK(linesOf(r, QStringLiteral("SHAPE")).value(0).startsWith(exception + QStringLiteral(" A point is an array")));
+    CHECK(linesOf(r, QStringLiteral("MISMATCH"))
+              .value(0)
+              .startsWith(QString::number(int(0x80020005)) + QStringLiteral(" argument 1 "))); // DISP_E_TYPEMISMATCH
+    CHECK(linesOf(r, QStringLiteral("SECURELOAD")) ==
+          QStringList{exception + QStringLiteral(" SECURELOAD is read only.")});
+    CHECK(linesOf(r, QStringLiteral("TRUSTEDPATHS")) ==
+          QStringList{exception + QStringLiteral(" TRUSTEDPATHS is read only.")});
+    // Both refusals are records of the system log, as every refused change
+    // of a security setting is.
+    const QString log = started.velmc->log();
+    CHECK(log.contains(QStringLiteral("Security setting SECURELOAD set to \"0\" by no explicit change: refused")));
+    CHECK(log.contains(QStringLiteral("Security setting TRUSTEDPATHS set to \"/tmp\" by no explicit change: refused")));
+    // Without a type a ".dxf" name is written as the default save format
+    // says: DXF of the current version.
+    CHECK(linesOf(r, QStringLiteral("SAVED")).value(0).trimmed() == QStringLiteral("0"));
+    if (QString(QStringLiteral(KR_EZDXF_PYTHON)).isEmpty()) {
+        MESSAGE("python3-ezdxf is missing: the saved file's version is not read");
+    } else {
+        QString version;
+        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("version"), saved}, &version) == 0);
+        CHECK(version.trimmed() == QStringLiteral("AC1032"));
+    }
+    CHECK(started.end() == 0);
+}
+
 TEST_CASE("bus: a program started for embedding ends when its client leaves, whatever the client did")
 {
     const struct Row

@@ -56,3 +56,26 @@ TEST_CASE("the sample add-in loaded with /ld selects by mode texts through the n
     CHECK(velmc.finish() == 0);
     CHECK_FALSE(velmc.crashed());
 }
+
+TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LISP defines runs without showing its "
+          "call, and a dialog file's refusal ends its line before LISP's value")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("_LINE;0,0;10,10;;"));
+    s.run(QStringLiteral("(list (eq (entlast) (entlast)) (eq (entlast) (entnext)) (equal (entlast) (entlast)))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(T T T)")));
+    s.run(QStringLiteral("(eq (ssget \"X\") (ssget \"X\"))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\nnil\n")));
+
+    s.run(QStringLiteral("(defun c:krhello () (princ \"Hello from krhello\") (princ))"));
+    s.run(QStringLiteral("KRHELLO"));
+    const QString ran = s.lastHistory();
+    CHECK(ran.contains(QStringLiteral("Hello from krhello")));
+    CHECK_FALSE(ran.contains(QStringLiteral("(C:KRHELLO)"), Qt::CaseInsensitive));
+
+    s.run(QStringLiteral("(load_dialog \"/dev/zero\")"));
+    CHECK(s.lastHistory().contains(QStringLiteral("cannot be loaded: not a regular file.\n-1")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

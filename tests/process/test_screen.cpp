@@ -2369,6 +2369,99 @@ ScreenFrame screenSteadyFrame()
 }
 } // namespace
 
+TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a damaged drawing answers at once "
+                              "with the reason, which the command window and the system log show; a number is no "
+                              "add-in's name; a LoadArx while another one's security question is open answers "
+                              "RetryLater" *
+                                  doctest::skip(kScreenNoBus) * doctest::description(kScreenNoBusReason))
+{
+    const QMap<QString, QString> registry{
+        {QStringLiteral("KR_REGISTRY_MACHINE"), folders.path(QStringLiteral("machine.ini"))},
+        {QStringLiteral("KR_REGISTRY_USER"), folders.path(QStringLiteral("user.ini"))}};
+    {
+        Velmc registration(folders, QStringLiteral("reg"), {QStringLiteral("/RegServerPerUser")}, registry);
+        REQUIRE(registration.started());
+        REQUIRE_MESSAGE(registration.finish() == 0, registration.report());
+    }
+    enableCommandChannel();
+    // A drawing whose reader stops at a value that is no number, and the
+    // sample add-in in a folder that is not trusted (SECURELOAD 1 asks).
+    const QString damaged = writeDrawing(QStringLiteral("damaged.dxf"), QByteArray("0\nLINE\n8\n0\n10\nabc\n"));
+    const QString untrusted = folders.path(QStringLiteral("downloads/KrSampleAddin.so"));
+    REQUIRE(QDir().mkpath(QFileInfo(untrusted).absolutePath()));
+    REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), untrusted));
+    Velmc& velmc = start({writeDrawing(QStringLiteral("empty.dxf"), QByteArray())}, registry);
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("automation objects offered on the session bus")), velmc.report());
+    const QString dest = QStringLiteral("org.velm.velmc.Instance.P%1").arg(velmc.pid());
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(KR_BUS_CLIENT_SCRIPT), QStringLiteral("asks"), dest, damaged, untrusted});
+    REQUIRE(client.waitForStarted(kLimitMs));
+    // The values of the client's line that starts with the word (empty
+    // while it has printed none), and the same once it has, waiting.
+    QString said;
+    const auto seen = [&](const QString& word) {
+        client.waitForReadyRead(50);
+        said += QString::fromUtf8(client.readAll());
+        for (const QString& l : said.split(QLatin1Char('\n')))
+            if (l.startsWith(word + QLatin1Char(' ')))
+                return l.mid(word.size() + 1).trimmed();
+        return QString();
+    };
+    const auto line = [&](const QString& word) {
+        WaitFor([&] { return !seen(word).isEmpty(); });
+        return seen(word);
+    };
+    const QString exception = QString::number(int(0x80020009)); // DISP_E_EXCEPTION
+    // The reader's reason reaches the client; nobody had to click.
+    const QString opened = line(QStringLiteral("OPENED"));
+    INFO("client:\n" << said.toStdString());
+    CHECK(opened.startsWith(exception + QStringLiteral(" Cannot open drawing ") + damaged + QLatin1Char('.')));
+    CHECK(said.contains(QStringLiteral("the value \"abc\" of group code 10 is not a real number")));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Cannot open drawing ") + damaged),
+                  velmc.report());
+    CHECK(velmc.log().contains(QStringLiteral("Alert during an automation call: Error: Cannot open drawing ") +
+                               damaged));
+    // A number is refused as a number before anything is asked.
+    const QString number = line(QStringLiteral("NUMBER"));
+    CHECK(number.startsWith(QString::number(int(0x80020005)) + QStringLiteral(" argument 1 "))); // DISP_E_TYPEMISMATCH
+    CHECK_FALSE(velmc.log().contains(QStringLiteral("Add-in not loaded: 5")));
+    // The first load asks; the second waits its turn.
+    CHECK(line(QStringLiteral("SECOND")) == QStringLiteral("org.velm.velmc.Error.RetryLater"));
+    // The question: a window of the program's name that is no part of the
+    // main window (the main window's own parts carry its name too). One
+    // question, however many loads were asked for.
+    const auto questions = [&] {
+        QString windows;
+        screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                       QString::number(velmc.pid())},
+                      &windows);
+        QStringList found;
+        const QRegularExpression width(QStringLiteral("WIDTH=(\\d+)"));
+        for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QString name, geometry;
+            screenXdotool({QStringLiteral("getwindowname"), window}, &name);
+            screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry);
+            if (name.trimmed() == QLatin1String("Velm CAD") && width.match(geometry).captured(1).toInt() < 1000)
+                found << window.trimmed();
+        }
+        return found;
+    };
+    REQUIRE_MESSAGE(!screenFocus([&] { return questions().value(0); }).isEmpty(),
+                    screenWindowNames(velmc.pid()).toStdString());
+    screenShot().save(folders.path(QStringLiteral("asked.png")));
+    CHECK(questions().size() == 1);
+    // No is the question's default: the file stays out, and the first
+    // client hears why.
+    CHECK(screenPressUntil(QStringLiteral("Return"), [&] { return !seen(QStringLiteral("FIRST")).isEmpty(); }));
+    const QString first = line(QStringLiteral("FIRST"));
+    CHECK(first.startsWith(exception + QStringLiteral(" Cannot load ") + untrusted));
+    CHECK(first.contains(QStringLiteral("the answer was No")));
+    client.waitForFinished(kLimitMs);
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Properties palette open and the menu bar "
                               "shown has both again when the combo box switches away and back, and its quick access "
                               "bar, menu bar and palette look as they did" *

@@ -63,28 +63,30 @@ TEST_CASE("the frame turns what leaves a method into its result and writes the e
         std::function<HRESULT()> body;
         HRESULT expected;
         const char* exceptionRecord; // null: none
-        bool errorObjectSet;
+        QString errorObject;         // the thread's error object's description afterwards
     };
+    const QString kitError = OdError_InvalidSysvarValue(OdString("ORTHOMODE")).description();
     const Row rows[] = {
-        {"success", [] { return S_OK; }, S_OK, nullptr, false},
-        {"a result of its own", [] { return E_INVALIDARG; }, E_INVALIDARG, nullptr, false},
+        {"success", [] { return S_OK; }, S_OK, nullptr, "stale"},
+        {"a result of its own", [] { return E_INVALIDARG; }, E_INVALIDARG, nullptr, "stale"},
+        // The client hears why the kit refused.
         {"a kit error", []() -> HRESULT { throw OdError_InvalidSysvarValue(OdString("ORTHOMODE")); }, E_FAIL,
-         "description", false},
+         "description", kitError},
         {"a COM error with an error object", [&]() -> HRESULT { throw KrComError(DISP_E_EXCEPTION, carried); },
-         DISP_E_EXCEPTION, nullptr, true},
+         DISP_E_EXCEPTION, nullptr, "carried"},
         {"a COM error without one", []() -> HRESULT { KrComIssueError(E_OUTOFMEMORY); }, E_OUTOFMEMORY, nullptr,
-         false},
+         "stale"},
         {"the class library's exception", []() -> HRESULT { throw CAtlException(E_OUTOFMEMORY); }, E_OUTOFMEMORY,
-         "Error Desc: Unknown Exception", false},
+         "Error Desc: Unknown Exception", "stale"},
         {"any other exception", []() -> HRESULT { throw std::runtime_error("boom"); }, E_UNEXPECTED,
-         "Error Desc: Unknown Exception", false},
+         "Error Desc: Unknown Exception", "stale"},
         {"something that is no exception class", []() -> HRESULT { throw 42; }, E_UNEXPECTED,
-         "Error Desc: Unknown Exception", false},
+         "Error Desc: Unknown Exception", "stale"},
     };
     for (const Row& row : rows) {
         CAPTURE(row.what);
         InstalledRoot installed;
-        // A stale error object of the thread stays unless a COM error brings one.
+        // A stale error object of the thread stays unless the failure brings one.
         SetErrorInfo(0, errorObject(u"stale"));
         const HRESULT hr = KrComApiCall("put_Visible", "/src/KrAcadThing.cpp", row.body);
         CHECK(hr == row.expected);
@@ -112,7 +114,7 @@ TEST_CASE("the frame turns what leaves a method into its result and writes the e
         REQUIRE(current);
         CComBSTR description;
         current->GetDescription(&description);
-        CHECK(description.toQString() == (row.errorObjectSet ? "carried" : "stale"));
+        CHECK(description.toQString() == row.errorObject);
     }
 }
 

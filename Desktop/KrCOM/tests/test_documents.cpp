@@ -1761,10 +1761,13 @@ TEST_CASE_FIXTURE(World, "SaveAs writes the format of its save-as type through t
     {
         const char* type; // "" omitted
         const char* version; // as ezdxf reads it; "" refused
-    } rows[] = {{"13", "AC1015"}, {"25", "AC1018"}, {"37", "AC1021"}, {"12", ""}, {"", ""},
-                {"-1", ""},       {"-5", ""},       {"5", ""}};
+    } rows[] = {{"13", "AC1015"}, {"25", "AC1018"}, {"37", "AC1021"}, {"12", ""}, {"-1", ""}, {"-5", ""}, {"5", ""},
+                // No type: a ".dxf" name is written as the default save
+                // format says, DXF of the current version.
+                {"", "AC1032"}};
     for (const Row& row : rows) {
-        CAPTURE(row.type);
+        const std::string typeText = row.type;
+        CAPTURE(typeText);
         const QString file = folder.filePath(QStringLiteral("t%1.dxf").arg(QString::fromLatin1(row.type)));
         const CComVariant type = *row.type ? CComVariant(LONG(QByteArray(row.type).toInt())) : CComVariant();
         SetErrorInfo(0, nullptr);
@@ -1787,6 +1790,13 @@ TEST_CASE_FIXTURE(World, "SaveAs writes the format of its save-as type through t
             SysFreeString(text);
         }
     }
+    // No type and another name: a drawing file, which this program does not
+    // write; the refusal says so.
+    const QString drawingFile = folder.filePath(QStringLiteral("plain.dwg"));
+    SetErrorInfo(0, nullptr);
+    CHECK(document->SaveAs(CComBSTR(drawingFile), CComVariant(), omittedArgument()) == E_FAIL);
+    CHECK_FALSE(QFileInfo::exists(drawingFile));
+    CHECK(KrComPeekErrorDescription().contains(QStringLiteral("DXF")));
     // Security parameters of another type: refused before anything is written.
     const QString refused = folder.filePath(QStringLiteral("refused.dxf"));
     CHECK(document->SaveAs(CComBSTR(refused), CComVariant(LONG(13)), CComVariant(LONG(1))) == E_INVALIDARG);

@@ -24,6 +24,7 @@
 #include <doctest/doctest.h>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,49 +107,11 @@ struct MnWorld
     ~MnWorld()
     {
         groups.Release();
-        // The menus leave runtime entries and runtime definitions to their
-        // maker: the entries the case added, then the fixture's own.
-        dropRuntimeEntries(file);
-        dropRuntimeButtons(draw);
+        // The entries that automation added go with the groups that hold
+        // them; the fixture's own runtime definitions are its to drop.
         ui->ClearInterface();
         for (CKrUIItemDefinition* definition : definitions)
             ui->DeleteItemDefinition(definition);
-    }
-    void dropRuntimeEntries(CKrUIMenuItem* menu)
-    {
-        for (unsigned i = menu->GetItems()->GetCount(); i-- > 0;) {
-            CKrUIMenuItem* item = menu->GetItems()->GetAt(i);
-            dropRuntimeEntries(item);
-            if (item->IsRuntime())
-                dropEntry(item);
-        }
-    }
-    void dropRuntimeButtons(CKrUIToolbarItem* toolbar)
-    {
-        for (unsigned i = toolbar->GetItems()->GetCount(); i-- > 0;) {
-            CKrUIToolbarItem* item = toolbar->GetItems()->GetAt(i);
-            dropRuntimeButtons(item);
-            if (!item->IsRuntime())
-                continue;
-            CKrUIItemDefinition* made = item->GetDefinition();
-            item->SetDefinition(nullptr);
-            ui->DeleteToolbarItem(item);
-            dropDefinition(made);
-        }
-    }
-    // A runtime entry and the runtime definition made for it.
-    void dropEntry(CKrUIMenuItem* item)
-    {
-        CKrUIItemDefinition* made = item->GetDefinition();
-        item->SetDefinition(nullptr);
-        ui->DeleteMenuItem(item);
-        dropDefinition(made);
-    }
-    void dropDefinition(CKrUIItemDefinition* made)
-    {
-        if (made && made->IsRuntime() && made->GetUseCount() == 0 &&
-            std::find(definitions.begin(), definitions.end(), made) == definitions.end())
-            ui->DeleteItemDefinition(made);
     }
     CKrUIItemDefinition* definition(const QString& id)
     {
@@ -385,8 +348,8 @@ TEST_CASE_FIXTURE(MnWorld, "entries, sub-menus and separators go in at their pos
             CAPTURE(row.position);
             CAPTURE(member);
             const std::string kind(member);
+            CComPtr<IAcadPopupMenuItem> item;
             if (kind == "AddMenuItem") {
-                CComPtr<IAcadPopupMenuItem> item;
                 REQUIRE(menu->AddMenuItem(CComVariant(row.position), CComBSTR(u"new"), CComBSTR(u"_LINE "), &item) ==
                         S_OK);
                 CComPtr<IAcadPopupMenuItem> reread;
@@ -398,8 +361,8 @@ TEST_CASE_FIXTURE(MnWorld, "entries, sub-menus and separators go in at their pos
             } else if (kind == "AddSubMenu") {
                 CComPtr<IDispatch> sub;
                 REQUIRE(menu->AddSubMenu(CComVariant(row.position), CComBSTR(u"new"), &sub) == S_OK);
+                REQUIRE(menu->Item(CComVariant(row.position > 3 ? 3 : row.position), &item) == S_OK);
             } else {
-                CComPtr<IAcadPopupMenuItem> item;
                 REQUIRE(menu->AddSeparator(CComVariant(row.position), &item) == S_OK);
             }
             QString expected = QString(row.expected);
@@ -407,11 +370,7 @@ TEST_CASE_FIXTURE(MnWorld, "entries, sub-menus and separators go in at their pos
                 expected.replace("new", "-");
             CHECK(mnNames(file).join(',') == expected);
             // Back to A, B, C.
-            for (unsigned i = 0; i < file->GetItems()->GetCount(); ++i)
-                if (file->GetItems()->GetAt(i)->IsRuntime()) {
-                    dropEntry(file->GetItems()->GetAt(i));
-                    break;
-                }
+            REQUIRE(item->Delete() == S_OK);
             REQUIRE(mnNames(file).join(',') == "A,B,C");
         }
 }
@@ -635,6 +594,111 @@ TEST_CASE_FIXTURE(MnWorld, "toolbar buttons and separators at their position, im
     groups.Release();
     CHECK(partial->GetToolbars()->GetCount() == 0);
     CHECK(mainGroup->GetToolbars()->GetCount() == 1);
+}
+
+// What the model deletes, as it tells its reactors.
+struct MnDeletions : CKrUIReactor
+{
+    std::set<const void*> items;
+    std::set<const void*> definitions;
+    void OnMenuItemAboutToBeDeleted(CKrUIMenuItem* item) override { items.insert(item); }
+    void OnToolbarAboutToBeDeleted(CKrUIToolbarItem* toolbar) override { items.insert(toolbar); }
+    void OnItemDefinitionAboutToBeDeleted(CKrUIItemDefinition* definition) override
+    {
+        definitions.insert(definition);
+    }
+};
+
+TEST_CASE_FIXTURE(MnWorld, "entries and buttons that automation added go with their definitions: by Delete, and with "
+                           "the menu or toolbar that holds them" *
+                               KrRunnerOnly(kMnRunnerOnly))
+{
+    MnDeletions deleted;
+    ui->AddUIReactor(&deleted);
+    // An entry of the File menu, and a button of the Draw toolbar, deleted.
+    CComPtr<IAcadPopupMenuItem> entry;
+    REQUIRE(fileMenu()->AddMenuItem(CComVariant(0), CComBSTR(u"Line"), CComBSTR(u"_LINE"), &entry) == S_OK);
+    CKrUIMenuItem* entryItem = file->GetItems()->GetAt(0);
+    CKrUIItemDefinition* entryDefinition = entryItem->GetDefinition();
+    REQUIRE(entryDefinition);
+    CComPtr<IAcadToolbarItem> button;
+    REQUIRE(drawToolbar()->AddToolbarButton(CComVariant(0), CComBSTR(u"Arc"), CComBSTR(u""), CComBSTR(u"_ARC"),
+                                            CComVariant(), &button) == S_OK);
+    CKrUIToolbarItem* buttonItem = draw->GetItems()->GetAt(0);
+    CKrUIItemDefinition* buttonDefinition = buttonItem->GetDefinition();
+    REQUIRE(buttonDefinition);
+    CHECK(entry->Delete() == S_OK);
+    CHECK(button->Delete() == S_OK);
+    CHECK(deleted.items == std::set<const void*>{entryItem, buttonItem});
+    CHECK(deleted.definitions == std::set<const void*>{entryDefinition, buttonDefinition});
+    CHECK(mnNames(file) == QStringList({"A", "B", "C"}));
+    CHECK(mnNames(draw) == QStringList({"A", "B"}));
+    CComBSTR label;
+    CHECK(entry->get_Label(&label) == E_FAIL);
+    // The fixture's own entry is no entry of automation: Delete takes it
+    // out and leaves it to its maker.
+    CComPtr<IAcadPopupMenuItem> own;
+    REQUIRE(fileMenu()->Item(CComVariant(0), &own) == S_OK);
+    CKrUIMenuItem* ownItem = file->GetItems()->GetAt(0);
+    CHECK(own->Delete() == S_OK);
+    CHECK(deleted.items.count(ownItem) == 0);
+    ui->DeleteMenuItem(ownItem);
+
+    // A runtime menu with an entry, a separator and a sub-menu holding an
+    // entry; a runtime toolbar with a button: they go with the collections
+    // that made them, and take what was added to them along.
+    deleted.items.clear();
+    deleted.definitions.clear();
+    CComPtr<IAcadPopupMenus> menus = this->menus("PART1");
+    CComPtr<IAcadPopupMenu> made;
+    REQUIRE(menus->Add(CComBSTR(u"Made"), &made) == S_OK);
+    CComPtr<IAcadPopupMenuItem> inMade, separator, inner;
+    REQUIRE(made->AddMenuItem(CComVariant(0), CComBSTR(u"Circle"), CComBSTR(u"_CIRCLE"), &inMade) == S_OK);
+    REQUIRE(made->AddSeparator(CComVariant(1), &separator) == S_OK);
+    CComPtr<IDispatch> subDispatch;
+    REQUIRE(made->AddSubMenu(CComVariant(2), CComBSTR(u"More"), &subDispatch) == S_OK);
+    CComQIPtr<IAcadPopupMenu> sub(subDispatch);
+    REQUIRE(sub);
+    REQUIRE(sub->AddMenuItem(CComVariant(0), CComBSTR(u"Inner"), CComBSTR(u"_POINT"), &inner) == S_OK);
+    CComPtr<IAcadToolbars> toolbars;
+    REQUIRE(group("PART1")->get_Toolbars(&toolbars) == S_OK);
+    CComPtr<IAcadToolbar> runtime;
+    REQUIRE(toolbars->Add(CComBSTR(u"Runtime"), &runtime) == S_OK);
+    CComPtr<IAcadToolbarItem> runtimeButton;
+    REQUIRE(runtime->AddToolbarButton(CComVariant(0), CComBSTR(u"Line"), CComBSTR(u""), CComBSTR(u"_LINE"),
+                                      CComVariant(), &runtimeButton) == S_OK);
+    CKrUIMenuItem* madeMenu = partial->GetMenus()->FindByName(CKrString("Made"));
+    REQUIRE(madeMenu);
+    REQUIRE(madeMenu->GetItems()->GetCount() == 3);
+    CKrUIMenuItem* subItem = madeMenu->GetItems()->GetAt(2);
+    const std::set<const void*> entries{madeMenu->GetItems()->GetAt(0), madeMenu->GetItems()->GetAt(1), subItem,
+                                        subItem->GetItems()->GetAt(0)};
+    const std::set<const void*> definitions{madeMenu->GetItems()->GetAt(0)->GetDefinition(),
+                                            subItem->GetItems()->GetAt(0)->GetDefinition()};
+    CKrUIToolbarItem* runtimeToolbar = partial->GetToolbars()->GetAt(0);
+    CKrUIToolbarItem* runtimeButtonItem = runtimeToolbar->GetItems()->GetAt(0);
+    CKrUIItemDefinition* runtimeButtonDefinition = runtimeButtonItem->GetDefinition();
+    // Every reference of the case goes.
+    inMade.Release();
+    separator.Release();
+    inner.Release();
+    sub.Release();
+    subDispatch.Release();
+    made.Release();
+    menus.Release();
+    runtimeButton.Release();
+    runtime.Release();
+    toolbars.Release();
+    groups.Release();
+    for (const void* item : entries)
+        CHECK(deleted.items.count(item) == 1);
+    for (const void* definition : definitions)
+        CHECK(deleted.definitions.count(definition) == 1);
+    CHECK(deleted.items.count(madeMenu) == 1);
+    CHECK(deleted.items.count(runtimeToolbar) == 1);
+    CHECK(deleted.items.count(runtimeButtonItem) == 1);
+    CHECK(deleted.definitions.count(runtimeButtonDefinition) == 1);
+    ui->RemoveUIReactor(&deleted);
 }
 
 // --- in the running program ------------------------------------------------------

@@ -73,13 +73,14 @@ int CHvtWrapper::LoadDialogW(const wchar_t* a0, int* a1)
 {
     const int result = dlg_load_dialog(a0, a1);
     // The library refuses a file with its reason: the user reads it in the
-    // history.
+    // history, on a line of its own (what LISP prints next starts the next
+    // line).
     if (result != 5100)
         if (CKrSystemServices* services = GetKrSystemServices())
-            services->WriteToCommandLine(
-                CKrString(QStringLiteral("\n") + QCoreApplication::translate("CHvtWrapper", "The dialog file \"%1\" cannot be loaded: %2.")
-                                                      .arg(a0 ? QString::fromWCharArray(a0) : QString(),
-                                                           QString::fromStdWString(KrDCLLoadError()))),
+            services->WriteMessage(
+                CKrString(QCoreApplication::translate("CHvtWrapper", "The dialog file \"%1\" cannot be loaded: %2.")
+                              .arg(a0 ? QString::fromWCharArray(a0) : QString(),
+                                   QString::fromStdWString(KrDCLLoadError()))),
                 m_document);
     return result;
 }

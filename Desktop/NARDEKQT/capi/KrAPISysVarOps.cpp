@@ -2,7 +2,9 @@
 // attached document's drawing read and written by name, through the kit's
 // own variable access, the values crossing as the interface's records.
 #include "KrAPIRecords.h"
+#include "KrCommandToken.h"
 #include "KrDatabase.h"
+#include "KrMachineSettings.h"
 #include "KrHvtWrapper.h"
 #include "KrServices.h"
 #include "KrSetVarValidator.h"
@@ -176,6 +178,12 @@ int CKrAPIImpl::SetVarW(const wchar_t* name, const hvt_resbufW* value)
         if (CKrSystemServices* services = GetKrSystemServices())
             services->WriteMessage(
                 CKrString(QCoreApplication::translate("CKrAPIImpl", "%1 is read only.\n").arg(upper)));
+        // A refused change of a security setting is logged, as every other
+        // one is.
+        if (entry->m_guarded)
+            CKrSecuritySettingsChange::Log(CKrString(upper), CKrString(KrShownValueText(*wanted)),
+                                           CKrString(QStringLiteral("refused: read only by name (LISP or an add-in "
+                                                                    "asked)")));
         return 5019;
     }
     try {

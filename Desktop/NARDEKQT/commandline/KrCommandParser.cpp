@@ -151,6 +151,19 @@ ParserStartRecord parserStartInContext(CKrExecutionContext* parent, F run)
     return record;
 }
 
+// The call of its own C: function that a command LISP defined makes when
+// it runs: the command's name was shown as it was given, the call is not.
+bool parserIsOwnLispCall(const CKrCommandToken& token, const CKrCommandContext* context, CKrDocument* document)
+{
+    const CKrCommandToken* running = context && document ? context->GetTopToken() : nullptr;
+    if (!running || !running->GetCommand())
+        return false;
+    const OdEdCommandPtr& command = running->GetCommand();
+    if (QString(command->groupName()) != QString(CKrLISPKernel::GetLISPGroupName(document->GetDocumentId())))
+        return false;
+    const QString call = QStringLiteral("(C:") + QString(command->globalName()) + QLatin1Char(')');
+    return parserTrimmed(token.GetToken()).compare(call, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 // Pops the token it pushed on every path.
@@ -305,9 +318,11 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
     if (!document)
         return parserRb(kRtError);
     CKrCommandContext* context = document->GetCommandContext();
+    const bool ownCall = parserIsOwnLispCall(token, context, document);
     RememberToken(token);
     ParserTokenScope scope(context, token);
-    EchoText(token.GetToken());
+    if (!ownCall)
+        EchoText(token.GetToken());
     // The evaluation runs in an execution context of its own, inside the one
     // that runs this token; only one evaluation runs at a time.
     const CKrExpressionParserData data = GetParserData();

@@ -44,6 +44,36 @@ QString managerTr(const char* context, const char* text)
     return QCoreApplication::translate(context, text);
 }
 
+// Marks the documents of a switch of the active document while its
+// notifications run: sinks of automation clients, and the calls served
+// while they wait, may ask to close them meanwhile.
+class SwitchScope
+{
+public:
+    explicit SwitchScope(std::vector<const CKrDocument*>& list) : m_list(list) {}
+    SwitchScope(const SwitchScope&) = delete;
+    SwitchScope& operator=(const SwitchScope&) = delete;
+    ~SwitchScope()
+    {
+        for (const CKrDocument* document : m_marked) {
+            const auto found = std::find(m_list.begin(), m_list.end(), document);
+            if (found != m_list.end())
+                m_list.erase(found);
+        }
+    }
+    void Mark(const CKrDocument* document)
+    {
+        if (!document)
+            return;
+        m_list.push_back(document);
+        m_marked.push_back(document);
+    }
+
+private:
+    std::vector<const CKrDocument*>& m_list;
+    std::vector<const CKrDocument*> m_marked;
+};
+
 
 
 
@@ -554,13 +584,19 @@ bool CKrDocumentManagerImpl::IsClosingDocument(const CKrDocument* document) cons
     return document && std::find(m_closing.begin(), m_closing.end(), document) != m_closing.end();
 }
 
+bool CKrDocumentManagerImpl::IsSwitchingDocument(const CKrDocument* document) const
+{
+    return document && std::find(m_switching.begin(), m_switching.end(), document) != m_switching.end();
+}
+
 void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
 {
     CKrDocumentImpl* closing = Find(document);
     // The reactors of a close (an automation client's event sink among
     // them) may ask for the same close again while they run: the close
-    // that runs goes on, the other does nothing.
-    if (!closing || IsClosingDocument(closing))
+    // that runs goes on, the other does nothing. A document that a switch
+    // makes active (or leaves) is not closed under that switch either.
+    if (!closing || IsClosingDocument(closing) || IsSwitchingDocument(closing))
         return;
     m_closing.push_back(closing);
     struct Closing
@@ -609,11 +645,17 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
             m_documents.erase(listed);
     }
     CKrDocument* next = nullptr;
+    // The drawing that becomes active stays while the notifications run,
+    // and no close takes it meanwhile.
+    std::shared_ptr<CKrDocument> holdNext;
+    SwitchScope switching(m_switching);
     if (wasActive) {
         if (proposal && Find(proposal))
             next = proposal;
         else
             next = GetDocument(GetDocumentCount() - 1);
+        holdNext = GetDocumentRef(next);
+        switching.Mark(next);
         SetActive(next);
     }
     // A context shared with other windows may be serving another document
@@ -654,6 +696,13 @@ CKrDocument* CKrDocumentManagerImpl::ActivateDocument(CKrDocument* document)
     CKrDocumentImpl* next = Find(document);
     if (!m_activationAllowed || !next || next == m_active)
         return previous;
+    // Both drawings stay while the notifications run, and no close takes
+    // them meanwhile.
+    const std::shared_ptr<CKrDocument> holdPrevious = GetDocumentRef(previous);
+    const std::shared_ptr<CKrDocument> holdNext = GetDocumentRef(next);
+    SwitchScope switching(m_switching);
+    switching.Mark(previous);
+    switching.Mark(next);
     if (previous) {
         FireDocumentToBeDeactivated(previous);
         FireDocumentActivationModified(false);

@@ -97,6 +97,7 @@ public:
                               const CKrOpenDocumentRequest& request, const OdString& password) override;
     void CloseDocument(CKrDocument* document) override;
     bool IsClosingDocument(const CKrDocument* document) const override;
+    bool IsSwitchingDocument(const CKrDocument* document) const override;
     void CloseAllDocuments() override;
     CKrDocument* GetActiveDocument() const override { return m_active; }
     void DeactivateActiveDocument() override;
@@ -202,6 +203,9 @@ private:
     bool m_destroyEventsSuppressed = false;
     // The documents whose close runs (a close may wait in its notifications).
     std::vector<const CKrDocument*> m_closing;
+    // The documents that a switch of the active document makes active or
+    // leaves, while its notifications run (a close of them waits).
+    std::vector<const CKrDocument*> m_switching;
     bool m_activationAllowed = true;
     CKrDocumentTabs* m_tabs = nullptr;
     CKrDocumentStatesImpl m_states;

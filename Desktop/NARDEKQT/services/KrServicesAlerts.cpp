@@ -1,6 +1,8 @@
 // Alerts: Windows-style flags and answer codes over the kernel's message box.
 #include "KrServicesAlerts.h"
 #include "KrDocumentManager.h"
+#include "KrEventHelperInfo.h"
+#include "KrLogger.h"
 #include "KrKernelFeatures.h"
 #include "KrMessageBox.h"
 #include "KrProductStyle.h"
@@ -115,6 +117,16 @@ int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& tit
     if (!IsGuiApplication()) {
         WriteMessage(CKrString(QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
         return kIdOk;
+    }
+    // A call of an automation client waits for nobody: the alert goes to
+    // the command line and the system log, the client hears it with a
+    // refusal, and a question takes its default answer.
+    if (CKrEventHelperInfo::Get().IsInsideCOM()) {
+        CKrEventHelperInfo::Get().NoteAlert(text);
+        WriteMessage(CKrString(QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrSystemServicesImpl::ShowAlert", 0x21, 1,
+               QStringLiteral("Alert during an automation call: %1: %2").arg(title, text));
+        return answerCode(defaultButton);
     }
     const KrAlertIcon icon = KrAlertIconOf(flags, KrProductStyle::IsDarkStyleDialogUsed());
     // The drawing's cross-hairs give way to the arrow while the box is open.

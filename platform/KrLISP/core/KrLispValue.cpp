@@ -66,6 +66,14 @@ bool Value::eq(const Value& other) const noexcept
     case Type::Nil: return true;
     case Type::Int: return m_u.i == other.m_u.i;
     case Type::Real: return m_u.d == other.m_u.d;
+    // Names of the same entity or selection set are the same object of the
+    // drawing, however often they were handed out.
+    case Type::Ename:
+    case Type::Pickset: {
+        const auto* a = static_cast<const NameObj*>(m_u.p);
+        const auto* b = static_cast<const NameObj*>(other.m_u.p);
+        return a == b || (a && b && a->words[0] == b->words[0] && a->words[1] == b->words[1]);
+    }
     default: return m_u.p == other.m_u.p;
     }
 }

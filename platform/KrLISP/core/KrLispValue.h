@@ -98,7 +98,8 @@ public:
     double toDouble() const noexcept { return m_type == Type::Int ? double(m_u.i) : m_u.d; }
     Obj* obj() const noexcept { return isHeap() ? m_u.p : nullptr; }
     template <class T> T* as() const noexcept { return static_cast<T*>(m_u.p); }
-    // Identity: the same heap object, or the same number.
+    // Identity: the same heap object, the same number, or names (of an
+    // entity, of a selection set) of the same object.
     bool eq(const Value& other) const noexcept;
 
 private:

@@ -192,6 +192,12 @@ HRESULT invokeMember(const KrComInterfaceInfo& info, void* itf, MEMBERID memid, 
             arg = given;
             continue;
         }
+        if ((param.flags & kKrParamExact) && (given.vt & ~VT_BYREF) != param.vt) {
+            if (argErr)
+                *argErr = position;
+            release();
+            return DISP_E_TYPEMISMATCH;
+        }
         HRESULT hr = VariantChangeType(&arg, &given, 0, param.vt);
         if (FAILED(hr)) {
             if (argErr)

@@ -59,6 +59,10 @@ enum KrComParamFlags : USHORT
     kKrParamOut = 0x2,
     kKrParamOptional = 0x4,
     kKrParamRetval = 0x8,
+    // Taken only as a value of exactly its type (no conversion): an
+    // argument whose meaning a conversion would change (a file name given
+    // as a number) is refused with DISP_E_TYPEMISMATCH.
+    kKrParamExact = 0x10,
 };
 
 struct KrComParamInfo
@@ -379,6 +383,13 @@ struct KrIn
     };
     static Arg pass(VARIANT* arg, Storage&) { return KrComArg<T>::get(*arg); }
     static void finish(Storage&, VARIANT*, HRESULT) {}
+};
+
+// An in parameter taken only as a value of exactly its type.
+template <class T>
+struct KrInExact : KrIn<T>
+{
+    static constexpr KrComParamInfo info{KrComArg<T>::vt, kKrParamIn | kKrParamExact, KrComArg<T>::iid};
 };
 
 template <class T>

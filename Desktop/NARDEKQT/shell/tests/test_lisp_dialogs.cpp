@@ -116,12 +116,13 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP dialog runs the actions written in its
         CHECK(KrDCLOpenDialogs() == 0);
     }
 
-    // A file the library refuses: -1, and the history says why.
+    // A file the library refuses: -1, and the history says why on a line
+    // of its own (the value LISP prints comes on the next).
     output.text.clear();
     Type(document, QStringLiteral("(princ (strcat \"[id=\" (itoa (load_dialog \"/dev/zero\")) \"]\"))\n"));
     Drain();
     CHECK(tagged(output.text, "id").toStdString() == "-1");
-    CHECK(output.text.contains(QStringLiteral("The dialog file \"/dev/zero\" cannot be loaded: not a regular file.")));
+    CHECK(output.text.contains(QStringLiteral("\nThe dialog file \"/dev/zero\" cannot be loaded: not a regular file.\n")));
 
     services().RemoveOutputListener(&output);
 }

@@ -2,7 +2,9 @@
 // prints through the program's C interface and answers the text it
 // printed, and a plug-in entry that answers its messages and registers its
 // commands (KRSAMPLEKRX, and KRSAMPLESSGET, which selects through both
-// forms of the C interface).
+// forms of the C interface). A module with both entries loads as a plug-in
+// module; built without the plug-in entry (KrSampleLisp.so beside the
+// program) it is a C-interface library that gives LISP (samplehello).
 #include "KrAddin.h"
 
 #ifndef KR_SAMPLE_KRX_VERSION
