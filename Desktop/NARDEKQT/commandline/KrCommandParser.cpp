@@ -501,6 +501,20 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
             }
         }
     }
+    // Something still runs (the command a transparent one interrupted, the
+    // LISP expression that called this one): the prompt that waits is
+    // shown again, or the command's last line ends, so that what follows
+    // starts a line of its own. At the top level the idle prompt came back
+    // above.
+    if (document && context && !context->IsEmpty() && !IsCommandOutputSuppressed() &&
+        (!command || QString(command->globalName()) != QLatin1String("_SETACTIVEDOCUMENT"))) {
+        // Under a LISP expression the prompt comes back when it ends.
+        const CKrCommandToken* top = context->GetTopToken();
+        CKrUserIO* io = top && !top->IsLISP() ? document->GetUserIO() : nullptr;
+        const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
+        const QString prompt = request ? QString(request->prompt) : QString();
+        parserWriteToCommandWindow(QString(prompt).trimmed().isEmpty() ? QStringLiteral("\n") : prompt, document);
+    }
     return out;
 }
 
