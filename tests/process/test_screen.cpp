@@ -3407,3 +3407,72 @@ TEST_CASE_FIXTURE(ScreenCase, "HATCH shows the Hatch Creation tab on the ribbon'
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
                   velmc.report());
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: the radius of CIRCLE picked in the drawing view is shown after its "
+                              "prompt, as LINE's picked points are" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("radius.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("CIRCLE"));
+    enter(QStringLiteral("0,0"));
+    REQUIRE(screenClick(shown.area.center()));
+    // The pick ends the radius prompt's line with the point it took.
+    const QRegularExpression echoed(
+        QStringLiteral("Specify radius of circle or \\[Diameter\\]: -?[0-9.]+, -?[0-9.]+, 0\\.0000\n"));
+    CHECK_MESSAGE(WaitFor([&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(echoed); }),
+                  folders.sessionFile(QStringLiteral("a"), kTranscriptFile).toStdString());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Ctrl+O shows the open dialog, the File "
+                              "menu shows its entries by their names and its Exit ends the program" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("again.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    for (const char* typed : {"FILEDIA", "0", "MENUBAR", "1", "CLOSE"})
+        enter(QString::fromLatin1(typed));
+    REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
+                    200));
+
+    // No command line to ask on: Ctrl+O opens the file dialog, which opens
+    // the drawing named in it.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Enter name of drawing to open")),
+                    screenWindowNames(velmc.pid()).toStdString());
+    screenType(plan);
+    REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= 2; }),
+                    ("the drawing named in the dialog was never opened\n" + velmc.report()));
+    REQUIRE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
+                    200));
+
+    // Closed again: the menu bar's File menu lists New, Open and Exit by
+    // their names, and Exit ends the program through its shut-down.
+    REQUIRE(!screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("CLOSE"));
+    REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
+                    200));
+    const QRect file = screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File"));
+    REQUIRE_MESSAGE(!file.isNull(), velmc.report());
+    REQUIRE(screenClick(file.center()));
+    const QRect menu(file.left(), file.bottom(), 300, 160);
+    CHECK_FALSE(screenWaitForText(menu, QStringLiteral("New")).isNull());
+    CHECK_FALSE(screenWaitForText(menu, QStringLiteral("Open")).isNull());
+    const QRect exit = screenWaitForText(menu, QStringLiteral("Exit"));
+    REQUIRE_MESSAGE(!exit.isNull(), velmc.report());
+    REQUIRE(screenClick(exit.center()));
+    CHECK(velmc.finish() == 0);
+    CHECK(velmc.log().contains(QStringLiteral("Exit Done")));
+}

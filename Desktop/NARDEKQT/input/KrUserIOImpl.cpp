@@ -1110,13 +1110,13 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
 
 void CKrUserIOImpl::WriteInputMessage(const CKrString& message)
 {
-    // A refusal is a line of its own: the prompt asked again starts below
-    // it.
-    QString line = message;
-    if (!line.isEmpty() && !line.endsWith(QLatin1Char('\n')))
-        line += QLatin1Char('\n');
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->WriteToCommandWindow(CKrString(line), m_document, false);
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        services->WriteToCommandWindow(message, m_document, false);
+        // A refusal is a line of its own: the prompt asked again starts
+        // below it.
+        if (!message.isEmpty() && !QString(message).endsWith(QLatin1Char('\n')))
+            services->WriteToCommandWindow(CKrString(QStringLiteral("\n")), m_document, false);
+    }
     SetDynamicInputError(message);
 }
 
