@@ -141,6 +141,10 @@ TEST_CASE("command line: a refused answer, an empty answer, a command that ends 
     // After a transparent command the prompt it interrupted is asked again.
     s.run(QStringLiteral("LINE;0,0;'ZOOM;E;3,3;;"));
     shows(QStringLiteral("Resuming LINE command.\nSpecify next point or [Undo]: 3,3\n"));
+    // So after a command that cannot run transparently is refused.
+    s.run(QStringLiteral("LINE;0,0;'LINE;1,1;;"));
+    shows(QStringLiteral("*Command cannot be activated while another command is active*\nResuming LINE command.\n"
+                         "Specify next point or [Undo]: 1,1\n"));
 
     // A command run by LISP ends its last line before LISP's value.
     s.run(QStringLiteral("(command \"LINE\" \"0,0\" \"2,2\" \"\")"));

@@ -447,17 +447,19 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
 
     if (!document && !(command && (command->flags() & kRunsWithoutDocument)))
         return OdResBufPtr();
-    if (command && token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
-        context->GetTokenCount() > 1) {
-        // The command it would interrupt goes on waiting: nothing resumes.
+    // A command that cannot run transparently is refused; the command it
+    // would interrupt goes on waiting, and its prompt is asked again below.
+    const bool refused = command && token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
+                         context->GetTokenCount() > 1;
+    OdResBufPtr out;
+    CKrARXEngine* engine = GetKrARXEngine();
+    if (refused) {
         if (CKrUserIO* io = document->GetUserIO())
             io->Write(CKrUtils::quoteString(
                 CKrString(parserTr("Command cannot be activated while another command is active")), true));
-        return parserRb(kRtNone);
-    }
-    OdResBufPtr out;
-    CKrARXEngine* engine = GetKrARXEngine();
-    if (token.IsKrARX() && engine && !engine->IsActive()) {
+        scope.pop();
+        out = parserRb(kRtNone);
+    } else if (token.IsKrARX() && engine && !engine->IsActive()) {
         // An add-in's command runs in an execution context of its own, unless
         // add-in code runs already; nothing runs while an evaluation is nested.
         const ParserStartRecord start = parserStartInContext(
@@ -476,7 +478,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     if (!command || QString(command->globalName()) != QLatin1String("_SETACTIVEDOCUMENT"))
         ShowIdlePrompt(document);
 
-    if (context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
+    if (!refused && context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
         QueueRepeat(*context, command);
     if (token.IsQuoted() && context) {
         if (!context->IsEmpty()) {
@@ -486,7 +488,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
             out = OdResBufPtr();
         }
     }
-    const bool cancelled = out && out->restype() == kRtCancel;
+    const bool cancelled = refused || (out && out->restype() == kRtCancel);
     if (context && command && !cancelled &&
         QString(command->globalName()).compare(QLatin1String("_REPEAT"), Qt::CaseInsensitive) == 0)
         context->SetRepeatActive(true);
