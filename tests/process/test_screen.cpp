@@ -3429,8 +3429,9 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: the radius of CIRCLE picked in the 
                   folders.sessionFile(QStringLiteral("a"), kTranscriptFile).toStdString());
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Ctrl+O shows the open dialog, the File "
-                              "menu shows its entries by their names and its Exit ends the program" *
+TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Menu Bar shows the menu bar, Ctrl+O "
+                              "shows the open dialog, the File menu shows its entries by their names and its Exit "
+                              "ends the program" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("again.dxf"), kRedLine);
@@ -3440,10 +3441,19 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Ctrl+O s
     const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
     REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
     REQUIRE(screenClickCommandLine());
-    for (const char* typed : {"FILEDIA", "0", "MENUBAR", "1", "CLOSE"})
+    for (const char* typed : {"FILEDIA", "0", "CLOSE"})
         enter(QString::fromLatin1(typed));
     REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
                     200));
+
+    // The quick access bar's Show Menu Bar sets MENUBAR without a drawing
+    // too: the menu bar comes with its File menu.
+    const QRect showMenuBar =
+        screenWaitForText(QRect(0, 0, shown.screen.width() * 2 / 3, 30), QStringLiteral("Show Menu Bar"));
+    REQUIRE_MESSAGE(!showMenuBar.isNull(), velmc.report());
+    REQUIRE(screenClick(showMenuBar.center()));
+    const QRect file = screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File"));
+    REQUIRE_MESSAGE(!file.isNull(), velmc.report());
 
     // No command line to ask on: Ctrl+O opens the file dialog, which opens
     // the drawing named in it.
@@ -3464,8 +3474,7 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Ctrl+O s
     enter(QStringLiteral("CLOSE"));
     REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
                     200));
-    const QRect file = screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File"));
-    REQUIRE_MESSAGE(!file.isNull(), velmc.report());
+    REQUIRE_FALSE(screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File")).isNull());
     REQUIRE(screenClick(file.center()));
     const QRect menu(file.left(), file.bottom(), 300, 160);
     CHECK_FALSE(screenWaitForText(menu, QStringLiteral("New")).isNull());
