@@ -3441,10 +3441,37 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
     const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
     REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
     REQUIRE(screenClickCommandLine());
-    for (const char* typed : {"FILEDIA", "0", "CLOSE"})
+    enter(QStringLiteral("FILEDIA"));
+    enter(QStringLiteral("0"));
+    // The command window's history and prompt line, under its title bar:
+    // the pixels of its text, unlike its background.
+    const QRect commandWindow(8, shown.area.bottom() + 56, shown.screen.width() / 2,
+                              shown.screen.height() - shown.area.bottom() - 90);
+    const auto textInk = [&] {
+        const QImage part = screenShot().copy(commandWindow);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                ++counts[part.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        int ink = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                ink += screenColourDistance(part.pixel(x, y), background) > 120 ? 1 : 0;
+        return ink;
+    };
+    REQUIRE(textInk() > 100);
+    for (const char* typed : {"CLOSE"})
         enter(QString::fromLatin1(typed));
     REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
                     200));
+
+    // The command window keeps nothing of the closed drawing: no history,
+    // no prompt (below its title bar, where "Command:" stood before).
+    CHECK(WaitFor([&] { return textInk() == 0; }, kLimitMs, 200));
 
     // The quick access bar's Show Menu Bar sets MENUBAR without a drawing
     // too: the menu bar comes with its File menu.
