@@ -132,6 +132,9 @@ TEST_CASE("command line: a refused answer, an empty answer, a command that ends 
     s.run(QStringLiteral("_LINE;abc;0,0;5,5;;"));
     shows(QStringLiteral("Specify first point: abc\nInvalid point.\nSpecify first point: 0,0\n"));
     neverShows(QStringLiteral("Invalid point.Specify"));
+    s.run(QStringLiteral("_LINE;0,0;abc;1,1;;"));
+    shows(QStringLiteral("Specify next point or [Undo]: abc\nPoint or option keyword required.\n"
+                         "Specify next point or [Undo]: 1,1\n"));
 
     // Enter at the selection prompt ends that line before the next prompt.
     s.run(QStringLiteral("MOVE;L;;0,0;1,1"));
