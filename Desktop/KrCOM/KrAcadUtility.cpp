@@ -228,13 +228,13 @@ void readDefault(const CKrString& text, double& value)
 {
     value = defaultReal(text);
 }
-CKrString promptWithDefault(CKrTypedUserIO& typed, const CKrString& message, int value)
+CKrString promptWithDefault(CKrUserIO& io, const CKrString& message, const int& value)
 {
-    return typed.FormatIntegerPrompt(message, value);
+    return io.FormatIntegerPrompt(message, &value);
 }
-CKrString promptWithDefault(CKrTypedUserIO& typed, const CKrString& message, double value)
+CKrString promptWithDefault(CKrUserIO& io, const CKrString& message, const double& value)
 {
-    return typed.FormatRealPrompt(message, value);
+    return io.FormatRealPrompt(message, &value);
 }
 int requestNumber(CKrQuiescentUserIO& request, const CKrString& shown, const int* defaultValue, int* answer)
 {
@@ -267,7 +267,7 @@ HRESULT askNumber(CKrDocument* document, const VARIANT& prompt, Result* value)
     if (text.given && !text.defaultText.isEmpty() && typed) {
         readDefault(text.defaultText, defaultValue);
         defaultPointer = &defaultValue;
-        shown = promptWithDefault(*typed, text.message, defaultValue);
+        shown = promptWithDefault(*io, text.message, defaultValue);
     }
     T answer = 0;
     const int code = requestNumber(request, shown, defaultPointer, &answer);
@@ -390,7 +390,7 @@ HRESULT askMeasure(CKrDocument* document, const VARIANT& point, const VARIANT& p
         defaultValue = defaultReal(text.defaultText);
         defaultPointer = &defaultValue;
         if (measure == Measure::kDistance && typed)
-            shown = typed->FormatDistancePrompt(text.message, defaultValue);
+            shown = io->FormatDistancePrompt(text.message, &defaultValue);
         else if (measure != Measure::kDistance)
             shown = io->FormatAnglePrompt(text.message, &defaultValue, false);
     }

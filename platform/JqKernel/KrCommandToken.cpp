@@ -1,6 +1,8 @@
 #include "KrCommandToken.h"
 #include "KrCommand.h"
 #include "KrDatabase.h"
+#include "KrExpressionParser.h"
+#include "KrHostAppServices.h"
 #include "KrMachineSettings.h"
 #include "KrProfileManager.h"
 #include "KrSystemServices.h"
@@ -170,13 +172,19 @@ public:
     explicit CKrSetVarCommand(const OdString& name) : m_name(name) {}
     const OdString groupName() const override { return OdString("KR_SYSVARS"); }
     const OdString globalName() const override { return m_name; }
-    OdInt32 flags() const override { return kTransparent; }
+    // A variable of the program (not of a drawing) is set also while no
+    // drawing is open: a menu or a key posts it with its value.
+    OdInt32 flags() const override { return kTransparent | (IsProgramVariable() ? kRunsWithoutDocument : 0); }
 
     void execute(OdEdCommandContext* ctx) override
     {
         auto* context = dynamic_cast<CKrCommandContext*>(ctx);
         CKrUserIO* io = context ? context->userIO() : nullptr;
         OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(m_name);
+        if (!io && info && !ctx && IsProgramVariable()) {
+            SetWithoutDocument(*info);
+            return;
+        }
         if (!io || !info)
             throw OdError(eNotApplicable, OdString("No variable command for %1").arg(m_name));
         auto* db = dynamic_cast<OdDbDatabase*>(ctx->baseDatabase());
@@ -232,6 +240,45 @@ public:
     }
 
 private:
+    static constexpr OdInt32 kRunsWithoutDocument = 0x40000000;
+
+    bool IsProgramVariable() const
+    {
+        CKrSystemServices* services = GetKrSystemServices();
+        const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+        return host && host->HasVariable(m_name);
+    }
+
+    // No drawing and no command line: the value is the next item of the
+    // posted expression; without one, or with a value the variable does
+    // not take, nothing changes. Nothing is asked and nothing shown, and a
+    // guarded setting is never changed this way (its change needs the
+    // user's confirmation).
+    void SetWithoutDocument(const OdSysVarInfo& info)
+    {
+        if (info.isReadOnly())
+            return;
+        CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+        if (!parser || parser->GetDocument() || !parser->GetExpression() || parser->GetExpression()->IsEmpty())
+            return;
+        const OdResBufPtr answer = parser->GetToken();
+        if (!answer || answer->restype() == kRtCancel || answer->restype() == kRtError)
+            throw OdEdCancel();
+        OdResBufPtr current = info.getValue(nullptr);
+        QString text;
+        if (!current || info.m_mapper || isAngleVariable(m_name) || !answerText(*answer, *current, text))
+            return;
+        const OdResBufPtr value = typedValue(text, *current);
+        if (!value)
+            return;
+        try {
+            info.setValue(nullptr, value.get());
+        } catch (const OdError& error) {
+            if (error.code() != eInvalidSysvarValue && error.code() != eInvalidInput && error.code() != eKeyNotFound)
+                throw;
+        }
+    }
+
     void setGuarded(CKrUserIO& io, const OdSysVarInfo& info, OdDbDatabase* db, const OdResBuf& value,
                     const QString& text)
     {

@@ -5,7 +5,7 @@
 // opposite corner of a rectangle and keywords, each answering a result
 // code (5100 with the answer, -5005 a keyword or an empty answer that the
 // request allows, -5002 cancel, -5001 error, 5000 none); and the prompt
-// texts that show a request's default.
+// texts that show a text or keyword default.
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
 #include "KrUserIO.h"
@@ -44,11 +44,8 @@ public:
     virtual int GetKeyword(const CKrString& prompt, const CKrString& defaultKeyword, CKrString* result,
                            CKrEdInputTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr) = 0;
 
-    // Prompt texts with the default shown beside the message.
-    virtual CKrString FormatIntegerPrompt(const CKrString& message, int defaultValue) = 0;
-    virtual CKrString FormatRealPrompt(const CKrString& message, double defaultValue) = 0;
-    // The default in the drawing's length units.
-    virtual CKrString FormatDistancePrompt(const CKrString& message, double defaultValue) = 0;
+    // Prompt texts with a text or a keyword as the default (the number,
+    // point and distance prompts are the service's own, CKrUserIO).
     virtual CKrString FormatStringPrompt(const CKrString& message, const CKrString& defaultText) = 0;
     virtual CKrString FormatKeywordPrompt(const CKrString& defaultKeyword, const CKrString& message) = 0;
 };

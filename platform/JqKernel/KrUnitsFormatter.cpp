@@ -515,8 +515,26 @@ OdGePoint3d CKrUnitsFormatter::PointFromUCS(const OdGePoint3d& ucs) const
     return origin + x * ucs.x + y * ucs.y + z * ucs.z;
 }
 
-void CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units,
-                                      int decimals, char separator) const
+int CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units,
+                                     int decimals, char separator) const
+{
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+        return -5001;
+    text = OdString(PointText(value, 3, relative, units, decimals, separator));
+    return 5100;
+}
+
+int CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint2d& value, bool relative, int units,
+                                     int decimals, char separator) const
+{
+    if (!std::isfinite(value.x) || !std::isfinite(value.y))
+        return -5001;
+    text = OdString(PointText(OdGePoint3d(value.x, value.y, 0.0), 2, relative, units, decimals, separator));
+    return 5100;
+}
+
+QString CKrUnitsFormatter::PointText(const OdGePoint3d& value, int coordinates, bool relative, int units,
+                                     int decimals, char separator) const
 {
     OdGePoint3d shown = PointToUCS(value);
     if (relative) {
@@ -532,10 +550,18 @@ void CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint3d& value, 
             return QString::number(v);
         return QString(part);
     };
-    QString result = number(shown.x) + joint + number(shown.y) + joint + number(shown.z);
+    QString result = number(shown.x) + joint + number(shown.y);
+    if (coordinates > 2)
+        result += joint + number(shown.z);
     if (relative)
         result.prepend(QLatin1Char('@'));
-    text = OdString(result);
+    return result;
+}
+
+int CKrUnitsFormatter::IntToString(OdString& text, int value) const
+{
+    text = OdString(QString::number(value));
+    return 5100;
 }
 
 int CKrUnitsFormatter::StringToAngle(const OdString& typed, int unitKind, double& value, int* flags, bool) const

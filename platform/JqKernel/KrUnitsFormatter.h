@@ -4,6 +4,7 @@
 #include "OdGe.h"
 #include "OdRxObject.h"
 #include "OdString.h"
+#include <QString>
 
 class CKrDatabase;
 
@@ -70,9 +71,15 @@ public:
     // distances joined by the separator and a blank, a relative one after
     // an "@" (as StringToPoint reads it back). Each coordinate is written
     // as RealToString writes it with the units and precision (-1 the
-    // drawing's).
-    void PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units, int precision,
-                       char separator) const;
+    // drawing's). 5100, else -5001 (a coordinate that is not finite) and
+    // the text unchanged.
+    int PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units, int precision,
+                      char separator) const;
+    // The same for a point of the XY plane: its two coordinates.
+    int PointToString(OdString& text, const OdGePoint2d& value, bool relative, int units, int precision,
+                      char separator) const;
+    // A whole number in decimal digits: 5100.
+    int IntToString(OdString& text, int value) const;
 
     // Reads a typed angle in the unit kind (AUNITS: 0 decimal degrees, 1
     // degrees/minutes/seconds "12d30'15\"", 2 grads "50g", 3 radians "1.2r",
@@ -95,5 +102,9 @@ public:
 
 private:
     int precision(const char* name, int fallback) const;
+    // The point's first `coordinates` user coordinates as PointToString
+    // writes them.
+    QString PointText(const OdGePoint3d& value, int coordinates, bool relative, int units, int decimals,
+                      char separator) const;
     CKrDatabase* m_database = nullptr;
 };

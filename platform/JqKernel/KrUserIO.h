@@ -260,15 +260,27 @@ public:
 
     // Prompt texts for the next request: a line feed, a "Default:" line
     // when there is a default, an "Options:" line with the keywords set by
-    // InitGet, and the bold message. Empty without a GUI.
-    virtual CKrString FormatPrompt(const CKrString& message) = 0;
+    // InitGet, and the bold message. Empty without a GUI. A null default
+    // gives the prompt without a "Default:" line; a default the drawing's
+    // units cannot write gives the empty text.
     virtual CKrString FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText) = 0;
-    virtual CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) = 0;
+    virtual CKrString FormatPrompt(const CKrString& message) = 0;
+    virtual CKrString FormatPointPrompt(const CKrString& message, const OdGePoint3d* defaultPoint) = 0;
+    virtual CKrString Format2dPointPrompt(const CKrString& message, const OdGePoint2d* defaultPoint) = 0;
     virtual CKrString FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
                                                const CKrString& hint) = 0;
+    virtual CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) = 0;
+    virtual CKrString FormatDistancePrompt(const CKrString& message, const double* defaultValue) = 0;
+    virtual CKrString FormatRealPrompt(const CKrString& message, const double* defaultValue) = 0;
     virtual CKrString FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag) = 0;
+    virtual CKrString FormatIntegerPromptWithHint(const CKrString& message, const int* defaultValue,
+                                                  const CKrString& hint) = 0;
+    virtual CKrString FormatIntegerPrompt(const CKrString& message, const int* defaultValue) = 0;
     virtual CKrString FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer) = 0;
     virtual CKrString FormatOptionPrompt(const CKrString* defaultText, const CKrString* message) = 0;
+    // The prompt of a keyword request of the C interface: the options line
+    // only when INITGETFLAG has the bit of value 2.
+    virtual CKrString FormatApiPrompt(const CKrString& message) = 0;
     // The innermost request's input flags; 0 without a request.
     virtual std::uint32_t GetInputFlags() const = 0;
 

@@ -21,13 +21,20 @@ public:
     void SetPromptText(const CKrString&, bool) override {}
     const CKrString& GetLastKeyword() const override { return keyword; }
     void SetLastKeyword(const CKrString& text) override { keyword = text; }
-    CKrString FormatPrompt(const CKrString&) override { return {}; }
     CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
-    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
+    CKrString FormatPrompt(const CKrString&) override { return {}; }
+    CKrString FormatPointPrompt(const CKrString&, const OdGePoint3d*) override { return {}; }
+    CKrString Format2dPointPrompt(const CKrString&, const OdGePoint2d*) override { return {}; }
     CKrString FormatTextPromptWithHint(const CKrString&, const CKrString*, const CKrString&) override { return {}; }
+    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
+    CKrString FormatDistancePrompt(const CKrString&, const double*) override { return {}; }
+    CKrString FormatRealPrompt(const CKrString&, const double*) override { return {}; }
     CKrString FormatAnglePrompt(const CKrString&, const double*, bool) override { return {}; }
+    CKrString FormatIntegerPromptWithHint(const CKrString&, const int*, const CKrString&) override { return {}; }
+    CKrString FormatIntegerPrompt(const CKrString&, const int*) override { return {}; }
     CKrString FormatConfirmPrompt(const CKrString&, const CKrString*) override { return {}; }
     CKrString FormatOptionPrompt(const CKrString*, const CKrString*) override { return {}; }
+    CKrString FormatApiPrompt(const CKrString&) override { return {}; }
     std::uint32_t GetInputFlags() const override { return 0; }
     CKrInputContext* GetCurrentInputContext() const override { return nullptr; }
     bool IsPending() const override { return false; }

@@ -3,6 +3,8 @@
 #include "KrDrawingQueries.h"
 #include "KrExtCommandsSupport.h"
 #include "KrHostAppServices.h"
+#include "KrInterfaces.h"
+#include "KrServices.h"
 #include "KrExpressionParser.h"
 #include "KrKeywordArray.h"
 #include "KrPointUserIO.h"
@@ -321,11 +323,15 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     args.filterIndex = &filterIndex;
     if (!io) {
         // No document: the command's expression answers; a dialog when it
-        // holds no further word.
+        // holds no further word. Without a drawing there is no command line
+        // to ask on, so a menu or a key gets the dialog whatever FILEDIA
+        // says; a script is never stopped by one it did not ask for.
         CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
         const bool scripted =
             parser && !parser->GetDocument() && parser->GetExpression() && !parser->GetExpression()->IsEmpty();
-        if (!scripted && dialogWanted) {
+        CKrScriptEngine* engine = GetKrScriptEngine();
+        const bool scriptRuns = engine && engine->IsScriptActive();
+        if (!scripted && (scriptRuns ? dialogWanted : !question.commandLine && services->GetMainWidget())) {
             int result = -5001;
             CKrString chosen;
             if (services->GetFileNameEx(result, &chosen, 0, args.type, args.title, args.defaultName, args.extensions,

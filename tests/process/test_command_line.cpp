@@ -112,3 +112,51 @@ TEST_CASE("a script: after a LISP line, LINE takes its two points and ends at th
     CHECK(logged.endsWith(shown));
     CHECK(logged.count(QStringLiteral("Command: LINE\n")) == 1);
 }
+
+TEST_CASE("command line: a refused answer, an empty answer, a command that ends inside LISP and a transparent "
+          "command each end their line, and the prompt that waits is asked on a line of its own")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    const auto shows = [&](const QString& text) {
+        const QString history = s.lastHistory();
+        CAPTURE(history.toStdString());
+        CHECK_MESSAGE(history.contains(text), text.toStdString());
+    };
+    const auto neverShows = [&](const QString& text) {
+        CHECK_MESSAGE(!s.lastHistory().contains(text), text.toStdString());
+    };
+
+    // A point prompt that refuses a word says so on a line of its own and
+    // asks again below it.
+    s.run(QStringLiteral("_LINE;abc;0,0;5,5;;"));
+    shows(QStringLiteral("Specify first point: abc\nInvalid point.\nSpecify first point: 0,0\n"));
+    neverShows(QStringLiteral("Invalid point.Specify"));
+    s.run(QStringLiteral("_LINE;0,0;abc;1,1;;"));
+    shows(QStringLiteral("Specify next point or [Undo]: abc\nPoint or option keyword required.\n"
+                         "Specify next point or [Undo]: 1,1\n"));
+
+    // Enter at the selection prompt ends that line before the next prompt.
+    s.run(QStringLiteral("MOVE;L;;0,0;1,1"));
+    shows(QStringLiteral("\nSelect objects:\nSpecify base point or [Displacement] <Displacement>: 0,0\n"));
+    neverShows(QStringLiteral("Select objects: Specify"));
+
+    // After a transparent command the prompt it interrupted is asked again.
+    s.run(QStringLiteral("LINE;0,0;'ZOOM;E;3,3;;"));
+    shows(QStringLiteral("Resuming LINE command.\nSpecify next point or [Undo]: 3,3\n"));
+    // So after a command that cannot run transparently is refused.
+    s.run(QStringLiteral("LINE;0,0;'LINE;1,1;;"));
+    shows(QStringLiteral("*Command cannot be activated while another command is active*\nResuming LINE command.\n"
+                         "Specify next point or [Undo]: 1,1\n"));
+
+    // A command run by LISP ends its last line before LISP's value.
+    s.run(QStringLiteral("(command \"LINE\" \"0,0\" \"2,2\" \"\")"));
+    shows(QStringLiteral("Specify next point or [Undo]:\nnil\n"));
+    neverShows(QStringLiteral("]: nil"));
+
+    // So does an action macro played from LISP, whose last line is its
+    // closing message.
+    s.run(QStringLiteral("ACTRECORD;LINE;0,0;1,1;;ACTSTOP;\"Zeilen\";"));
+    s.run(QStringLiteral("(command \"Zeilen\")"));
+    shows(QStringLiteral("** Play of \"Zeilen\" macro completed. **\nnil\n"));
+}

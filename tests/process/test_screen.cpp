@@ -3653,4 +3653,108 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: the plot object's PlotToFile and Export to P
     REQUIRE(refused.size() == 1);
     CHECK(refused[0].startsWith(QStringLiteral("REFUSED -2147352567 False /proc/plotted.pdf cannot be written: ")));
     CHECK(velmc.log().contains(QStringLiteral("Plot to /proc/plotted.pdf not made: ")));
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: the radius of CIRCLE picked in the drawing view is shown after its "
+                              "prompt, as LINE's picked points are" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("radius.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("CIRCLE"));
+    enter(QStringLiteral("0,0"));
+    REQUIRE(screenClick(shown.area.center()));
+    // The pick ends the radius prompt's line with the point it took.
+    const QRegularExpression echoed(
+        QStringLiteral("Specify radius of circle or \\[Diameter\\]: -?[0-9.]+, -?[0-9.]+, 0\\.0000\n"));
+    CHECK_MESSAGE(WaitFor([&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(echoed); }),
+                  folders.sessionFile(QStringLiteral("a"), kTranscriptFile).toStdString());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Menu Bar shows the menu bar, Ctrl+O "
+                              "shows the open dialog, the File menu shows its entries by their names and its Exit "
+                              "ends the program" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("again.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("FILEDIA"));
+    enter(QStringLiteral("0"));
+    // The command window's history and prompt line, under its title bar:
+    // the pixels of its text, unlike its background.
+    const QRect commandWindow(8, shown.area.bottom() + 56, shown.screen.width() / 2,
+                              shown.screen.height() - shown.area.bottom() - 90);
+    const auto textInk = [&] {
+        const QImage part = screenShot().copy(commandWindow);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                ++counts[part.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        int ink = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                ink += screenColourDistance(part.pixel(x, y), background) > 120 ? 1 : 0;
+        return ink;
+    };
+    REQUIRE(textInk() > 100);
+    for (const char* typed : {"CLOSE"})
+        enter(QString::fromLatin1(typed));
+    REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
+                    200));
+
+    // The command window keeps nothing of the closed drawing: no history,
+    // no prompt (below its title bar, where "Command:" stood before).
+    CHECK(WaitFor([&] { return textInk() == 0; }, kLimitMs, 200));
+
+    // The quick access bar's Show Menu Bar sets MENUBAR without a drawing
+    // too: the menu bar comes with its File menu.
+    const QRect showMenuBar =
+        screenWaitForText(QRect(0, 0, shown.screen.width() * 2 / 3, 30), QStringLiteral("Show Menu Bar"));
+    REQUIRE_MESSAGE(!showMenuBar.isNull(), velmc.report());
+    REQUIRE(screenClick(showMenuBar.center()));
+    const QRect file = screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File"));
+    REQUIRE_MESSAGE(!file.isNull(), velmc.report());
+
+    // No command line to ask on: Ctrl+O opens the file dialog, which opens
+    // the drawing named in it.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Enter name of drawing to open")),
+                    screenWindowNames(velmc.pid()).toStdString());
+    screenType(plan);
+    REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= 2; }),
+                    ("the drawing named in the dialog was never opened\n" + velmc.report()));
+    REQUIRE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
+                    200));
+
+    // Closed again: the menu bar's File menu lists New, Open and Exit by
+    // their names, and Exit ends the program through its shut-down.
+    REQUIRE(!screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("CLOSE"));
+    REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
+                    200));
+    REQUIRE_FALSE(screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File")).isNull());
+    REQUIRE(screenClick(file.center()));
+    const QRect menu(file.left(), file.bottom(), 300, 160);
+    CHECK_FALSE(screenWaitForText(menu, QStringLiteral("New")).isNull());
+    CHECK_FALSE(screenWaitForText(menu, QStringLiteral("Open")).isNull());
+    const QRect exit = screenWaitForText(menu, QStringLiteral("Exit"));
+    REQUIRE_MESSAGE(!exit.isNull(), velmc.report());
+    REQUIRE(screenClick(exit.center()));
+    CHECK(velmc.finish() == 0);
+    CHECK(velmc.log().contains(QStringLiteral("Exit Done")));
 }

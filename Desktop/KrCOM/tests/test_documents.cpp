@@ -903,11 +903,17 @@ public:
     {
         return next(p).first;
     }
-    CKrString FormatIntegerPrompt(const CKrString& m, int d) override { return m + QStringLiteral(" <%1>").arg(d); }
-    CKrString FormatRealPrompt(const CKrString& m, double d) override { return m + QStringLiteral(" <%1>").arg(d); }
-    CKrString FormatDistancePrompt(const CKrString& m, double d) override
+    CKrString FormatIntegerPrompt(const CKrString& m, const int* d) override
     {
-        return m + QStringLiteral(" <%1>").arg(d);
+        return d ? m + QStringLiteral(" <%1>").arg(*d) : m;
+    }
+    CKrString FormatRealPrompt(const CKrString& m, const double* d) override
+    {
+        return d ? m + QStringLiteral(" <%1>").arg(*d) : m;
+    }
+    CKrString FormatDistancePrompt(const CKrString& m, const double* d) override
+    {
+        return d ? m + QStringLiteral(" <%1>").arg(*d) : m;
     }
     CKrString FormatStringPrompt(const CKrString& m, const CKrString& d) override
     {

@@ -105,14 +105,13 @@ CKrString CKrAPIImpl::PrepareKeywordPrompt(const wchar_t* prompt)
     QString text = KrAPIText(prompt);
     if (text.isEmpty())
         text = QStringLiteral("\n");
-    CKrTypedUserIO* typed = KrTypedUserIO(GetUserIO());
+    CKrUserIO* io = GetUserIO();
     const QString encoded = CKrString::EncodeHTML(text);
     QString head, last;
     splitLastLine(encoded, head, last);
     QString formatted;
     if (!last.isEmpty())
-        formatted = typed ? QString(typed->FormatKeywordPrompt(CKrString(), CKrString(last)))
-                          : QString(GetUserIO() ? GetUserIO()->FormatPrompt(CKrString(last)) : CKrString(last));
+        formatted = io ? QString(io->FormatApiPrompt(CKrString(last))) : last;
     const QString prepared = head + formatted;
     return CKrString(prepared.isEmpty() ? QStringLiteral("\n") : prepared);
 }

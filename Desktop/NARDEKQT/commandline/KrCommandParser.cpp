@@ -462,17 +462,19 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
 
     if (!document && !(command && (command->flags() & kRunsWithoutDocument)))
         return OdResBufPtr();
-    if (command && token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
-        context->GetTokenCount() > 1) {
-        // The command it would interrupt goes on waiting: nothing resumes.
+    // A command that cannot run transparently is refused; the command it
+    // would interrupt goes on waiting, and its prompt is asked again below.
+    const bool refused = command && token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
+                         context->GetTokenCount() > 1;
+    OdResBufPtr out;
+    CKrARXEngine* engine = GetKrARXEngine();
+    if (refused) {
         if (CKrUserIO* io = document->GetUserIO())
             io->Write(CKrUtils::quoteString(
                 CKrString(parserTr("Command cannot be activated while another command is active")), true));
-        return parserRb(kRtNone);
-    }
-    OdResBufPtr out;
-    CKrARXEngine* engine = GetKrARXEngine();
-    if (token.IsKrARX() && engine && !engine->IsActive()) {
+        scope.pop();
+        out = parserRb(kRtNone);
+    } else if (token.IsKrARX() && engine && !engine->IsActive()) {
         // An add-in's command runs in an execution context of its own, unless
         // add-in code runs already; nothing runs while an evaluation is nested.
         const ParserStartRecord start = parserStartInContext(
@@ -491,7 +493,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     if (!command || QString(command->globalName()) != QLatin1String("_SETACTIVEDOCUMENT"))
         ShowIdlePrompt(document);
 
-    if (context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
+    if (!refused && context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
         QueueRepeat(*context, command);
     if (token.IsQuoted() && context) {
         if (!context->IsEmpty()) {
@@ -501,7 +503,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
             out = OdResBufPtr();
         }
     }
-    const bool cancelled = out && out->restype() == kRtCancel;
+    const bool cancelled = refused || (out && out->restype() == kRtCancel);
     if (context && command && !cancelled &&
         QString(command->globalName()).compare(QLatin1String("_REPEAT"), Qt::CaseInsensitive) == 0)
         context->SetRepeatActive(true);
@@ -515,6 +517,20 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
                 // Services without an add-in manager.
             }
         }
+    }
+    // Something still runs (the command a transparent one interrupted, the
+    // LISP expression that called this one): the prompt that waits is
+    // shown again, or the command's last line ends, so that what follows
+    // starts a line of its own. At the top level the idle prompt came back
+    // above.
+    if (document && context && !context->IsEmpty() && !IsCommandOutputSuppressed() &&
+        (!command || QString(command->globalName()) != QLatin1String("_SETACTIVEDOCUMENT"))) {
+        // Under a LISP expression the prompt comes back when it ends.
+        const CKrCommandToken* top = context->GetTopToken();
+        CKrUserIO* io = top && !top->IsLISP() ? document->GetUserIO() : nullptr;
+        const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
+        const QString prompt = request ? QString(request->prompt) : QString();
+        parserWriteToCommandWindow(QString(prompt).trimmed().isEmpty() ? QStringLiteral("\n") : prompt, document);
     }
     return out;
 }

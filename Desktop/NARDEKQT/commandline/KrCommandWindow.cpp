@@ -33,6 +33,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
@@ -597,8 +598,19 @@ void CKrCommandWindow::SetDocument(CKrDocument* document)
         UpdateLayout();
         setEnabled(true);
     } else {
+        ClearPromptLine();
         setEnabled(false);
     }
+}
+
+void CKrCommandWindow::ClearPromptLine()
+{
+    // No document: nothing can be typed, and the last drawing's prompt is
+    // not left standing (the second window shares the line's text).
+    if (m_isSecond)
+        return;
+    const QSignalBlocker blocker(m_input->document());
+    m_input->clear();
 }
 
 void CKrCommandWindow::DocumentCreateStarted(CKrDocument* document)
@@ -619,6 +631,7 @@ void CKrCommandWindow::DetachDocument(CKrDocument* document)
         m_output->setDocument(nullptr);
     m_history = nullptr;
     m_document = nullptr;
+    ClearPromptLine();
     setEnabled(false);
     if (m_secondWindow)
         m_secondWindow->DetachDocument(document);

@@ -139,6 +139,8 @@ private:
     void PostToActiveDocument(const QString& command);
     // The output panes let go of the document's history text.
     void DetachDocument(CKrDocument* document);
+    // Empties the input line (nothing is shown without a document).
+    void ClearPromptLine();
 
     CKrCommandLine* m_input;
     CKrOutputWindow* m_output;

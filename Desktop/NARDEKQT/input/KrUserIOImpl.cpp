@@ -557,7 +557,9 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
             text = QStringLiteral("\n");
         } else {
             text = KrShownValueText(*answer.GetBuffer());
-            if (text.isEmpty())
+            // An empty answer (Enter) ends the prompt's line as well, so
+            // that the next prompt starts a line of its own.
+            if (text.isEmpty() && QString(m_promptText).trimmed().isEmpty())
                 return;
             text += QLatin1Char('\n');
         }
@@ -778,13 +780,23 @@ OdResBufPtr drawingVariable(CKrDocument* document, const char* name)
 }
 } // namespace
 
-CKrString CKrUserIOImpl::OptionsLine()
+CKrString CKrUserIOImpl::OptionsLine(const char* label)
 {
     const CKrString list = GetPromptKeywords().FormatOptionList(&m_keywordListNote);
     if (list.isEmpty())
         return {};
-    return promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral(" ") + promptTr("or")
-           + QStringLiteral("<br>");
+    return promptTr(label) + QStringLiteral(" ") + list + QStringLiteral(" ") + promptTr("or") + QStringLiteral("<br>");
+}
+
+CKrString CKrUserIOImpl::ValuePrompt(const CKrString& message, const CKrString* value, const CKrString* hint,
+                                     const char* optionsLabel)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    CKrString prompt = QStringLiteral("\n");
+    if (value)
+        prompt += defaultLine(*value);
+    return prompt + OptionsLine(optionsLabel) + MessageLine(message, hint);
 }
 
 CKrString CKrUserIOImpl::MessageLine(const CKrString& message, const CKrString* hint)
@@ -797,16 +809,91 @@ CKrString CKrUserIOImpl::MessageLine(const CKrString& message, const CKrString* 
 
 CKrString CKrUserIOImpl::FormatPrompt(const CKrString& message)
 {
+    return ValuePrompt(message, nullptr);
+}
+
+CKrString CKrUserIOImpl::FormatPointPrompt(const CKrString& message, const OdGePoint3d* defaultPoint)
+{
+    if (!defaultPoint)
+        return FormatPrompt(message);
+    OdString text;
+    if (GetUnitsFormatter().PointToString(text, *defaultPoint, false, -1, -1, ',') != kRtNorm)
+        return {};
+    const CKrString value(text);
+    // The point prompt's options label is its own translatable text.
+    return ValuePrompt(message, &value, nullptr, "Options: ");
+}
+
+CKrString CKrUserIOImpl::Format2dPointPrompt(const CKrString& message, const OdGePoint2d* defaultPoint)
+{
+    if (!defaultPoint)
+        return FormatPrompt(message);
+    OdString text;
+    if (GetUnitsFormatter().PointToString(text, *defaultPoint, false, -1, -1, ',') != kRtNorm)
+        return {};
+    const CKrString value(text);
+    return ValuePrompt(message, &value);
+}
+
+CKrString CKrUserIOImpl::FormatDistancePrompt(const CKrString& message, const double* defaultValue)
+{
+    if (!defaultValue)
+        return FormatPrompt(message);
+    OdString text;
+    if (GetUnitsFormatter().RealToString(text, *defaultValue, -1, -1, -1) != kRtNorm)
+        return {};
+    const CKrString value(text);
+    return ValuePrompt(message, &value);
+}
+
+CKrString CKrUserIOImpl::FormatRealPrompt(const CKrString& message, const double* defaultValue)
+{
+    if (!defaultValue)
+        return FormatPrompt(message);
+    OdString text;
+    if (GetUnitsFormatter().RealToString(text, *defaultValue, 2, -1, -1) != kRtNorm)
+        return {};
+    const CKrString value(text);
+    return ValuePrompt(message, &value);
+}
+
+CKrString CKrUserIOImpl::FormatIntegerPromptWithHint(const CKrString& message, const int* defaultValue,
+                                                     const CKrString& hint)
+{
+    // Without a default the hint is not shown either.
+    if (!defaultValue)
+        return FormatPrompt(message);
+    OdString text;
+    if (GetUnitsFormatter().IntToString(text, *defaultValue) != kRtNorm)
+        return {};
+    const CKrString value(text);
+    return ValuePrompt(message, &value, &hint);
+}
+
+CKrString CKrUserIOImpl::FormatIntegerPrompt(const CKrString& message, const int* defaultValue)
+{
+    if (!defaultValue)
+        return FormatPrompt(message);
+    OdString text;
+    if (GetUnitsFormatter().IntToString(text, *defaultValue) != kRtNorm)
+        return {};
+    const CKrString value(text);
+    return ValuePrompt(message, &value);
+}
+
+CKrString CKrUserIOImpl::FormatApiPrompt(const CKrString& message)
+{
     if (!CKrTestUtils::IsGUIEnabled())
         return {};
-    return QStringLiteral("\n") + OptionsLine() + MessageLine(message);
+    // The C interface's keyword prompt names its keywords itself; the
+    // options line comes only when INITGETFLAG asks for it.
+    const qint32 initGetFlag = KrReadVariableNumber("INITGETFLAG");
+    return QStringLiteral("\n") + ((initGetFlag & 2) ? OptionsLine() : CKrString()) + MessageLine(message);
 }
 
 CKrString CKrUserIOImpl::FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText)
 {
-    if (!CKrTestUtils::IsGUIEnabled())
-        return {};
-    return QStringLiteral("\n") + OptionsLine() + MessageLine(message, &defaultText);
+    return ValuePrompt(message, nullptr, &defaultText);
 }
 
 CKrString CKrUserIOImpl::FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
@@ -814,9 +901,7 @@ CKrString CKrUserIOImpl::FormatTextPromptWithHint(const CKrString& message, cons
 {
     if (!hasText(defaultText))
         return FormatPrompt(message);
-    if (!CKrTestUtils::IsGUIEnabled())
-        return {};
-    return QStringLiteral("\n") + defaultLine(*defaultText) + OptionsLine() + MessageLine(message, &hint);
+    return ValuePrompt(message, defaultText, &hint);
 }
 
 CKrString CKrUserIOImpl::FormatTextPrompt(const CKrString& message, const CKrString* defaultText)
@@ -860,7 +945,7 @@ CKrString CKrUserIOImpl::FormatAnglePrompt(const CKrString& message, const doubl
             return {};
         value = CKrString(text);
     }
-    return QStringLiteral("\n") + defaultLine(value) + OptionsLine() + MessageLine(message);
+    return ValuePrompt(message, &value);
 }
 
 CKrString CKrUserIOImpl::FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer)
@@ -1017,10 +1102,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
             text = QString::number(answer.GetBuffer()->getInt16());
             return code = kRtNorm;
         default:
-            if (CKrSystemServices* services = GetKrSystemServices())
-                services->WriteToCommandWindow(CKrString(QStringLiteral("\n") + promptTr("Invalid string value.")),
-                                               m_document, false);
-            SetDynamicInputError(CKrString(promptTr("Invalid string value.")));
+            WriteInputMessage(CKrString(QStringLiteral("\n") + promptTr("Invalid string value.")));
             break;
         }
     }
@@ -1028,8 +1110,13 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
 
 void CKrUserIOImpl::WriteInputMessage(const CKrString& message)
 {
-    if (CKrSystemServices* services = GetKrSystemServices())
+    if (CKrSystemServices* services = GetKrSystemServices()) {
         services->WriteToCommandWindow(message, m_document, false);
+        // A refusal is a line of its own: the prompt asked again starts
+        // below it.
+        if (!message.isEmpty() && !QString(message).endsWith(QLatin1Char('\n')))
+            services->WriteToCommandWindow(CKrString(QStringLiteral("\n")), m_document, false);
+    }
     SetDynamicInputError(message);
 }
 
@@ -1196,21 +1283,6 @@ int CKrUserIOImpl::MessageBoxPrompt(bool showBox, const CKrString& message, cons
     if (keyword.compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0)
         return kRtCancel;
     return code == kRtNorm ? int(kRtKeyword) : code;
-}
-
-CKrString CKrUserIOImpl::FormatIntegerPrompt(const CKrString& message, int defaultValue)
-{
-    return FormatPromptWithDefaultText(message, QString::number(defaultValue));
-}
-
-CKrString CKrUserIOImpl::FormatRealPrompt(const CKrString& message, double defaultValue)
-{
-    return FormatPromptWithDefaultText(message, QString::number(defaultValue, 'g', 16));
-}
-
-CKrString CKrUserIOImpl::FormatDistancePrompt(const CKrString& message, double defaultValue)
-{
-    return FormatPromptWithDefaultText(message, CKrString(GetUnitsFormatter().FormatDistance(defaultValue)));
 }
 
 CKrString CKrUserIOImpl::FormatStringPrompt(const CKrString& message, const CKrString& defaultText)

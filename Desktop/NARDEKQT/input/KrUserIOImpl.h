@@ -122,20 +122,23 @@ public:
     // next request, else the innermost request's.
     const CKrKeywordTable& GetPromptKeywords();
 
-    CKrString FormatPrompt(const CKrString& message) override;
     CKrString FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText) override;
-    CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) override;
+    CKrString FormatPrompt(const CKrString& message) override;
+    CKrString FormatPointPrompt(const CKrString& message, const OdGePoint3d* defaultPoint) override;
+    CKrString Format2dPointPrompt(const CKrString& message, const OdGePoint2d* defaultPoint) override;
     CKrString FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
                                        const CKrString& hint) override;
+    CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) override;
+    CKrString FormatDistancePrompt(const CKrString& message, const double* defaultValue) override;
+    CKrString FormatRealPrompt(const CKrString& message, const double* defaultValue) override;
     CKrString FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag) override;
+    CKrString FormatIntegerPromptWithHint(const CKrString& message, const int* defaultValue,
+                                          const CKrString& hint) override;
+    CKrString FormatIntegerPrompt(const CKrString& message, const int* defaultValue) override;
     CKrString FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer) override;
     CKrString FormatOptionPrompt(const CKrString* defaultText, const CKrString* message) override;
-    // The typed defaults: a whole number, a real (as the shortest text that
-    // reads back the same), a distance in the drawing's units, a text and
-    // a keyword.
-    CKrString FormatIntegerPrompt(const CKrString& message, int defaultValue) override;
-    CKrString FormatRealPrompt(const CKrString& message, double defaultValue) override;
-    CKrString FormatDistancePrompt(const CKrString& message, double defaultValue) override;
+    CKrString FormatApiPrompt(const CKrString& message) override;
+    // A text and a keyword as the default.
     CKrString FormatStringPrompt(const CKrString& message, const CKrString& defaultText) override;
     CKrString FormatKeywordPrompt(const CKrString& defaultKeyword, const CKrString& message) override;
     // The message a numeric request shows for a value its input flags
@@ -469,9 +472,14 @@ private:
     void ReinitializeDynamicInput(const CKrString& prompt, int mode);
     // 4 while the input point manager has a base point, else 9.
     int DistanceDynamicMode() const;
-    // The options line and the message line of a prompt.
-    CKrString OptionsLine();
+    // The options line and the message line of a prompt; the label of
+    // the options line is "Options:" or, for a point prompt, "Options: ".
+    CKrString OptionsLine(const char* label = "Options:");
     static CKrString MessageLine(const CKrString& message, const CKrString* hint = nullptr);
+    // A value prompt: the default's text (null for none) in the "Default:"
+    // line, the options and the message with its hint (null for none).
+    CKrString ValuePrompt(const CKrString& message, const CKrString* value, const CKrString* hint = nullptr,
+                          const char* optionsLabel = "Options:");
     // The selection set that a selection in progress works in (the
     // document's working set), or null.
     CKrSelectionSet* CurrentSelectionSet() const;

@@ -789,6 +789,8 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
         switch (answer.GetBuffer()->restype()) {
         case kRtPoint2d:
         case kRt3dPoint:
+            // A picked second point is shown as the first one is.
+            EchoPointAnswer(answer);
             break;
         case kRtString: {
             EchoAnswer(answer);

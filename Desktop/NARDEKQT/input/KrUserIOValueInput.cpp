@@ -332,6 +332,8 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         }
         case kRtPoint2d:
         case kRt3dPoint:
+            // A picked point is shown as a typed one.
+            EchoPointAnswer(answer);
             break;
         case kRtAngle:
             EchoAnswer(answer);
@@ -410,6 +412,8 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         }
         case kRtPoint2d:
         case kRt3dPoint:
+            // A picked point is shown as a typed one.
+            EchoPointAnswer(answer);
             break;
         case kRtAngle:
             EchoAnswer(answer);

@@ -70,11 +70,12 @@ public:
         *result = text;
         return answer;
     }
-    CKrString FormatIntegerPrompt(const CKrString& m, int) override { return m; }
-    CKrString FormatRealPrompt(const CKrString& m, double) override { return m; }
-    CKrString FormatDistancePrompt(const CKrString& m, double) override { return m; }
+    CKrString FormatIntegerPrompt(const CKrString& m, const int*) override { return m; }
+    CKrString FormatRealPrompt(const CKrString& m, const double*) override { return m; }
+    CKrString FormatDistancePrompt(const CKrString& m, const double*) override { return m; }
     CKrString FormatStringPrompt(const CKrString& m, const CKrString&) override { return m; }
-    CKrString FormatKeywordPrompt(const CKrString&, const CKrString& m) override
+    CKrString FormatKeywordPrompt(const CKrString&, const CKrString& m) override { return m; }
+    CKrString FormatApiPrompt(const CKrString& m) override
     {
         return CKrString(QStringLiteral("\n[") + m + QStringLiteral("]"));
     }

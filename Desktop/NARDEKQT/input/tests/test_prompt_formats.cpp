@@ -4,6 +4,7 @@
 #include "KrUtils.h"
 #include "OdDbDatabase.h"
 #include <doctest/doctest.h>
+#include <limits>
 
 namespace {
 
@@ -198,4 +199,80 @@ TEST_CASE("value-check messages follow the request's input flags")
     CHECK(io.GetValueCheckMessage(5) == "\nOutside drawing boundaries\n");
     world.document->database->setSysVar("LIMCHECK", OdResBuf::newRb(kRtShort, OdInt16(0)));
     CHECK(io.GetValueCheckMessage(6) == "\nERROR!");
+}
+
+TEST_CASE("value prompts: the default in the Default: line in the drawing's units, the plain prompt without one")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    world.document->database->setSysVar("LUNITS", OdResBuf::newRb(kRtShort, OdInt16(2)));
+    world.document->database->setSysVar("LUPREC", OdResBuf::newRb(kRtShort, OdInt16(2)));
+    const OdGePoint3d point(1.5, -2, 3);
+    const OdGePoint2d flat(1.5, -2);
+    const double distance = 12.345, real = 0.5;
+    const int count = 7;
+    const CKrString hint("of 12");
+    const CKrString plain("\n<b>Value&raquo;</b> ");
+    struct Row
+    {
+        const char* name;
+        CKrString shown;
+        CKrString withoutDefault;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"point", io.FormatPointPrompt("Value", &point), io.FormatPointPrompt("Value", nullptr),
+         "\n" + promptDefault("1.50, -2.00, 3.00") + "<b>Value&raquo;</b> "},
+        {"2d point", io.Format2dPointPrompt("Value", &flat), io.Format2dPointPrompt("Value", nullptr),
+         "\n" + promptDefault("1.50, -2.00") + "<b>Value&raquo;</b> "},
+        {"distance", io.FormatDistancePrompt("Value", &distance), io.FormatDistancePrompt("Value", nullptr),
+         "\n" + promptDefault("12.35") + "<b>Value&raquo;</b> "},
+        // A real is written in decimals whatever LUNITS says.
+        {"real", io.FormatRealPrompt("Value", &real), io.FormatRealPrompt("Value", nullptr),
+         "\n" + promptDefault("0.50") + "<b>Value&raquo;</b> "},
+        {"integer", io.FormatIntegerPrompt("Value", &count), io.FormatIntegerPrompt("Value", nullptr),
+         "\n" + promptDefault("7") + "<b>Value&raquo;</b> "},
+        // The hint only beside a default.
+        {"integer with hint", io.FormatIntegerPromptWithHint("Value", &count, hint),
+         io.FormatIntegerPromptWithHint("Value", nullptr, hint), "\n" + promptDefault("7") + "<b>Value (of 12)&raquo;</b> "},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        CHECK(QString(row.shown).toStdString() == row.expected.toStdString());
+        CHECK(QString(row.withoutDefault).toStdString() == QString(plain).toStdString());
+    }
+
+    // The point prompt's options label is a text of its own ("Options: ",
+    // then the blank before the list).
+    io.InitGet(0, {"_Yes", "_No"}, {"Yes", "No"});
+    const QString two = promptOption("<u>Y</u>es") + ", " + promptOption("<u>N</u>o");
+    CHECK(QString(io.FormatPointPrompt("Value", &point)).toStdString() ==
+          ("\n" + promptDefault("1.50, -2.00, 3.00") + "Options:  " + two + " or<br><b>Value&raquo;</b> ").toStdString());
+    io.InitGet(0, {"_Yes", "_No"}, {"Yes", "No"});
+    CHECK(QString(io.FormatDistancePrompt("Value", &distance)).toStdString() ==
+          ("\n" + promptDefault("12.35") + "Options: " + two + " or<br><b>Value&raquo;</b> ").toStdString());
+
+    // A default the units cannot write gives no prompt text at all.
+    const double infinite = std::numeric_limits<double>::infinity();
+    const OdGePoint3d far(infinite, 0, 0);
+    CHECK(io.FormatDistancePrompt("Value", &infinite).isEmpty());
+    CHECK(io.FormatRealPrompt("Value", &infinite).isEmpty());
+    CHECK(io.FormatPointPrompt("Value", &far).isEmpty());
+}
+
+TEST_CASE("the C interface's keyword prompt shows the options line only when INITGETFLAG has bit 2")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    const QString two = promptOption("<u>Y</u>es") + ", " + promptOption("<u>N</u>o");
+    for (const int flag : {0, 1, 2}) {
+        CAPTURE(flag);
+        world.host.setINITGETFLAG(OdInt16(flag));
+        io.InitGet(0, {"_Yes", "_No"}, {"Yes", "No"});
+        const QString options = flag & 2 ? "Options: " + two + " or<br>" : QString();
+        CHECK(QString(io.FormatApiPrompt("Go on [Yes/No]")).toStdString() ==
+              ("\n" + options + "<b>Go on [Yes/No]&raquo;</b> ").toStdString());
+    }
+    PromptNoGui noGui;
+    CHECK(io.FormatApiPrompt("Go on").isEmpty());
 }

@@ -525,7 +525,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "a transparent command inside another: its nam
     CHECK(names == QStringLiteral("CPLINE'CPZOOM"));
     CHECK(transparent.isNull());
     CHECK(output.messages.contains(QStringLiteral("\nResuming CPLINE command.\n")));
-    CHECK(cmdProcType(refused) == kRtNone);
+    // The refused one answers the prompt no more than a transparent one.
+    CHECK(refused.isNull());
     CHECK_FALSE(otherRan);
     CHECK(output.prompts.contains(QStringLiteral("*Command cannot be activated while another command is active*\n")));
     CHECK(document->GetCommandContext()->IsEmpty());
