@@ -436,6 +436,13 @@ HRESULT CKrAcadToolbars::Add(BSTR name, IAcadToolbar** result)
         toolbar->SetName(CKrString(KrQStringFromBstr(name)));
         // The name the main window's registry keeps its live toolbar under.
         toolbar->SetObjectName(CKrString(QString(group.GetId()) + QLatin1Char('_') + QString(ui.CreateUID())));
+        // Shown, it docks at the top in a row of its own below the toolbars
+        // there (floating at its default location it would cover them);
+        // Dock and Float still take it to its default location.
+        toolbar->SetOrientation(CKrUIToolbarItem::kTop);
+        const CKrToolBars* registry = krToolBars();
+        toolbar->SetDockRow(registry ? int(registry->GetToolBarWidgets().size()) : 0);
+        toolbar->SetDockColumn(0);
         if (!group.GetToolbars()->Add(toolbar)) {
             ui.DeleteToolbarItem(toolbar);
             return E_FAIL;

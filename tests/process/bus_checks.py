@@ -48,7 +48,10 @@ members found by name (GetIDsOfNames).
       reads the Files tab's support path and the Profiles tab's active
       profile ("FILES <hr> <path>", "PROFILE <hr> <name>"); the menu
       groups' count, the first group's name and its menus' and toolbars'
-      counts ("MENUS <hr> <groups> <name> <menus> <toolbars>"); the state
+      counts ("MENUS <hr> <groups> <name> <menus> <toolbars>"); a toolbar
+      added to that group and shown ("TOOLBAR <hr of Add> <hr of Visible>
+      <hr> <DockStatus>"), then floated by Dock(4) ("TOOLBARFLOAT <hr> <hr>
+      <DockStatus> <left> <top>"); the state
       object's IsQuiescent ("STATE <hr> <value>"); the utility's IsURL of a
       web address and of a file name ("URL <hr> <value> <hr> <value>");
       the layer state manager and the security parameters made through
@@ -391,6 +394,17 @@ def reach(dest, plot_file):
     toolbars = str(client.get(first, "Toolbars")[2])
     say("MENUS", hr, int(count), str(client.get(first, "Name")[2]), int(client.get(menus, "Count")[2]),
         int(client.get(toolbars, "Count")[2]))
+    # A toolbar made in the group and shown, then floated by Dock with a
+    # code that is no side.
+    made = client.call(toolbars, "Add", [bstr("Made")])
+    toolbar = str(made[1][1])
+    shown = client.invoke(toolbar, "Visible", PUT, [arg(11, dbus.Int16(-1, variant_level=1))])[0]
+    hr, _, status = client.get(toolbar, "DockStatus")
+    say("TOOLBAR", int(made[0]), int(shown), int(hr), int(status))
+    docked = client.call(toolbar, "Dock", [i4(4)])[0]
+    hr, _, status = client.get(toolbar, "DockStatus")
+    say("TOOLBARFLOAT", int(docked), int(hr), int(status), int(client.get(toolbar, "left")[2]),
+        int(client.get(toolbar, "top")[2]))
     state = str(client.call(APP, "GetAcadState")[1][1])
     hr, _, quiet = client.get(state, "IsQuiescent")
     say("STATE", hr, bool(quiet))

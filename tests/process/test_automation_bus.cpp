@@ -878,6 +878,11 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
     CHECK(menus.mid(0, 3) == QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("MAIN")});
     CHECK(menus.at(3).toInt() > 0);
     CHECK(menus.at(4).toInt() > 0);
+    // A toolbar made there comes up docked at the top (status 0), not
+    // floating over the others; Dock with no side floats it at its default
+    // location.
+    CHECK(linesOf(r, QStringLiteral("TOOLBAR")) == QStringList{QStringLiteral("0 0 0 0")});
+    CHECK(linesOf(r, QStringLiteral("TOOLBARFLOAT")) == QStringList{QStringLiteral("0 0 4 200 200")});
     CHECK(linesOf(r, QStringLiteral("STATE")) == QStringList{QStringLiteral("0 True")});
     CHECK(linesOf(r, QStringLiteral("URL")) == QStringList{QStringLiteral("0 True 0 False")});
     CHECK(linesOf(r, QStringLiteral("MADE")) == QStringList{QStringLiteral("ZOLT_AC_X.AcadLayerStateManager 0 True"),

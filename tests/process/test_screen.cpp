@@ -25,6 +25,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <set>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -3385,6 +3386,21 @@ TEST_CASE_FIXTURE(ScreenCase, "flyout button: held, the Standard toolbar's zoom 
     REQUIRE_MESSAGE(flyout.count == 1, velmc.report());
     const int size = flyout.box.width();
     const QRect button = flyout.box.adjusted(-4, -4, 4, 4);
+    // Its lower right corner carries the flyout's mark: ink where the icon
+    // itself leaves the button's face showing (the face as beside the icon).
+    {
+        const QImage now = screenShot();
+        const ScreenIcon extents = screenIcon(QStringLiteral("zoom_extents"), flyout.dark, size);
+        std::set<std::pair<int, int>> opaque;
+        for (const auto& pixel : extents.pixels)
+            opaque.insert({flyout.box.left() + pixel.first.x(), flyout.box.top() + pixel.first.y()});
+        const QRgb face = now.pixel(flyout.box.left() - 2, flyout.box.top() + 2);
+        int mark = 0;
+        for (int y = flyout.box.bottom() - 5; y <= flyout.box.bottom() + 2; ++y)
+            for (int x = flyout.box.right() - 5; x <= flyout.box.right() + 2; ++x)
+                mark += !opaque.count({x, y}) && std::abs(qGray(now.pixel(x, y)) - qGray(face)) > 60;
+        CHECK(mark >= 12);
+    }
     // The style's own toolbar icons are 24 pixels: the toolbar's differ, so
     // the popup's size tells which one it took.
     REQUIRE(size != 24);
@@ -3653,6 +3669,7 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: the plot object's PlotToFile and Export to P
     REQUIRE(refused.size() == 1);
     CHECK(refused[0].startsWith(QStringLiteral("REFUSED -2147352567 False /proc/plotted.pdf cannot be written: ")));
     CHECK(velmc.log().contains(QStringLiteral("Plot to /proc/plotted.pdf not made: ")));
+}
 
 TEST_CASE_FIXTURE(ScreenCase, "command line: the radius of CIRCLE picked in the drawing view is shown after its "
                               "prompt, as LINE's picked points are" *
@@ -3757,4 +3774,282 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
     REQUIRE(screenClick(exit.center()));
     CHECK(velmc.finish() == 0);
     CHECK(velmc.log().contains(QStringLiteral("Exit Done")));
+}
+
+namespace {
+// Where the process's visible window of that title lies on the screen (a
+// floating toolbar or dock is a window of its own); null when none shows.
+QRect screenWindowGeometry(qint64 pid, const QString& name)
+{
+    QString windows;
+    if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(pid), QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)},
+                       &windows))
+        return QRect();
+    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString shell;
+        if (!screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &shell))
+            continue;
+        QHash<QString, int> values;
+        for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+    return QRect();
+}
+
+// The boxes where the screen shows the button icon (any toolbar size, either
+// scheme) now and did not in `before`.
+std::vector<QRect> screenNewIcons(const QImage& before, const QImage& now, const QString& name)
+{
+    std::vector<QRect> found;
+    for (const bool dark : {false, true})
+        for (const int size : {16, 20, 24, 32}) {
+            const ScreenIcon icon = screenIcon(name, dark, size);
+            for (const QRect& box : screenFindIcon(now, now.rect(), icon))
+                if (screenFindIcon(before, box, icon).empty())
+                    found.push_back(box);
+        }
+    return found;
+}
+
+// Drags with the left button from one point to the other in steps, as a hand
+// does; false when xdotool failed.
+bool screenDrag(const QPoint& from, const QPoint& to)
+{
+    if (!screenMouse("mousedown", from))
+        return false;
+    for (int step = 1; step <= 6; ++step) {
+        QThread::msleep(60);
+        if (!screenMouse(nullptr, from + (to - from) * step / 6))
+            return false;
+    }
+    QThread::msleep(60);
+    return screenMouse("mouseup");
+}
+
+// The command window docked at the screen's bottom: its band (the history
+// above the prompt line) and its title bar above that; the top of the title
+// bar is the edge a hand drags to make it higher. Null when none shows.
+struct ScreenCommandWindow
+{
+    QRect band;
+    int titleTop = -1;
+};
+
+ScreenCommandWindow screenCommandWindow()
+{
+    const QImage screen = screenShot();
+    ScreenCommandWindow found;
+    found.band = screenCommandLines(screen).area;
+    if (found.band.isNull())
+        return found;
+    // Up from the band over the rows of the title bar's colour.
+    int y = found.band.top() - 1;
+    const QRgb title = screenRowColour(screen, y);
+    while (y > 0 && screenRowColour(screen, y - 1) == title)
+        --y;
+    found.titleTop = title == 0 ? -1 : y;
+    return found;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "layout at restart: after QUIT the next start shows the Zoom toolbar floating where it "
+                              "was, the Properties palette open, the command window as high as it was and one menu "
+                              "bar, which Hide Menu Bar hides" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("restart.dxf"), kRedLine);
+    enableCommandChannel();
+    start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, running().report());
+    const int width = first.screen.width();
+    const QRect topRow(0, 0, width * 2 / 3, 30);
+    // The menu bar's strip lies between the tab row and the page's buttons.
+    const QRect strip(0, 30, width / 2, 70);
+
+    // Show Menu Bar: the menus in the strip.
+    const QRect showMenuBar = screenWaitForText(topRow, QStringLiteral("Show Menu Bar"));
+    REQUIRE_FALSE(showMenuBar.isNull());
+    REQUIRE(screenClick(showMenuBar.center()));
+    REQUIRE(screenWaitForVariable(folders, running(), QStringLiteral("MENUBAR"), "1") == "1");
+    REQUIRE_FALSE(screenWaitForText(strip, QStringLiteral("Edit")).isNull());
+
+    // The Zoom toolbar comes up docked; dragged by its handle (left of its
+    // first button) into the drawing, it floats there.
+    REQUIRE(screenMouse(nullptr, first.view.center()));
+    const QImage before = screenSteadyFrame().screen;
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("-TOOLBAR;Zoom;Show;"));
+    std::vector<QRect> extents;
+    WaitFor([&] { return (extents = screenNewIcons(before, screenShot(), QStringLiteral("zoom_extents"))).size() == 1; },
+            kLimitMs, 300);
+    REQUIRE_MESSAGE(extents.size() == 1, running().report());
+    const QPoint handle(extents.front().left() - 9, extents.front().center().y());
+    REQUIRE(screenDrag(handle, first.view.center()));
+    QRect floating;
+    WaitFor([&] { return !(floating = screenWindowGeometry(running().pid(), QStringLiteral("Zoom"))).isNull(); },
+            kLimitMs, 300);
+    REQUIRE_MESSAGE(first.view.contains(floating.center()), running().report());
+
+    // The Properties palette docks right of the drawing.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("PROPERTIES;"));
+    REQUIRE(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
+
+    // The command window, dragged at the separator above its title, grows.
+    const ScreenCommandWindow commandWindow = screenCommandWindow();
+    REQUIRE(commandWindow.titleTop > 0);
+    REQUIRE(screenDrag(QPoint(width / 3, commandWindow.titleTop - 2), QPoint(width / 3, commandWindow.titleTop - 152)));
+    int grownTop = -1;
+    REQUIRE(WaitFor(
+        [&] {
+            grownTop = screenCommandWindow().band.top();
+            return grownTop > 0 && grownTop < commandWindow.band.top() - 100;
+        },
+        kLimitMs, 300));
+
+    // QUIT, and the program again.
+    REQUIRE(screenMouse(nullptr, first.view.center() - QPoint(0, 100)));
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+    REQUIRE_MESSAGE(running().finish() == 0, running().report());
+    start({plan});
+    const ScreenFrame again = screenSteadyFrame();
+    REQUIRE_MESSAGE(again.view.width() > 400, running().report());
+
+    CHECK(again.beside().width() > 100);
+    CHECK(WaitFor([&] { return screenWindowGeometry(running().pid(), QStringLiteral("Zoom")) == floating; }, kLimitMs,
+                  300));
+    INFO("the Zoom toolbar floats at " << screenWindowGeometry(running().pid(), QStringLiteral("Zoom")).x() << ","
+                                       << screenWindowGeometry(running().pid(), QStringLiteral("Zoom")).y());
+    CHECK(WaitFor([&] { return std::abs(screenCommandWindow().band.top() - grownTop) <= 2; }, kLimitMs, 300));
+    INFO("the command window's band begins at " << screenCommandWindow().band.top() << ", not " << grownTop);
+    // One menu bar, in the strip; none in the quick access row.
+    CHECK_FALSE(screenWaitForText(strip, QStringLiteral("Edit")).isNull());
+    CHECK(screenFindText(screenShot(), topRow, QStringLiteral("Edit")).isNull());
+
+    const QRect hideMenuBar = screenWaitForText(topRow, QStringLiteral("Hide Menu Bar"));
+    REQUIRE_FALSE(hideMenuBar.isNull());
+    REQUIRE(screenClick(hideMenuBar.center()));
+    CHECK(screenWaitForVariable(folders, running(), QStringLiteral("MENUBAR"), "0") == "0");
+    CHECK(screenWaitForText(QRect(0, 0, width * 2 / 3, strip.bottom()), QStringLiteral("Edit"), false).isNull());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "layout at restart: a program ended by a close signal keeps the toolbars and the "
+                              "palette it showed for the next start" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("signal.dxf"), kRedLine);
+    enableCommandChannel();
+    start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, running().report());
+    REQUIRE(screenMouse(nullptr, first.view.center()));
+    const QImage before = screenSteadyFrame().screen;
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("-TOOLBAR;Zoom;Show;PROPERTIES;"));
+    std::vector<QRect> extents;
+    WaitFor([&] { return (extents = screenNewIcons(before, screenShot(), QStringLiteral("zoom_extents"))).size() == 1; },
+            kLimitMs, 300);
+    REQUIRE_MESSAGE(extents.size() == 1, running().report());
+    REQUIRE(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
+    const QRect docked = extents.front();
+
+    // SIGTERM (as a logout sends), and the program again.
+    restart({plan});
+    const ScreenFrame again = screenSteadyFrame();
+    REQUIRE_MESSAGE(again.view.width() > 400, running().report());
+    CHECK(again.beside().width() > 100);
+    const ScreenIcon icon = screenIcon(QStringLiteral("zoom_extents"), false, docked.width());
+    const ScreenIcon darkIcon = screenIcon(QStringLiteral("zoom_extents"), true, docked.width());
+    CHECK(WaitFor(
+        [&] {
+            const QImage now = screenShot();
+            return !screenFindIcon(now, docked, icon).empty() || !screenFindIcon(now, docked, darkIcon).empty();
+        },
+        kLimitMs, 300));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-hidden Properties palette collapses "
+                              "to its strip when the pointer leaves it, and the next start brings it back so, with "
+                              "the command window floating" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("oldpalettes.dxf"), kRedLine);
+    enableCommandChannel();
+    start({plan});
+    // The old palettes from the next start on.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("DEBUGMODE2;67108864;"));
+    REQUIRE(screenWaitForVariable(folders, running(), QStringLiteral("DEBUGMODE2"), "67108864") == "67108864");
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+    REQUIRE_MESSAGE(running().finish() == 0, running().report());
+    start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, running().report());
+    const int width = first.screen.width();
+
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("PROPERTIES;"));
+    REQUIRE(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
+    const ScreenFrame open = screenSteadyFrame();
+    // The pin of its title strip (the palette's right edge) switches
+    // auto-hide on: on the strip, under its close button, the second mark
+    // that stands out from the strip's colour.
+    const int stripX = width - 14;
+    const QRgb stripColour = open.screen.pixel(stripX, open.view.center().y());
+    const auto plainStrip = [&](int y) {
+        for (int x = stripX - 6; x <= stripX + 6; ++x)
+            if (screenColourDistance(open.screen.pixel(x, y), stripColour) > 30)
+                return false;
+        return true;
+    };
+    int stripTop = open.view.top() - 60;
+    while (stripTop < open.view.center().y() && !plainStrip(stripTop))
+        ++stripTop;
+    std::vector<QRect> marks;
+    bool inMark = false;
+    for (int y = stripTop; y < open.view.center().y(); ++y) {
+        QRect ink;
+        for (int x = stripX - 6; x <= stripX + 6; ++x)
+            if (screenColourDistance(open.screen.pixel(x, y), stripColour) > 150)
+                ink |= QRect(x, y, 1, 1);
+        if (!ink.isNull() && !inMark)
+            marks.push_back(ink);
+        else if (!ink.isNull())
+            marks.back() |= ink;
+        inMark = !ink.isNull();
+    }
+    REQUIRE_MESSAGE(marks.size() >= 2, running().report());
+    const QRect pin = marks.at(1);
+    REQUIRE(screenClick(pin.center()));
+    // Away from it the palette collapses to its strip, and the drawing shows
+    // (and is painted) where its content was.
+    REQUIRE(screenMouse(nullptr, open.view.center()));
+    ScreenFrame collapsed;
+    CHECK(WaitFor([&] { return (collapsed = screenFrame()).view.right() > width - 60; }, kLimitMs, 300));
+
+    // The command window, double-clicked on its title bar, floats.
+    const ScreenCommandWindow commandWindow = screenCommandWindow();
+    REQUIRE(commandWindow.titleTop > 0);
+    const int titleMiddle = (commandWindow.titleTop + commandWindow.band.top()) / 2;
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(width / 3), QString::number(titleMiddle),
+                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("1")}));
+    REQUIRE(WaitFor([&] { return !screenWindowGeometry(running().pid(), QStringLiteral("Command Window")).isNull(); },
+                    kLimitMs, 300));
+
+    REQUIRE(screenMouse(nullptr, collapsed.view.center()));
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+    REQUIRE_MESSAGE(running().finish() == 0, running().report());
+    start({plan});
+
+    // Back: the palette a strip at the right, the command window floating.
+    ScreenFrame again;
+    CHECK(WaitFor([&] { return (again = screenFrame()).view.right() > width - 60; }, kLimitMs, 300));
+    CHECK(WaitFor([&] { return !screenWindowGeometry(running().pid(), QStringLiteral("Command Window")).isNull(); },
+                  kLimitMs, 300));
+    // The pointer on the strip opens the palette over the drawing; away, it
+    // collapses again.
+    REQUIRE(screenMouse(nullptr, QPoint(width - 12, again.view.center().y())));
+    CHECK(WaitFor([&] { return screenFrame().view.right() < width - 200; }, kLimitMs, 300));
+    REQUIRE(screenMouse(nullptr, again.view.center()));
+    CHECK(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
 }

@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusTipEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimerEvent>
 #include <QToolTip>
 #include <memory>
@@ -110,6 +113,30 @@ CKrFlyoutToolButton::CKrFlyoutToolButton(CKrUIToolbarItem* item, QWidget* parent
 }
 
 CKrFlyoutToolButton::~CKrFlyoutToolButton() { m_popupTimer.stop(); }
+
+void CKrFlyoutToolButton::paintEvent(QPaintEvent* /*event*/)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The style's own arrow for a button with a menu is a few pixels lost in
+    // the icon's corner: a flyout draws a mark of its own there instead.
+    const bool flyout = m_flyoutToolBar && menu();
+    if (flyout)
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (!flyout)
+        return;
+    const int side = qMax(5, CKrUtils::dpiScaled(8));
+    const QRect area = rect();
+    const QPolygon mark({QPoint(area.right() - 1, area.bottom() - side), QPoint(area.right() - 1, area.bottom() - 1),
+                         QPoint(area.right() - side, area.bottom() - 1)});
+    // Outlined in the window's colour, so that it stands apart from an icon
+    // that reaches the corner.
+    painter.setPen(QPen(palette().color(QPalette::Window), 1));
+    painter.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawPolygon(mark);
+}
 
 void CKrFlyoutToolButton::ApplyDefaultActionRule(QAction* candidate, bool targetHasDefinition)
 {

@@ -41,6 +41,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    // The button with a mark in its lower right corner: a flyout.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ApplyDefaultActionRule(QAction* candidate, bool targetHasDefinition);

@@ -94,8 +94,16 @@ bool CKrMainWindowLayoutImpl::Restore(QWidget* window, int parts, CKrDockWidget*
     if ((parts & kToolBars) && toolBars)
         toolBars->ApplyLayoutToolBars(m_kind, 0);
     if ((parts & kGeometry) && window) {
-        if (!m_geometry.isEmpty() && window->restoreGeometry(m_geometry))
+        if (!m_geometry.isEmpty() && window->restoreGeometry(m_geometry)) {
+            // A window kept maximized fills its screen again. Until a window
+            // manager maximizes it (without one nobody does) it has the
+            // normal geometry, which restoreGeometry moves below the
+            // screen's top to leave room for a title bar.
+            if (window->isWindow() && (window->windowState() & Qt::WindowMaximized))
+                if (QScreen* screen = window->screen())
+                    window->setGeometry(screen->availableGeometry());
             return true;
+        }
         const QList<QScreen*> screens = QGuiApplication::screens();
         QScreen* screen = m_screenIndex >= 0 && m_screenIndex < screens.size() ? screens.at(m_screenIndex)
                                                                                 : QGuiApplication::primaryScreen();

@@ -223,6 +223,10 @@ void OldCKrPaletteWidget::Collapse()
     if (m_contentInWrapper) {
         const bool shown = IsShownOnScreen();
         m_collapsedWidth = m_wrapper->width();
+        // Hidden as well: what it covered (the drawing) shows and paints
+        // again, which a wrapper merely narrowed to nothing does not make
+        // happen.
+        m_wrapper->hide();
         m_wrapper->setFixedWidth(0);
         repaint();
         m_wrapper->repaint();
@@ -251,6 +255,10 @@ void OldCKrPaletteWidget::Expand()
     if (m_contentInWrapper) {
         m_wrapper->setFixedWidth(m_collapsedWidth);
         PlaceWrapper();
+        if (isVisible()) {
+            m_wrapper->show();
+            m_wrapper->raise();
+        }
         repaint();
     } else {
         m_paletteGeometry->SetFixedWidth(m_collapsedWidth + width());

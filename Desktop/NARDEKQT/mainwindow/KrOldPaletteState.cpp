@@ -136,6 +136,7 @@ void OldCKrPaletteWidget::SetDockWidgetData(const DockWidgetData& data, bool vis
             m_collapsed = true;
             SaveLayoutConstraints();
             m_collapsedWidth = contentWidth;
+            m_wrapper->hide();
             m_wrapper->setFixedWidth(0);
             repaint();
             m_wrapper->repaint();

@@ -530,8 +530,9 @@ void OldCKrPaletteWidget::setVisible(bool visible)
         if (m_contentInWrapper) {
             if (m_content)
                 m_content->setVisible(visible);
+            // A collapsed palette's wrapper stays hidden until it expands.
             if (m_wrapper)
-                m_wrapper->setVisible(visible);
+                m_wrapper->setVisible(visible && !m_collapsed);
             if (!visible) {
                 if (!m_reallyHidden)
                     QTimer::singleShot(0, this, &OldCKrPaletteWidget::onCheckIfReallyInvisible);

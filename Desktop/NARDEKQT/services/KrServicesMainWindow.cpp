@@ -2,8 +2,11 @@
 #include "KrApplication.h"
 #include "KrKitExtensions.h"
 #include "KrMainFrame.h"
+#include "KrProfileManager.h"
 #include "KrResources.h"
+#include "KrSystemFiles.h"
 #include "KrUI.h"
+#include <QCoreApplication>
 #include <QMainWindow>
 #include "KrServicesParts.h"
 #include "KrSystemServicesImpl.h"
@@ -44,14 +47,36 @@ void CKrSystemServicesImpl::OnMainWindowReady()
     if (m_ui) {
         m_ui->LoadInterface();
         if (window) {
-            m_ui->CreateMenu(window->menuWidget());
+            // The menus go to the main window's own menu bar: with the
+            // ribbon the window's menu widget is the ribbon bar, which must
+            // not carry a second row of them.
+            CKrMainFrame* frame = GetMainFrame();
+            QWidget* menuBar = frame ? frame->GetMenuBar() : nullptr;
+            m_ui->CreateMenu(menuBar ? menuBar : window->menuWidget());
             m_ui->CreateToolBars(window);
         }
         m_ui->GetMainWindowLayout(0).LoadFromWorkspace(7);
         m_ui->GetMainWindowLayout(1).LoadFromWorkspace(7);
+        // What the profile kept of the toolbars, the docks and the window
+        // takes the place of the workspace's defaults.
+        if (CKrSettings* settings = m_profiles ? m_profiles->GetCurrentProfileSettings() : nullptr) {
+            CKrProfile* profile = m_profiles->GetCurrentProfile();
+            const CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+            m_ui->LoadToolBarSettings(settings);
+            m_ui->LoadToolBarLayout(settings, files ? files->GetMenuFile() : CKrString());
+        }
         if (window)
             m_ui->GetMainWindowLayout(1).Restore(window, CKrMainWindowLayout::kGeometry);
         m_ui->SetNoDocumentState(true, false);
+        // The window as the user leaves it is recorded while it still shows:
+        // the profile is saved after the window is gone, and an end that
+        // does not close the drawings first (a close signal) records
+        // nothing otherwise.
+        if (window && QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window, [this] {
+                if (m_ui)
+                    m_ui->SaveState(m_profiles ? m_profiles->GetCurrentProfileSettings() : nullptr);
+            });
     }
     if (window)
         window->restoreState(window->saveState(0), 0);
