@@ -779,6 +779,26 @@ TEST_CASE("a sheet made current in the program and drawn on is the drawing's act
     CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
 }
 
+TEST_CASE("a value refused at a variable's prompt leaves no undo step: U right after it takes back the LINE before "
+          "it, for a drawing variable, a host variable, an angle and a transparent prompt inside LINE")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    for (const char* refused : {"LTSCALE;-3;", "LTSCALE;abc;", "CURSORSIZE;500;", "HPANG;400;", "LANGUAGE;99;"}) {
+        CAPTURE(refused);
+        s.run(QStringLiteral("LINE;0,0;5,5;;"));
+        s.run(QString::fromLatin1(refused));
+        CHECK(s.lastHistory().contains(QStringLiteral("to that value.")));
+        s.run(QStringLiteral("U;"));
+        CHECK(s.lastHistory().contains(QStringLiteral("Undo LINE")));
+    }
+    // Refused inside a running LINE: U after the LINE takes back the LINE.
+    s.run(QStringLiteral("LINE;0,0;'LTSCALE;-3;5,5;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Cannot set LTSCALE to that value.")));
+    s.run(QStringLiteral("U;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Undo LINE")));
+}
+
 TEST_CASE("host variables typed by name: PICKBOX and its alias SELECTBOX set each other, a value out of range is "
           "refused, U takes the last setting back, and the value left at the end comes back at the next start")
 {
