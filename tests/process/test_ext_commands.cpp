@@ -5,6 +5,7 @@
 #include "KrChannelSession.h"
 #include "KrProcessTestKit.h"
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDataStream>
 #include <QDate>
 #include <QDir>
@@ -777,6 +778,23 @@ TEST_CASE("a sheet made current in the program and drawn on is the drawing's act
     CHECK(lines.filter(QStringLiteral("Sheet A: ")).value(0).toStdString() == "Sheet A: CIRCLE 1, LINE 1, VIEWPORT 1");
     CHECK(lines.filter(QStringLiteral("Sheet B: ")).value(0).toStdString() == "Sheet B: ");
     CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
+}
+
+TEST_CASE("LANGUAGE typed while the program runs saves the customization files as they stand before the menu "
+          "file follows the new language")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString main = s.folders.appData(QStringLiteral("a")) + QStringLiteral("/UI/en/application.xml");
+    REQUIRE(QFileInfo::exists(main));
+    const QDateTime before = QFileInfo(main).lastModified();
+    s.run(QStringLiteral("LANGUAGE;2;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Enter new value for LANGUAGE <0>: 2")));
+    // Written again now, while the program runs on (not only when it ends).
+    CHECK(WaitFor([&] { return QFileInfo(main).lastModified() > before; }, 20000, 50));
+    QFile written(main);
+    REQUIRE(written.open(QIODevice::ReadOnly));
+    CHECK(written.readAll().contains("<group name=\"MAIN\""));
 }
 
 TEST_CASE("a value refused at a variable's prompt leaves no undo step: U right after it takes back the LINE before "
