@@ -40,6 +40,10 @@ class CKrCommandContext : public OdEdCommandContext
     virtual const CKrCommandToken* GetTokenAt(int index) const = 0;
     virtual void PushToken(const CKrCommandToken& token) = 0;
     virtual void PopToken() = 0;
+    // The command processor hands the innermost token's command to the
+    // command stack now: the token is marked as its starter
+    // (CKrCommandToken::HasStartedCommand). Nothing without a token.
+    virtual void MarkTopTokenStarted() = 0;
     virtual bool IsEmpty() const = 0;
     // No command runs.
     virtual bool IsQuiescent() const = 0;
@@ -134,6 +138,11 @@ public:
     // built.
     bool IsKrARX() const { return m_krArx; }
     void SetKrARX(bool addIn) { m_krArx = addIn; }
+    // The command processor started the token's command: a command that
+    // ends while this token is the innermost one is the token's own, not
+    // one that another program ran beneath it.
+    bool HasStartedCommand() const { return m_commandStarted; }
+    void SetCommandStarted(bool started) { m_commandStarted = started; }
     const CKrExpressionParser* GetParser() const { return m_parser; }
 
 private:
@@ -146,4 +155,5 @@ private:
     bool m_setVar = false;
     bool m_lispRegistered = false;
     bool m_krArx = false;
+    bool m_commandStarted = false;
 };

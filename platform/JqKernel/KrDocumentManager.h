@@ -43,6 +43,9 @@ public:
     virtual void ArrangeWindows() {}
     // The title again from the document's drawing.
     virtual void UpdateTitle() {}
+    // The title from the path given (a file's path or a display name) and
+    // the read-only mark.
+    virtual void SetDocumentTitle(const QString& /*path*/, bool /*readOnly*/) {}
     // Live (true): the window's own device is in front; else a picture of
     // the drawing covers it while another document uses the device.
     virtual void SetDeviceActive(bool /*live*/) {}

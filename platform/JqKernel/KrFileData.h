@@ -35,6 +35,12 @@ public:
 
     CKrString GetFileName() const { return m_fileName; }
     void SetFileName(const CKrString& fileName) { m_fileName = fileName; }
+    // The name the drawing shows in place of its file's (a drawing held
+    // in cloud storage shows its own name, not the storage's); empty when
+    // it has none of its own.
+    bool HasDisplayName() const { return !m_displayName.isEmpty(); }
+    CKrString GetDisplayName() const { return m_displayName; }
+    void SetDisplayName(const CKrString& name) { m_displayName = name; }
     // A new drawing that has no file yet (until it is first saved).
     bool IsNewDrawing() const { return m_fileName.isEmpty(); }
     // A drawing held in cloud storage: it has cloud data, or its name
@@ -114,6 +120,7 @@ protected:
 
 private:
     CKrString m_fileName;
+    CKrString m_displayName;
     OdInt32 m_fileType = kDwg;
     OdInt32 m_fileVersion = 0;
     OdInt32 m_qmzVersion = 0;

@@ -1,5 +1,6 @@
 #include "KrGripPoints.h"
 #include "KrOsnapPoints.h"
+#include "OdDbDrawables.h"
 #include "OdDbPolylines.h"
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,12 @@ bool moveVertices(OdDbPolyline& polyline, const OdGePoint3d& grip, const OdGeVec
     return moved;
 }
 
+// The points by which a spline is edited.
+const OdArray<OdGePoint3d>& splineGrips(const OdDbSplineImpl& spline)
+{
+    return spline.type() == OdDbSplineImpl::kFitPoints ? spline.fitPoints() : spline.controlPoints();
+}
+
 } // namespace
 
 namespace KrCurvesHelper {
@@ -115,6 +122,14 @@ void GetGripPoints(const OdDbEntity* entity, OdArray<OdGePoint3d>& points)
 {
     if (!entity)
         return;
+    // A spline is edited by its control points, or by its fit points when
+    // it is defined by them.
+    if (const auto* spline = dynamic_cast<const OdDbSplineImpl*>(entity)) {
+        for (const OdGePoint3d& point : splineGrips(*spline))
+            if (std::none_of(points.begin(), points.end(), [&](const OdGePoint3d& p) { return p.isEqualTo(point); }))
+                points.push_back(point);
+        return;
+    }
     for (const OsnapMode mode : {kOsModeEnd, kOsModeMid, kOsModeCen, kOsModeQuad, kOsModeNode, kOsModeIns}) {
         OdArray<OdGePoint3d> found;
         if (GetOsnapPoints(entity, mode, OdGePoint3d(), OdGePoint3d(), OdGeVector3d(0.0, 0.0, 1.0), found) != eOk)
@@ -134,6 +149,18 @@ bool MoveGripPoint(OdDbEntity* entity, const OdGePoint3d& grip, const OdGeVector
     if (!entity)
         return false;
     const auto at = [&grip, tolerance](const OdGePoint3d& point) { return point.distanceTo(grip) <= tolerance; };
+    if (auto* spline = dynamic_cast<OdDbSplineImpl*>(entity)) {
+        // Every point at the grip moves (a closed spline's first and last).
+        const OdArray<OdGePoint3d> grips = splineGrips(*spline);
+        bool moved = false;
+        for (int i = 0; i < int(grips.size()); ++i) {
+            if (!at(grips[i]))
+                continue;
+            moved = spline->type() == OdDbSplineImpl::kFitPoints ? spline->setFitPointAt(i, grips[i] + offset)
+                                                                : spline->setControlPointAt(i, grips[i] + offset);
+        }
+        return moved;
+    }
     if (auto* line = OdDbLine::cast(entity)) {
         if (at(line->startPoint())) {
             line->setStartPoint(line->startPoint() + offset);

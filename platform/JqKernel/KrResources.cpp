@@ -9,6 +9,7 @@ const char* const kPrettyNameMechanical = "Velm CAD Mechanical";
 const char* const kManufacturer = "Velm";
 const char* const kUrl = "velm.example";
 const char* const kPelvorStorageEndpoint = "https://pelvor.velm.example/api/v1";
+const char* const kWebService = "https://api.velm.example/v1/";
 const char* const kLegacyFormatExtension = ".vlm";
 } // namespace
 
@@ -26,6 +27,7 @@ CKrString CKrResourcesImpl::appProgramNamePretty() const
 
 CKrString CKrResourcesImpl::appManufacturer() const { return CKrString(kManufacturer); }
 CKrString CKrResourcesImpl::appUrl() const { return CKrString(kUrl); }
+CKrString CKrResourcesImpl::webServiceAddress() const { return CKrString(kWebService); }
 bool CKrResourcesImpl::appDarkStyleSupported() const { return true; }
 bool CKrResourcesImpl::featureCloudStorage() const { return false; }
 bool CKrResourcesImpl::apiWvAPI() const { return true; }

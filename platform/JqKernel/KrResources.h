@@ -31,6 +31,8 @@ public:
     virtual CKrString OnlineHelpPageAddress() const { return CKrString(); }
     // Address of the cloud storage service; empty for the built-in default.
     virtual CKrString pelvorStorageEndpoint() const { return CKrString(); }
+    // The maker's web service (ending in "/"); empty when there is none.
+    virtual CKrString webServiceAddress() const { return CKrString(); }
     // Whether the product shows the ribbon (documents then track the
     // contextual ribbon tabs).
     virtual bool featureRibbonUI() const { return true; }
@@ -58,6 +60,7 @@ public:
     CKrString appProgramNamePretty() const override;
     CKrString appManufacturer() const override;
     CKrString appUrl() const override;
+    CKrString webServiceAddress() const override;
     CKrString appFolder() const override { return m_appFolder; }
     bool appDarkStyleSupported() const override;
     bool featureMechanical() const override { return m_mechanical; }

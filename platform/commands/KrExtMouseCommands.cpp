@@ -311,11 +311,13 @@ void panInternalCommand(const Run& run)
 namespace KrExt {
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands)
 {
-    // Selecting and grip editing work on the pickfirst set: starting them
-    // must not release it; the middle button's pan leaves it alone.
+    // Selecting and grip editing work on the pickfirst set: neither
+    // starting nor ending them releases it (the set and its grips stay for
+    // the next command); the middle button's pan leaves it alone.
+    const OdInt32 onPickset = OdEdCommand::kUsePickset | OdEdCommand::kKeepPickset;
     commands.push_back(MakeCommand("MAINSELECT", mainSelectCommand,
-                                   kNameNotEchoed | OdEdCommand::kNoUndoMarker | OdEdCommand::kUsePickset));
-    commands.push_back(MakeCommand("SNAPGRIP", snapGripCommand, kNameNotEchoed | OdEdCommand::kUsePickset));
+                                   kNameNotEchoed | OdEdCommand::kNoUndoMarker | onPickset));
+    commands.push_back(MakeCommand("SNAPGRIP", snapGripCommand, kNameNotEchoed | onPickset));
     commands.push_back(MakeCommand("PAN_INTERNAL", panInternalCommand,
                                    OdEdCommand::kTransparent | kNameNotEchoed | OdEdCommand::kNoUndoMarker |
                                        OdEdCommand::kKeepPickset));

@@ -235,8 +235,9 @@ void cuiUnloadCommand(const Run& run)
 // --- PROXYSETTINGS ------------------------------------------------------------------------
 
 // The network access manager's proxy dialog; the proxy accepted there is
-// the one the program's requests go through from then on (unless the
-// system's proxy configuration is in use) and is stored for later runs.
+// the one the program's requests go through from then on (in place of the
+// system's proxy configuration, when that was in use) and is stored for
+// later runs.
 void proxySettingsCommand(const Run& run)
 {
     CKrQtNetworkAccess* network = run.services->GetNetworkAccess();

@@ -233,6 +233,33 @@ void OdDbSplineImpl::setCvFrame(bool show)
     m_cvFrame = show;
 }
 
+bool OdDbSplineImpl::setControlPointAt(int index, const OdGePoint3d& point)
+{
+    if (index < 0 || index >= int(m_points.size()))
+        return false;
+    assertWriteEnabled();
+    graphicsChanged();
+    m_points[index] = point;
+    m_fitPoints.clear();
+    m_hasTangents[0] = m_hasTangents[1] = false;
+    m_tolerancesPresent &= OdUInt8(~4u); // the fit tolerance (group 44)
+    return true;
+}
+
+bool OdDbSplineImpl::setFitPointAt(int index, const OdGePoint3d& point)
+{
+    if (m_type != kFitPoints || index < 0 || index >= int(m_fitPoints.size()))
+        return false;
+    assertWriteEnabled();
+    graphicsChanged();
+    // A spline made here by fit points draws through its fit points as
+    // control points of degree 1.
+    if (m_points.size() == m_fitPoints.size() && m_knots.isEmpty())
+        m_points[index] = point;
+    m_fitPoints[index] = point;
+    return true;
+}
+
 void OdDbSplineImpl::setNormal(const OdGeVector3d& normal)
 {
     assertWriteEnabled();

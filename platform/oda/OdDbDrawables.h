@@ -147,6 +147,13 @@ public:
     int degree() const;
     const OdArray<OdGePoint3d>& controlPoints() const { return m_points; }
     const OdArray<OdGePoint3d>& fitPoints() const { return m_fitPoints; }
+    // Moves one control point; the fit points (and their tangents), which
+    // no longer describe the curve, go. False for an index out of range.
+    bool setControlPointAt(int index, const OdGePoint3d& point);
+    // Moves one fit point of a spline defined by fit points (and the
+    // control point that stands for it in one made here). False for an
+    // index out of range or a spline defined by control points.
+    bool setFitPointAt(int index, const OdGePoint3d& point);
     void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic, OdArray<OdGePoint3d>& controlPoints,
                       OdArray<double>& knots, OdArray<double>& weights) const;
     // The normal of the spline's plane.

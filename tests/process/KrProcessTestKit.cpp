@@ -175,7 +175,8 @@ void EnableCommandChannel(const Folders& folders, const QString& name)
         settings.write("commandchannel=1\ncommandtranscript=1\n");
 }
 
-bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag, int timeoutMs)
+bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag, int timeoutMs,
+                 const QString& instanceDisplay)
 {
     // The instance is found in the runtime folder the test's processes share.
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
@@ -195,6 +196,8 @@ bool SendCommand(const Folders& folders, const QString& name, const QString& tex
             display.remove(0, 4);
         display.prepend(QStringLiteral("x11:"));
     }
+    if (!instanceDisplay.isEmpty())
+        display = instanceDisplay;
     const KrWin::WindowRef window =
         KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\n%1\n").arg(display) +
                            QFileInfo(folders.appData(name)).canonicalFilePath());

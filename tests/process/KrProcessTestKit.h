@@ -105,8 +105,10 @@ bool InOrder(const QStringList& phases, const QStringList& expected);
 // name) from a command.
 void EnableCommandChannel(const Folders& folders, const QString& name);
 inline const QString kTranscriptFile = QStringLiteral("transcript.txt");
+// `display` names the display of the instance as its system log does
+// ("x11::99"); empty: this process's own (none offscreen).
 bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1,
-                 int timeoutMs = 30000);
+                 int timeoutMs = 30000, const QString& display = QString());
 
 // A velmc with its command channel, at its command prompt, with FILEDIA 0
 // (questions and file names on the command line): texts sent run like

@@ -1,10 +1,17 @@
 // How a running velmc ends: through its normal shut-down at a signal, at
 // once at a second one, or by its watchdog.
 #include "KrProcessTestKit.h"
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <csignal>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
+
+namespace {
+const bool kNoVirtualScreen = QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+                              QStandardPaths::findExecutable(QStringLiteral("setsid")).isEmpty();
+} // namespace
 
 TEST_CASE("a running velmc reports a named drawing it cannot find, and SIGTERM ends it through the normal shut-down")
 {
@@ -94,4 +101,65 @@ TEST_CASE("the watchdog ends a stuck automated run with status 124")
     CHECK(status == 124);
     CHECK(velmc.log().contains(QStringLiteral("Automated-test watchdog expired")));
     CHECK(velmc.log().contains(QStringLiteral("ends the process with status 124")));
+}
+
+TEST_CASE("on a virtual screen of its own, as run.sh starts it without a display, Ctrl+C ends velmc through its "
+          "normal shut-down: the settings typed in the session are there at the next start, and the session ends "
+          "as a good one" *
+          doctest::skip(kNoVirtualScreen) * doctest::description("needs xvfb-run and setsid"))
+{
+    Folders folders;
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    QProcessEnvironment environment = folders.environment(QStringLiteral("a"));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess screen;
+    screen.setProcessEnvironment(environment);
+    screen.setProcessChannelMode(QProcess::MergedChannels);
+    // As a terminal runs it: in a process group of its own, which Ctrl+C
+    // reaches as a whole.
+    screen.start(QStringLiteral("setsid"),
+                 {QStringLiteral("bash"), QStringLiteral(KR_VIRTUAL_SCREEN_SCRIPT), QStringLiteral(VELMC_PATH)});
+    REQUIRE(screen.waitForStarted());
+    const qint64 group = screen.processId();
+    const auto said = [&] { return QString::fromLocal8Bit(screen.readAll()) + folders.log(QStringLiteral("a")); };
+    REQUIRE_MESSAGE(WaitFor([&] { return folders.log(QStringLiteral("a")).contains(QStringLiteral("| Execute Application\n")); }),
+                    said().toStdString());
+    // Its display, as its system log names it.
+    const QRegularExpressionMatch display =
+        QRegularExpression(QStringLiteral("for display (x11:\\S+) and user data folder")).match(folders.log(QStringLiteral("a")));
+    REQUIRE_MESSAGE(display.hasMatch(), said().toStdString());
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;LOCKUI;1;"), 1, 30000,
+                        display.captured(1)));
+    REQUIRE(WaitFor([&] {
+        return folders.sessionFile(QStringLiteral("a"), kTranscriptFile)
+            .contains(QStringLiteral("Enter new value for LOCKUI <0>: 1"));
+    }));
+
+    // Ctrl+C in the terminal.
+    REQUIRE(::kill(pid_t(-group), SIGINT) == 0);
+    const bool ended = screen.waitForFinished(kLimitMs);
+    INFO(said().toStdString());
+    REQUIRE(ended);
+    CHECK(screen.exitStatus() == QProcess::NormalExit);
+    CHECK(screen.exitCode() == 0);
+    const QStringList phases = folders.phases(QStringLiteral("a"));
+    CHECK(InOrder(phases, {QStringLiteral("Exit Application Initiation"), QStringLiteral("Destroy Main Window"),
+                           QStringLiteral("Uninitialize DWGDirect"), QStringLiteral("Exit Done")}));
+    CHECK(folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/sessions/good/session_")));
+    QFile profile(folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/__unnamed profile__/profile.xml"));
+    REQUIRE(profile.open(QIODevice::ReadOnly));
+    CHECK(QString::fromUtf8(profile.readAll()).contains(QStringLiteral("name=\"filedia\" value=\"false\"")));
+
+    // The next start has them. Both runs write to one system log: its own
+    // record of the event loop tells that it runs.
+    Velmc next(folders, QStringLiteral("a"), {});
+    REQUIRE(next.started());
+    REQUIRE_MESSAGE(WaitFor([&] { return next.log().count(QStringLiteral("| Execute Application\n")) >= 2; }),
+                    next.report());
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("LOCKUI;x;")));
+    CHECK_MESSAGE(next.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LOCKUI <1>: ")),
+                  next.report());
+    next.signal(SIGTERM);
+    CHECK(next.finish() == 0);
 }

@@ -5,6 +5,7 @@
 #include "KrChannelSession.h"
 #include "KrProcessTestKit.h"
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDataStream>
 #include <QDate>
 #include <QDir>
@@ -778,6 +779,43 @@ TEST_CASE("a sheet made current in the program and drawn on is the drawing's act
     CHECK(lines.filter(QStringLiteral("Sheet A: ")).value(0).toStdString() == "Sheet A: CIRCLE 1, LINE 1, VIEWPORT 1");
     CHECK(lines.filter(QStringLiteral("Sheet B: ")).value(0).toStdString() == "Sheet B: ");
     CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
+}
+
+TEST_CASE("LANGUAGE typed while the program runs saves the customization files as they stand before the menu "
+          "file follows the new language")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString main = s.folders.appData(QStringLiteral("a")) + QStringLiteral("/UI/en/application.xml");
+    REQUIRE(QFileInfo::exists(main));
+    const QDateTime before = QFileInfo(main).lastModified();
+    s.run(QStringLiteral("LANGUAGE;2;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Enter new value for LANGUAGE <0>: 2")));
+    // Written again now, while the program runs on (not only when it ends).
+    CHECK(WaitFor([&] { return QFileInfo(main).lastModified() > before; }, 20000, 50));
+    QFile written(main);
+    REQUIRE(written.open(QIODevice::ReadOnly));
+    CHECK(written.readAll().contains("<group name=\"MAIN\""));
+}
+
+TEST_CASE("a value refused at a variable's prompt leaves no undo step: U right after it takes back the LINE before "
+          "it, for a drawing variable, a host variable, an angle and a transparent prompt inside LINE")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    for (const char* refused : {"LTSCALE;-3;", "LTSCALE;abc;", "CURSORSIZE;500;", "HPANG;400;", "LANGUAGE;99;"}) {
+        CAPTURE(refused);
+        s.run(QStringLiteral("LINE;0,0;5,5;;"));
+        s.run(QString::fromLatin1(refused));
+        CHECK(s.lastHistory().contains(QStringLiteral("to that value.")));
+        s.run(QStringLiteral("U;"));
+        CHECK(s.lastHistory().contains(QStringLiteral("Undo LINE")));
+    }
+    // Refused inside a running LINE: U after the LINE takes back the LINE.
+    s.run(QStringLiteral("LINE;0,0;'LTSCALE;-3;5,5;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Cannot set LTSCALE to that value.")));
+    s.run(QStringLiteral("U;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Undo LINE")));
 }
 
 TEST_CASE("host variables typed by name: PICKBOX and its alias SELECTBOX set each other, a value out of range is "

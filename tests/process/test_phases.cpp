@@ -36,6 +36,12 @@ TEST_CASE("a unit-test run goes through the start-up and shut-down phases")
     const QString text = folders.sessionFile(QStringLiteral("a"), QStringLiteral("log.txt"));
     CHECK(text.contains(QStringLiteral("started at ")));
     CHECK(text.contains(QStringLiteral("ended at ")));
+
+    // The test framework's option after /ut's own argument names no drawing.
+    const QString said = folders.log(QStringLiteral("a")) + velmc.output() +
+                         folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt"));
+    CHECK_FALSE(said.contains(QStringLiteral("Cannot find drawing")));
+    CHECK_FALSE(said.contains(QStringLiteral("-tc=group-code classes.")));
 }
 
 TEST_CASE("the exit status of a unit-test run is the test result")

@@ -4053,3 +4053,115 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-
     REQUIRE(screenMouse(nullptr, again.view.center()));
     CHECK(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
 }
+
+namespace {
+// A green cubic spline of four control points: (10,50), (30,60), (60,50),
+// (90,55), within the red line's extents.
+const QByteArray kGreenSpline = "0\nSPLINE\n8\n0\n62\n3\n210\n0\n220\n0\n230\n1\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n"
+                                "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                                "10\n10\n20\n50\n30\n0\n10\n30\n20\n60\n30\n0\n"
+                                "10\n60\n20\n50\n30\n0\n10\n90\n20\n55\n30\n0\n";
+
+// Pixels of the square about the point that differ from the background.
+int screenInkAround(const QImage& image, const QPoint& at, int half, QRgb background)
+{
+    int n = 0;
+    for (int y = at.y() - half; y <= at.y() + half; ++y)
+        for (int x = at.x() - half; x <= at.x() + half; ++x)
+            n += image.valid(x, y) && screenColourDistance(image.pixel(x, y), background) > 40;
+    return n;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "picked objects: BLOCK ended at its name prompt releases the picked line and its grips; "
+                              "a picked spline has grips at its control points, and MOVE drags it with its control "
+                              "frame" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    // The running object snaps stay off: the points typed and clicked stay as they are.
+    const ScreenLook shown = startAtExtents(QStringLiteral("picked.dxf"), kRedLine + kGreenSpline, plan, expected,
+                                            {QStringLiteral("OSMODE"), QStringLiteral("0")});
+    const QRect area = shown.area;
+    const QRgb background = shown.view.pixel(0, 0);
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+    // The drawing's points on the screen, from the red line's ends: (0, 0) and (100, 60).
+    const auto [left, right] = screenRedEnds(shown.view);
+    REQUIRE(right.x() - left.x() > 300);
+    const auto local = [&, left = left, right = right](double x, double y) {
+        return QPoint(int(std::lround(left.x() + (right.x() - left.x()) * x / 100.0)),
+                      int(std::lround(left.y() + (right.y() - left.y()) * y / 60.0)));
+    };
+    const auto at = [&](double x, double y) { return area.topLeft() + local(x, y); };
+    const auto look = [&](const std::function<bool(const QImage&)>& done) {
+        QImage view;
+        WaitFor([&] { return done(view = screenShot().copy(area)); }, kLimitMs, 200);
+        return view;
+    };
+    Velmc& velmc = running();
+
+    // The line picked by a click shows its grips and its highlight.
+    REQUIRE(screenClick(at(15, 9)));
+    const QImage picked = look([&](const QImage& v) { return screenRedInk(v) < red * 0.85; });
+    REQUIRE(screenRedInk(picked) < red * 0.85);
+    // BLOCK, and Enter at its name prompt: the command ends without a block,
+    // and the line is no longer picked: drawn whole again, without grips.
+    enter(QStringLiteral("BLOCK"));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter block name:\n")), velmc.report());
+    const QImage released = look([&](const QImage& v) { return screenRedInk(v) >= red * 0.97; });
+    CHECK(screenRedInk(released) >= red * 0.97);
+    // Nothing is picked: ERASE asks for the objects (Escape ends it there).
+    enter(QStringLiteral("ERASE"));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: ERASE\nSelect objects: *Cancel*")),
+                  velmc.report());
+    CHECK(screenRedInk(screenShot().copy(area)) >= red * 0.97);
+
+    // A click on the spline (its point at the parameter's middle) picks it:
+    // a grip at each control point, also at the two the curve does not pass.
+    const QPoint offCurve[] = {local(30, 60), local(60, 50)};
+    for (const QPoint& p : offCurve)
+        REQUIRE(screenInkAround(released, p, 2, background) == 0);
+    REQUIRE(screenClick(at(46.25, 54.375)));
+    const QImage gripped = look([&](const QImage& v) {
+        return std::all_of(std::begin(offCurve), std::end(offCurve),
+                           [&](const QPoint& p) { return screenInkAround(v, p, 2, background) >= 20; });
+    });
+    for (const QPoint& p : offCurve)
+        CHECK(screenInkAround(gripped, p, 2, background) >= 20);
+    CHECK(screenInkAround(gripped, local(10, 50), 2, background) >= 20);
+    CHECK(screenInkAround(gripped, local(90, 55), 2, background) >= 20);
+
+    // MOVE from (50,30) with the pointer ten units to the right: the dragged
+    // copy shows its control polygon (through the moved control points) and
+    // a small circle, of five pixels' radius, about each of them.
+    enter(QStringLiteral("MOVE"));
+    enter(QStringLiteral("50,30"));
+    REQUIRE(screenMoveTo(at(55, 25)));
+    REQUIRE(screenMoveTo(at(60, 30)));
+    std::vector<QPoint> polygon;
+    for (double f = 0.3; f <= 0.71; f += 0.1)
+        polygon.push_back(local(40 + 30 * f, 60 - 10 * f));
+    const auto polygonInk = [&](const QImage& v) {
+        return std::count_if(polygon.begin(), polygon.end(),
+                             [&](const QPoint& p) { return screenInkAround(v, p, 1, background) > 0; });
+    };
+    // Ink five pixels away from the point in at least three of the four
+    // directions: the polygon's two legs through it cross at most two.
+    const auto ring = [&](const QImage& v, const QPoint& centre) {
+        int n = 0;
+        for (const QPoint& d : {QPoint(5, 0), QPoint(-5, 0), QPoint(0, 5), QPoint(0, -5)})
+            n += screenInkAround(v, centre + d, 1, background) > 0;
+        return n >= 3;
+    };
+    const QImage dragged = look([&](const QImage& v) {
+        return polygonInk(v) >= 4 && ring(v, local(40, 60)) && ring(v, local(70, 50));
+    });
+    CHECK(polygonInk(dragged) >= 4);
+    CHECK(ring(dragged, local(40, 60)));
+    CHECK(ring(dragged, local(70, 50)));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+}

@@ -267,6 +267,7 @@ public:
     const CKrCommandToken* GetTokenAt(int) const override { return nullptr; }
     void PushToken(const CKrCommandToken&) override {}
     void PopToken() override {}
+    void MarkTopTokenStarted() override {}
     bool IsEmpty() const override { return !commandOnStack; }
     bool IsQuiescent() const override { return !commandOnStack; }
     bool IsCommandActive() const override { return commandOnStack; }

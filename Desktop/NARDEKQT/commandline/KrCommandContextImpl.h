@@ -18,6 +18,11 @@ public:
     const CKrCommandToken* GetTokenAt(int index) const override;
     void PushToken(const CKrCommandToken& token) override { m_tokens.push_back(token); }
     void PopToken() override;
+    void MarkTopTokenStarted() override
+    {
+        if (!m_tokens.isEmpty())
+            m_tokens.back().SetCommandStarted(true);
+    }
 
     bool IsEmpty() const override { return m_tokens.isEmpty(); }
     bool IsQuiescent() const override { return m_tokens.isEmpty(); }

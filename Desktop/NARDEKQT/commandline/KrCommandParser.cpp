@@ -645,6 +645,8 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                     if (history)
                         history->EndCommandRecord();
                 });
+                if (context)
+                    context->MarkTopTokenStarted();
                 stack->executeCommand(command.get(), context);
                 out = parserRb(kRtNorm);
             }

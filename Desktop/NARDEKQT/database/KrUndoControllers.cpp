@@ -569,13 +569,10 @@ OdUInt32 CXeUndoControllerImpl::PopRecord(OdStreamBuf* destination)
     return popNewest(m_records, noTags, destination, nullptr);
 }
 
+// The numbered controller offers no walk of its records: a null iterator.
 OdRxIteratorPtr CXeUndoControllerImpl::NewRecordIterator() const
 {
-    std::vector<OdUInt32> tags;
-    tags.reserve(m_records.size());
-    for (const auto& record : m_records)
-        tags.push_back(record.size() >= 4 ? qFromLittleEndian<OdUInt32>(record.data()) : 0u);
-    return tagIterator(std::move(tags));
+    return OdRxIteratorPtr();
 }
 
 void CXeUndoControllerImpl::EnablePermanentUndo(bool enable)

@@ -445,7 +445,8 @@ void CKrDocumentWindowImpl::UpdateTitle()
     } else {
         CKrDatabase* krDatabase = CKrDatabase::cast(database.get());
         const CKrFileData* data = krDatabase ? krDatabase->GetFileData() : nullptr;
-        QString name = data ? QString(data->GetFileName()) : QString();
+        QString name = data ? QString(data->HasDisplayName() ? data->GetDisplayName() : data->GetFileName())
+                            : QString();
         if (name.isEmpty())
             name = QString(m_document->GetFileName());
         SetDocumentTitle(name, data && data->IsReadOnly());

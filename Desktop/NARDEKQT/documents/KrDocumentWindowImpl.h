@@ -55,7 +55,7 @@ public:
     // Whether the live device is in front (SetDeviceActive).
     bool IsDeviceLive() const { return m_live; }
     // Sets the title from the path (see ComposeTitle).
-    void SetDocumentTitle(const QString& path, bool readOnly);
+    void SetDocumentTitle(const QString& path, bool readOnly) override;
     Qt::WindowStates GetPreferredWindowState() const { return m_preferredState; }
     void SetPreferredWindowState(Qt::WindowStates state) { m_preferredState = state; }
     bool IsStartupTimerRunning() const { return m_startupTimer >= 0; }

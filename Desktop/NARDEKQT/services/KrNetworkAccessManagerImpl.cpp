@@ -262,6 +262,10 @@ void CKrNetworkAccessManagerImpl::EndRecord(QNetworkReply* reply)
 
 void CKrNetworkAccessManagerImpl::finished(QNetworkReply* pReply)
 {
+    if (pReply && pReply == m_probeReply) {
+        ProbeEnded(pReply);
+        return;
+    }
     auto it = m_records.find(pReply);
     if (it == m_records.end())
         return;

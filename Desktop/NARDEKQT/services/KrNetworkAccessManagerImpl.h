@@ -145,6 +145,12 @@ public:
     // The key text of the stored credentials: the machine setting
     // "ProxyCredentialKey" of the product, or the built-in default.
     virtual QByteArray CredentialKey() const;
+    // The maker's web service that a proxy's demand for credentials is
+    // probed against (the resources' address; empty: none known).
+    virtual QString WebServiceAddress() const;
+    // Whether a probe is out (a proxy asked for credentials and the web
+    // service was asked for its echo).
+    bool IsProbing() const { return !m_probeReply.isNull(); }
 
     // The enciphered, Base64 forms of the stored credentials and back.
     QString EncipherUser(const QString& user) const;
@@ -191,6 +197,8 @@ private:
     void LogRequest(const QUrl& url);
     void MakeProxyOwn(const QNetworkProxy& proxy);
     void HandleProxyAuthentication(const QNetworkProxy& proxy, QAuthenticator* authenticator);
+    bool SendProbe();
+    void ProbeEnded(QNetworkReply* reply);
     void LoadProxyConfiguration();
     bool WriteProxyConfiguration(const QString& path);
 
@@ -200,6 +208,11 @@ private:
     QMap<QNetworkReply*, Record> m_records;
     QMap<QNetworkReply*, CKrNetworkReplyTimer*> m_timers;
     bool m_cancelled = false;
+    // The probe: its reply, the value it asks to have echoed, and the
+    // proxy whose demand for credentials sent it.
+    QPointer<QNetworkReply> m_probeReply;
+    QString m_probeValue;
+    QNetworkProxy m_probeProxy;
 };
 
 // What the network and the file search read from the rest of the program.

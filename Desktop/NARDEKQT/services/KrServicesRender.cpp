@@ -4,6 +4,7 @@
 #include "KrCapiBagFiler.h"
 #include "KrKitExtensions.h"
 #include "KrMessageBox.h"
+#include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrRasterImage.h"
 #include "KrSplineDrawableOverrule.h"
@@ -129,6 +130,12 @@ int CKrSystemServicesImpl::GetModelerGeometryCreator()
     return 3;
 }
 
+CKrPreferencesDisplay* CKrSystemServicesImpl::ActiveDisplayPreferences()
+{
+    CKrProfile* profile = m_profiles ? m_profiles->GetActiveProfile() : nullptr;
+    return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+}
+
 OdSmartPtr<OdGiRasterImage> CKrSystemServicesImpl::RenderViewToImage(unsigned width, unsigned height,
                                                                       OdDbDatabase* database,
                                                                       const OdArray<const OdGiDrawable*>& entities,
@@ -147,9 +154,19 @@ OdSmartPtr<OdGiRasterImage> CKrSystemServicesImpl::RenderViewToImage(unsigned wi
                 const OdGeVector3d half((max.x - min.x) * 0.6, (max.y - min.y) * 0.6, (max.z - min.z) * 0.6);
                 info.InitializeViewByExtents(OdGePoint3d(c.x - half.x, c.y - half.y, c.z - half.z), c + half);
             }
-            // The palette follows the current profile's Display background
-            // (model or layout); without a current profile the draw
+            // The palette of the active profile's Display background: the
+            // model one while the drawing's active layout is model space,
+            // else the layout one; without a profile the draw
             // information keeps its own.
+            if (const CKrPreferencesDisplay* display = ActiveDisplayPreferences()) {
+                const bool model = database && database->getActiveLayoutBTRId() == database->getModelSpaceId();
+                const OdUInt32 windowsColor = OdUInt32(model ? display->GetGraphicsWinModelBackgrndColor()
+                                                             : display->GetGraphicsWinLayoutBackgrndColor());
+                // 0x00BBGGRR as the Windows colours have it.
+                info.InitializePalette(odcmAcadPalette(ODRGB(OdUInt8(windowsColor & 0xFF),
+                                                             OdUInt8((windowsColor >> 8) & 0xFF),
+                                                             OdUInt8((windowsColor >> 16) & 0xFF))));
+            }
         }
         info.InitializeOutputSize(width, height);
         if (entities.size() == 1) {

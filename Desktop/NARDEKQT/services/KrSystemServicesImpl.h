@@ -239,6 +239,8 @@ public:
     // Kinds 0 and 1: the "*.shx" files of the current profile's font
     // folders; kinds 0 and 2: the TrueType families; other kinds: nothing.
     OdArray<CKrString> CollectShxFonts(unsigned kind) override;
+    // The Display preferences of the active profile; null without one.
+    CKrPreferencesDisplay* ActiveDisplayPreferences();
     static OdArray<CKrString> CollectFonts(unsigned kind, const QStringList& fontFolders);
     OdSmartPtr<CKrGeometryClipper> CreateGeometryClipper() override;
     OdSmartPtr<CKrBagFiler> CreateBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain, int flag) override;
@@ -246,7 +248,8 @@ public:
     // 2 "OdSpaModelerCreatorImpl", 3 another.
     int GetModelerGeometryCreator() override;
     // Draws the entities (with the draw information, else fitted to their
-    // extents) into a kernel raster image of that size.
+    // extents, on the active profile's background of the drawing's active
+    // layout) into a kernel raster image of that size.
     OdSmartPtr<OdGiRasterImage> RenderViewToImage(unsigned width, unsigned height, OdDbDatabase* database,
                                                   const OdArray<const OdGiDrawable*>& entities,
                                                   const CKrViewDrawInfo* drawInfo = nullptr) override;

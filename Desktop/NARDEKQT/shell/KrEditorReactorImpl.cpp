@@ -11,6 +11,7 @@
 #include "KrCustomOsnapManager.h"
 #include "KrDatabase.h"
 #include "KrDatabaseModule.h"
+#include "KrFileData.h"
 #include "KrHostAppServices.h"
 #include "KrAPIRecords.h"
 #include "KrHvtWrapper.h"
@@ -127,6 +128,13 @@ CKrString CKrEditorReactorImpl::TemporaryFileExtension()
     return CKrString(value.isValid() ? value.toString() : QStringLiteral("wv$"));
 }
 
+void CKrEditorReactorImpl::SaveCustomization()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (CKrUI* ui = services ? services->GetUI() : nullptr)
+        ui->SaveInterface();
+}
+
 void CKrEditorReactorImpl::ClearMenuFileLocation()
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -230,9 +238,15 @@ void CKrEditorReactorImpl::saveComplete(OdDbDatabase* db, const OdString& actual
 {
     CKrReactorDocumentPtr active = Documents().GetActive();
     if (active && db && active->GetDatabase().get() == db) {
-        // A temporary automatic save leaves the window's title alone.
-        if (QFileInfo(actualName).suffix() != TemporaryFileExtension())
-            active->SetDocumentTitle(CKrString(actualName), false);
+        // A temporary automatic save leaves the window's title alone. The
+        // title shows the drawing's own display name when it has one, and
+        // whether it is read-only.
+        if (QFileInfo(actualName).suffix() != TemporaryFileExtension()) {
+            const CKrDatabase* krDatabase = CKrDatabase::cast(db);
+            const CKrFileData* data = krDatabase ? krDatabase->GetFileData() : nullptr;
+            const CKrString source = data && data->HasDisplayName() ? data->GetDisplayName() : CKrString(actualName);
+            active->SetDocumentTitle(source, data && data->IsReadOnly());
+        }
     }
     NotifyApplications(5, CKrString(actualName));
 }
@@ -353,7 +367,9 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         }
     } else if (var == QLatin1String("LANGUAGE")) {
         if (MainWindow()) {
-            // The menu file follows the new language.
+            // The customization is saved as it stands, then the menu file
+            // follows the new language.
+            SaveCustomization();
             ClearMenuFileLocation();
         } else if (host) {
             ReloadTranslationsFor(host->getLANGUAGE());

@@ -82,6 +82,8 @@ protected:
     // The open-and-save preference "TempFileExtension" of the current
     // profile ("wv$" when it is not set).
     virtual CKrString TemporaryFileExtension();
+    // Saves the customization files as they stand (the UI manager's).
+    virtual void SaveCustomization();
     // Clears the current profile's menu_file location.
     virtual void ClearMenuFileLocation();
 

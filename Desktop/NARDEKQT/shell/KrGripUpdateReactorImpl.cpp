@@ -15,7 +15,7 @@ void CKrGripUpdateReactorImpl::commandEnded(OdEdCommand* cmd, OdEdCommandContext
     const OdInt32 flags = cmd ? cmd->flags() : 0;
     const bool topLevel = tokens == 1 || (tokens > 1 && document->IsLISPActive());
     if (document->HasSelectionSet()) {
-        if (top.present && top.kernelFlag && (flags & kUsesPickset) && !(flags & kKeepsPickset) && topLevel &&
+        if (top.present && top.startedCommand && (flags & kUsesPickset) && !(flags & kKeepsPickset) && topLevel &&
             !top.lispRegistered)
             document->ClearSelectionSet();
         document->SetSelectionSetRemoveMode(false);

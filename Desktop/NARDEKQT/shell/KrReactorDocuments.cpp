@@ -11,9 +11,8 @@
 namespace {
 // A document of the document manager with the faces it has so far: its
 // database, its C API object, its command context, its pick-first
-// selection set and its modeless mark. Its command tokens carry no flag of
-// the kernel's, so the grip reactor only ends the set's remove mode. The
-// snap settings go to the document's input point manager.
+// selection set and its modeless mark. The snap settings go to the
+// document's input point manager.
 class CKrManagedDocument : public CKrReactorDocument
 {
 public:
@@ -31,6 +30,7 @@ public:
             top.text = token->GetToken();
             top.refersToCommand = !token->GetCommand().isNull();
             top.lispRegistered = token->IsLISPRegisteredCommand();
+            top.startedCommand = token->HasStartedCommand();
         }
         return top;
     }
@@ -90,7 +90,11 @@ public:
             points->EnableOtrackCalculation(on);
     }
     void SetModelessOperation(bool on) override { m_document->SetModelessOperation(on); }
-    void SetDocumentTitle(const CKrString&, bool) override {}
+    void SetDocumentTitle(const CKrString& path, bool readOnly) override
+    {
+        if (CKrDocumentWindow* window = m_document->GetDocumentWindow())
+            window->SetDocumentTitle(path, readOnly);
+    }
 
 private:
     CKrDocument* m_document;

@@ -23,7 +23,7 @@ public:
         bool isSetVarCommand = false;
         CKrString text;             // the typed text
         bool refersToCommand = false;
-        bool kernelFlag = false;    // the flag the kernel keeps on the token
+        bool startedCommand = false; // the processor started its command
         bool lispRegistered = false;
     };
 

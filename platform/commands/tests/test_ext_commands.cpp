@@ -109,9 +109,12 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     CHECK((stack->lookupCmd(OdString("ZOOM"))->flags() & OdEdCommand::kTransparent) != 0);
     CHECK((stack->lookupCmd(OdString("SETVAR"))->flags() & OdEdCommand::kNoUndoMarker) == 0);
     // Starting a command releases the pickfirst set unless it works with
-    // the set (selecting, grip editing) or keeps it (the view commands).
+    // the set or keeps it (the view commands); ending one that worked with
+    // it releases it too, unless it keeps it as well (selecting, grip
+    // editing).
+    const OdInt32 both = OdEdCommand::kUsePickset | OdEdCommand::kKeepPickset;
     const std::pair<const char*, OdInt32> pickset[] = {
-        {"MAINSELECT", OdEdCommand::kUsePickset},   {"SNAPGRIP", OdEdCommand::kUsePickset},
+        {"MAINSELECT", both},                        {"SNAPGRIP", both},
         {"ZOOM", OdEdCommand::kKeepPickset},        {"PAN", OdEdCommand::kKeepPickset},
         {"PAN_INTERNAL", OdEdCommand::kKeepPickset}, {"REGEN", OdEdCommand::kKeepPickset},
         {"DROPGEOMETRY", 0},                         {"U", 0},

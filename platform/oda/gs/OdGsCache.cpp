@@ -638,6 +638,12 @@ OdGsCacheModel::OdGsCacheModel()
     m_traitsIndex.emplace(hashTraits(m_traits.back()), 0u);
 }
 
+void OdGsCacheModel::setDragging(bool dragging, const OdGePoint2d& pixelsPerUnit)
+{
+    m_recorder->setDragging(dragging);
+    m_recorder->setPixelArea(pixelsPerUnit);
+}
+
 OdGsCacheModel::~OdGsCacheModel()
 {
     std::lock_guard<std::mutex> lock(modelsMutex());

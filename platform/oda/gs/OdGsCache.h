@@ -159,6 +159,11 @@ public:
     size_t numTraits() const { return m_traits.size(); }
     // Room for that many entries (a walk of a block knows how many).
     void reserve(size_t entries);
+    // A model that draws a drag (a preview following the cursor): the
+    // drawables it records are told they are dragged, and their viewport
+    // draws see the device's pixels per drawing unit (x and y). Set before
+    // the first entry is recorded.
+    void setDragging(bool dragging, const OdGePoint2d& pixelsPerUnit);
 
     // A new pass of the views: entries of drawables without a cache node
     // (blocks) are checked again once in each pass (a block's entry holds

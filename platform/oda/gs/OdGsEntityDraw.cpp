@@ -8,6 +8,15 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace {
+// The device pixels that one drawing unit in x and in y spans.
+OdGePoint2d pixelsPerUnit(const OdGeMatrix3d& worldToDevice)
+{
+    return OdGePoint2d((worldToDevice * OdGeVector3d(1.0, 0.0, 0.0)).length(),
+                       (worldToDevice * OdGeVector3d(0.0, 1.0, 0.0)).length());
+}
+} // namespace
+
 void odgsDrawEntities(QPainter& painter, const OdGsView& view, const QSize& size,
                       const std::vector<OdDbObjectId>& ids, const OdGeMatrix3d& model)
 {
@@ -30,6 +39,7 @@ void odgsDrawEntities(QPainter& painter, const OdGsView& view, const QSize& size
     painter.save();
     {
         OdGsCacheModel cache;
+        cache.setDragging(true, pixelsPerUnit(settings.worldToDevice));
         OdGsPainterSink sink(painter, QRectF(0, 0, settings.deviceMax.x, settings.deviceMax.y));
         OdGsWalker walker(cache, settings);
         walker.walkEntities(stubs, sink);
@@ -54,6 +64,7 @@ void odgsDrawDrawables(QPainter& painter, const OdGsView& view, const QSize& siz
     painter.save();
     {
         OdGsCacheModel cache;
+        cache.setDragging(true, pixelsPerUnit(settings.worldToDevice));
         OdGsPainterSink sink(painter, QRectF(0, 0, settings.deviceMax.x, settings.deviceMax.y));
         OdGsWalker walker(cache, settings);
         for (const OdGiDrawable* drawable : drawables)

@@ -13,11 +13,13 @@ class QPainter;
 
 // The entities (ids of the drawing's database) through the view's
 // transform after `model` (world to world), on a device area of `size`
-// pixels. Nothing for no ids, an empty area or a view without drawing.
+// pixels, drawn as dragged (their draws' isDragging() holds, and their
+// viewport draws see the view's pixel density). Nothing for no ids, an
+// empty area or a view without drawing.
 void odgsDrawEntities(QPainter& painter, const OdGsView& view, const QSize& size,
                       const std::vector<OdDbObjectId>& ids, const OdGeMatrix3d& model);
 
-// The same for drawables outside the drawing (copies without ids), whose
-// layers, linetypes and blocks are those of `database`.
+// The same (dragged too) for drawables outside the drawing (copies without
+// ids), whose layers, linetypes and blocks are those of `database`.
 void odgsDrawDrawables(QPainter& painter, const OdGsView& view, const QSize& size, OdDbDatabase* database,
                        const std::vector<const OdGiDrawable*>& drawables, const OdGeMatrix3d& model);

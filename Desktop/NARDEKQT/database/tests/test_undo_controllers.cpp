@@ -378,11 +378,14 @@ TEST_CASE("the numbered controller saves only .und files into its folder and loa
     LossReports reports;
     auto controller = OdRxObjectImpl<CXeUndoControllerImpl>::createObject();
     CHECK_FALSE(controller->HasRecords());
-    CHECK(walk(*controller).isEmpty());
+    CHECK(controller->GetRecordCount() == 0);
+    // It offers no walk of its records, empty or not.
+    CHECK(controller->NewRecordIterator().isNull());
     push(*controller, "first", 1);
     push(*controller, "", 2);
     push(*controller, "third", 3);
-    CHECK(walk(*controller) == QList<OdUInt32>({3, 2, 1}));
+    CHECK(controller->GetRecordCount() == 3);
+    CHECK(controller->NewRecordIterator().isNull());
 
     QDir folder(dir.filePath("saved"));
     REQUIRE(QDir().mkpath(folder.filePath("keep")));

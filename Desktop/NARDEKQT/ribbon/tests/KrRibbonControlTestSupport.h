@@ -91,6 +91,7 @@ public:
     const CKrCommandToken* GetTokenAt(int) const override { return nullptr; }
     void PushToken(const CKrCommandToken&) override {}
     void PopToken() override {}
+    void MarkTopTokenStarted() override {}
     bool IsEmpty() const override { return !running; }
     bool IsQuiescent() const override { return !running; }
     bool IsCommandActive() const override { return running; }

@@ -21,8 +21,11 @@ public:
     QString RequestLogPath() const override { return m_folder + QStringLiteral("/net_access.txt"); }
     bool SaveCredentialsAllowed() const override { return saveCredentials; }
     void ShowNetworkWarning() override { ++warnings; }
+    QString WebServiceAddress() const override { return webService; }
 
     bool saveCredentials = false;
+    // The web service that proxy demands are probed against; none by default.
+    QString webService;
     int warnings = 0;
 
 private:

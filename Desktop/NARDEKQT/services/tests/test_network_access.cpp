@@ -4,9 +4,13 @@
 #include "KrSystemServices.h"
 #include "KrTestSupport.h"
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QUuid>
 #include <doctest/doctest.h>
 
 namespace {
@@ -277,11 +281,104 @@ TEST_CASE("stored proxy credentials are handed over once; the next request opens
     CHECK(manager.IsCancelled());
 }
 
-TEST_CASE("editing the proxy settings makes the dialog's proxy the manager's own")
+TEST_CASE("a proxy's demand for credentials probes the web service: its echo asks nothing; no echo opens the "
+          "proxy dialog, whose credentials the next request through the proxy carries")
 {
     KrNetworkStateGuard guard;
     QTemporaryDir dir;
     KrTestNetworkManager manager(dir.path());
+    manager.webService = QStringLiteral("http://service.test/api/");
+    enum class Echo { Same, AsNumber, NotJson } echo = Echo::Same;
+    QList<QJsonObject> probes;
+    QList<QMap<QByteArray, QByteArray>> probeHeaders;
+    QList<QByteArray> authorizations;
+    KrLoopbackServer proxy([&](const KrLoopbackServer::Request& r) {
+        KrLoopbackServer::Response response;
+        if (r.target == "http://service.test/api/user/test") {
+            const QJsonObject sent = QJsonDocument::fromJson(r.body).object();
+            probes << sent;
+            probeHeaders << r.headers;
+            QJsonObject answer;
+            if (echo == Echo::Same)
+                answer.insert(QStringLiteral("value"), sent.value(QStringLiteral("value")));
+            else
+                answer.insert(QStringLiteral("value"), sent.value(QStringLiteral("value")).toString().toDouble());
+            response.body = echo == Echo::NotJson ? QByteArray("<html/>") : QJsonDocument(answer).toJson();
+            return response;
+        }
+        authorizations << r.headers.value("proxy-authorization");
+        if (r.headers.value("proxy-authorization").isEmpty()) {
+            response.status = 407;
+            response.headers << qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"office\""));
+            return response;
+        }
+        response.body = "through";
+        return response;
+    });
+    REQUIRE(proxy.isListening());
+    manager.ApplyProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    int dialogs = 0;
+    CKrDlgProxyDetail::SetExecHook([&](CKrDlgProxyDetail& dialog) {
+        ++dialogs;
+        dialog.setUsername(QStringLiteral("ann"));
+        dialog.setPassword(QStringLiteral("pw"));
+        return 1;
+    });
+    KrReplyRecorder recorder;
+    const auto fetch = [&] {
+        CKrNetworkRequestData data;
+        data.handler = &recorder;
+        data.request.setUrl(QUrl(QStringLiteral("http://site.test/data")));
+        const int before = recorder.finished.size();
+        REQUIRE(manager.Get(data));
+        REQUIRE(KrLoopbackServer::waitFor([&] { return recorder.finished.size() > before; }));
+        REQUIRE(KrLoopbackServer::waitFor([&] { return !manager.IsProbing(); }));
+    };
+
+    // The web service echoes the value: nothing is asked, the request fails.
+    fetch();
+    REQUIRE(probes.size() == 1);
+    CHECK(dialogs == 0);
+    CHECK(recorder.errors.last() == QNetworkReply::ProxyAuthenticationRequiredError);
+    const QJsonObject& sent = probes.first();
+    CHECK(sent.value(QStringLiteral("code")) == QStringLiteral("1"));
+    CHECK(sent.value(QStringLiteral("version")) == QStringLiteral("1.0"));
+    CHECK(sent.value(QStringLiteral("value")).toString().toLongLong() > QDateTime::currentMSecsSinceEpoch() - 60000);
+    CHECK_FALSE(QUuid(sent.value(QStringLiteral("sessionId")).toString()).isNull());
+    CHECK(sent.value(QStringLiteral("timezone")).toString() ==
+          QString::number(QDateTime::currentDateTime().offsetFromUtc()));
+    CHECK(probeHeaders.first().value("accept") == "application/json; charset=utf-8");
+    CHECK(probeHeaders.first().value("content-type") == "application/json; charset=utf-8");
+    CHECK_FALSE(probeHeaders.first().value("locale").isEmpty());
+    CHECK(probeHeaders.first().value("locale") == probeHeaders.first().value("accept-language"));
+    // The probe leaves no request log.
+    CHECK_FALSE(QFile::exists(manager.RequestLogPath()));
+
+    // No echo (a number, not the text; or no JSON at all): the proxy dialog
+    // asks, and the next request through the proxy carries its answer.
+    for (const Echo kind : {Echo::AsNumber, Echo::NotJson}) {
+        echo = kind;
+        manager.ApplyProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+        CKrNetworkAccessManagerImpl::ResetAuthenticationState();
+        const int dialogsBefore = dialogs;
+        fetch();
+        CHECK(dialogs == dialogsBefore + 1);
+        CHECK(manager.GetProxy().user() == QStringLiteral("ann"));
+        fetch();
+        CHECK(recorder.errors.last() == QNetworkReply::NoError);
+        CHECK(recorder.bodies.last() == "through");
+        CHECK(authorizations.last() == "Basic " + QByteArray("ann:pw").toBase64());
+    }
+}
+
+TEST_CASE("editing the proxy settings makes the dialog's proxy the manager's own, also in place of the system's "
+          "proxy configuration")
+{
+    KrNetworkStateGuard guard;
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    // A fresh install: the system's configuration is in use.
+    manager.SetUseSystemProxy(true);
     QList<QNetworkProxy> updates;
     manager.ConnectProxyUpdated([&](const QNetworkProxy& proxy) { updates << proxy; });
     int answer = 1;
@@ -296,15 +393,21 @@ TEST_CASE("editing the proxy settings makes the dialog's proxy the manager's own
     CHECK(manager.GetProxy().hostName() == "socks.local");
     CHECK(QNetworkProxy::applicationProxy().port() == 1080);
     REQUIRE(updates.size() == 1);
-    CHECK(QFile::exists(manager.ConfigFilePath()));
+    CHECK_FALSE(manager.UsesSystemProxy());
+    QFile stored(manager.ConfigFilePath());
+    REQUIRE(stored.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(stored.readAll());
+    CHECK(written.contains(QStringLiteral("<useSystemProxy>false</useSystemProxy>")));
+    CHECK(written.contains(QStringLiteral("<host>socks.local</host>")));
     answer = 0;
     CHECK(manager.EditProxySettings() == -5002);
     CHECK(updates.size() == 1);
     CHECK_FALSE(manager.IsCancelled());
 }
 
-TEST_CASE("PROXYSETTINGS typed in the program opens the proxy dialog: the proxy accepted there is the network "
-          "access's own and is stored in the proxy configuration file; Cancel changes nothing" *
+TEST_CASE("PROXYSETTINGS typed in the program opens the proxy dialog: the proxy accepted there, also while the "
+          "system's proxy configuration was in use, is the network access's own, is stored in the proxy "
+          "configuration file and fills the dialog the next time; Cancel changes nothing" *
           KrProgramOnly("it runs a command of the running program against its network access"))
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -328,13 +431,17 @@ TEST_CASE("PROXYSETTINGS typed in the program opens the proxy dialog: the proxy 
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
 
-    manager->SetUseSystemProxy(false);
+    // As on a fresh install: no machine setting, so the system's proxy
+    // configuration is in use.
+    manager->SetUseSystemProxy(true);
     int shown = 0;
     int answer = 1;
     QString title;
+    QStringList filled;
     CKrDlgProxyDetail::SetExecHook([&](CKrDlgProxyDetail& dialog) {
         ++shown;
         title = dialog.getTitle();
+        filled = QStringList{QString::number(dialog.getType()), dialog.getHost(), QString::number(dialog.getPort())};
         dialog.setType(2); // HTTP
         dialog.setHost(QStringLiteral("proxy.case.test"));
         dialog.setPort(3128);
@@ -355,10 +462,13 @@ TEST_CASE("PROXYSETTINGS typed in the program opens the proxy dialog: the proxy 
     CHECK(written.contains(QStringLiteral("<host>proxy.case.test</host>")));
     CHECK(written.contains(QStringLiteral("<port>3128</port>")));
     CHECK(written.contains(QStringLiteral("<type>3</type>")));
+    CHECK(written.contains(QStringLiteral("<useSystemProxy>false</useSystemProxy>")));
+    CHECK_FALSE(manager->UsesSystemProxy());
 
     answer = 0;
     run();
     CHECK(shown == 2);
+    CHECK(filled == QStringList{QStringLiteral("2"), QStringLiteral("proxy.case.test"), QStringLiteral("3128")});
     CHECK(inner->proxy().hostName() == QStringLiteral("proxy.case.test"));
     CHECK(storedNow() == written);
 

@@ -1,4 +1,6 @@
 #include "KrFilesTestEnvironment.h"
+#include "KrPreferences.h"
+#include "OdDbHostAppServices.h"
 #include "KrCapiBagFiler.h"
 #include "KrProfileImpl.h"
 #include "KrKitExtensions.h"
@@ -102,6 +104,40 @@ TEST_CASE("shape fonts of the current profile's font folders")
     profile->GetSystemFiles()->SetFontsPaths({CKrString(fonts)});
     CHECK(names(services.CollectShxFonts(1)) == QStringList{QStringLiteral("isocp.shx")});
     CHECK(services.CollectShxFonts(3).isEmpty());
+    services.GetProfileManager().ShutDown();
+}
+
+TEST_CASE("without draw information the picture takes the active profile's Display background of the drawing's "
+          "active layout")
+{
+    krRegisterRasterServices();
+    KrFilesTest::Environment env;
+    env.MakeDefaultFiles();
+    CKrSystemServicesImpl services(nullptr);
+    env.context.profiles = &services.GetProfileManager();
+    services.GetProfileManager().StartUp();
+    CKrProfile* profile = services.GetProfileManager().GetActiveProfile();
+    REQUIRE(profile);
+    CKrPreferencesDisplay* display = profile->GetPreferences().GetDisplay();
+    REQUIRE(display);
+    // Windows colours, 0x00BBGGRR.
+    display->SetGraphicsWinModelBackgrndColor(0x00302010);
+    display->SetGraphicsWinLayoutBackgrndColor(0x00605040);
+    OdStaticRxObject<OdDbHostAppServices> host;
+    const OdDbDatabasePtr db = host.createDatabase();
+    REQUIRE(db->getActiveLayoutBTRId() == db->getModelSpaceId());
+    auto model = CKrRasterImagePtr::checked(services.RenderViewToImage(6, 5, db.get(), {}).get());
+    REQUIRE(model);
+    CHECK(countColor(model->GetImage(), qRgb(0x10, 0x20, 0x30)) == 30);
+    db->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(0)).get());
+    REQUIRE(db->getActiveLayoutBTRId() == db->getPaperSpaceId());
+    auto layout = CKrRasterImagePtr::checked(services.RenderViewToImage(6, 5, db.get(), {}).get());
+    CHECK(countColor(layout->GetImage(), qRgb(0x40, 0x50, 0x60)) == 30);
+    // Given draw information keeps its own palette.
+    CKrViewDrawInfo info;
+    info.InitializePalette(odcmAcadPalette(ODRGB(1, 2, 3)));
+    auto given = CKrRasterImagePtr::checked(services.RenderViewToImage(6, 5, db.get(), {}, &info).get());
+    CHECK(countColor(given->GetImage(), qRgb(1, 2, 3)) == 30);
     services.GetProfileManager().ShutDown();
 }
 

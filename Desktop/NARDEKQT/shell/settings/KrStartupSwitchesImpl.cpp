@@ -158,8 +158,7 @@ void CKrStartupSwitchesImpl::Parse(int argc, const char* const* argv, const QStr
     if (argv && QCoreApplication::instance())
         qtArgs = QCoreApplication::arguments();
 
-    Switch pending = Switch::Unknown;
-    for (int i = 1; i < argc; ++i) {
+    const auto argumentAt = [&](int i) {
         QString text;
         if (argv) {
             if (argv[i])
@@ -171,6 +170,17 @@ void CKrStartupSwitchesImpl::Parse(int argc, const char* const* argv, const QStr
         }
         if (args.isEmpty() && argc == wide.size())
             text = wide.at(i);
+        return text;
+    };
+    // A test run hands its own options ("-tc=<name>", "--success") to the
+    // test framework: they name no drawing.
+    bool testRun = false;
+    for (int i = 1; i < argc && !testRun; ++i)
+        testRun = Recognize(argumentAt(i)) == Switch::UnitTesting;
+
+    Switch pending = Switch::Unknown;
+    for (int i = 1; i < argc; ++i) {
+        const QString text = argumentAt(i);
 
         if (pending != Switch::Unknown) {
             if (Apply(pending, text))
@@ -184,6 +194,8 @@ void CKrStartupSwitchesImpl::Parse(int argc, const char* const* argv, const QStr
         if (s == Switch::Unknown) {
             // A blank argument (as a quoted NardekArgs value leaves at its
             // end) names no drawing and keeps the last one.
+            if (testRun && text.startsWith(QLatin1Char('-')))
+                continue;
             if (!text.trimmed().isEmpty())
                 Apply(Switch::Drawing, text);
         }

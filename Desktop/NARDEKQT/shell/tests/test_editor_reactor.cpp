@@ -87,7 +87,15 @@ protected:
     }
     void ReloadTranslationsFor(int languageId) override { reloaded << languageId; }
     CKrString TemporaryFileExtension() override { return tempExtension; }
-    void ClearMenuFileLocation() override { ++menuFileCleared; }
+    void ClearMenuFileLocation() override
+    {
+        ++menuFileCleared;
+        order << QStringLiteral("menu file cleared");
+    }
+    void SaveCustomization() override { order << QStringLiteral("customization saved"); }
+
+public:
+    QStringList order;
 };
 
 // A reactor listening on a private editor, as the services add it.
@@ -335,8 +343,15 @@ TEST_CASE("nested attaches keep the outermost target and saves notify the C appl
     CHECK(doc.calls.isEmpty());
     reactor.saveComplete(doc.GetDatabase().get(), OdString("/d/x.dwg"));
     CHECK(doc.calls == QStringList({"title /d/x.dwg 0"}));
+    // A drawing with a display name of its own shows that name, and the
+    // read-only mark of its file data.
+    REQUIRE(doc.database->GetFileData());
+    doc.database->GetFileData()->SetDisplayName(CKrString("Shown plan"));
+    doc.database->GetFileData()->SetReadOnly(true);
+    reactor.saveComplete(doc.GetDatabase().get(), OdString("/d/y.dwg"));
+    CHECK(doc.calls == QStringList({"title /d/x.dwg 0", "title Shown plan 1"}));
     CHECK(reactor.notified == QStringList({"15 a.dwg", "15 b.dwg", "16 ", "16 ", "4 /d/x.dwg", "5 /d/x.wv$",
-                                           "5 /d/other.dwg", "5 /d/x.dwg"}));
+                                           "5 /d/other.dwg", "5 /d/x.dwg", "5 /d/y.dwg"}));
 }
 
 TEST_CASE("snap variables keep the status bar toggles, the input points and ORTHOMODE in step")
@@ -418,7 +433,8 @@ TEST_CASE("ORTHOMODE of a foreign database raises the class mismatch; display va
     CHECK(doc.calls == QStringList({"field display", "redraw", "redraw"}));
 }
 
-TEST_CASE("LANGUAGE reloads the translations before the main window and follows the menu file after it")
+TEST_CASE("LANGUAGE reloads the translations before the main window; after it the customization is saved and the "
+          "menu file follows")
 {
     ReactorOnEditor on;
     TestEditorReactor& reactor = on.reactor;
@@ -430,6 +446,8 @@ TEST_CASE("LANGUAGE reloads the translations before the main window and follows 
     reactor.host.setLANGUAGE(3);
     CHECK(reactor.reloaded == QList<int>({2}));
     CHECK(reactor.menuFileCleared == 1);
+    // The customization is saved before the menu file follows the language.
+    CHECK(reactor.order == QStringList({"customization saved", "menu file cleared"}));
 }
 
 TEST_CASE("the translators of a language come from its messages folder, eleven in their order")

@@ -32,7 +32,7 @@ TEST_CASE("a command that used the pick-first set clears it at the top level; ev
         OdInt32 flags;
         int tokens;
         bool lisp;
-        bool kernelFlag;
+        bool startedCommand;
         bool lispRegistered;
         bool cleared;
     };
@@ -43,7 +43,7 @@ TEST_CASE("a command that used the pick-first set clears it at the top level; ev
         {"a command defined by LISP", 0x2, 1, false, true, true, false},
         {"without the pick-first flag", 0, 1, false, true, false, false},
         {"keeps the pick-first set", 0x2 | 0x4000000, 1, false, true, false, false},
-        {"token without the kernel's flag", 0x2, 1, false, false, false, false},
+        {"a command run beneath a token that started none", 0x2, 1, false, false, false, false},
     };
     for (const Case& c : cases) {
         INFO(c.name);
@@ -52,7 +52,7 @@ TEST_CASE("a command that used the pick-first set clears it at the top level; ev
         owner.lisp = c.lisp;
         owner.top = {};
         owner.top.present = true;
-        owner.top.kernelFlag = c.kernelFlag;
+        owner.top.startedCommand = c.startedCommand;
         owner.top.lispRegistered = c.lispRegistered;
         FakeCommand cmd("CMD", c.flags);
         reactor.commandEnded(&cmd, &ctx);

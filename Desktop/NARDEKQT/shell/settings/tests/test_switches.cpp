@@ -179,6 +179,15 @@ TEST_CASE_FIXTURE(Isolated, "switches: leftovers and unknown names")
         CHECK(sw2->IsUnitTesting());
         CHECK(sw2->GetDrawingFiles().isEmpty());
     }
+    SUBCASE("in a test run the test framework's options, before or after /ut, are no drawings")
+    {
+        const auto sw = Parse({"-tc=a case", "/ut", "x", "--success", "-sc=one", "b.dwg"});
+        CHECK(sw->IsUnitTesting());
+        CHECK(sw->GetDrawingFiles() == QStringList{"b.dwg"});
+        CHECK(sw->GetErrors().isEmpty());
+        // Outside a test run such a name is a drawing's, as any unknown switch.
+        CHECK(Parse({"-tc=a case"})->GetDrawingFiles() == QStringList{"-tc=a case"});
+    }
     SUBCASE("missing list entries read as empty")
     {
         const auto sw = std::make_unique<CKrStartupSwitchesImpl>(4, nullptr, QStringList{"velmc", "/p"});
