@@ -50,6 +50,7 @@ CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
 {
     io.m_requestKeywords.push_back(io.m_pending ? *io.m_pending : CKrKeywordSet{});
     io.m_pending.reset();
+    io.m_pendingKept = false;
     // Each request of a drawing snaps with the program's OSMODE, the custom
     // snaps' bit added while any of them is active.
     CKrInputPointManager* points = io.GetInputPointManager();
@@ -70,11 +71,17 @@ CKrUserIOImpl::RequestScope::~RequestScope()
     CKrKeywordSet keywords = std::move(io.m_requestKeywords.back());
     io.m_requestKeywords.pop_back();
     // An outermost request whose keywords carry flag 0x4000 hands them on to
-    // the next request, unless an add-in engine runs.
+    // the next request, unless an add-in engine runs. They are kept only
+    // while the caller that set them up is busy: the service turning
+    // quiescent again (the C interface's prompt call or the command is
+    // over) lets them go, so that they never reach the caller's next
+    // prompt (FireBeginQuiescentState).
     const CKrARXEngine* engine = GetKrARXEngine();
     if (io.m_requestKeywords.empty() && !(engine && engine->IsActive()) && (keywords.flags & 0x4000) &&
-        !keywords.table.IsEmpty())
+        !keywords.table.IsEmpty()) {
         io.m_pending = std::move(keywords);
+        io.m_pendingKept = true;
+    }
     io.SetPrintSelectionResults(true);
 }
 
