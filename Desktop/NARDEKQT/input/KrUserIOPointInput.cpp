@@ -221,16 +221,26 @@ bool CKrUserIOImpl::CheckLimits(const OdGePoint3d& point) const
     if (GetRequestFlags() & 0x08)
         return true;
     CKrDatabase* database = KrUserIOText::programDatabase(m_document);
-    const OdString check("LIMCHECK");
-    if (!database || !database->hasHeaderVar(check) || database->headerVar(check)->getInt32() != 1)
+    if (!database)
         return true;
-    const OdString minName("LIMMIN");
-    const OdString maxName("LIMMAX");
-    if (!database->hasHeaderVar(minName) || !database->hasHeaderVar(maxName))
+    // The drawing's variables as the program answers them (a drawing file
+    // need not hold them in its header).
+    const auto variable = [database](const char* name) {
+        try {
+            return database->getSysVar(OdString(name));
+        } catch (const OdError&) {
+            return OdResBufPtr();
+        }
+    };
+    const OdResBufPtr check = variable("LIMCHECK");
+    if (!check || check->getInt32() != 1)
         return true;
-    const OdGePoint2d low = database->headerVar(minName)->getPoint2d();
-    const OdGePoint2d high = database->headerVar(maxName)->getPoint2d();
-    return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y;
+    const OdResBufPtr low = variable("LIMMIN");
+    const OdResBufPtr high = variable("LIMMAX");
+    if (!low || !high)
+        return true;
+    const OdGePoint2d from = low->getPoint2d(), to = high->getPoint2d();
+    return point.x >= from.x && point.x <= to.x && point.y >= from.y && point.y <= to.y;
 }
 
 void CKrUserIOImpl::FireBeginPointModifier()
