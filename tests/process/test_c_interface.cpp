@@ -83,3 +83,17 @@ TEST_CASE("LISP's initget holds for the next prompt only: the keywords and the e
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("an entity name handed to a selection by LISP's command selects that entity: ERASE erases it and "
+          "leaves the other line")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(command \"LINE\" \"0,0\" \"5,5\" \"\")(setq a (entlast))"));
+    s.run(QStringLiteral("(command \"LINE\" \"0,9\" \"5,9\" \"\")(setq b (entlast))"));
+    s.run(QStringLiteral("(command \"ERASE\" a \"\")"));
+    s.run(QStringLiteral("(list (entget a) (cdr (assoc 0 (entget b))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(nil \"LINE\")\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
