@@ -749,6 +749,116 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
 }
 
 namespace {
+// The light pixels of the cross-hairs about a point, and a move of the
+// pointer (below).
+std::pair<int, int> screenCrossInk(const QImage& screen, const QPoint& at, int reach);
+bool screenMoveTo(const QPoint& at);
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view the pointer shows what a click will take: the line under it is "
+                              "highlighted before a pick as SELECTIONPREVIEW says, and a point prompt marks the end "
+                              "point a click snaps to, for a running snap and for END typed" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    const ScreenLook shown =
+        startAtExtents(QStringLiteral("preview.dxf"), kRedLine + kGreenCircle, plan, expected, {});
+    const QRect area = shown.area;
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+    // The drawing's points on the screen, from the red line's ends (0, 0)
+    // and (100, 60).
+    const auto [left, right] = screenRedEnds(shown.view);
+    REQUIRE(right.x() - left.x() > 300);
+    const auto at = [&, left = left, right = right](double x, double y) {
+        return area.topLeft() + QPoint(int(std::lround(left.x() + (right.x() - left.x()) * x / 100.0)),
+                                       int(std::lround(left.y() + (right.y() - left.y()) * y / 60.0)));
+    };
+    // Moves the pointer there in steps (each a move event of the view) and
+    // waits until the view shows its cross-hairs there: the move was seen.
+    const auto moveTo = [&](const QPoint& to) {
+        REQUIRE(screenMoveTo(to + QPoint(-12, 7)));
+        REQUIRE(screenMoveTo(to));
+        REQUIRE(WaitFor(
+            [&] {
+                const auto [row, column] = screenCrossInk(screenShot(), to, 12);
+                return row >= 8 && column >= 8;
+            },
+            kLimitMs, 100));
+    };
+    const auto redNow = [&] { return screenRedInk(screenShot().copy(area)); };
+    // Waits until the red ink of the view passes the test; the last count.
+    const auto waitRed = [&](const std::function<bool(int)>& done) {
+        int n = 0;
+        WaitFor([&] { return done(n = redNow()); }, kLimitMs, 200);
+        return n;
+    };
+    const QColor marker(255, 255, 0); // the drafting preferences' marker colour
+    const auto markerNear = [&](const QPoint& point) { return screenColourNear(screenShot(), point, 9, marker); };
+
+    // A highlighted line is drawn dashed (PRESELECTIONEFFECT 0: less red
+    // ink) or wider (1: more); a plain one as at the start.
+    const auto highlighted = [red](int n) { return n < red * 0.85 || n > red * 1.15; };
+    const auto plain = [red](int n) { return n > red * 0.95 && n < red * 1.05; };
+
+    // With no command the pointer on the line highlights it; beside it the
+    // line is plain again.
+    const QPoint onLine = at(25, 15), beside = at(90, 15);
+    moveTo(onLine);
+    CHECK(highlighted(waitRed(highlighted)));
+    moveTo(beside);
+    CHECK(plain(waitRed(plain)));
+
+    // SELECTIONPREVIEW 1: only while a selection asks.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("SELECTIONPREVIEW"));
+    enter(QStringLiteral("1"));
+    moveTo(onLine);
+    CHECK(plain(redNow()));
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ERASE"));
+    moveTo(onLine);
+    CHECK(highlighted(waitRed(highlighted)));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    // A running end-point snap: at LINE's first point the marker shows at
+    // the line's end while the pointer is near it, and goes with it; the
+    // click takes the end itself.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("OSMODE"));
+    enter(QStringLiteral("1"));
+    enter(QStringLiteral("LINE"));
+    const QPoint start = at(0, 0), end = at(100, 60);
+    moveTo(start + QPoint(5, -4));
+    CHECK(WaitFor([&] { return markerNear(start) > 10; }, kLimitMs, 200));
+    moveTo(at(50, 5));
+    CHECK(WaitFor([&] { return markerNear(start) == 0; }, kLimitMs, 200));
+    moveTo(start + QPoint(5, -4));
+    REQUIRE(WaitFor([&] { return markerNear(start) > 10; }, kLimitMs, 200));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("30,0"));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    enter(QStringLiteral("(cdr (assoc 10 (entget (entlast))))"));
+    CHECK_MESSAGE(running().waitForSessionFile(kTranscriptFile, QStringLiteral("\n(0.0 0.0 0.0)\n")),
+                  running().report());
+
+    // With the running snaps off, END typed at the prompt: the marker at
+    // the end near the pointer.
+    enter(QStringLiteral("OSMODE"));
+    enter(QStringLiteral("0"));
+    enter(QStringLiteral("LINE"));
+    moveTo(end + QPoint(-5, 4));
+    CHECK(markerNear(end) == 0);
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("END"));
+    moveTo(end + QPoint(-5, 4));
+    CHECK(WaitFor([&] { return markerNear(end) > 10; }, kLimitMs, 200));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+}
+
+namespace {
 // The titles of the process's visible X windows, one per line (the main
 // window's X window may be made again while the interface is rebuilt, so
 // it is looked up each time).
@@ -3420,107 +3530,4 @@ TEST_CASE_FIXTURE(ScreenCase, "HATCH shows the Hatch Creation tab on the ribbon'
     enter(QStringLiteral("2"));
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
                   velmc.report());
-}
-
-TEST_CASE_FIXTURE(ScreenCase, "in the drawing view the pointer shows what a click will take: the line under it is "
-                              "highlighted before a pick as SELECTIONPREVIEW says, and a point prompt marks the end "
-                              "point a click snaps to, for a running snap and for END typed" *
-                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
-{
-    QString plan;
-    QImage expected;
-    const ScreenLook shown =
-        startAtExtents(QStringLiteral("preview.dxf"), kRedLine + kGreenCircle, plan, expected, {});
-    const QRect area = shown.area;
-    const int red = screenRedInk(shown.view);
-    REQUIRE(red > 100);
-    // The drawing's points on the screen, from the red line's ends (0, 0)
-    // and (100, 60).
-    const auto [left, right] = screenRedEnds(shown.view);
-    REQUIRE(right.x() - left.x() > 300);
-    const auto at = [&, left = left, right = right](double x, double y) {
-        return area.topLeft() + QPoint(int(std::lround(left.x() + (right.x() - left.x()) * x / 100.0)),
-                                       int(std::lround(left.y() + (right.y() - left.y()) * y / 60.0)));
-    };
-    // Moves the pointer there in steps (each a move event of the view) and
-    // waits until the view shows its cross-hairs there: the move was seen.
-    const auto moveTo = [&](const QPoint& to) {
-        REQUIRE(screenMoveTo(to + QPoint(-12, 7)));
-        REQUIRE(screenMoveTo(to));
-        REQUIRE(WaitFor(
-            [&] {
-                const auto [row, column] = screenCrossInk(screenShot(), to, 12);
-                return row >= 8 && column >= 8;
-            },
-            kLimitMs, 100));
-    };
-    const auto redNow = [&] { return screenRedInk(screenShot().copy(area)); };
-    // Waits until the red ink of the view passes the test; the last count.
-    const auto waitRed = [&](const std::function<bool(int)>& done) {
-        int n = 0;
-        WaitFor([&] { return done(n = redNow()); }, kLimitMs, 200);
-        return n;
-    };
-    const QColor marker(255, 255, 0); // the drafting preferences' marker colour
-    const auto markerNear = [&](const QPoint& point) { return screenColourNear(screenShot(), point, 9, marker); };
-
-    // A highlighted line is drawn dashed (PRESELECTIONEFFECT 0: less red
-    // ink) or wider (1: more); a plain one as at the start.
-    const auto highlighted = [red](int n) { return n < red * 0.85 || n > red * 1.15; };
-    const auto plain = [red](int n) { return n > red * 0.95 && n < red * 1.05; };
-
-    // With no command the pointer on the line highlights it; beside it the
-    // line is plain again.
-    const QPoint onLine = at(25, 15), beside = at(90, 15);
-    moveTo(onLine);
-    CHECK(highlighted(waitRed(highlighted)));
-    moveTo(beside);
-    CHECK(plain(waitRed(plain)));
-
-    // SELECTIONPREVIEW 1: only while a selection asks.
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("SELECTIONPREVIEW"));
-    enter(QStringLiteral("1"));
-    moveTo(onLine);
-    CHECK(plain(redNow()));
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("ERASE"));
-    moveTo(onLine);
-    CHECK(highlighted(waitRed(highlighted)));
-    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-
-    // A running end-point snap: at LINE's first point the marker shows at
-    // the line's end while the pointer is near it, and goes with it; the
-    // click takes the end itself.
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("OSMODE"));
-    enter(QStringLiteral("1"));
-    enter(QStringLiteral("LINE"));
-    const QPoint start = at(0, 0), end = at(100, 60);
-    moveTo(start + QPoint(5, -4));
-    CHECK(WaitFor([&] { return markerNear(start) > 10; }, kLimitMs, 200));
-    moveTo(at(50, 5));
-    CHECK(WaitFor([&] { return markerNear(start) == 0; }, kLimitMs, 200));
-    moveTo(start + QPoint(5, -4));
-    REQUIRE(WaitFor([&] { return markerNear(start) > 10; }, kLimitMs, 200));
-    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("1")}));
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("30,0"));
-    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    enter(QStringLiteral("(cdr (assoc 10 (entget (entlast))))"));
-    CHECK_MESSAGE(running().waitForSessionFile(kTranscriptFile, QStringLiteral("\n(0.0 0.0 0.0)\n")),
-                  running().report());
-
-    // With the running snaps off, END typed at the prompt: the marker at
-    // the end near the pointer.
-    enter(QStringLiteral("OSMODE"));
-    enter(QStringLiteral("0"));
-    enter(QStringLiteral("LINE"));
-    moveTo(end + QPoint(-5, 4));
-    CHECK(markerNear(end) == 0);
-    REQUIRE(screenClickCommandLine());
-    enter(QStringLiteral("END"));
-    moveTo(end + QPoint(-5, 4));
-    CHECK(WaitFor([&] { return markerNear(end) > 10; }, kLimitMs, 200));
-    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
