@@ -49,6 +49,10 @@
 #include "KrInputPointManager.h"
 #include "KrViSelectionSet.h"
 #include "OdGsView.h"
+#include "OdGsEntityDraw.h"
+#include "OdDbPolylines.h"
+#include <QPaintDevice>
+#include <QPainter>
 #include <QCursor>
 #include <algorithm>
 #include <QEventLoop>
@@ -124,6 +128,110 @@ private:
     bool m_hadBase = false;
 };
 
+// What the stretch makes, following the cursor while the stretch point is
+// asked: each edited entity with its grip moved to the cursor, as the edit
+// will move it (lines, circles, arcs and polylines drawn as copies with
+// the grip moved, other kinds moved whole).
+class GripStretchPreview : public CKrEdInputTracker
+{
+public:
+    GripStretchPreview(OdDbDatabase* database, std::vector<OdDbObjectId> ids, const OdGePoint3d& grip,
+                       double tolerance)
+        : m_database(database), m_ids(std::move(ids)), m_grip(grip), m_tolerance(tolerance)
+    {
+    }
+    const char* GetName() const override { return "KrExtGripStretchPreview"; }
+    void setValue(const OdGePoint3d& point) override
+    {
+        m_shown = odgeIsFinite(point);
+        if (m_shown)
+            m_offset = point - m_grip;
+    }
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override
+    {
+        if (!m_shown || !context.view)
+            return;
+        const QPaintDevice* device = painter.device();
+        const QSize size = device ? QSize(device->width(), device->height()) : QSize();
+        std::vector<OdDbEntityPtr> copies;
+        std::vector<OdDbObjectId> moved;
+        for (const OdDbObjectId& id : m_ids) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) != eOk || !object)
+                continue;
+            const OdDbEntityPtr copy = ShapeCopy(OdDbEntity::cast(object.get()));
+            if (copy.isNull())
+                moved.push_back(id);
+            else if (KrCurvesHelper::MoveGripPoint(copy.get(), m_grip, m_offset, m_tolerance))
+                copies.push_back(copy);
+        }
+        std::vector<const OdGiDrawable*> drawables;
+        for (const OdDbEntityPtr& copy : copies)
+            drawables.push_back(copy.get());
+        if (!drawables.empty())
+            odgsDrawDrawables(painter, *context.view, size, m_database, drawables, OdGeMatrix3d());
+        if (!moved.empty())
+            odgsDrawEntities(painter, *context.view, size, moved, OdGeMatrix3d::translation(m_offset));
+    }
+
+private:
+    // A copy of a line, circle, arc or lightweight polyline (its shape and
+    // properties), whose grips the edit moves one by one; null for the
+    // kinds it moves whole.
+    static OdDbEntityPtr ShapeCopy(OdDbEntity* entity)
+    {
+        if (!entity)
+            return OdDbEntityPtr();
+        if (OdDbLine* line = OdDbLine::cast(entity)) {
+            OdSmartPtr<OdDbLine> copy = OdRxObjectImpl<OdDbLine>::createObject();
+            copy->setPropertiesFrom(line);
+            copy->setStartPoint(line->startPoint());
+            copy->setEndPoint(line->endPoint());
+            copy->setNormal(line->normal());
+            copy->setThickness(line->thickness());
+            return OdDbEntityPtr(copy.get());
+        }
+        if (OdDbArc* arc = OdDbArc::cast(entity)) {
+            OdSmartPtr<OdDbArc> copy = OdRxObjectImpl<OdDbArc>::createObject();
+            copy->setPropertiesFrom(arc);
+            copy->setNormal(arc->normal());
+            copy->setCenter(arc->center());
+            copy->setRadius(arc->radius());
+            copy->setThickness(arc->thickness());
+            copy->setStartAngle(arc->startAngle());
+            copy->setEndAngle(arc->endAngle());
+            return OdDbEntityPtr(copy.get());
+        }
+        if (OdDbCircle* circle = OdDbCircle::cast(entity)) {
+            OdSmartPtr<OdDbCircle> copy = OdRxObjectImpl<OdDbCircle>::createObject();
+            copy->setPropertiesFrom(circle);
+            copy->setNormal(circle->normal());
+            copy->setCenter(circle->center());
+            copy->setRadius(circle->radius());
+            copy->setThickness(circle->thickness());
+            return OdDbEntityPtr(copy.get());
+        }
+        if (OdDbPolyline* polyline = OdDbPolyline::cast(entity)) {
+            OdSmartPtr<OdDbPolyline> copy = OdRxObjectImpl<OdDbPolyline>::createObject();
+            copy->setPropertiesFrom(polyline);
+            copy->setNormal(polyline->normal());
+            copy->setElevation(polyline->elevation());
+            for (const OdDbPolyline::Vertex& vertex : polyline->vertices())
+                copy->addVertexAt(copy->numVerts(), vertex.point, vertex.bulge, vertex.startWidth, vertex.endWidth);
+            copy->setClosed(polyline->isClosed());
+            return OdDbEntityPtr(copy.get());
+        }
+        return OdDbEntityPtr();
+    }
+
+    OdDbDatabase* m_database;
+    std::vector<OdDbObjectId> m_ids;
+    OdGePoint3d m_grip;
+    double m_tolerance;
+    OdGeVector3d m_offset;
+    bool m_shown = false;
+};
+
 void snapGripCommand(const Run& run)
 {
     OdGePoint3d grip;
@@ -152,7 +260,11 @@ void snapGripCommand(const Run& run)
     {
         const HotGrip hot(run.document->GetInputPointManager(), edited.front(), grip);
         run.document->Redraw();
-        if (!run.AskPoint(tr("Specify stretch point: "), to))
+        // The rubber band runs from the grip, relative input starts there,
+        // and the stretched entities follow the cursor.
+        GripStretchPreview preview(run.document->GetDatabase().get(), edited, grip, tolerance);
+        if (run.AskPoint(QLatin1Char('\n') + tr("Specify stretch point: "), {}, &grip, to, nullptr, &preview) !=
+            Run::Reply::Value)
             return;
     }
     for (const OdDbObjectId& id : edited) {

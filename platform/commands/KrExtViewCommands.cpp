@@ -371,8 +371,18 @@ void undoCommand(const Run& run)
                                                    QStringLiteral("Back")};
     const QString prompt = one ? tr("Enter the number of operations to undo or [Control] <1>: ")
                                : tr("Enter the number of operations to undo or [Control/BEgin/End/Mark/Back] <1>: ");
+    // A count that is no positive whole number is refused and asked again.
     QString typed;
-    const QString keyword = run.AskKeyword(prompt, keywords, QString(), &typed);
+    QString keyword;
+    for (;;) {
+        typed.clear();
+        keyword = run.AskKeyword(prompt, keywords, QString(), &typed);
+        bool whole = true;
+        if (keyword.isEmpty() && !typed.isEmpty() && !(typed.toInt(&whole) >= 1 && whole))
+            run.Say(tr("Requires a positive whole number or an option keyword."));
+        else
+            break;
+    }
     if (keyword == QLatin1String("Control")) {
         undoControl(run, database);
         return;
@@ -403,15 +413,7 @@ void undoCommand(const Run& run)
         undoBack(run, database);
         return;
     }
-    int count = 1;
-    if (!typed.isEmpty()) {
-        bool ok = false;
-        count = typed.toInt(&ok);
-        if (!ok || count < 1) {
-            run.Say(tr("Requires a positive whole number or an option keyword."));
-            return;
-        }
-    }
+    const int count = typed.isEmpty() ? 1 : typed.toInt();
     undoSteps(run, one ? 1 : count);
 }
 

@@ -1,6 +1,6 @@
 // The C interface in a running velmc as an add-in reaches it: the sample
 // add-in, loaded with /ld from a trusted folder, selects through both forms
-// of the interface.
+// of the interface; and as LISP reaches it at the command line.
 #include "KrProcessTestKit.h"
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -8,6 +8,46 @@
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
+
+TEST_CASE("LISP's initget holds for the next prompt only: the keywords and the empty-answer refusal it set are gone "
+          "at the prompt after")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // The keyword answers the prompt that initget set up.
+    s.run(QStringLiteral("(progn (initget \"Qq\") (setq k (getkword \"Key: \")));q;"));
+    // The next integer prompt knows no keyword: q is refused, 5 taken.
+    s.run(QStringLiteral("(setq i (getint \"Int: \"));q;5;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Requires an integer value.")));
+    // Nor does the next keyword prompt: q is refused, Enter gives nil.
+    s.run(QStringLiteral("(setq k2 (getkword \"Again: \"));q;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Invalid option keyword.")));
+    s.run(QStringLiteral("(list k i k2)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"Qq\" 5 nil)\n")));
+
+    // Flag 1 refuses Enter at its prompt only, keywords or none.
+    s.run(QStringLiteral("(progn (initget 1 \"Yes No\") (setq a (getint \"First: \")));;7;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Requires an integer value or option keyword.")));
+    s.run(QStringLiteral("(setq b (getint \"Second: \"));;"));
+    s.run(QStringLiteral("(list a b)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(7 nil)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("an entity name handed to a selection by LISP's command selects that entity: ERASE erases it and "
+          "leaves the other line")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(command \"LINE\" \"0,0\" \"5,5\" \"\")(setq a (entlast))"));
+    s.run(QStringLiteral("(command \"LINE\" \"0,9\" \"5,9\" \"\")(setq b (entlast))"));
+    s.run(QStringLiteral("(command \"ERASE\" a \"\")"));
+    s.run(QStringLiteral("(list (entget a) (cdr (assoc 0 (entget b))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(nil \"LINE\")\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
 
 TEST_CASE("the sample add-in loaded with /ld selects by mode texts through the narrow and the wide form alike: a "
           "point is one point, a list of points a list, and the program goes on")

@@ -26,6 +26,23 @@ void lineWrite(const QString& path, const QByteArray& text)
 }
 } // namespace
 
+TEST_CASE("with LIMCHECK 1 a point typed outside LIMMIN..LIMMAX is refused and asked for again; on the limit it is "
+          "taken; with LIMCHECK 0 anywhere")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("LIMMAX;50,40;LIMCHECK;1;"));
+    s.run(QStringLiteral("(setq p (getpoint \"P: \"));60,10;50,40;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("60,10\nOutside drawing boundaries\n")));
+    s.run(QStringLiteral("LINE;-1,5;0,0;10,40;;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("-1,5\nOutside drawing boundaries\n")));
+    s.run(QStringLiteral("LIMCHECK;0;(setq q (getpoint \"Q: \"));60,10;"));
+    s.run(QStringLiteral("(list p q (cdr (assoc 10 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("((50.0 40.0 0.0) (60.0 10.0 0.0) (0.0 0.0 0.0))")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
 TEST_CASE("SIGTERM while LISP loops for ever breaks the loop and ends velmc with status 0 through its shut-down; "
           "the changed drawing's autosave holds its LINE and the next start names the file" *
           doctest::skip(kLineNoEzdxf) * doctest::description("python3-ezdxf is missing"))

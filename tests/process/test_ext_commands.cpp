@@ -296,8 +296,9 @@ TEST_CASE("file names: a typed name of another drawing asks before it is replace
     s.velmc->finish();
 }
 
-TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U after OPEN changes nothing and says "
-          "so; Back stops at a Mark, a Begin/End group is one step, Control One keeps the last command only" *
+TEST_CASE("UNDO 2 takes two variable settings back (2.5 is asked again), REDO sets the last again, U after OPEN "
+          "changes nothing and says so; Back stops at a Mark, a Begin/End group is one step, Control One keeps "
+          "the last command only" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
@@ -318,6 +319,12 @@ TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U 
     s.run(QStringLiteral("UNDO;2;"));
     CHECK(s.value(QStringLiteral("LTSCALE")) == ltscale);
     CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
+    // A count that is no whole number is refused and asked for again.
+    s.run(QStringLiteral("LTSCALE;6;"));
+    s.run(QStringLiteral("UNDO;2.5;1;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("2.5\nRequires a positive whole number or an option keyword.\n"
+                                                  "Enter the number of operations to undo")));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == ltscale);
 
     s.run(QStringLiteral("LTSCALE;6;"));
     s.run(QStringLiteral("SETVAR;TEXTSIZE;8;"));

@@ -646,7 +646,7 @@ std::pair<QPoint, QPoint> screenRedEnds(const QImage& image)
 } // namespace
 
 TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its grips; a click on its end grip and "
-                              "a click beside it stretch the end there" *
+                              "a click beside it stretch the end there, the line following the pointer between" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line and, above it, a green circle; the moved drawing has the
@@ -714,6 +714,20 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     const Look hot = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hotRed) > 60; });
     REQUIRE_MESSAGE(screenColourNear(hot.screen, right, 6, hotRed) > 60,
                     ("the click on the end grip never made it hot\n" + velmc.report()));
+    // Before the click the line follows the pointer: red ink along the
+    // stretched line from the left end to the pointer.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(target.x() - 9),
+         QString::number(target.y() + 6)});
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(target.x()),
+         QString::number(target.y())});
+    const auto stretchedInk = [&](const QImage& screen) {
+        int n = 0;
+        for (int k = 3; k <= 7; ++k)
+            n += screenColourNear(screen, left + (target - left) * k / 10, 2, hotRed) > 0;
+        return n;
+    };
+    const Look following = waitFor([&](const Look& l) { return stretchedInk(l.screen) >= 4; });
+    CHECK_MESSAGE(stretchedInk(following.screen) >= 4, "the stretched line never followed the pointer");
     clickAt(target);
     const Look gripMoved = waitFor([&](const Look& l) {
         return screenColourNear(l.screen, target, 6, gripBlue) > 20 || screenColourNear(l.screen, target, 6, hoverGreen) > 20;
@@ -733,6 +747,116 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     CAPTURE(stretched.match.expectedNear);
     CHECK(stretched.match.matches());
     CHECK_FALSE(screenCompare(stretched.view, stretched.view.pixel(0, 0), expected).matches());
+}
+
+namespace {
+// The light pixels of the cross-hairs about a point, and a move of the
+// pointer (below).
+std::pair<int, int> screenCrossInk(const QImage& screen, const QPoint& at, int reach);
+bool screenMoveTo(const QPoint& at);
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view the pointer shows what a click will take: the line under it is "
+                              "highlighted before a pick as SELECTIONPREVIEW says, and a point prompt marks the end "
+                              "point a click snaps to, for a running snap and for END typed" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    const ScreenLook shown =
+        startAtExtents(QStringLiteral("preview.dxf"), kRedLine + kGreenCircle, plan, expected, {});
+    const QRect area = shown.area;
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+    // The drawing's points on the screen, from the red line's ends (0, 0)
+    // and (100, 60).
+    const auto [left, right] = screenRedEnds(shown.view);
+    REQUIRE(right.x() - left.x() > 300);
+    const auto at = [&, left = left, right = right](double x, double y) {
+        return area.topLeft() + QPoint(int(std::lround(left.x() + (right.x() - left.x()) * x / 100.0)),
+                                       int(std::lround(left.y() + (right.y() - left.y()) * y / 60.0)));
+    };
+    // Moves the pointer there in steps (each a move event of the view) and
+    // waits until the view shows its cross-hairs there: the move was seen.
+    const auto moveTo = [&](const QPoint& to) {
+        REQUIRE(screenMoveTo(to + QPoint(-12, 7)));
+        REQUIRE(screenMoveTo(to));
+        REQUIRE(WaitFor(
+            [&] {
+                const auto [row, column] = screenCrossInk(screenShot(), to, 12);
+                return row >= 8 && column >= 8;
+            },
+            kLimitMs, 100));
+    };
+    const auto redNow = [&] { return screenRedInk(screenShot().copy(area)); };
+    // Waits until the red ink of the view passes the test; the last count.
+    const auto waitRed = [&](const std::function<bool(int)>& done) {
+        int n = 0;
+        WaitFor([&] { return done(n = redNow()); }, kLimitMs, 200);
+        return n;
+    };
+    const QColor marker(255, 255, 0); // the drafting preferences' marker colour
+    const auto markerNear = [&](const QPoint& point) { return screenColourNear(screenShot(), point, 9, marker); };
+
+    // A highlighted line is drawn dashed (PRESELECTIONEFFECT 0: less red
+    // ink) or wider (1: more); a plain one as at the start.
+    const auto highlighted = [red](int n) { return n < red * 0.85 || n > red * 1.15; };
+    const auto plain = [red](int n) { return n > red * 0.95 && n < red * 1.05; };
+
+    // With no command the pointer on the line highlights it; beside it the
+    // line is plain again.
+    const QPoint onLine = at(25, 15), beside = at(90, 15);
+    moveTo(onLine);
+    CHECK(highlighted(waitRed(highlighted)));
+    moveTo(beside);
+    CHECK(plain(waitRed(plain)));
+
+    // SELECTIONPREVIEW 1: only while a selection asks.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("SELECTIONPREVIEW"));
+    enter(QStringLiteral("1"));
+    moveTo(onLine);
+    CHECK(plain(redNow()));
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ERASE"));
+    moveTo(onLine);
+    CHECK(highlighted(waitRed(highlighted)));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    // A running end-point snap: at LINE's first point the marker shows at
+    // the line's end while the pointer is near it, and goes with it; the
+    // click takes the end itself.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("OSMODE"));
+    enter(QStringLiteral("1"));
+    enter(QStringLiteral("LINE"));
+    const QPoint start = at(0, 0), end = at(100, 60);
+    moveTo(start + QPoint(5, -4));
+    CHECK(WaitFor([&] { return markerNear(start) > 10; }, kLimitMs, 200));
+    moveTo(at(50, 5));
+    CHECK(WaitFor([&] { return markerNear(start) == 0; }, kLimitMs, 200));
+    moveTo(start + QPoint(5, -4));
+    REQUIRE(WaitFor([&] { return markerNear(start) > 10; }, kLimitMs, 200));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("30,0"));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    enter(QStringLiteral("(cdr (assoc 10 (entget (entlast))))"));
+    CHECK_MESSAGE(running().waitForSessionFile(kTranscriptFile, QStringLiteral("\n(0.0 0.0 0.0)\n")),
+                  running().report());
+
+    // With the running snaps off, END typed at the prompt: the marker at
+    // the end near the pointer.
+    enter(QStringLiteral("OSMODE"));
+    enter(QStringLiteral("0"));
+    enter(QStringLiteral("LINE"));
+    moveTo(end + QPoint(-5, 4));
+    CHECK(markerNear(end) == 0);
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("END"));
+    moveTo(end + QPoint(-5, 4));
+    CHECK(WaitFor([&] { return markerNear(end) > 10; }, kLimitMs, 200));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 
 namespace {

@@ -22,6 +22,9 @@
 #include "OdGsModule.h"
 #include "OdGsEntityDraw.h"
 #include "OdGsPainter.h"
+#include "OdGsDevices.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstdlib>
@@ -114,6 +117,12 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
             m_interacting = true;
         else if (type == 1266)
             m_interacting = false;
+        // A wait begins or ends: what the pointer showed was for the prompt
+        // before (the next move shows what this one finds).
+        if (type == 1265 || type == 1266) {
+            HideSnapMarker();
+            ClearHover();
+        }
         return true;
     }
     const bool move = type == QEvent::MouseMove || type == 1520;
@@ -287,7 +296,10 @@ void CKrInputPointManagerImpl::SetDefaultTracker(CKrTracker* tracker)
             UpdateTrackerPass(info);
             return OfferToTrackers(info);
         });
-    m_viewEvents->SetLeaveHandler([this] { HideCrossHairs(); });
+    m_viewEvents->SetLeaveHandler([this] {
+        HideCrossHairs();
+        ClearHover();
+    });
     m_viewEvents->Attach(m_document ? m_document->FindViewWidget() : nullptr);
 }
 
@@ -344,18 +356,26 @@ void CKrInputPointManagerImpl::UpdateTrackerPass(CKrHitTestInfo& info)
         info.document = m_document;
     CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
     info.commandInput = io && io->IsPending();
-    if (info.moveEvent)
+    if (info.moveEvent) {
         MoveCrossHairs(info.cursor);
+        FollowSnapAt(info.cursor);
+    }
     const CKrTrackerContext context = GetTrackerContext();
-    ++m_updatingTrackers;
-    const auto updated = gsl::finally([this] { --m_updatingTrackers; });
-    // A tracker may go while another one updates.
-    const QList<CKrTracker*> trackers = m_trackers;
-    for (CKrTracker* tracker : trackers)
-        if (m_trackers.contains(tracker))
-            tracker->Update(context, info);
-    if (m_defaultTracker)
-        m_defaultTracker->Update(context, info);
+    {
+        ++m_updatingTrackers;
+        const auto updated = gsl::finally([this] { --m_updatingTrackers; });
+        // A tracker may go while another one updates.
+        const QList<CKrTracker*> trackers = m_trackers;
+        for (CKrTracker* tracker : trackers)
+            if (m_trackers.contains(tracker))
+                tracker->Update(context, info);
+        if (m_defaultTracker)
+            m_defaultTracker->Update(context, info);
+    }
+    if (info.moveEvent) {
+        UpdateSnapMarker();
+        UpdateHover(info.cursor);
+    }
 }
 
 void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
@@ -371,6 +391,7 @@ void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
     DrawDragPreview(painter);
     DrawGrVecs(painter);
     DrawGrips(painter);
+    DrawSnapMarker(painter);
     DrawCrossHairs(painter);
 }
 
@@ -830,4 +851,232 @@ void CKrInputPointManagerImpl::DrawGrips(QPainter& painter) const
         painter.fillRect(square, fill);
     }
     painter.restore();
+}
+
+// --- The snap marker ------------------------------------------------------------------------------
+
+void CKrInputPointManagerImpl::FollowSnapAt(const QPoint& cursor)
+{
+    if (!m_tracking || !IsPointRequestWaiting())
+        return;
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!view)
+        return;
+    const OdGePoint3d world = view->deviceToWorld(OdGePoint2d(cursor.x(), cursor.y()));
+    if (!odgeIsFinite(world))
+        return;
+    // What a pick here would snap to (CKrCursor::GetFinalPoint); with the
+    // snaps off there is no current snap point.
+    OdGePoint3d snap;
+    const int osmode = GetCurrentOSMODE();
+    if (osmode == 0 || (osmode & 16384) || !IsOsnapCalculationEnabled()) {
+        SetOsnapPoint(nullptr, 0);
+        return;
+    }
+    RunningSnapAt(world, snap);
+}
+
+bool CKrInputPointManagerImpl::GetSnapMarker(OdGePoint3d& point, int& mode) const
+{
+    if (!m_markerShown || !IsPointRequestWaiting())
+        return false;
+    point = m_markerPoint;
+    mode = m_markerMode;
+    return true;
+}
+
+void CKrInputPointManagerImpl::UpdateSnapMarker()
+{
+    OdGePoint3d point;
+    int mode = 0;
+    const bool shown = IsPointRequestWaiting() && (KrReadVariableNumber("DYNASNAP", 63) & 1) &&
+                       GetOsnapPoint(false, point, mode) && mode > 0 && odgeIsFinite(point);
+    const bool changed =
+        shown != m_markerShown || (shown && (mode != m_markerMode || !point.isEqualTo(m_markerPoint)));
+    m_markerShown = shown;
+    if (shown) {
+        m_markerPoint = point;
+        m_markerMode = mode;
+    }
+    if (changed)
+        if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+            widget->update();
+}
+
+void CKrInputPointManagerImpl::HideSnapMarker()
+{
+    if (!m_markerShown)
+        return;
+    m_markerShown = false;
+    if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+        widget->update();
+}
+
+namespace {
+// A colour of the preferences (a Windows COLORREF: red in the low byte).
+QColor krPreferenceColour(int colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// The drafting preferences' marker colour (the sheet's on a layout sheet)
+// and size in pixels.
+void krSnapMarkerLook(bool sheet, QColor& colour, int& size)
+{
+    int value = sheet ? 32767 : 65535;
+    size = 10;
+    CKrSystemServices* services = GetKrSystemServices();
+    try {
+        CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+        if (CKrPreferencesDrafting* drafting = profile ? profile->GetPreferences().GetDrafting() : nullptr) {
+            value = sheet ? drafting->GetSheetDynaSnapMarkerColor() : drafting->GetDynaSnapMarkerColor();
+            size = drafting->GetDynaSnapMarkerSize();
+        }
+    } catch (const OdError&) {
+        // No profile (yet): the preferences' defaults.
+    }
+    colour = krPreferenceColour(value);
+    size = std::clamp(size, 1, 20);
+}
+} // namespace
+
+void CKrInputPointManagerImpl::DrawSnapMarker(QPainter& painter) const
+{
+    OdGePoint3d point;
+    int mode = 0;
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!view || !GetSnapMarker(point, mode))
+        return;
+    const OdGePoint2d at = view->worldToDevice(point);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::fabs(at.x) > 1e6 || std::fabs(at.y) > 1e6)
+        return;
+    const OdDbDatabasePtr database = m_document->GetDatabase();
+    const auto number = [&database](const char* name, int fallback) {
+        return !database.isNull() && database->hasHeaderVar(OdString(name))
+                   ? int(database->headerVar(OdString(name))->getInt16())
+                   : fallback;
+    };
+    const bool sheet = number("TILEMODE", 1) == 0 && number("CVPORT", 2) == 1;
+    QColor colour;
+    int size = 10;
+    krSnapMarkerLook(sheet, colour, size);
+    // Half the marker's width: the size is its whole width.
+    const int h = std::max(size / 2, 2);
+    const int x = int(std::lround(at.x)), y = int(std::lround(at.y));
+    const QRect box(x - h, y - h, 2 * h, 2 * h);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const auto cross = [&painter, x, y](int arm) {
+        painter.drawLine(x - arm, y - arm, x + arm, y + arm);
+        painter.drawLine(x - arm, y + arm, x + arm, y - arm);
+    };
+    // The sign of each snap mode.
+    switch (mode) {
+    case 1: // end point: a square
+        painter.drawRect(box);
+        break;
+    case 2: // midpoint: a triangle
+        painter.drawPolygon(QPolygon({QPoint(x, y - h), QPoint(x + h, y + h), QPoint(x - h, y + h)}));
+        break;
+    case 3: // centre: a circle
+        painter.drawEllipse(QPoint(x, y), h, h);
+        break;
+    case 4: // node: a circle with a cross
+        painter.drawEllipse(QPoint(x, y), h, h);
+        cross(h * 2 / 3);
+        break;
+    case 5: // quadrant: a diamond
+        painter.drawPolygon(QPolygon({QPoint(x, y - h), QPoint(x + h, y), QPoint(x, y + h), QPoint(x - h, y)}));
+        break;
+    case 7: // insertion point: two squares overlapping
+        painter.drawRect(QRect(x - h, y - h, h + h / 2, h + h / 2));
+        painter.drawRect(QRect(x - h / 2, y - h / 2, h + h / 2, h + h / 2));
+        break;
+    case 8: // perpendicular: a right angle on its base
+        painter.drawLine(x - h, y + h, x + h, y + h);
+        painter.drawLine(x - h, y + h, x - h, y - h);
+        painter.drawLine(x - h, y, x, y);
+        painter.drawLine(x, y, x, y + h);
+        break;
+    case 9: // tangent: a circle with its tangent
+        painter.drawEllipse(QPoint(x, y), h * 3 / 4, h * 3 / 4);
+        painter.drawLine(x - h, y - h, x + h, y - h);
+        break;
+    case 10: // nearest: an hourglass
+        painter.drawPolygon(QPolygon({QPoint(x - h, y - h), QPoint(x + h, y - h), QPoint(x - h, y + h),
+                                      QPoint(x + h, y + h)}));
+        break;
+    case 11: // geometric centre: a circle in a square
+        painter.drawRect(box);
+        painter.drawEllipse(QPoint(x, y), h / 2, h / 2);
+        break;
+    case 12: // apparent intersection: a cross in a square
+        painter.drawRect(box);
+        cross(h);
+        break;
+    case 13: // extension: a short dashed run
+        for (int dx = -h; dx <= h; dx += std::max(h / 2, 2))
+            painter.drawPoint(x + dx, y);
+        break;
+    case 14: // parallel: two slanted lines
+        painter.drawLine(x - h, y + h / 2, x + h / 2, y - h);
+        painter.drawLine(x - h / 2, y + h, x + h, y - h / 2);
+        break;
+    default: // intersection and any other: a cross
+        cross(h);
+        break;
+    }
+    painter.restore();
+}
+
+// --- The selection preview -------------------------------------------------------------------------
+
+OdDbStub* CKrInputPointManagerImpl::GetHoveredEntity() const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    return view ? view->hover().top() : nullptr;
+}
+
+void CKrInputPointManagerImpl::UpdateHover(const QPoint& cursor)
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!view || !IsViewServingDocument())
+        return;
+    // With no prompt waiting (bit 2), or while a selection asks (bit 1).
+    const int preview = int(KrReadVariableNumber("SELECTIONPREVIEW", 3));
+    CKrUserIO* io = m_document->GetUserIO();
+    const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
+    const bool idle = !io || !io->IsPending();
+    const bool selecting = request && request->waiting && request->kind >= 1 && request->kind <= 3;
+    OdGsPickedPath hovered;
+    if ((idle && (preview & 2)) || (selecting && (preview & 1))) {
+        // The entity under the pick box, drawn last (on top) first.
+        const int before = view->pickBoxSize();
+        view->setPickBoxSize(std::clamp(int(KrReadVariableNumber("PICKBOX", 3)), 1, 50));
+        const OdGePoint2d device(cursor.x(), cursor.y());
+        std::vector<OdGsPickedPath> picked = view->pick(&device, 1, OdGsView::kPoint);
+        view->setPickBoxSize(before);
+        if (!picked.empty())
+            hovered = picked.back();
+    }
+    if (hovered.top() == view->hover().top())
+        return;
+    if (auto* shown = dynamic_cast<OdGsViewImpl*>(view)) {
+        OdGsHighlightStyle style = shown->highlightStyle();
+        style.hoverEffect = KrReadVariableNumber("PRESELECTIONEFFECT", 1) == 0 ? 0 : 1;
+        shown->setHighlightStyle(style);
+    }
+    view->setHover(hovered);
+    m_document->Redraw();
+}
+
+void CKrInputPointManagerImpl::ClearHover()
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!view || !view->hover().top())
+        return;
+    view->setHover(OdGsPickedPath());
+    m_document->Redraw();
 }

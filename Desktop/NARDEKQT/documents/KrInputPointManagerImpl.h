@@ -208,9 +208,35 @@ public:
     // dots would come too close to tell apart.
     void DrawGrid(QPainter& painter) const;
 
+    // The snap marker: while a request that asks for a point waits, each
+    // tracked move over the view finds the snap point that a pick there
+    // would take (the running snaps of OSMODE, or the one mode of an
+    // override), before the trackers see the move (which may make another
+    // point the current one); with DYNASNAP's marker bit (1) the current
+    // snap point is then marked with the sign of its mode, in the drafting
+    // preferences' marker colour (the sheet's on a layout sheet) and size.
+    // A wait's beginning and end take the marker away.
+    bool GetSnapMarker(OdGePoint3d& point, int& mode) const;
+    void DrawSnapMarker(QPainter& painter) const;
+    // The selection preview: with no prompt waiting (SELECTIONPREVIEW bit
+    // 2), or while a selection asks (bit 1), the entity under the pick box
+    // at the pointer is drawn highlighted, as PRESELECTIONEFFECT says (0
+    // dashed, 1 wider); leaving the view, or a wait's beginning or end,
+    // takes it away. The entity highlighted, or null.
+    OdDbStub* GetHoveredEntity() const;
+
 private:
     // The view leaves the dragged entities out (hide) or shows them again.
     void SetDraggedOriginals(bool hide);
+    // The snap point at the device position of the view (above), and the
+    // marker that shows the current one.
+    void FollowSnapAt(const QPoint& cursor);
+    void UpdateSnapMarker();
+    void HideSnapMarker();
+    // The selection preview at the device position (above); ClearHover
+    // takes it away.
+    void UpdateHover(const QPoint& cursor);
+    void ClearHover();
 
     QTimer m_restTimer;
     CKrTracker* m_defaultTracker = nullptr;
@@ -236,4 +262,7 @@ private:
     bool m_hidingOriginals = false;
     bool m_crossShown = false;
     QPoint m_crossAt;
+    bool m_markerShown = false;
+    OdGePoint3d m_markerPoint;
+    int m_markerMode = 0;
 };

@@ -1,6 +1,7 @@
 #include "KrSelectionRequest.h"
 #include "KrActiveDocument.h"
 #include "KrDynamicInputTracker.h"
+#include "KrAPI.h"
 #include "KrAPIPickSets.h"
 #include "KrBigCrossCursor.h"
 #include "KrDatabase.h"
@@ -182,9 +183,12 @@ bool CKrSelectionRequest::TakeSuppliedInput(const OdResBuf* answer, bool ucs)
             break;
         case kRtEntName: {
             m_entitiesSupplied = true;
-            const OdDbObjectId id = database.isNull()
-                                        ? OdDbObjectId()
-                                        : database->getOdDbObjectId(OdDbHandle(OdUInt64(item->getName().id[0])));
+            // An entity name as LISP and the C interface hand them out.
+            const OdAdsName given = item->getName();
+            const hvt_name name = {given.id[0], given.id[1]};
+            OdDbObjectId id;
+            if (!database.isNull())
+                CKrAPI::GetObjectId(id, name, database.get());
             if (!id.isNull())
                 m_set->Append(id);
             break;

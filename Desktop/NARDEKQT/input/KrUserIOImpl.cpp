@@ -222,6 +222,7 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     if (m_pending) {
         request->keywords = std::move(m_pending->table);
         m_pending.reset();
+        m_pendingKept = false;
     }
     // The tooltip starts each request afresh and leaves with its prompt.
     if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT()))
@@ -651,6 +652,12 @@ void CKrUserIOImpl::FireBeginQuiescentState()
     // user asked for has nothing left to stop (it would stop the next
     // command's first long step).
     m_rawPending = false;
+    // Keywords and flags handed on from a request of the call that is over
+    // serve no later prompt (one that InitGet set and no request took yet
+    // stays for the next request).
+    if (m_pendingKept)
+        m_pending.reset();
+    m_pendingKept = false;
     if (CKrSystemServices* services = GetKrSystemServices())
         services->SetUserBreak(false);
     NotifyReactors([this](CKrInputContextReactor* r) { r->beginQuiescentState(m_document); });
@@ -696,6 +703,7 @@ std::unique_ptr<CKrUserIO> CreateKrUserIO(CKrDocument* document)
 void CKrUserIOImpl::InitGet(std::uint32_t flags)
 {
     m_pending = CKrKeywordSet{flags, {}};
+    m_pendingKept = false;
     m_keywordListNote.clear();
 }
 
@@ -1037,6 +1045,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
     // Every read of this request offers the keywords InitGet set for it.
     const CKrKeywordSet keywords = m_pending ? *m_pending : CKrKeywordSet{};
     m_pending.reset();
+    m_pendingKept = false;
     const KrGetStringArguments arguments{&prompt};
     const KrInputCallScope call(&arguments);
     CKrString text;
@@ -1126,6 +1135,7 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
 {
     const CKrKeywordSet keywords = m_pending ? *m_pending : CKrKeywordSet{};
     m_pending.reset();
+    m_pendingKept = false;
     double value = 0.0;
     if (result && result != defaultValue)
         *result = 0.0;

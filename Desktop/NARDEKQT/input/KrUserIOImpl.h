@@ -417,7 +417,11 @@ public:
     void SetLastInput(const CKrString& text) { m_lastInput = text; }
     // Takes what InitGet set for the next request (a request that asks
     // several times keeps it for each of its reads).
-    std::optional<CKrKeywordSet> TakePendingKeywords() { return std::exchange(m_pending, std::nullopt); }
+    std::optional<CKrKeywordSet> TakePendingKeywords()
+    {
+        m_pendingKept = false;
+        return std::exchange(m_pending, std::nullopt);
+    }
     // The document's previous selection (the last one not cancelled).
     const std::vector<OdDbObjectId>& GetPreviousSelection() const { return m_previousSelection; }
     void SetPreviousSelection(std::vector<OdDbObjectId> ids) { m_previousSelection = std::move(ids); }
@@ -619,6 +623,9 @@ private:
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
     // What InitGet set for the next request, which takes it over.
     std::optional<CKrKeywordSet> m_pending;
+    // m_pending is a set an outermost request handed on (flag 0x4000), not
+    // one InitGet set: it goes when the service turns quiescent.
+    bool m_pendingKept = false;
     // The next wait's request keeps blanks in its answer (set by a text
     // request that allows them, taken by the wait).
     bool m_nextKeepsBlanks = false;

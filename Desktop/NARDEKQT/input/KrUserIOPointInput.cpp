@@ -50,6 +50,7 @@ CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
 {
     io.m_requestKeywords.push_back(io.m_pending ? *io.m_pending : CKrKeywordSet{});
     io.m_pending.reset();
+    io.m_pendingKept = false;
     // Each request of a drawing snaps with the program's OSMODE, the custom
     // snaps' bit added while any of them is active.
     CKrInputPointManager* points = io.GetInputPointManager();
@@ -70,11 +71,17 @@ CKrUserIOImpl::RequestScope::~RequestScope()
     CKrKeywordSet keywords = std::move(io.m_requestKeywords.back());
     io.m_requestKeywords.pop_back();
     // An outermost request whose keywords carry flag 0x4000 hands them on to
-    // the next request, unless an add-in engine runs.
+    // the next request, unless an add-in engine runs. They are kept only
+    // while the caller that set them up is busy: the service turning
+    // quiescent again (the C interface's prompt call or the command is
+    // over) lets them go, so that they never reach the caller's next
+    // prompt (FireBeginQuiescentState).
     const CKrARXEngine* engine = GetKrARXEngine();
     if (io.m_requestKeywords.empty() && !(engine && engine->IsActive()) && (keywords.flags & 0x4000) &&
-        !keywords.table.IsEmpty())
+        !keywords.table.IsEmpty()) {
         io.m_pending = std::move(keywords);
+        io.m_pendingKept = true;
+    }
     io.SetPrintSelectionResults(true);
 }
 
@@ -214,16 +221,26 @@ bool CKrUserIOImpl::CheckLimits(const OdGePoint3d& point) const
     if (GetRequestFlags() & 0x08)
         return true;
     CKrDatabase* database = KrUserIOText::programDatabase(m_document);
-    const OdString check("LIMCHECK");
-    if (!database || !database->hasHeaderVar(check) || database->headerVar(check)->getInt32() != 1)
+    if (!database)
         return true;
-    const OdString minName("LIMMIN");
-    const OdString maxName("LIMMAX");
-    if (!database->hasHeaderVar(minName) || !database->hasHeaderVar(maxName))
+    // The drawing's variables as the program answers them (a drawing file
+    // need not hold them in its header).
+    const auto variable = [database](const char* name) {
+        try {
+            return database->getSysVar(OdString(name));
+        } catch (const OdError&) {
+            return OdResBufPtr();
+        }
+    };
+    const OdResBufPtr check = variable("LIMCHECK");
+    if (!check || check->getInt32() != 1)
         return true;
-    const OdGePoint2d low = database->headerVar(minName)->getPoint2d();
-    const OdGePoint2d high = database->headerVar(maxName)->getPoint2d();
-    return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y;
+    const OdResBufPtr low = variable("LIMMIN");
+    const OdResBufPtr high = variable("LIMMAX");
+    if (!low || !high)
+        return true;
+    const OdGePoint2d from = low->getPoint2d(), to = high->getPoint2d();
+    return point.x >= from.x && point.x <= to.x && point.y >= from.y && point.y <= to.y;
 }
 
 void CKrUserIOImpl::FireBeginPointModifier()

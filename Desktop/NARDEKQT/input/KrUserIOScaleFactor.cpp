@@ -69,14 +69,18 @@ bool readNumber(const QString& text, int& at, double& value)
     return true;
 }
 
-// A limits corner of the drawing: the header's value, else the default of
-// a new drawing.
+// A limits corner of the drawing as the program answers it, else the
+// default of a new drawing.
 OdGePoint2d limitsCorner(CKrDatabase* database, const char* name, const OdGePoint2d& fallback)
 {
-    const OdString variable(name);
-    if (database && database->hasHeaderVar(variable))
-        return database->headerVar(variable)->getPoint2d();
-    return fallback;
+    if (!database)
+        return fallback;
+    try {
+        const OdResBufPtr value = database->getSysVar(OdString(name));
+        return value ? value->getPoint2d() : fallback;
+    } catch (const OdError&) {
+        return fallback;
+    }
 }
 } // namespace
 

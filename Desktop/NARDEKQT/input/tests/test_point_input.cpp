@@ -422,6 +422,23 @@ TEST_CASE("keywords with flag 0x4000 serve the next request too" * kKrRunnerOnly
     CHECK(io.GetKeyword("K", "", &keyword) == 5100);
     CHECK(keyword == "_First");
 
+    // Once the service is quiescent again (the caller's prompt call or
+    // command is over) the handed-on keywords and flags are gone: "l" is
+    // no keyword, Enter is taken although the set refused it.
+    world.services.script.answers << pointTyped("l") << pointTyped("");
+    io.InitGet(0x4001, {"_Last"}, {"Last"});
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    io.FireBeginQuiescentState();
+    CHECK(io.GetKeyword("K", "", &keyword) == -5005);
+    CHECK(keyword.isEmpty());
+    CHECK(world.services.script.answers.isEmpty());
+    // A set InitGet made that no request took yet outlasts it.
+    world.services.script.answers << pointTyped("l");
+    io.InitGet(0x4000, {"_Last"}, {"Last"});
+    io.FireBeginQuiescentState();
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_Last");
+
     // Without the flag the next request has no keywords.
     world.services.script.answers << pointTyped("l") << pointTyped("");
     io.InitGet(0, {"_Last"}, {"Last"});

@@ -1,6 +1,7 @@
 // Entity selection: the direct modes, the pickfirst set, the options of the
 // interactive loop, windows, polygons and fences, and single-entity picks,
 // on a drawing of two lines and a circle seen through a bitmap view.
+#include "KrAPI.h"
 #include "KrSelectionTestWorld.h"
 #include "KrHitTestInfo.h"
 #include "KrHvtSelectionSets.h"
@@ -243,7 +244,10 @@ TEST_CASE("single-entity selection: a pick, Enter refused by flag 0x1, queued en
     {
         SelWorld w;
         OdAdsName name;
-        name.id[0] = OdInt64(OdUInt64(w.c.getHandle()));
+        hvt_name ads; // the entity's name as LISP and the C interface give it
+        CKrAPI::GetADSName(ads, w.c);
+        name.id[0] = ads[0];
+        name.id[1] = ads[1];
         OdResBufPtr list = OdResBuf::newRb(kRtEntName, name);
         list->setNext(selPoint(55, 0));
         w.answer({list});

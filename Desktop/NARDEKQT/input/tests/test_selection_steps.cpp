@@ -3,6 +3,7 @@
 // caller's trackers, clarified options and points given in the user
 // coordinate system; on the selection cases' drawing of two lines and a
 // circle.
+#include "KrAPI.h"
 #include "KrSelectionTestWorld.h"
 #include "KrHitTestInfo.h"
 #include "KrUserIOImpl.h"
@@ -364,7 +365,10 @@ TEST_CASE("selection: a point given in the user coordinate system is kept in wor
     w.document->Database()->setHeaderVar(OdString("UCSORG"), OdResBuf::newRb(10, OdGePoint3d(100, 0, 0)).get());
     w.services.script.ucs = true;
     OdAdsName name;
-    name.id[0] = OdInt64(OdUInt64(w.c.getHandle()));
+    hvt_name ads; // the entity's name as LISP and the C interface give it
+    CKrAPI::GetADSName(ads, w.c);
+    name.id[0] = ads[0];
+    name.id[1] = ads[1];
     SUBCASE("a single-entity pick answers the world point")
     {
         OdResBufPtr list = OdResBuf::newRb(kRtEntName, name);
