@@ -34,7 +34,10 @@ void KrUIRibbonDeletePanel(CKrUIRibbonPanel* panel)
 {
     if (!panel)
         return;
-    if (CKrUI* ui = KrUIManager())
+    // The UI manager deletes a panel placed on a tab; a group's list frees
+    // the panels it took out (no tab holds them then) itself.
+    CKrUI* ui = KrUIManager();
+    if (ui && panel->GetTab())
         ui->DeleteRibbonPanel(panel);
     else
         delete panel;
@@ -249,6 +252,8 @@ CKrUIRibbonPanelCollectionImpl::~CKrUIRibbonPanelCollectionImpl()
         while (!panels.isEmpty()) {
             CKrUIRibbonPanelImpl* panel = panels.back();
             panels.pop_back();
+            // Its tabs go with the group: the panel is freed here.
+            panel->SetTab(nullptr);
             KrUIRibbonDeletePanel(panel);
         }
     panels.clear();
