@@ -33,6 +33,7 @@
 #include "QtnRibbonBar.h"
 #include "QtnRibbonSystemPopup.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -96,16 +97,16 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
         REQUIRE(out.open(QIODevice::WriteOnly));
         out.write(kZoomGroup);
     }
-    CKrUIGroup* group = nullptr;
-    REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
-    CKrUIRibbonTab* tab = zoomTabOf(group);
-    REQUIRE(tab);
-    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
-    REQUIRE(workspace);
-    workspace->GetRibbonTabs()->Add(tab);
-    ui->UpdateRibbon();
+    // Loaded as a user loads it: its tab joins the current workspace.
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    services->ExecuteExpression(CKrString(QStringLiteral("CUILOAD \"%1\"").arg(file)));
+    host->setFILEDIA(dialogs);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    REQUIRE(zoomTabOf(ui->GetGroup(CKrString("KRZOOMCASE"))));
 
     // The tab is on the ribbon, its row shows the split button and the row panel.
     CKrRibbonUI* ribbon = GetKrRibbonUI();
@@ -113,9 +114,14 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     CKrRibbonBar* bar = ribbon->GetRibbonBar();
     REQUIRE(bar);
     int tabIndex = -1;
-    for (int i = 0; i < bar->GetTabCount(); ++i)
-        if (QString(bar->GetTab(i)->GetId()).endsWith(QLatin1String("KRZ_TAB")))
-            tabIndex = i;
+    QElapsedTimer waited;
+    waited.start();
+    while (tabIndex < 0 && waited.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < bar->GetTabCount(); ++i)
+            if (QString(bar->GetTab(i)->GetId()).endsWith(QLatin1String("KRZ_TAB")))
+                tabIndex = i;
+    }
     REQUIRE(tabIndex >= 0);
     bar->SetCurrentTabIndex(tabIndex);
     QWidget* page = KrRibbonItemWidget(bar->GetTab(tabIndex));
@@ -157,9 +163,11 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     CHECK(split->text() == QStringLiteral("Zoom Window"));
     CHECK(split->GetCurrentIndex() == 1);
 
-    workspace->GetRibbonTabs()->Remove(tab);
-    CHECK(ui->RemoveGroup(CKrString("KRZOOMCASE")));
-    ui->UpdateRibbon();
+    // Unloaded, the group takes its tab from the workspace and the ribbon.
+    services->ExecuteExpression(CKrString(QStringLiteral("CUIUNLOAD KRZOOMCASE")));
+    CHECK_FALSE(ui->GetGroup(CKrString("KRZOOMCASE")));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     if (made)
         documents.CloseDocument(made);
 }
