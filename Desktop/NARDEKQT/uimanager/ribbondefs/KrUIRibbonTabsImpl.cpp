@@ -34,12 +34,14 @@ void KrUIRibbonDeletePanel(CKrUIRibbonPanel* panel)
 {
     if (!panel)
         return;
-    // The UI manager deletes a panel placed on a tab; a group's list frees
-    // the panels it took out (no tab holds them then) itself.
+    // Handed to the UI manager, which deletes a panel placed on a tab; the
+    // group's lists free the panels they take out (no tab holds them then)
+    // themselves.
     CKrUI* ui = KrUIManager();
-    if (ui && panel->GetTab())
+    const bool placed = panel->GetTab() != nullptr;
+    if (ui)
         ui->DeleteRibbonPanel(panel);
-    else
+    if (!ui || !placed)
         delete panel;
 }
 
