@@ -28,6 +28,7 @@ class CKrGeometryClipper;
 class CKrHostAppServices;
 class CKrInferencePointManager;
 class CKrMainFrame;
+class CKrMFCUI;
 class CKrOleServer;
 // The macro IDE integration (there is no macro IDE module on this platform).
 class CKrVSTA;
@@ -113,6 +114,11 @@ public:
     // The plug-in host: the extended API library's object, the library
     // loaded on first use; null without one.
     virtual CKrARX* LoadExtendedApi() { return nullptr; }
+    // The loader of the optional compatibility UI module, handed over when
+    // the drawing kit starts (not owned); null before and for services
+    // without it. The modules reach the module's application through it.
+    virtual CKrMFCUI* GetMFCUI() const { return nullptr; }
+    virtual void SetMFCUI(CKrMFCUI* /*loader*/) {}
     // The KRX API version of the plug-in modules loaded so far; empty until
     // the first one loads (and always, for services that host none).
     virtual CKrString GetKrxApiVersion() const { return CKrString(); }

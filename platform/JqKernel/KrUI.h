@@ -155,6 +155,9 @@ public:
     // true when a group was loaded and added (then handed out through
     // `group` when given).
     virtual bool LoadResourceFile(const CKrString& /*path*/, CKrUIGroup** /*group*/ = nullptr) { return false; }
+    // Why the last LoadResourceFile that failed did so, as a sentence for
+    // the user; empty after one that succeeded.
+    virtual CKrString GetLoadProblem() const { return CKrString(); }
     virtual void ClearInterface() = 0;
     // One keyword action per keyword of the active document's current
     // prompt, made with the parent; triggered, an action answers the prompt

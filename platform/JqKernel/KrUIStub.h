@@ -43,7 +43,13 @@ public:
     CKrUIRibbonPanel* CreateRibbonPanel(const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIRibbonTab* CreateRibbonTab(const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString&) override { throw OdError(eNotImplemented); }
-    void DeleteRibbonPanel(CKrUIRibbonPanel* item) override { delete item; }
+    // As the UI manager: only a panel placed on a tab goes (a group's list
+    // frees the others itself).
+    void DeleteRibbonPanel(CKrUIRibbonPanel* item) override
+    {
+        if (item && item->GetTab())
+            delete item;
+    }
     CKrUIMenuItem* CreateMenuItem(int, const CKrString&, const CKrString&, const CKrString&) override
     {
         throw OdError(eNotImplemented);

@@ -1,5 +1,6 @@
 // The commands that reach the program's user interface: PROPERTIES shows
-// the properties palette, TEXTEDIT edits the text of a text, a multiline
+// the properties palette and PROPERTIESCLOSE hides it, COMMANDLINE and
+// COMMANDLINEHIDE show and hide the command window, TEXTEDIT edits the text of a text, a multiline
 // text or a dimension, -TOOLBAR shows or hides a toolbar by its name, and
 // CUILOAD and CUIUNLOAD load a customization file as a group and take a
 // group away again, and PROXYSETTINGS asks for the proxy that the
@@ -38,6 +39,21 @@ void propertiesCommand(const Run& run)
         return;
     }
     frame->ShowPropertiesWindow(true);
+}
+
+// PROPERTIESCLOSE hides the palette again; COMMANDLINE and COMMANDLINEHIDE
+// show and hide the command window (the palette toggles of the ribbon run
+// them).
+void propertiesCloseCommand(const Run& run)
+{
+    if (CKrMainFrame* frame = run.services->GetMainFrame())
+        frame->ShowPropertiesWindow(false);
+}
+
+void commandLineCommand(const Run& run, bool show)
+{
+    if (CKrMainFrame* frame = run.services->GetMainFrame())
+        frame->ShowCommandWindow(show);
 }
 
 // --- TEXTEDIT --------------------------------------------------------------------------------
@@ -149,6 +165,14 @@ std::set<CKrUIGroup*> loadedGroups(CKrUI* ui)
     return groups;
 }
 
+bool holds(const CKrUIRibbonTabCollection* tabs, const CKrUIRibbonTab* tab)
+{
+    for (unsigned i = 0; tabs && i < tabs->GetCount(); ++i)
+        if (tabs->GetAt(i) == tab)
+            return true;
+    return false;
+}
+
 void cuiLoadCommand(const Run& run)
 {
     CKrAPI2* api = KRAPI(run.document);
@@ -171,15 +195,34 @@ void cuiLoadCommand(const Run& run)
     const std::set<CKrUIGroup*> before = loadedGroups(ui);
     const std::wstring wide = wideOf(path);
     if (api->LoadUIGroupW(wide.c_str()) != 5100) {
-        run.Say(tr("Unable to load the customization file \"%1\".").arg(QDir::toNativeSeparators(path)));
+        const QString problem = QString(ui->GetLoadProblem());
+        if (problem.isEmpty())
+            run.Say(tr("Unable to load the customization file \"%1\".").arg(QDir::toNativeSeparators(path)));
+        else
+            run.Say(tr("Unable to load the customization file \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(path), problem));
         return;
     }
-    // The group's toolbars that show by default show (loading leaves every
-    // toolbar of the group hidden), once the interface's update that the
-    // loading posted has run.
+    // The group's menus and ribbon tabs join the current workspace (as its
+    // toolbars did), so that the interface's update that the loading
+    // posted shows them; the group's toolbars that show by default show
+    // (loading leaves every toolbar of the group hidden) once that update
+    // has run.
+    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
+    bool joined = false;
     for (CKrUIGroup* group : loadedGroups(ui)) {
         if (before.count(group))
             continue;
+        CKrUIMenuItemCollection* menus = group->GetMenus();
+        CKrUIMenuItemCollection* shownMenus = workspace ? workspace->GetMenus() : nullptr;
+        for (unsigned i = 0; menus && shownMenus && i < menus->GetCount(); ++i)
+            if (CKrUIMenuItem* menu = menus->GetAt(i); menu && !shownMenus->Contains(menu))
+                joined = shownMenus->Add(menu) || joined;
+        CKrUIRibbonTabCollection* tabs = group->GetRibbonTabs();
+        CKrUIRibbonTabCollection* shownTabs = workspace ? workspace->GetRibbonTabs() : nullptr;
+        for (unsigned i = 0; tabs && shownTabs && i < tabs->GetCount(); ++i)
+            if (CKrUIRibbonTab* tab = tabs->GetAt(i); tab && !holds(shownTabs, tab))
+                joined = shownTabs->Add(tab) || joined;
         QStringList shown;
         CKrUIToolbarItemCollection* toolbars = group->GetToolbars();
         for (unsigned i = 0; toolbars && i < toolbars->GetCount(); ++i) {
@@ -201,6 +244,9 @@ void cuiLoadCommand(const Run& run)
         run.Say(tr("Customization group \"%1\" loaded from \"%2\".")
                     .arg(QString(group->GetName()), QDir::toNativeSeparators(path)));
     }
+    // The workspace keeps them for the next start.
+    if (joined)
+        ui->SaveInterface();
 }
 
 void cuiUnloadCommand(const Run& run)
@@ -260,6 +306,14 @@ void AddUICommands(std::vector<OdEdCommandPtr>& commands)
     // The palette shows what is picked: the pickfirst set stays.
     commands.push_back(MakeCommand("PROPERTIES", propertiesCommand,
                                    noMarker | OdEdCommand::kTransparent | OdEdCommand::kKeepPickset));
+    commands.push_back(MakeCommand("PROPERTIESCLOSE", propertiesCloseCommand,
+                                   noMarker | OdEdCommand::kTransparent | OdEdCommand::kKeepPickset));
+    commands.push_back(MakeCommand("COMMANDLINE", [](const Run& run) { commandLineCommand(run, true); },
+                                   noMarker | OdEdCommand::kTransparent | OdEdCommand::kKeepPickset |
+                                       kRunsWithoutDocument));
+    commands.push_back(MakeCommand("COMMANDLINEHIDE", [](const Run& run) { commandLineCommand(run, false); },
+                                   noMarker | OdEdCommand::kTransparent | OdEdCommand::kKeepPickset |
+                                       kRunsWithoutDocument));
     commands.push_back(MakeCommand("TEXTEDIT", textEditCommand, OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("-TOOLBAR", toolbarCommand, noMarker));
     commands.push_back(MakeCommand("CUILOAD", cuiLoadCommand, noMarker));

@@ -597,9 +597,10 @@ QStringList extGeometry(const QStringList& files)
 }
 } // namespace
 
-TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved by ACTSTOP as \"Zwei Türen\" in "
-          "ACTPATH, and played in a new drawing by typing the name; one UNDO takes the playback back, and the "
-          "command line takes the next command" *
+TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved by ACTSTOP as \"Türen\" in "
+          "ACTPATH (a name with a blank is refused: typing it would end at the blank), and played in a new "
+          "drawing by typing the name; UNDO after a SAVEAS takes the playback back, and the command line takes the "
+          "next command" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
@@ -612,47 +613,77 @@ TEST_CASE("the action recorder: LINE and CIRCLE recorded with ACTRECORD, saved b
     s.run(QStringLiteral("ACTRECORDERSTATE"));
     CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 1")));
     s.run(QStringLiteral("LINE;0,0;10,0;;CIRCLE;5,5;2;"));
-    // The name holds a blank (so the queued answer is quoted, as any with
-    // a blank) and a letter beyond ASCII.
-    s.run(QStringLiteral("ACTSTOP;\"Zwei Türen\";"));
-    const QString file = QDir(folder).filePath(QStringLiteral("Zwei Türen.am"));
-    CHECK(s.lastHistory().contains(QStringLiteral("Action macro \"Zwei Türen\" is saved as")));
+    // A name with a blank (quoted, as any answer with a blank) is refused
+    // and the name asked again; then one with a letter beyond ASCII.
+    s.run(QStringLiteral("ACTSTOP;\"Zwei Türen\";Türen;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("An action macro's name cannot hold a blank")));
+    CHECK_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Zwei Türen.am"))));
+    const QString file = QDir(folder).filePath(QStringLiteral("Türen.am"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Action macro \"Türen\" is saved as")));
     REQUIRE(QFileInfo::exists(file));
     s.run(QStringLiteral("ACTRECORDERSTATE"));
     CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 0")));
     QFile written(file);
     REQUIRE(written.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(written.readAll());
-    CHECK(xml.contains(QStringLiteral("<macro name=\"Zwei Türen\">")));
+    CHECK(xml.contains(QStringLiteral("<macro name=\"Türen\">")));
     CHECK(xml.contains(QStringLiteral("name=\"LINE\"")));
     CHECK(xml.contains(QStringLiteral("name=\"CIRCLE\"")));
 
     // A command's name, a macro's (any letter case) and one no file can
     // have are refused, and the name is asked again.
-    s.run(QStringLiteral("ACTRECORD;LINE;1,1;2,2;;ACTSTOP;LINE;a/b;\"zwei türen\";\"Noch eine\";"));
+    s.run(QStringLiteral("ACTRECORD;LINE;1,1;2,2;;ACTSTOP;LINE;a/b;türen;Noch-eine;"));
     CHECK(s.lastHistory().contains(QStringLiteral("\"LINE\" is the name of a command.")));
     CHECK(s.lastHistory().contains(QStringLiteral("cannot hold \"/\"")));
-    CHECK(s.lastHistory().contains(QStringLiteral("An action macro \"Zwei Türen\" exists already.")));
-    CHECK(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Noch eine.am"))));
+    CHECK(s.lastHistory().contains(QStringLiteral("An action macro \"Türen\" exists already.")));
+    CHECK(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Noch-eine.am"))));
 
-    // Played in a new drawing: typed with its blank in quotes, as any
-    // answer with a blank. Then the command line takes the next command.
+    // Played in a new drawing by typing its name (in any letter case); a
+    // SAVEAS after it keeps it one step back: UNDO takes the playback back.
+    // Then the command line takes the next command.
     s.run(QStringLiteral("NEW"));
-    s.run(QStringLiteral("\"zwei türen\""));
-    CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Zwei Türen\" macro completed. **")));
+    s.run(QStringLiteral("türen"));
+    CHECK(s.lastHistory().contains(QStringLiteral("** Play of \"Türen\" macro completed. **")));
     const QString played = s.folders.path(QStringLiteral("played.dxf"));
     const QString undone = s.folders.path(QStringLiteral("undone.dxf"));
     const QString after = s.folders.path(QStringLiteral("after.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(played));
     s.run(QStringLiteral("UNDO;1;"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(undone));
-    s.run(QStringLiteral("\"Zwei Türen\""));
-    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(played));
+    s.run(QStringLiteral("Türen"));
     s.run(QStringLiteral("CIRCLE;20,20;1;"));
     s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(after));
     const QStringList read = extGeometry({played, undone, after});
     CHECK(read.value(0).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2");
     CHECK(read.value(1).toStdString() == "");
     CHECK(read.value(2).toStdString() == "LINE 0,0 10,0; CIRCLE 5,5 r2; CIRCLE 20,20 r1");
+}
+
+TEST_CASE("input sent while an action macro plays waits for the macro: each of the macro's LINE segments gets its "
+          "recorded points, and the CIRCLE sent meanwhile runs after the macro" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    QString recorded = QStringLiteral("ACTRECORD;LINE;0,0");
+    QStringList segments;
+    for (int i = 1; i <= 40; ++i) {
+        recorded += QStringLiteral(";%1,0").arg(i);
+        segments << QStringLiteral("LINE %1,0 %2,0").arg(i - 1).arg(i);
+    }
+    s.run(recorded + QStringLiteral(";;ACTSTOP;Kette;"));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Kette\" is saved")));
+    s.run(QStringLiteral("NEW"));
+    // The macro's name, and at once (not waiting for the macro) a command.
+    SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("Kette"), 1, 1);
+    s.send(QStringLiteral("CIRCLE;100,100;5;"));
+    s.settle();
+    REQUIRE(s.history().contains(QStringLiteral("** Play of \"Kette\" macro completed. **")));
+    const QString saved = s.folders.path(QStringLiteral("chain.dxf"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(saved));
+    CHECK(extGeometry({saved}).value(0).toStdString() ==
+          (segments.join(QStringLiteral("; ")) + QStringLiteral("; CIRCLE 100,100 r5")).toStdString());
 }
 
 TEST_CASE("an action macro with a message and a base point: playing it shows the message, and the recorded "

@@ -4289,3 +4289,117 @@ TEST_CASE_FIXTURE(ScreenCase, "picked objects: BLOCK ended at its name prompt re
     CHECK(ring(dragged, local(70, 50)));
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
+
+namespace {
+// A customization file of a menu and a floating toolbar: a command without
+// an icon of its own, and Zoom Extents of the main customization.
+const char kScreenCaseGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRCASE' id='GKRCASE'><menus>"
+    "<menu UID='KRCASE_MENU' name='Case Menu' definition_ref=''>"
+    "<menu UID='KRCASE_MI' name='Case Line' definition_ref='KRCASE_LINE'/></menu></menus><toolbars>"
+    "<toolbar UID='KRCASE_TB' name='Case Bar' on_by_default='true' orientation='16' def_x_location='300' "
+    "def_y_location='450'><toolbar UID='KRCASE_B1' name='' definition_ref='KRCASE_LINE'/>"
+    "<toolbar UID='KRCASE_B2' name='' definition_ref='ID_ZOOM_EXTENTS'/></toolbar></toolbars><definitions>"
+    "<definition id='KRCASE_LINE' name='Case Line' command='^C^C_LINE' description='Draws a line'/>"
+    "</definitions></group></ui>";
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Properties palette and the toolbar shown with "
+                              "-TOOLBAR, shows the file's menu in the menu bar and its button for a command without "
+                              "an icon by its text; the same file again and the main file are refused with their "
+                              "reasons, and Ctrl+N then still opens a new drawing" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("loaded.dxf"), kRedLine);
+    const QString partial = folders.path(QStringLiteral("krcase.xml"));
+    {
+        QFile out(partial);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kScreenCaseGroup);
+    }
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("FILEDIA"));
+    enter(QStringLiteral("0"));
+    enter(QStringLiteral("PROPERTIES"));
+    const auto paletteShown = [](bool wanted) {
+        return WaitFor([&] { return (screenFrame().beside().width() > 100) == wanted; }, kLimitMs, 300);
+    };
+    REQUIRE(paletteShown(true));
+    // Where the Zoom toolbar comes: what changes above the view when it
+    // shows.
+    const ScreenFrame before = screenSteadyFrame();
+    enter(QStringLiteral("-TOOLBAR"));
+    enter(QStringLiteral("Zoom"));
+    enter(QStringLiteral("Show"));
+    ScreenFrame zoomShown;
+    REQUIRE(WaitFor(
+        [&] {
+            zoomShown = screenSteadyFrame();
+            return zoomShown.view == before.view && screenDifference(before.screen, zoomShown.screen, before.above()) > 0;
+        },
+        kLimitMs, 300));
+    QRect zoomArea;
+    for (int y = 0; y < before.view.top(); ++y)
+        for (int x = 0; x < before.screen.width(); ++x)
+            if (before.screen.pixel(x, y) != zoomShown.screen.pixel(x, y))
+                zoomArea |= QRect(x, y, 1, 1);
+
+    // The file name is answered at the file prompt (no "Command:" line to
+    // wait for): what the command then says is waited for.
+    enter(QStringLiteral("CUILOAD"));
+    screenType(QDir::toNativeSeparators(partial));
+    REQUIRE_MESSAGE(WaitFor([&] { return transcript().contains(QStringLiteral("Customization group \"KRCASE\" loaded")); }),
+                    velmc.report());
+    // The file's toolbar shows, its first button by the command's name.
+    CHECK_FALSE(screenWaitForText(shown.screen.rect(), QStringLiteral("Case Line")).isNull());
+    // The palette and the Zoom toolbar are where they were.
+    CHECK(paletteShown(true));
+    const ScreenFrame loaded = screenSteadyFrame();
+    CHECK(screenDifference(zoomShown.screen, loaded.screen, zoomArea) == 0);
+    // The menu bar shows the file's menu beside the main ones.
+    enter(QStringLiteral("MENUBAR"));
+    enter(QStringLiteral("1"));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    const QRect menuFile = screenWaitForText(QRect(0, 0, 140, shown.area.top()), QStringLiteral("File"));
+    REQUIRE_FALSE(menuFile.isNull());
+    CHECK_FALSE(screenWaitForText(QRect(0, menuFile.top() - 4, shown.screen.width() / 2, menuFile.height() + 8),
+                                  QStringLiteral("Case Menu"))
+                    .isNull());
+
+    // Again: refused, and why.
+    enter(QStringLiteral("CUILOAD"));
+    screenType(QDir::toNativeSeparators(partial));
+    CHECK_MESSAGE(WaitFor([&] {
+                      return transcript().contains(
+                          QStringLiteral("a customization group named \"KRCASE\" is loaded already"));
+                  }),
+                  velmc.report());
+
+    // The main file: refused (its box says so too), with no key taken from
+    // the main customization.
+    QString mainFile;
+    for (const char* language : {"en", "de", "fr"})
+        if (mainFile.isEmpty() && QFileInfo::exists(folders.appData(QStringLiteral("a")) +
+                                                    QStringLiteral("/UI/%1/application.xml").arg(QLatin1String(language))))
+            mainFile = folders.appData(QStringLiteral("a")) +
+                       QStringLiteral("/UI/%1/application.xml").arg(QLatin1String(language));
+    REQUIRE_FALSE(mainFile.isEmpty());
+    const QString refused = QStringLiteral("Partial customization file cannot be the same as the main customization file");
+    enter(QStringLiteral("CUILOAD"));
+    screenType(QDir::toNativeSeparators(mainFile));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Loading customization file")), velmc.report());
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    CHECK_MESSAGE(WaitFor([&] { return transcript().contains(refused); }), velmc.report());
+    CHECK_FALSE(transcript().contains(QStringLiteral("now runs")));
+
+    // Ctrl+N opens a new drawing.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
+    CHECK(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("Drawing")); }, kLimitMs, 300));
+}

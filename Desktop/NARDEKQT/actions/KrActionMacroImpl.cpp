@@ -11,6 +11,7 @@
 #include "KrSystemServices.h"
 #include "KrXmlTree.h"
 #include "OdDbDatabase.h"
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ CKrActionMacroImplPtr CreateActionMacro()
     return OdRxObjectImpl<CKrActionMacroImpl>::createObject();
 }
 
-QString KrMacroNameProblem(const CKrString& name)
+QString KrMacroNameProblem(const CKrString& name, bool typed)
 {
     const QString text = name;
     if (text.trimmed().isEmpty())
@@ -95,6 +96,12 @@ QString KrMacroNameProblem(const CKrString& name)
     if (text.trimmed() != text)
         return QCoreApplication::translate("CKrActionMacroImpl",
                                            "An action macro's name cannot begin or end with a blank.");
+    // Typing the name plays the macro, and the command line ends a
+    // command's name at a blank.
+    if (typed && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+        return QCoreApplication::translate("CKrActionMacroImpl",
+                                           "An action macro's name cannot hold a blank: typing it would end the "
+                                           "name there.");
     for (const QChar c : text) {
         if (c == QLatin1Char('/') || c == QLatin1Char('"') || c.category() == QChar::Other_Control)
             return QCoreApplication::translate("CKrActionMacroImpl",

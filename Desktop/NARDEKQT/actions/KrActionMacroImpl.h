@@ -82,12 +82,13 @@ CKrActionMacroImplPtr CreateActionMacro();
 
 // Why a name cannot name a macro, which is a command and a file in the
 // action folder (empty: it can). Any character a file name may hold is
-// taken except: "/", control characters and the double quote (which
-// delimits a name with blanks at the command line); blanks at either end;
-// a first character that the command line reads as a prefix ("_", ".",
-// "'") or as LISP ("(", "!"); and a name too long for a file name with
-// ".am".
-QString KrMacroNameProblem(const CKrString& name);
+// taken except: "/", control characters and the double quote; blanks at
+// either end, and (`typed`: a name given to a new macro, which the user
+// plays by typing it) blanks anywhere; a first character that the command
+// line reads as a prefix ("_", ".", "'") or as LISP ("(", "!"); and a name
+// too long for a file name with ".am". A macro file of an earlier version
+// whose name holds a blank is still read (`typed` false).
+QString KrMacroNameProblem(const CKrString& name, bool typed = true);
 bool KrIsValidMacroName(const CKrString& name);
 
 // The "name" attribute of a macro file's root element, read without the

@@ -96,9 +96,10 @@ CKrActionMacro* CKrActionMacroManagerImpl::GetMacroAt(int index) const
     return index >= 0 && index < GetMacroCount() ? m_macros[index].get() : nullptr;
 }
 
-QString CKrActionMacroManagerImpl::CheckNewName(const CKrString& name, const CKrActionMacroImpl* except) const
+QString CKrActionMacroManagerImpl::CheckNewName(const CKrString& name, const CKrActionMacroImpl* except,
+                                                bool typed) const
 {
-    const QString problem = KrMacroNameProblem(name);
+    const QString problem = KrMacroNameProblem(name, typed);
     if (!problem.isEmpty())
         return problem;
     CKrActionMacroImpl* macro = nullptr;
@@ -243,7 +244,7 @@ void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServices* host)
                                          .arg(file.absoluteFilePath()));
             continue;
         }
-        const QString refused = CheckNewName(name);
+        const QString refused = CheckNewName(name, nullptr, false);
         if (!refused.isEmpty()) {
             logRefused("LoadMacros", QStringLiteral("Action macro file %1 left out: %2")
                                          .arg(file.absoluteFilePath(), refused));

@@ -51,8 +51,9 @@ public:
     // The index and the macro of that name ignoring case; -1 and null.
     int FindMacroIndex(const CKrString& name, CKrActionMacroImpl** macro = nullptr) const;
     // Why a name cannot name a new macro (empty: it can). except is a macro
-    // whose own name does not count as in use.
-    QString CheckNewName(const CKrString& name, const CKrActionMacroImpl* except = nullptr) const;
+    // whose own name does not count as in use; `typed` as for
+    // KrMacroNameProblem (false for the names read from macro files).
+    QString CheckNewName(const CKrString& name, const CKrActionMacroImpl* except = nullptr, bool typed = true) const;
 
 private:
     CKrHostAppServices* Host() const;

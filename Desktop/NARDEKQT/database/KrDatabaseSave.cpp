@@ -397,13 +397,27 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                         }
                     } saveTarget(GetKrDbCoreExtension(), OdString(path));
                     saveLog("put info to dwg");
-                    const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(this);
-                    info->setLastSavedBy(OdString(CKrUtilsBase::getUserName()));
-                    oddbPutSummaryInfo(info.get());
-                    // The editing time is only known for the active drawing;
-                    // another drawing keeps the time it has stored.
-                    if (IsActiveDocumentDatabase())
-                        SetTDINDWG(getTDINDWG());
+                    {
+                        // What the save notes in the drawing (who saved it,
+                        // the editing time) is no edit of the user's: no
+                        // undo step of its own, which an UNDO after the save
+                        // would take back in place of the user's last edit.
+                        struct UndoPaused
+                        {
+                            OdDbDatabase* db;
+                            const bool wasOff = db->isUndoRecordingDisabled();
+                            ~UndoPaused() { db->disableUndoRecording(wasOff); }
+                        } paused{this};
+                        disableUndoRecording(true);
+                        const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(this);
+                        info->setLastSavedBy(OdString(CKrUtilsBase::getUserName()));
+                        oddbPutSummaryInfo(info.get());
+                        // The editing time is only known for the active
+                        // drawing; another drawing keeps the time it has
+                        // stored.
+                        if (IsActiveDocumentDatabase())
+                            SetTDINDWG(getTDINDWG());
+                    }
                     saveLog("OdDbDatabase::writeFile");
                     const OdDb::SaveType saveType = dwgLike ? OdDb::kDwg : OdDb::SaveType(fileType);
                     // An edit open in place or in the block editor is not

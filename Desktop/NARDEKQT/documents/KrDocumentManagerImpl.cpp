@@ -761,10 +761,21 @@ void* CKrDocumentManagerImpl::OwnModuleHandle()
     return handle;
 }
 
+namespace {
+// The compatibility UI module takes the resource module now on top.
+void forwardResourceModule(void* module)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (CKrMFCUI* mfcui = services ? services->GetMFCUI() : nullptr)
+        mfcui->SetResourceModule(module);
+}
+} // namespace
+
 void CKrDocumentManagerImpl::PushResourceModule(void* module)
 {
     m_resourceModules.push_back(module);
     m_currentResourceModule = module;
+    forwardResourceModule(module);
 }
 
 void CKrDocumentManagerImpl::PushOwnResourceModule()
@@ -777,8 +788,10 @@ void CKrDocumentManagerImpl::PopResourceModule()
     if (m_resourceModules.empty())
         return;
     m_resourceModules.pop_back();
-    if (!m_resourceModules.empty())
+    if (!m_resourceModules.empty()) {
         m_currentResourceModule = m_resourceModules.back();
+        forwardResourceModule(m_currentResourceModule);
+    }
 }
 
 // --- external references -----------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <iterator>
 
 namespace {
@@ -119,7 +120,13 @@ bool KrFillToolBar(QToolBar* toolBar, CKrUIToolbarItem* item)
                 if (child->IsDieselLabel())
                     fillApplyDieselLabel(action, child->GetName());
                 toolBar->addAction(action);
-                action->setText(QString(child->GetName()));
+                // An item without a name of its own keeps its command's.
+                if (!child->GetName().isEmpty())
+                    action->setText(QString(child->GetName()));
+                // A command without an icon shows its text on its button.
+                if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+                    button && action->icon().isNull())
+                    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             }
             break;
         default:

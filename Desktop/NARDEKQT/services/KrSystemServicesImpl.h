@@ -92,6 +92,8 @@ public:
     // Loads the extended API module on first use, with the name part of
     // SetExtendedApiPath, and answers its API object (null without one).
     CKrARX* LoadExtendedApi() override;
+    CKrMFCUI* GetMFCUI() const override { return m_mfcui; }
+    void SetMFCUI(CKrMFCUI* loader) override { m_mfcui = loader; }
     CKrString GetKrxApiVersion() const override { return m_krxApiVersion; }
     void SetKrxApiVersion(const CKrString& version) override { m_krxApiVersion = version; }
     void SetExtendedApiPath(const CKrString& path) { m_extendedApiPath = path; }
@@ -339,6 +341,7 @@ private:
     std::unique_ptr<CKrRibbonUI> m_ribbonUI;
     CKrSystemServicesParts::CommandContextMaker m_makeCommandContext;
     CKrSystemServicesParts::ExtendedApiLoader m_loadExtendedApi;
+    CKrMFCUI* m_mfcui = nullptr;
     std::function<void()> m_askPerformanceConsent;
 
     // --- command posting and command-line output --------------------------

@@ -742,6 +742,9 @@ void CKrMainRun::InitializeDrawingSdk()
     KR_PHASE("Initialize DWGDirect");
     CKrIncrementalTimerHelper timer(Str("main::InitializeDWGDirect"));
     m_app->InitializeDrawingSdk(&*m_extendedApi);
+    // The document manager's resource modules reach the compatibility UI
+    // module through the services.
+    Services().SetMFCUI(m_mfcui.get());
 }
 
 void CKrMainRun::LoadOptionalModules()

@@ -429,26 +429,45 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
     CKrUIFilesLock lock;
     if (out)
         *out = nullptr;
+    m_loadProblem = CKrString();
     const QString resolved = ResolvePartialPath(path);
     if (resolved.isEmpty()) {
         LogUICalls(QStringLiteral("CKrUIImpl::LoadResourceFile no file %1").arg(path));
+        m_loadProblem = CKrString(uiTranslate("no such file"));
         return false;
     }
     CKrUIGroup* group = CreateGroup(CKrString(), path);
-    const bool loaded = group->LoadFile(CKrString(QDir::toNativeSeparators(resolved)));
+    bool loaded = false;
+    {
+        // The group's keys wait until it is accepted: a group that is
+        // refused (the main file again, a name taken) takes no key from
+        // the groups that stay.
+        const CKrUILiveKeysHold held;
+        loaded = group->LoadFile(CKrString(QDir::toNativeSeparators(resolved)));
+    }
     if (m_mainGroup && (group->GetName().compare(m_mainGroup->GetName()) == 0 ||
                         group->GetId().compare(m_mainGroup->GetId()) == 0)) {
         CKrSystemServices* services = GetKrSystemServices();
-        CKrMessageBox::information(
-            services ? services->GetMainWidget() : nullptr, uiTranslate("Loading customization file"),
-            uiTranslate("Partial customization file cannot be the same as the main customization file"));
+        const QString text = uiTranslate("Partial customization file cannot be the same as the main customization file");
+        m_loadProblem = CKrString(text);
+        CKrMessageBox::information(services ? services->GetMainWidget() : nullptr,
+                                   uiTranslate("Loading customization file"), text);
         delete group;
         return false;
     }
-    if (!loaded || !AddGroup(group)) {
+    if (!loaded) {
+        m_loadProblem = CKrString(uiTranslate("it holds no customization that can be read"));
         delete group;
         return false;
     }
+    if (!AddGroup(group)) {
+        const CKrUIGroup* holder = GetGroup(group->GetName());
+        m_loadProblem = CKrString(uiTranslate("a customization group named \"%1\" is loaded already")
+                                      .arg(QString(holder ? holder->GetName() : group->GetName())));
+        delete group;
+        return false;
+    }
+    KrUIBindGroupKeys(group);
     if (out)
         *out = group;
     // A packed customization file brings its workspace root along.
@@ -955,7 +974,13 @@ CKrUIRibbonRowItem* CKrUIImpl::CreateRibbonRowItem(int kind, const CKrString& ui
 
 void CKrUIImpl::DeleteRibbonRowItem(CKrUIRibbonRowItem* item)
 {
-    delete item;
+    // Only what a row holds goes (kinds 3 to 11); a tab, panel or row
+    // handed here belongs to a list of its own and stays.
+    if (!item)
+        return;
+    const int kind = item->GetType();
+    if (kind >= CKrUIRibbonItem::kSplitButton && kind <= CKrUIRibbonItem::kDataBoundDropDown)
+        delete item;
 }
 
 CKrUIRibbonPanel* CKrUIImpl::CreateRibbonPanel(const CKrString& uid)
@@ -1019,7 +1044,23 @@ QObject* CKrUIImpl::CreateDefinitionAction(CKrUIItemDefinition* definition)
 
 void CKrUIImpl::DeleteRibbonPanel(CKrUIRibbonPanel* panel)
 {
-    // Whatever tab shows it: the group's list that owns it lets it go.
+    // Only a panel placed on a tab goes; one on no tab is left alone. A
+    // panel that a group still defines stays too: its group's list owns it,
+    // and deleting it from here would take it out of the customization
+    // while that list and the group's tabs still name it. (The group's
+    // lists free their own panels.)
+    if (!panel || !panel->GetTab())
+        return;
+    if (CKrUIGroup* group = panel->GetGroup())
+        if (CKrUIRibbonPanelCollection* defined = group->GetRibbonPanels())
+            for (unsigned i = 0; i < defined->GetCount(); ++i)
+                if (defined->GetAt(i) == panel)
+                    return;
+    // Out of the tab list that holds it first, so that no list names it.
+    if (auto* tab = dynamic_cast<CKrUIRibbonTab*>(panel->GetTab()))
+        if (CKrUIRibbonPanelCollection* shown = tab->GetPanels())
+            while (shown->Remove(panel)) {
+            }
     delete panel;
 }
 

@@ -171,6 +171,7 @@ public:
     bool SaveXMLFile() override;
     bool SaveInterface() override;
     bool LoadResourceFile(const CKrString& path, CKrUIGroup** group = nullptr) override;
+    CKrString GetLoadProblem() const override { return m_loadProblem; }
     // Deletes every group and workspace (the start-up ones too).
     void ClearInterface() override;
     // KrUIKeywordActions.cpp.
@@ -508,6 +509,11 @@ private:
     std::unique_ptr<CKrUIWorkspaceCollection> m_workspaceCollection;
     CKrUIWorkspace* m_currentWorkspace = nullptr;
     CKrUIGroup* m_mainGroup = nullptr;
+    // Why the last LoadResourceFile failed (empty after a success).
+    CKrString m_loadProblem;
+    // The document layout was refilled from the current workspace and not
+    // applied since: the next update applies it as it is.
+    bool m_layoutFromWorkspace = false;
     CKrUIGroup* m_runtimeGroup = nullptr;
     CKrUIGroup* m_startupGroup = nullptr;
     CKrUIWorkspace* m_startupWorkspace = nullptr;

@@ -973,9 +973,14 @@ bool CKrImageMenuFileImporter::Import(const CKrString& path, CKrUIGroup* group)
 bool CKrPaletteFileImporter::Import(const CKrString& path, CKrUIGroup* group)
 {
     CKrUI* ui = legacyMenuUI();
+    // The group is known by the file's name, as an image menu's is: a
+    // group without a name could be neither unloaded nor told apart.
+    const CKrString baseName(QFileInfo(path).completeBaseName());
     CKrLegacyTextFile file;
-    if (!group || !ui || !QFileInfo(path).isFile() || !file.Read(path))
+    if (!group || !ui || !QFileInfo(path).isFile() || ui->GetGroup(baseName) || !file.Read(path))
         return false;
+    if (QString(group->GetName()).isEmpty())
+        group->SetName(baseName);
     const QStringList& lines = file.Lines();
     int next = 0;
     CKrUIToolbarItem* toolbar = nullptr;
@@ -1032,7 +1037,10 @@ bool CKrPaletteFileImporter::Import(const CKrString& path, CKrUIGroup* group)
     while (next < lines.size()) {
         const QString line = lines.at(next++).trimmed();
         if (startsWith(line, "SETTINGS")) {
-            toolbar = ui->CreateToolbarItem(CKrUIToolbarItem::kButton, CKrString());
+            // A UID of its own from the start: the workspace and the main
+            // window know the palette's toolbar by it (an item without name
+            // or command would pass for a separator and get none).
+            toolbar = ui->CreateToolbarItem(CKrUIToolbarItem::kButton, ui->CreateUID());
             if (!group->GetToolbars()->Add(toolbar)) {
                 ui->DeleteToolbarItem(toolbar);
                 toolbar = nullptr;

@@ -169,7 +169,11 @@ QWidget* CKrUIImpl::CreateRibbonPanelPreview(CKrUIRibbonPanel* panel, QWidget* p
                                              const CKrString& selectedId)
 {
     CKrRibbonUI* builder = GetKrRibbonUI();
-    return builder ? builder->CreatePanelPreview(panel, parent, treeOwner, selectedId) : nullptr;
+    QWidget* preview = builder ? builder->CreatePanelPreview(panel, parent, treeOwner, selectedId) : nullptr;
+    // The preview holds what it needs of the definition; a copy made for
+    // it (placed on a tab of its own) goes, a group's own panel stays.
+    DeleteRibbonPanel(panel);
+    return preview;
 }
 
 CKrRibbonBar* CKrUIImpl::GetRibbonBarFace() const

@@ -219,6 +219,7 @@ void CKrUIImpl::ApplyWorkspaceSettings()
     CKrMainWindowLayout& layout = GetMainWindowLayout(1);
     layout.Restore(window, CKrMainWindowLayout::kToolBars);
     layout.Restore(window, CKrMainWindowLayout::kDockWidgets);
+    m_layoutFromWorkspace = false;
     LoadMatrixToolBarState(uiStatesProfileSettings());
     ApplyToolBarVisibility();
     tabControl.end();
@@ -334,6 +335,7 @@ void CKrUIImpl::SetCurrentWorkspaceInternal(CKrUIWorkspace* workspace)
     CKrMainWindowLayout& layout = GetMainWindowLayout(1);
     layout.LoadFromWorkspace(CKrMainWindowLayout::kToolBars);
     layout.LoadFromWorkspace(CKrMainWindowLayout::kDockWidgets);
+    m_layoutFromWorkspace = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -416,6 +418,12 @@ void CKrUIImpl::DoUpdate()
     }
     CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::DoUpdate")));
     CKrSettings* settings = uiStatesProfileSettings();
+    // An update that keeps the customization shows the toolbars and docks
+    // that show now (the palettes and toolbars the user opened since the
+    // layout was last recorded stay), unless a workspace switch gave the
+    // layout to apply.
+    if (!m_reloadInterface && !m_layoutFromWorkspace)
+        SaveState(settings);
     if (m_reloadInterface) {
         for (CKrUIReactor* reactor : std::vector<CKrUIReactor*>(Reactors()))
             if (reactor)

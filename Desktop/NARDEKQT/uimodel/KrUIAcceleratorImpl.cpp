@@ -95,7 +95,9 @@ CKrUIAcceleratorImpl::~CKrUIAcceleratorImpl()
 
 void CKrUIAcceleratorImpl::SetKeySequence(const QKeySequence& key)
 {
-    if (CKrUILiveSide* live = KrUILiveSide())
+    // A held key has no shortcut yet (its group binds it when accepted):
+    // when it changes, there is none of the former key to take away either.
+    if (CKrUILiveSide* live = KrUILiveSide(); live && !KrUILiveKeysHeld())
         live->RebindShortcuts(*this, key);
     m_key = key;
 }

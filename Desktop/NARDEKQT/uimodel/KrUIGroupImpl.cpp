@@ -218,8 +218,14 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
         // to it) until the legacy file is newer; the former conversion then
         // stays as a backup.
         const QFileInfo converted(m_sourcePath);
-        if (converted.isFile() && converted.lastModified() >= info.lastModified())
-            return LoadXMLFile(m_sourcePath, false);
+        if (converted.isFile() && converted.lastModified() >= info.lastModified()) {
+            const bool read = LoadXMLFile(m_sourcePath, false);
+            // A conversion written without a group name (as palettes once
+            // were) is known by the file's name, as a new import is.
+            if (read && m_name.isEmpty() && suffix == QLatin1String("mnp"))
+                m_name = CKrString(info.completeBaseName());
+            return read;
+        }
         CKrUI* ui = KrUIManager();
         result = ui && ui->ImportLegacyMenuFile(this, CKrString(path));
         if (result && converted.isFile()) {

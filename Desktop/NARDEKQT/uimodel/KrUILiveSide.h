@@ -51,3 +51,22 @@ CKrUILiveSide* KrUILiveSide();
 // Installs a live side (not owned; null removes it) and answers the one it
 // replaces.
 CKrUILiveSide* KrUISetLiveSide(CKrUILiveSide* side);
+
+// While a hold lives (they nest), the keys given to accelerators and
+// temporary override keys are only stored: no live shortcut is made, and
+// no other binding loses its key. A group read under a hold (a file being
+// loaded that may yet be refused) takes its keys with KrUIBindGroupKeys
+// once it is accepted.
+class CKrUILiveKeysHold
+{
+public:
+    CKrUILiveKeysHold();
+    ~CKrUILiveKeysHold();
+    CKrUILiveKeysHold(const CKrUILiveKeysHold&) = delete;
+    CKrUILiveKeysHold& operator=(const CKrUILiveKeysHold&) = delete;
+};
+bool KrUILiveKeysHeld();
+// The group's accelerators and temporary override keys take their keys as
+// if they were given them now: live shortcuts are made, and a binding of
+// another group that held a key loses it (and the user is told).
+void KrUIBindGroupKeys(CKrUIGroup* group);

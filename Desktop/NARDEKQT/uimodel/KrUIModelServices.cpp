@@ -18,6 +18,7 @@
 #include <QUuid>
 #include <QLoggingCategory>
 #include <memory>
+#include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcModelServices, "velmc.uimodel.services")
@@ -49,6 +50,46 @@ CKrUILiveSide* KrUISetLiveSide(CKrUILiveSide* side)
     CKrUILiveSide* previous = g_liveSide;
     g_liveSide = side;
     return previous;
+}
+
+namespace {
+int g_liveKeysHolds = 0;
+} // namespace
+
+CKrUILiveKeysHold::CKrUILiveKeysHold()
+{
+    ++g_liveKeysHolds;
+}
+
+CKrUILiveKeysHold::~CKrUILiveKeysHold()
+{
+    --g_liveKeysHolds;
+}
+
+bool KrUILiveKeysHeld()
+{
+    return g_liveKeysHolds > 0;
+}
+
+void KrUIBindGroupKeys(CKrUIGroup* group)
+{
+    if (!group || KrUILiveKeysHeld())
+        return;
+    // A copy of each list: a key taken over leaves its own collection.
+    std::vector<CKrUIAccelerator*> accelerators;
+    if (CKrUIAcceleratorsCollection* list = group->GetAccelerators())
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            accelerators.push_back(list->GetAt(i));
+    for (CKrUIAccelerator* accelerator : accelerators)
+        if (accelerator && !accelerator->GetKeySequence().isEmpty())
+            accelerator->SetKeySequence(accelerator->GetKeySequence());
+    std::vector<CKrUITempOverrideKey*> keys;
+    if (CKrUITempOverrideKeysCollection* list = group->GetTempOverrideKeys())
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            keys.push_back(list->GetAt(i));
+    for (CKrUITempOverrideKey* key : keys)
+        if (key && !key->GetKeySequence().isEmpty())
+            key->SetKeySequence(key->GetKeySequence());
 }
 
 CKrUI* KrUIManager()

@@ -103,7 +103,7 @@ void CKrUITempOverrideKeyImpl::SetKeySequence(const QKeySequence& key)
     if (!(key < QKeySequence(Qt::Key_F1)) && !(QKeySequence(Qt::Key_F12) < key))
         return;
     ReleaseLiveKey();
-    if (CKrUILiveSide* live = KrUILiveSide())
+    if (CKrUILiveSide* live = KrUILiveSide(); live && !KrUILiveKeysHeld())
         m_live = live->MakeTempOverrideKey(*this);
 }
 

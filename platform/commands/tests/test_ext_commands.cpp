@@ -68,7 +68,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
                                "_-EXPORTDRAWING", "INSERT", "-INSERT", "ATTSYNC", "_REFEDIT", "_REFSET", "_REFCLOSE",
                                "_EDITBLOCK", "_-EDITBLOCK", "_CBCLOSE", "PLOT", "-PLOT", "ACTRECORD", "ACTSTOP",
                                "ACTUSERMESSAGE", "ACTUSERINPUT", "ACTBASEPOINT",
-                               "APPLOAD", "-APPLOAD", "PROPERTIES", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
+                               "APPLOAD", "-APPLOAD", "PROPERTIES", "PROPERTIESCLOSE", "COMMANDLINE",
+                               "COMMANDLINEHIDE", "TEXTEDIT", "-TOOLBAR", "CUILOAD",
                                "CUIUNLOAD", "PROXYSETTINGS", "IMAGEMENU"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {

@@ -111,14 +111,14 @@ TEST_CASE("macros get numbered names, their paths and their commands" * kKrRunne
     CHECK(f.manager.GetMacroCount() == 1);
 }
 
-TEST_CASE("a macro's name is any file name that the command line takes as a command")
+TEST_CASE("a macro's name is any file name that the command line takes as a command, typed without a blank")
 {
     const struct
     {
         const char* name;
         bool valid;
     } cases[] = {
-        {"Zwei Türen", true},  {"Draw.am", true},  {"-Draw", true},   {"LINE2 x", true},  {"Ωmega", true},
+        {"Zwei Türen", false}, {"Draw.am", true},  {"-Draw", true},   {"LINE2 x", false}, {"Ωmega", true},
         {"", false},           {"   ", false},    {" Draw", false},  {"Draw ", false},   {"a/b", false},
         {"../x", false},       {"a\"b", false},   {"a\tb", false},   {"a\nb", false},    {"_Draw", false},
         {".Draw", false},      {"'Draw", false},  {"(Draw", false},  {"!Draw", false},
@@ -127,6 +127,10 @@ TEST_CASE("a macro's name is any file name that the command line takes as a comm
         CAPTURE(c.name);
         CHECK(KrIsValidMacroName(CKrString(QString::fromUtf8(c.name))) == c.valid);
     }
+    // A macro file of an earlier version may name one with a blank: it is
+    // still read.
+    CHECK(KrMacroNameProblem(CKrString(QString::fromUtf8("Zwei Türen")), false).isEmpty());
+    CHECK(KrMacroNameProblem(CKrString(QString::fromUtf8("Zwei Türen"))).contains(QStringLiteral("blank")));
     // With ".am" the file name fits the 255 bytes a folder takes.
     CHECK(KrIsValidMacroName(CKrString(QString(126, QChar(0xFC)))));
     CHECK_FALSE(KrIsValidMacroName(CKrString(QString(127, QChar(0xFC)))));

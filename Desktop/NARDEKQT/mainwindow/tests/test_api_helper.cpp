@@ -6,6 +6,11 @@
 #include "KrCustomEvent.h"
 #include "KrMFCUIImpl.h"
 #include "KrMainWindowEventsWorld.h"
+#include "KrAPI.h"
+#include "KrDocumentManager.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrTestSupport.h"
 #include "KrQtColorPicker.h"
 #include "KrUIGroupImpl.h"
 #include "KrUtils.h"
@@ -241,4 +246,37 @@ TEST_CASE("the compatibility UI module loads from the program folder only" * kRu
     CHECK_FALSE(loader.IsLoaded());
     CHECK(loader.SetResourceModule(&folder) == nullptr); // after Unload
     CHECK(loader.Initialize() == nullptr);
+}
+
+TEST_CASE("the document manager's resource modules reach the compatibility UI module that the program's start "
+          "handed to the services: each push, and each pop that leaves one, gives it the module on top" *
+          KrProgramOnly("it uses the loader that the running program's start made"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrMFCUI* loader = services->GetMFCUI();
+    REQUIRE(loader);
+    CKrAPI2* api = KRAPI();
+    REQUIRE(api);
+    int first = 0, second = 0;
+    // Not loaded (no module beside the program): the pushes reach nothing.
+    REQUIRE_FALSE(loader->IsLoaded());
+    CHECK(api->PushResourceModule(&first) == 5100);
+    api->PopResourceModule();
+
+    // The module in the program's folder, loaded as the start loads it.
+    MfcuiTestFolder folder;
+    REQUIRE(QFile::copy(QStringLiteral(KR_TEST_MFCUI_MODULE), QDir(folder.program.path()).filePath("KRMFCUI.so")));
+    REQUIRE(loader->Load());
+    CKrMFCUIApp* app = loader->GetApp();
+    REQUIRE(app);
+    CHECK(api->PushResourceModule(&first) == 5100);
+    CHECK(app->Operation1() == &first);
+    CHECK(api->PushResourceModule(&second) == 5100);
+    CHECK(app->Operation1() == &second);
+    api->PopResourceModule();
+    CHECK(app->Operation1() == &first);
+    api->PopResourceModule();
+    loader->Unload();
+    CHECK(loader->GetApp() == nullptr);
 }

@@ -1,6 +1,8 @@
 // The ribbon of the running program: a customization group loaded while
 // the program runs shows its tab; a split button's chosen entry starts its
-// command in the active drawing's command line and stays the current one.
+// command in the active drawing's command line and stays the current one;
+// the palette and drawing-tab toggles show and hide what they name.
+#include "KrActiveDocument.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
@@ -32,7 +34,9 @@
 #include "KrUIItems.h"
 #include "QtnRibbonBar.h"
 #include "QtnRibbonSystemPopup.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -41,6 +45,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <doctest/doctest.h>
 
 namespace KrRibbonInProgramTest {
@@ -96,16 +101,16 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
         REQUIRE(out.open(QIODevice::WriteOnly));
         out.write(kZoomGroup);
     }
-    CKrUIGroup* group = nullptr;
-    REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
-    CKrUIRibbonTab* tab = zoomTabOf(group);
-    REQUIRE(tab);
-    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
-    REQUIRE(workspace);
-    workspace->GetRibbonTabs()->Add(tab);
-    ui->UpdateRibbon();
+    // Loaded as a user loads it: its tab joins the current workspace.
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    services->ExecuteExpression(CKrString(QStringLiteral("CUILOAD \"%1\"").arg(file)));
+    host->setFILEDIA(dialogs);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+    REQUIRE(zoomTabOf(ui->GetGroup(CKrString("KRZOOMCASE"))));
 
     // The tab is on the ribbon, its row shows the split button and the row panel.
     CKrRibbonUI* ribbon = GetKrRibbonUI();
@@ -113,9 +118,14 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     CKrRibbonBar* bar = ribbon->GetRibbonBar();
     REQUIRE(bar);
     int tabIndex = -1;
-    for (int i = 0; i < bar->GetTabCount(); ++i)
-        if (QString(bar->GetTab(i)->GetId()).endsWith(QLatin1String("KRZ_TAB")))
-            tabIndex = i;
+    QElapsedTimer waited;
+    waited.start();
+    while (tabIndex < 0 && waited.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < bar->GetTabCount(); ++i)
+            if (QString(bar->GetTab(i)->GetId()).endsWith(QLatin1String("KRZ_TAB")))
+                tabIndex = i;
+    }
     REQUIRE(tabIndex >= 0);
     bar->SetCurrentTabIndex(tabIndex);
     QWidget* page = KrRibbonItemWidget(bar->GetTab(tabIndex));
@@ -157,9 +167,11 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     CHECK(split->text() == QStringLiteral("Zoom Window"));
     CHECK(split->GetCurrentIndex() == 1);
 
-    workspace->GetRibbonTabs()->Remove(tab);
-    CHECK(ui->RemoveGroup(CKrString("KRZOOMCASE")));
-    ui->UpdateRibbon();
+    // Unloaded, the group takes its tab from the workspace and the ribbon.
+    services->ExecuteExpression(CKrString(QStringLiteral("CUIUNLOAD KRZOOMCASE")));
+    CHECK_FALSE(ui->GetGroup(CKrString("KRZOOMCASE")));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     if (made)
         documents.CloseDocument(made);
 }
@@ -541,6 +553,124 @@ TEST_CASE("fresh program: every tab that the shipped customization's selectors n
     for (const auto& family : families)
         CHECK_MESSAGE(rules.contains(QLatin1String(family.rule), Qt::CaseInsensitive), family.rule);
     bar->SetCurrentTabIndex(0);
+    if (made)
+        documents.CloseDocument(made);
+}
+
+namespace KrRibbonInProgramTest {
+// A partial customization file: the Properties, command line and drawing
+// tab toggles on a tab of their own.
+const char kToggleGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRTOGGLECASE' id='GKRTOGGLECASE'><ribbon>"
+    "<ribbonpanel UID='KRT_PANEL' name='Palettes'><ribbonrow UID='KRT_ROW'>"
+    "<ribbontogglebutton UID='KRT_PROPS' id='KrPropertiesCommandToggleButton' buttontype='largewithtext'/>"
+    "<ribbontogglebutton UID='KRT_CMD' id='KrCommandLineCommandToggleButton' buttontype='largewithtext'/>"
+    "<ribbontogglebutton UID='KRT_TABS' id='KrDrawingTabToggleButton' buttontype='largewithtext'/>"
+    "</ribbonrow></ribbonpanel>"
+    "<ribbontab UID='KRT_TAB' name='ToggleCase' text='Toggle case'><ribbonpanelref refId='KRT_PANEL'/></ribbontab>"
+    "</ribbon></group></ui>";
+
+// Lets the program's events run until the condition holds (at most a
+// minute); whether it held.
+bool toggleSettle(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: the Properties and drawing-tab toggles of a loaded tab show the main customization's "
+          "commands; a click shows and hides the palette and the drawing tabs, and each toggle follows" *
+          KrProgramOnly("it clicks toggles of the running program's ribbon"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    REQUIRE(documents.GetActiveDocument());
+    CKrMainFrame* frame = services->GetMainFrame();
+    REQUIRE(frame);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("krtogglecase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kToggleGroup);
+    }
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    services->ExecuteExpression(CKrString(QStringLiteral("CUILOAD \"%1\"").arg(file)));
+    host->setFILEDIA(dialogs);
+
+    CKrRibbonUI* ribbon = GetKrRibbonUI();
+    REQUIRE(ribbon);
+    CKrRibbonBar* bar = ribbon->GetRibbonBar();
+    REQUIRE(bar);
+    QWidget* page = nullptr;
+    REQUIRE(toggleSettle([&] {
+        for (int i = 0; i < bar->GetTabCount(); ++i)
+            if (QString(bar->GetTab(i)->GetId()).endsWith(QLatin1String("KRT_TAB"))) {
+                bar->SetCurrentTabIndex(i);
+                page = KrRibbonItemWidget(bar->GetTab(i));
+            }
+        return page != nullptr;
+    }));
+    // The toggles are named by their control ids.
+    QAbstractButton* properties = nullptr;
+    toggleSettle([&] {
+        return (properties = page->findChild<QAbstractButton*>(QStringLiteral("KrPropertiesCommandToggleButton")));
+    });
+    auto* commandLine = page->findChild<QAbstractButton*>(QStringLiteral("KrCommandLineCommandToggleButton"));
+    auto* tabs = page->findChild<QAbstractButton*>(QStringLiteral("KrDrawingTabToggleButton"));
+    REQUIRE(properties);
+    REQUIRE(commandLine);
+    REQUIRE(tabs);
+    // Text and icon of the main customization's definitions.
+    CHECK(properties->text() == QStringLiteral("Properties"));
+    CHECK(commandLine->text() == QStringLiteral("Command Line"));
+    CHECK(tabs->text() == QStringLiteral("Drawing Tabs"));
+    for (QAbstractButton* toggle : {properties, commandLine, tabs})
+        CHECK_FALSE(toggle->icon().isNull());
+
+    // Properties: shown by a click, the toggle down; hidden by the next.
+    const bool paletteWasShown = KrReadVariableNumber("OPMSTATE") != 0;
+    if (paletteWasShown)
+        frame->ShowPropertiesWindow(false);
+    REQUIRE(toggleSettle([&] { return KrReadVariableNumber("OPMSTATE") == 0 && !properties->isChecked(); }));
+    properties->click();
+    CHECK(toggleSettle([&] { return KrReadVariableNumber("OPMSTATE") != 0 && properties->isChecked(); }));
+    properties->click();
+    CHECK(toggleSettle([&] { return KrReadVariableNumber("OPMSTATE") == 0 && !properties->isChecked(); }));
+
+    // Drawing tabs: off by a click (FILETABSTATE 0, the tabs gone, the
+    // toggle up), on again by the next.
+    REQUIRE(host->getFILETABSTATE() != 0);
+    CHECK(tabs->isChecked());
+    tabs->click();
+    CHECK(toggleSettle([&] { return host->getFILETABSTATE() == 0 && !tabs->isChecked(); }));
+    CKrDocumentWindowManager* windows = frame->GetDocumentWindowManager();
+    REQUIRE(windows);
+    QWidget* tabControl = windows->GetDrawingTabControl();
+    CHECK((!tabControl || !tabControl->isVisible()));
+    tabs->click();
+    CHECK(toggleSettle([&] { return host->getFILETABSTATE() != 0 && tabs->isChecked(); }));
+
+    if (paletteWasShown)
+        frame->ShowPropertiesWindow(true);
+    services->ExecuteExpression(CKrString(QStringLiteral("CUIUNLOAD KRTOGGLECASE")));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     if (made)
         documents.CloseDocument(made);
 }

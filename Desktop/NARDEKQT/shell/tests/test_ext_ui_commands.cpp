@@ -290,3 +290,54 @@ TEST_CASE("fresh program: CUILOAD typed with FILEDIA 0 loads a customization fil
     }));
     host->setFILEDIA(dialogs);
 }
+
+TEST_CASE("fresh program: two palette files loaded with CUILOAD are groups named after their files, whose toolbars "
+          "the workspace keeps by UID; CUIUNLOAD takes each away by that name" *
+          KrProgramOnly("it loads customization groups into the running program's main window"))
+{
+    using namespace KrExtUICommandsTest;
+    Program program;
+    CKrHostAppServices* host = program.services->GetHostAppServices();
+    REQUIRE(host);
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    QTemporaryDir folder;
+    for (const char* name : {"krpalone", "krpaltwo"}) {
+        QFile out(folder.filePath(QStringLiteral("%1.mnp").arg(QLatin1String(name))));
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("PALETTE\nSETTINGS\nBEGIN\nCAPTION \"") + name +
+                  "\"\nEND\nBUTTONS\nBEGIN\nTEXTBUTTON =\"Line\", {Draws a line} [X] ^^_LINE\nEND\n");
+    }
+    for (const char* name : {"krpalone", "krpaltwo"})
+        run(program.services, QStringLiteral("CUILOAD \"%1\"").arg(folder.filePath(QStringLiteral("%1.mnp").arg(QLatin1String(name)))));
+    CKrUIWorkspace* workspace = program.ui->GetCurrentWorkspace();
+    REQUIRE(workspace);
+    for (const char* name : {"krpalone", "krpaltwo"}) {
+        CAPTURE(name);
+        CKrUIGroup* group = nullptr;
+        REQUIRE(settleUntil([&] { return (group = program.ui->GetGroup(CKrString(name))); }));
+        CHECK(group->GetName() == QLatin1String(name));
+        REQUIRE(group->GetToolbars()->GetCount() == 1);
+        CKrUIToolbarItem* toolbar = group->GetToolbars()->GetAt(0);
+        CHECK(QString(toolbar->GetUID()).size() == 38);
+        CHECK(workspace->GetToolbars()->Contains(toolbar));
+        // The group's file beside the palette names it, and its toolbar by UID.
+        QFile converted(folder.filePath(QStringLiteral("%1.xml").arg(QLatin1String(name))));
+        REQUIRE(converted.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(converted.readAll());
+        CHECK(xml.contains(QStringLiteral("<group name=\"%1\"").arg(QLatin1String(name))));
+        CHECK(xml.contains(QStringLiteral("<toolbar UID=\"%1\" name=\"%2\"").arg(QString(toolbar->GetUID()),
+                                                                                 QLatin1String(name))));
+    }
+    // The workspace's file names no toolbar without its UID.
+    QFile saved(QString(workspace->GetFileName()));
+    REQUIRE(saved.open(QIODevice::ReadOnly));
+    CHECK_FALSE(saved.readAll().contains("uid=\"\""));
+
+    run(program.services, QStringLiteral("CUIUNLOAD krpalone"));
+    CHECK(settleUntil([&] { return !program.ui->GetGroup(CKrString("krpalone")); }));
+    CHECK(program.ui->GetGroup(CKrString("krpaltwo")));
+    run(program.services, QStringLiteral("CUIUNLOAD krpaltwo"));
+    CHECK(settleUntil([&] { return !program.ui->GetGroup(CKrString("krpaltwo")); }));
+    host->setFILEDIA(dialogs);
+}

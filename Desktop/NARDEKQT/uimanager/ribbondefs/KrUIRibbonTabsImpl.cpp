@@ -34,9 +34,14 @@ void KrUIRibbonDeletePanel(CKrUIRibbonPanel* panel)
 {
     if (!panel)
         return;
-    if (CKrUI* ui = KrUIManager())
+    // Handed to the UI manager, which deletes a panel placed on a tab; the
+    // group's lists free the panels they take out (no tab holds them then)
+    // themselves.
+    CKrUI* ui = KrUIManager();
+    const bool placed = panel->GetTab() != nullptr;
+    if (ui)
         ui->DeleteRibbonPanel(panel);
-    else
+    if (!ui || !placed)
         delete panel;
 }
 
@@ -249,6 +254,8 @@ CKrUIRibbonPanelCollectionImpl::~CKrUIRibbonPanelCollectionImpl()
         while (!panels.isEmpty()) {
             CKrUIRibbonPanelImpl* panel = panels.back();
             panels.pop_back();
+            // Its tabs go with the group: the panel is freed here.
+            panel->SetTab(nullptr);
             KrUIRibbonDeletePanel(panel);
         }
     panels.clear();

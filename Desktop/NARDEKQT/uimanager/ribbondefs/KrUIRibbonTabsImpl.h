@@ -110,7 +110,15 @@ public:
     void ApplyPanelRefOverrides(const CKrXmlElement& record, const CKrUIRibbonPanelCollectionImpl* panels);
     bool WritePanelRefOverrides(CKrXmlElement& record, const CKrUIRibbonPanelCollectionImpl& base) const;
     // Empties the list, destroying nothing.
-    void ReleasePanelRefs() { Items().clear(); }
+    // The tab goes: the panels it showed are on no tab then (the group's
+    // list keeps them).
+    void ReleasePanelRefs()
+    {
+        for (CKrUIRibbonPanelImpl* panel : Items())
+            if (panel && panel->GetTab() == Owner())
+                panel->SetTab(nullptr);
+        Items().clear();
+    }
 
 private:
     CKrUIRibbonTabCollectionImpl* m_tabs = nullptr;

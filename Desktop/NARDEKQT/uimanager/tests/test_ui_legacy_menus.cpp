@@ -351,7 +351,8 @@ TEST_CASE("legacy menu files that are too large or too long in a line are refuse
     CHECK_FALSE(QFileInfo::exists(world.path(QStringLiteral("refused.xml"))));
 }
 
-TEST_CASE("a palette's buttons become toolbar buttons with shared definitions")
+TEST_CASE("a palette's buttons become toolbar buttons with shared definitions; the group takes the file's name and "
+          "the palette's toolbar a UID")
 {
     UIImportWorld world;
     const QString file = world.write(QStringLiteral("tools.mnp"), R"(PALETTE
@@ -369,11 +370,12 @@ BEGIN
 END
 )");
     CKrUIGroup* group = world.newGroup(file);
-    group->SetName(CKrString(QStringLiteral("TOOLS")));
     REQUIRE(CKrPaletteFileImporter().Import(CKrString(file), group));
+    CHECK(group->GetName() == QLatin1String("tools"));
     REQUIRE(group->GetToolbars()->GetCount() == 1);
     CKrUIToolbarItem* toolbar = group->GetToolbars()->GetAt(0);
     CHECK(toolbar->GetName() == QLatin1String("Pal"));
+    CHECK(QString(toolbar->GetUID()).size() == 38);
     CKrUIToolbarItemCollection* buttons = toolbar->GetItems();
     REQUIRE(uiImportNames(buttons) == QStringList{"Line", QString(), "Line again", QString()});
     CKrUIItemDefinition* line = buttons->GetAt(0)->GetDefinition();

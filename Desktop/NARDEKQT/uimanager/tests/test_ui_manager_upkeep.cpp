@@ -202,7 +202,9 @@ TEST_CASE("the factory's tablet menus and image entries, and the main group's he
         SetKrRibbonUI(builder);
     }
     ui.DeleteItem(tab);
+    // On no tab the UI manager leaves a panel alone: its owner frees it.
     ui.DeleteRibbonPanel(panel);
+    delete panel;
 
     // The disabled mark of a menu item; the label stays as it was.
     CKrUIMenuItem* item = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("M1"));

@@ -3,6 +3,8 @@
 #include "KrSystemServicesStub.h"
 #include "KrUIImpl.h"
 #include "KrUIRibbonTestSupport.h"
+#include "KrUIRibbonRowItemsImpl.h"
+#include "KrUIRibbonTabsImpl.h"
 #include <QGuiApplication>
 
 TEST_CASE("UI manager: the factory makes rows and the nine row-item kinds, and nothing else")
@@ -41,14 +43,70 @@ TEST_CASE("UI manager: the factory makes panels, tabs and tab selectors, each wi
     CHECK(tab->GetUID() == QLatin1String("t"));
     CHECK(selector->GetType() == CKrUIRibbonItem::kTabSelector);
     CHECK(selector->GetUID().size() == 38);
-    // A panel a tab shows is destroyed all the same (the tab lets it go
-    // first, as the group's list does).
+    // A panel placed on a tab (and defined by no group) is deleted, and the
+    // tab no longer shows it.
     tab->GetPanels()->Add(panel);
-    tab->GetPanels()->Remove(panel);
     ui.DeleteRibbonPanel(panel);
+    CHECK(tab->GetPanels()->GetCount() == 0);
     ui.DeleteRibbonPanel(nullptr);
     ui.DeleteItem(tab);
     ui.DeleteItem(selector);
+}
+
+namespace {
+// A row item of any kind, and a panel, that say when they are destroyed.
+struct UIFactoryOddItem : CKrUIRibbonSeparatorImpl
+{
+    UIFactoryOddItem(int kind, bool& gone) : CKrUIRibbonSeparatorImpl(CKrString("o")), kind(kind), gone(gone) {}
+    ~UIFactoryOddItem() override { gone = true; }
+    int GetType() const override { return kind; }
+    int kind;
+    bool& gone;
+};
+struct UIFactoryPanel : CKrUIRibbonPanelImpl
+{
+    explicit UIFactoryPanel(bool& gone) : CKrUIRibbonPanelImpl(CKrString()), gone(gone) {}
+    ~UIFactoryPanel() override { gone = true; }
+    bool& gone;
+};
+} // namespace
+
+TEST_CASE("UI manager: deleting leaves what belongs elsewhere: a tab, panel or row handed as a row item, a panel "
+          "on no tab, and a panel a group defines")
+{
+    CKrUIImpl ui;
+    for (const int kind : {0, 1, 2}) {
+        CAPTURE(kind);
+        bool gone = false;
+        auto* odd = new UIFactoryOddItem(kind, gone);
+        ui.DeleteRibbonRowItem(odd);
+        CHECK_FALSE(gone);
+        delete odd;
+    }
+    bool gone = false;
+    auto* loose = new UIFactoryPanel(gone);
+    ui.DeleteRibbonPanel(loose);
+    CHECK_FALSE(gone);
+    delete loose;
+
+    // A group's own panel, also while a tab shows it, stays the group's.
+    CKrUIGroup* group = ui.CreateGroup(CKrString("G"), CKrString());
+    REQUIRE(group->GetRibbonPanels());
+    CKrUIRibbonTab* tab = ui.CreateRibbonTab(CKrString("t"));
+    gone = false;
+    auto* own = new UIFactoryPanel(gone);
+    REQUIRE(group->GetRibbonPanels()->Add(own));
+    tab->GetPanels()->Add(own);
+    REQUIRE(own->GetTab() == tab);
+    ui.DeleteRibbonPanel(own);
+    CHECK_FALSE(gone);
+    CHECK(group->GetRibbonPanels()->GetCount() == 1);
+    CHECK(tab->GetPanels()->GetCount() == 1);
+    // The tab goes first (the panel is then on no tab), the group frees it.
+    ui.DeleteItem(tab);
+    CHECK(own->GetTab() == nullptr);
+    delete group;
+    CHECK(gone);
 }
 
 TEST_CASE("Ribbon split buttons: the icon of the colour theme")

@@ -57,11 +57,15 @@ public:
         ++actionsMade;
         return action;
     }
+    // As the UI manager: every panel handed over counts; only one placed
+    // on a tab goes here (the group's lists free the others themselves).
     void DeleteRibbonPanel(CKrUIRibbonPanel* panel) override
     {
-        if (panel)
-            ++panelsDeleted;
-        delete panel;
+        if (!panel)
+            return;
+        ++panelsDeleted;
+        if (panel->GetTab())
+            delete panel;
     }
     void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) override { record("Button", item, enable); }
     void EnableRibbonCommandButton(CKrUIRibbonCommandButton* item, bool enable) override

@@ -168,7 +168,8 @@ TEST_CASE("Ribbon panels and tabs: the group's lists own them, the tabs only ref
         ribbon.tab(1)->GetPanels()->Clear(true);
         CHECK(world.ui.panelsDeleted == 0);
     }
-    // The tabs went first; every panel of the group's list was destroyed.
+    // The tabs went first; every panel of the group's list was handed to the
+    // UI manager's delete (and, on no tab then, freed by the list).
     CHECK(world.ui.panelsDeleted == 2);
 }
 
