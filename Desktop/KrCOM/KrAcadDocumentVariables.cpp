@@ -3,15 +3,16 @@
 #include "KrAcadDocument.h"
 #include "KrAutomationConversions.h"
 #include "KrComApiFrame.h"
-#include "KrDatabase.h"
 #include "KrCommandExpression.h"
 #include "KrDisplayDevice.h"
 #include "KrSetVarValidator.h"
 #include "KrSystemServices.h"
-#include "KrUnitsFormatter.h"
-#include "OdDxfCode.h"
 #include "OdError.h"
 #include "OdSysVarDict.h"
+// The drawing's units and the kinds of group codes, for reading values.
+#include "KrDatabase.h"
+#include "KrUnitsFormatter.h"
+#include "OdDxfCode.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <limits>
