@@ -28,6 +28,7 @@
 #include "KrXRef.h"
 #include "OdAlloc.h"
 #include "OdDbHeaderSetters.h"
+#include <QHash>
 #include <cmath>
 #include "OdSysVarDict.h"
 #include <QApplication>
@@ -86,6 +87,15 @@ bool CKrDocumentStatesImpl::GetActiveViewSize(const CKrDocument* document, OdGeP
 
 // --- construction ----------------------------------------------------------------
 
+namespace {
+// The view query each live manager replaced, by manager.
+QHash<const void*, OdDbShownViewQuery>& keptViewQueries()
+{
+    static QHash<const void*, OdDbShownViewQuery> kept;
+    return kept;
+}
+} // namespace
+
 CKrDocumentManagerImpl::CKrDocumentManagerImpl()
 {
     // CMDACTIVE bit 8: a modal dialog of the GUI application is open.
@@ -116,7 +126,9 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
         return true;
     });
     // VIEWCTR, VIEWSIZE, TARGET, VIEWDIR and VIEWTWIST: the view that shows
-    // the drawing in its document, in the drawing's user coordinates.
+    // the drawing in its document, in the drawing's user coordinates. The
+    // query that another manager set before comes back when this one goes.
+    keptViewQueries().insert(this, odDbShownViewQuery());
     odDbSetShownViewQuery([this](const OdDbDatabase* database, OdDbShownView& shown) {
         CKrDocument* document = FindDocumentByDatabase(database);
         OdGsView* view = document ? document->GetActiveView() : nullptr;
@@ -157,7 +169,7 @@ CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
         SetKrDocumentStates(nullptr);
     CKrDocumentsInPlaceEditView::Register(false);
     SetKrDeviceSizeQuery(nullptr);
-    odDbSetShownViewQuery({});
+    odDbSetShownViewQuery(keptViewQueries().take(this));
     if (m_editor)
         m_editor->removeReactor(&m_editorReactor);
     // Documents left open go without events: nothing hears them any more.
