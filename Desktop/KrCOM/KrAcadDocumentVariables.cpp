@@ -12,6 +12,10 @@
 #include "KrSystemServices.h"
 #include "OdError.h"
 #include "OdSysVarDict.h"
+// The drawing's units and the kinds of group codes, for reading values.
+#include "KrDatabase.h"
+#include "KrUnitsFormatter.h"
+#include "OdDxfCode.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <limits>
@@ -135,6 +139,39 @@ void narrow(OdResBuf& buffer)
     }
 }
 
+// The kind of value a buffer holds, as its reader takes it: a buffer that a
+// variable's entry answers with a drawing file's group code (70, 40, 10, …)
+// reads as the value of that code, as LISP's getvar reads it.
+int readKind(const OdResBuf& buffer)
+{
+    const int code = buffer.restype();
+    if (code >= 5000 || code == kRtInt8 || code == kRtBool)
+        return code;
+    switch (OdDxfCode::_getType(code)) {
+    case OdDxfCode::Bool: return kRtBool;
+    case OdDxfCode::Integer8: return kRtInt8;
+    case OdDxfCode::Integer16: return kRtShort;
+    case OdDxfCode::Integer32: return kRtLong;
+    case OdDxfCode::Integer64: return kRtInt64;
+    case OdDxfCode::Double:
+    case OdDxfCode::Angle: return kRtReal;
+    case OdDxfCode::Name:
+    case OdDxfCode::String:
+    case OdDxfCode::LayerName: return kRtString;
+    case OdDxfCode::Point: return std::holds_alternative<OdGePoint2d>(buffer.value()) ? kRtPoint2d : kRt3dPoint;
+    default: return code;
+    }
+}
+
+// Points are read in the drawing's current UCS, as getvar reads them; the
+// view's centre, target and direction and the UCS origin come so already.
+bool readInUcs(const OdString& name)
+{
+    const QString upper = QString(name).toUpper();
+    return upper != QLatin1String("VIEWCTR") && upper != QLatin1String("UCSORG") &&
+           upper != QLatin1String("VIEWDIR") && upper != QLatin1String("TARGET");
+}
+
 // Posting: the text as command-line text (1000) or LISP (5005), ended by
 // 5000.
 OdResBufPtr commandChain(const CKrString& text)
@@ -168,7 +205,7 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
             return E_FAIL;
         }
     }
-    switch (buffer->restype()) {
+    switch (readKind(*buffer)) {
     case kRtShort:
         value->vt = VT_I2;
         value->iVal = buffer->getInt16();
@@ -177,6 +214,19 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
         value->vt = VT_I4;
         value->lVal = buffer->getInt32();
         return S_OK;
+    case kRtInt64: {
+        // A 64-bit value (REQUIREDVERSIONS) as a 32-bit integer where it
+        // fits, else as a real, which keeps it whole up to 2^53.
+        const OdInt64 wide = buffer->getInt64();
+        if (wide >= std::numeric_limits<LONG>::min() && wide <= std::numeric_limits<LONG>::max()) {
+            value->vt = VT_I4;
+            value->lVal = LONG(wide);
+        } else {
+            value->vt = VT_R8;
+            value->dblVal = double(wide);
+        }
+        return S_OK;
+    }
     case kRtReal:
     case kRtAngle:
     case kRtOrient:
@@ -204,8 +254,14 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
     }
     case kRtPoint2d:
         return Point2dToVariant(buffer->getPoint2d(), *value);
-    case kRt3dPoint:
-        return Point3dToVariant(buffer->getPoint3d(), *value);
+    case kRt3dPoint: {
+        OdGePoint3d point = buffer->getPoint3d();
+        if (readInUcs(variable))
+            if (const auto* drawing = dynamic_cast<const CKrDatabase*>(database))
+                if (const CKrUnitsFormatter* units = drawing->GetUnitsFormatter())
+                    point = units->PointToUCS(point);
+        return Point3dToVariant(point, *value);
+    }
     default:
         return E_FAIL;
     }

@@ -305,8 +305,8 @@ class OdDbViewportTableRecord : public OdDbSymbolTableRecord
     double aspectRatio() const { return m_aspect; }
     OdGeVector3d viewDirection() const { return m_direction; }
     OdGePoint3d target() const { return m_target; }
-    // The view's twist (radians).
-    double viewTwist() const { return m_twist; }
+    // The view's twist (radians; the record keeps the file's degrees).
+    double viewTwist() const { return m_twist * 3.14159265358979323846 / 180.0; }
     // The snap and grid spacings (groups 14 and 15; SNAPUNIT and GRIDUNIT
     // of the active viewport).
     OdGePoint2d snapIncrements() const { return m_snapSpacing; }

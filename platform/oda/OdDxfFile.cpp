@@ -1425,6 +1425,13 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
     initHeaderVar(OdString("CELTYPE"), OdResBuf::newRb(6, OdString("ByLayer")).get());
     initHeaderVar(OdString("TEXTSTYLE"), OdResBuf::newRb(7, OdString("Standard")).get());
     initHeaderVar(OdString("DIMSTYLE"), OdResBuf::newRb(2, OdString("Standard")).get());
+    // Made now: created and last updated now, no editing time yet.
+    const OdDbDate local(OdTimeStamp(OdTimeStamp::kInitLocalTime));
+    const OdDbDate universal(OdTimeStamp(OdTimeStamp::kInitUniversalTime));
+    odDbSetTDCREATE(this, local);
+    odDbSetTDUCREATE(this, universal);
+    odDbSetTDUPDATE(this, local);
+    odDbSetTDUUPDATE(this, universal);
 }
 
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,

@@ -5,9 +5,15 @@
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices2.h"
+#include "OdDbScale.h"
 #include "OdDbSymbolTables.h"
+#include "OdTimeStamp.h"
+#include <QDateTime>
 #include <cmath>
+#include <pwd.h>
 #include <typeinfo>
+#include <unistd.h>
+#include <vector>
 
 ODKIT_DEFINE_MEMBERS(OdSysVarDictionary, OdRxDictionary, nullptr)
 
@@ -153,6 +159,80 @@ const KitRange kKitHeaderRanges[] = {
     {"NAVVCUBEDISPLAY", 0, 3},   {"DEFAULTLIGHTING", 0, 1},    {"DEFAULTLIGHTINGTYPE", 0, 1},
 };
 
+// What a drawing whose header lacks one of those variables has, as the
+// header table gives it for the others (group code, value of a new drawing).
+// The values that the kit works out (the clock, the login name, the view,
+// the annotation scale) are read elsewhere; their rows give only the type.
+const OdDbHeaderVariable kKitHeaderRows[] = {
+    {"BACKZ", 40, "", "0", nullptr},
+    {"CPLOTSTYLE", 1, "", "ByColor", nullptr},
+    {"CVPORT", 70, "", "2", nullptr},
+    {"DWGNAME", 1, "", "", nullptr},
+    {"DWGPREFIX", 1, "", "", nullptr},
+    {"DWGTITLED", 290, "", "0", nullptr},
+    {"FRONTZ", 40, "", "0", nullptr},
+    {"GRIDMODE", 70, "", "0", nullptr},
+    {"SNAPANG", 50, "", "0", nullptr},
+    {"SNAPBASE", 10, "", "0,0", nullptr},
+    {"SNAPISOPAIR", 70, "", "0", nullptr},
+    {"SNAPMODE", 70, "", "0", nullptr},
+    {"SNAPSTYL", 70, "", "0", nullptr},
+    {"SYSCODEPAGE", 3, "", "ANSI_1252", nullptr},
+    {"UCSFOLLOW", 70, "", "0", nullptr},
+    {"UCSICON", 70, "", "3", nullptr},
+    {"UCSVP", 70, "", "1", nullptr},
+    {"VIEWMODE", 70, "", "0", nullptr},
+    {"DIMANNO", 70, "", "0", nullptr},
+    {"PERSPECTIVE", 70, "", "0", nullptr},
+    {"IMAGEFRAME", 70, "", "1", nullptr},
+    {"OLEFRAME", 280, "", "2", nullptr},
+    {"GRIDDISPLAY", 70, "", "2", nullptr},
+    {"GRIDMAJOR", 70, "", "5", nullptr},
+    {"VSBACKGROUNDS", 70, "", "1", nullptr},
+    {"VSEDGECOLOR", 1, "", "ByEntity", nullptr},
+    {"VSEDGEJITTER", 70, "", "-2", nullptr},
+    {"VSEDGELEX", 70, "", "-6", nullptr},
+    {"VSEDGEOVERHANG", 70, "", "-6", nullptr},
+    {"VSEDGES", 70, "", "1", nullptr},
+    {"VSEDGESMOOTH", 70, "", "1", nullptr},
+    {"VSFACECOLORMODE", 70, "", "0", nullptr},
+    {"VSFACEHIGHLIGHT", 70, "", "-30", nullptr},
+    {"VSFACEOPACITY", 70, "", "-60", nullptr},
+    {"VSFACESTYLE", 70, "", "0", nullptr},
+    {"VSHALOGAP", 70, "", "0", nullptr},
+    {"VSINTERSECTIONCOLOR", 1, "", "7", nullptr},
+    {"VSINTERSECTIONEDGES", 70, "", "0", nullptr},
+    {"VSINTERSECTIONLTYPE", 70, "", "1", nullptr},
+    {"VSISOONTOP", 70, "", "0", nullptr},
+    {"VSLIGHTINGQUALITY", 70, "", "1", nullptr},
+    {"VSMATERIALMODE", 70, "", "0", nullptr},
+    {"VSMONOCOLOR", 1, "", "RGB:255,255,255", nullptr},
+    {"VSOBSCUREDCOLOR", 1, "", "ByEntity", nullptr},
+    {"VSOBSCUREDEDGES", 70, "", "1", nullptr},
+    {"VSOBSCUREDLTYPE", 70, "", "1", nullptr},
+    {"VSOCCLUDEDCOLOR", 1, "", "ByEntity", nullptr},
+    {"VSOCCLUDEDEDGES", 70, "", "1", nullptr},
+    {"VSOCCLUDEDLTYPE", 70, "", "1", nullptr},
+    {"VSSHADOWS", 70, "", "0", nullptr},
+    {"VSSILHEDGES", 70, "", "0", nullptr},
+    {"VSSILHWIDTH", 70, "", "5", nullptr},
+    {"NAVVCUBEDISPLAY", 70, "", "3", nullptr},
+    {"DEFAULTLIGHTING", 70, "", "1", nullptr},
+    {"DEFAULTLIGHTINGTYPE", 70, "", "1", nullptr},
+    {"CGEOCS", 1, "", "", nullptr},
+    {"STUDENTDRAWING", 290, "", "0", nullptr},
+    {"RE_INIT", 70, "", "0", nullptr},
+    {"ORTHOMODE", 70, "", "0", nullptr},
+};
+
+const OdDbHeaderVariable* kitRowOf(const OdString& name)
+{
+    for (const OdDbHeaderVariable& row : kKitHeaderRows)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
 const KitRange* kitRangeOf(const OdString& name)
 {
     for (const KitRange& range : kKitHeaderRanges)
@@ -233,6 +313,99 @@ OdDbShownViewQuery& shownViewQuery()
     return query;
 }
 
+// The user who runs the program, as the system knows the account; the
+// login variables of the environment when it has no name for it.
+OdString kitLoginName()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return OdString(QString::fromLocal8Bit(found->pw_name));
+    for (const char* variable : {"LOGNAME", "USER"}) {
+        const QString named = qEnvironmentVariable(variable);
+        if (!named.isEmpty())
+            return OdString(named);
+    }
+    return OdString();
+}
+
+// The local date and time now as a Julian day with its fraction (DATE).
+double kitJulianNow() { return OdTimeStamp(OdTimeStamp::kInitLocalTime).julianFraction(); }
+
+// The local date and time now written as yyyymmdd.hhmmsscc (CDATE).
+double kitCalendarNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate day = now.date();
+    const QTime time = now.time();
+    const double date = day.year() * 10000.0 + day.month() * 100.0 + day.day();
+    const double clock = time.hour() * 1000000.0 + time.minute() * 10000.0 + time.second() * 100.0 + time.msec() / 10;
+    return date + clock / 1e8;
+}
+
+// The view of the drawing: the one shown now, else the one its active
+// viewport record keeps; false without either.
+bool kitCurrentView(OdDbDatabase& d, OdDbShownView& view)
+{
+    if (const OdDbShownViewQuery& query = shownViewQuery(); query && query(&d, view))
+        return true;
+    OdDbObjectPtr object;
+    const OdDbViewportTableRecord* vport = kitActiveViewport(d, object, OdDb::kForRead);
+    if (!vport)
+        return false;
+    view.center = OdGePoint3d(vport->centerPoint().x, vport->centerPoint().y, 0.0);
+    view.height = vport->height();
+    view.target = vport->target();
+    view.direction = vport->viewDirection();
+    view.twist = vport->viewTwist();
+    return true;
+}
+
+// One of the view's values as its variable gives it.
+OdResBufPtr kitViewValue(const OdString& name, const OdDbShownView& view)
+{
+    if (name == QLatin1String("VIEWCTR"))
+        return OdResBuf::newRb(kRt3dPoint, view.center);
+    if (name == QLatin1String("VIEWSIZE"))
+        return OdResBuf::newRb(kRtReal, view.height);
+    if (name == QLatin1String("TARGET"))
+        return OdResBuf::newRb(kRt3dPoint, view.target);
+    if (name == QLatin1String("VIEWDIR"))
+        return OdResBuf::newRb(kRt3dPoint, OdGePoint3d(view.direction.x, view.direction.y, view.direction.z));
+    return OdResBuf::newRb(kRtReal, view.twist);
+}
+
+// A value that the header keeps with its group code, as a buffer of the
+// program's kind (a point, a real).
+OdResBufPtr kitViewStored(const OdString& name, const OdResBuf& stored)
+{
+    if (name == QLatin1String("VIEWSIZE") || name == QLatin1String("VIEWTWIST"))
+        return OdResBuf::newRb(kRtReal, stored.getDouble());
+    return OdResBuf::newRb(kRt3dPoint, stored.getPoint3d());
+}
+
+// Whether the user coordinate system of the space worked in is the world's.
+bool kitWorldUcs(OdDbDatabase& d)
+{
+    const bool paper = [&] {
+        const OdDbHeaderVariable* tilemode = odDbHeaderVariable(OdString("TILEMODE"));
+        return tilemode && odDbHeaderVariableValue(d, *tilemode)->getInt64() == 0;
+    }();
+    const auto point = [&](const char* model, const char* sheet) {
+        const OdDbHeaderVariable* row = odDbHeaderVariable(OdString(paper ? sheet : model));
+        return row ? odDbHeaderVariableValue(d, *row)->getPoint3d() : OdGePoint3d();
+    };
+    const OdGePoint3d origin = point("UCSORG", "PUCSORG");
+    const OdGePoint3d xAxis = point("UCSXDIR", "PUCSXDIR");
+    const OdGePoint3d yAxis = point("UCSYDIR", "PUCSYDIR");
+    const auto same = [](const OdGePoint3d& a, const OdGePoint3d& b) {
+        return std::abs(a.x - b.x) < 1e-10 && std::abs(a.y - b.y) < 1e-10 && std::abs(a.z - b.z) < 1e-10;
+    };
+    return same(origin, OdGePoint3d(0, 0, 0)) && same(xAxis, OdGePoint3d(1, 0, 0)) && same(yAxis, OdGePoint3d(0, 1, 0));
+}
+
 OdResBufPtr kitValue(bool v) { return OdResBuf::newRb(kDxfBool, v); }
 OdResBufPtr kitValue(OdInt8 v)
 {
@@ -295,7 +468,10 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
                     const auto* vport = kitActiveViewport(d, object, OdDb::kForRead);
                     if (!vport) {
                         const OdResBufPtr stored = d.findHeaderVar(name);
-                        return stored ? stored : OdResBuf::newRb(kRtNone);
+                        const bool metric = d.getMEASUREMENT() == OdDb::kMetric;
+                        return OdResBuf::newRb(kRtPoint2d, stored ? stored->getPoint2d()
+                                                                  : metric ? OdGePoint2d(10.0, 10.0)
+                                                                           : OdGePoint2d(0.5, 0.5));
                     }
                     return OdResBuf::newRb(kRtPoint2d, snap ? vport->snapIncrements() : vport->gridIncrements());
                 },
@@ -319,23 +495,42 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
                 });
             continue;
         }
-        if (name == QLatin1String("VIEWCTR") || name == QLatin1String("VIEWSIZE")) {
-            // The centre and height of the view that shows the drawing now
-            // (a zoom or pan changes them without changing the drawing);
-            // the values of the header when no view shows it.
-            const bool center = name == QLatin1String("VIEWCTR");
+        if (name == QLatin1String("VIEWCTR") || name == QLatin1String("VIEWSIZE") || name == QLatin1String("TARGET") ||
+            name == QLatin1String("VIEWDIR") || name == QLatin1String("VIEWTWIST")) {
+            // The view that shows the drawing now (a zoom, pan or orbit
+            // changes it without changing the drawing); without one the
+            // view of the active viewport record, then the header's value.
             put(
                 name,
-                [name, center](OdDbDatabase* db) {
+                [name](OdDbDatabase* db) {
                     OdDbDatabase& d = kitDatabase(db, name);
-                    OdGePoint3d middle;
-                    double height = 0.0;
-                    if (const OdDbShownViewQuery& query = shownViewQuery(); query && query(&d, middle, height))
-                        return center ? OdResBuf::newRb(kRt3dPoint, middle) : kitValue(height);
-                    const OdResBufPtr stored = d.findHeaderVar(name);
-                    return stored ? stored : OdResBuf::newRb(kRtNone);
+                    OdDbShownView view;
+                    if (kitCurrentView(d, view))
+                        return kitViewValue(name, view);
+                    if (const OdResBufPtr stored = d.findHeaderVar(name))
+                        return kitViewStored(name, *stored);
+                    return kitViewValue(name, OdDbShownView());
                 },
                 [name](OdDbDatabase* db, const OdResBuf* value) { kitDatabase(db, name).setHeaderVar(name, value); });
+            continue;
+        }
+        if (name == QLatin1String("DATE") || name == QLatin1String("CDATE") || name == QLatin1String("LOGINNAME") ||
+            name == QLatin1String("CANNOSCALEVALUE") || name == QLatin1String("WORLDUCS")) {
+            // Worked out at each read (the clock, the account, the current
+            // annotation scale, the coordinate system); nothing to set.
+            put(name, [name](OdDbDatabase* db) {
+                OdDbDatabase& d = kitDatabase(db, name);
+                if (name == QLatin1String("DATE"))
+                    return kitValue(kitJulianNow());
+                if (name == QLatin1String("CDATE"))
+                    return kitValue(kitCalendarNow());
+                if (name == QLatin1String("LOGINNAME"))
+                    return kitValue(kitLoginName());
+                if (name == QLatin1String("WORLDUCS"))
+                    return kitValue(OdInt16(kitWorldUcs(d) ? 1 : 0));
+                const OdDbAnnotationScalePtr scale = d.getCANNOSCALE();
+                return kitValue(scale && scale->scale() > 0.0 ? scale->scale() : 1.0);
+            }, OdSysVarInfo::Setter());
             continue;
         }
         if (name == QLatin1String("CTAB")) {
@@ -369,10 +564,15 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
             continue;
         }
         const KitRange* range = kitRangeOf(name);
+        const OdDbHeaderVariable* row = kitRowOf(name);
         put(
             name,
-            [name](OdDbDatabase* db) {
+            [name, row](OdDbDatabase* db) {
                 OdDbDatabase& d = kitDatabase(db, name);
+                // The header's value in the program's kind of buffer (a file
+                // keeps it with its group code), else a new drawing's.
+                if (row)
+                    return odDbHeaderVariableValue(d, *row);
                 const OdResBufPtr stored = d.findHeaderVar(name);
                 return stored ? stored : OdResBuf::newRb(kRtNone);
             },
@@ -429,6 +629,8 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
 }
 
 void odDbSetShownViewQuery(OdDbShownViewQuery query) { shownViewQuery() = std::move(query); }
+
+OdDbShownViewQuery odDbShownViewQuery() { return shownViewQuery(); }
 
 // --- dictionary items by name ------------------------------------------------
 

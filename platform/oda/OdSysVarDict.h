@@ -106,12 +106,25 @@ OdSysVarDictionaryPtr odSysVarDictionary();
 void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary);
 
 // The view that shows a drawing now, as whoever shows drawings answers: the
-// centre of the view (in the drawing's user coordinates) and its height in
-// drawing units; false when no view shows the drawing. The kit's entries of
-// VIEWCTR and VIEWSIZE read it, and the values stored in the drawing's
-// header without an answer. An empty query unsets it.
-using OdDbShownViewQuery = std::function<bool(const OdDbDatabase* database, OdGePoint3d& center, double& height)>;
+// centre of the view and its height in drawing units, the point it looks
+// at, the direction from that point towards the viewer and the twist of the
+// view (radians, counter-clockwise), points and direction in the drawing's
+// user coordinates; false when no view shows the drawing. The kit's entries
+// of VIEWCTR, VIEWSIZE, TARGET, VIEWDIR and VIEWTWIST read it, and the
+// drawing's active viewport record (else its header) without an answer. An
+// empty query unsets it.
+struct OdDbShownView
+{
+    OdGePoint3d center;
+    double height = 0.0;
+    OdGePoint3d target;
+    OdGeVector3d direction{0.0, 0.0, 1.0};
+    double twist = 0.0;
+};
+using OdDbShownViewQuery = std::function<bool(const OdDbDatabase* database, OdDbShownView& view)>;
 void odDbSetShownViewQuery(OdDbShownViewQuery query);
+// The query set now (empty when none).
+OdDbShownViewQuery odDbShownViewQuery();
 
 // The kit's mapping of a value that names an item of a dictionary (a
 // layout of the layout dictionary, for CTAB), converted in place. Direction

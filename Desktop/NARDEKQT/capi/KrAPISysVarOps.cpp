@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "OdGi.h"
 #include "OdSysVarDict.h"
+#include <limits>
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstring>
@@ -314,10 +315,11 @@ int CKrAPIImpl::GetVarW(const wchar_t* name, hvt_resbufW* value)
         case kRt3dPoint: {
             type = 5009;
             OdGePoint3d point = read->getPoint3d();
-            // VIEWCTR, UCSORG and VIEWDIR are read as stored; every other
-            // point in the current UCS of this object's own drawing.
+            // VIEWCTR, TARGET, UCSORG and VIEWDIR are read as stored (the
+            // view's come in the UCS already); every other point in the
+            // current UCS of this object's own drawing.
             if (upper != QLatin1String("VIEWCTR") && upper != QLatin1String("UCSORG") &&
-                upper != QLatin1String("VIEWDIR")) {
+                upper != QLatin1String("VIEWDIR") && upper != QLatin1String("TARGET")) {
                 if (const CKrUnitsFormatter* formatter = FormatterOf(database))
                     point = formatter->PointToUCS(point);
             }
@@ -330,6 +332,19 @@ int CKrAPIImpl::GetVarW(const wchar_t* name, hvt_resbufW* value)
             type = 5010;
             out.rlong = read->getInt32();
             break;
+        case kRtInt64: {
+            // A 64-bit value (REQUIREDVERSIONS): a 32-bit integer where it
+            // fits, else a real.
+            const OdInt64 wide = read->getInt64();
+            if (wide >= std::numeric_limits<std::int32_t>::min() && wide <= std::numeric_limits<std::int32_t>::max()) {
+                type = 5010;
+                out.rlong = std::int32_t(wide);
+            } else {
+                type = 5001;
+                out.rreal = double(wide);
+            }
+            break;
+        }
         case 5011: {
             // A colour travels as its 32-bit value (method in the top byte).
             OdCmEntityColor color;

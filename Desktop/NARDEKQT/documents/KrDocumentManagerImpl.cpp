@@ -28,6 +28,8 @@
 #include "KrXRef.h"
 #include "OdAlloc.h"
 #include "OdDbHeaderSetters.h"
+#include <QHash>
+#include <cmath>
 #include "OdSysVarDict.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -115,6 +117,15 @@ bool CKrDocumentStatesImpl::GetActiveViewSize(const CKrDocument* document, OdGeP
 
 // --- construction ----------------------------------------------------------------
 
+namespace {
+// The view query each live manager replaced, by manager.
+QHash<const void*, OdDbShownViewQuery>& keptViewQueries()
+{
+    static QHash<const void*, OdDbShownViewQuery> kept;
+    return kept;
+}
+} // namespace
+
 CKrDocumentManagerImpl::CKrDocumentManagerImpl()
 {
     // CMDACTIVE bit 8: a modal dialog of the GUI application is open.
@@ -144,18 +155,40 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
         height = view->height();
         return true;
     });
-    // VIEWCTR and VIEWSIZE: the centre (in the drawing's user coordinates)
-    // and height of the view that shows the drawing in its document.
-    odDbSetShownViewQuery([this](const OdDbDatabase* database, OdGePoint3d& center, double& height) {
+    // VIEWCTR, VIEWSIZE, TARGET, VIEWDIR and VIEWTWIST: the view that shows
+    // the drawing in its document, in the drawing's user coordinates. The
+    // query that another manager set before comes back when this one goes.
+    keptViewQueries().insert(this, odDbShownViewQuery());
+    odDbSetShownViewQuery([this](const OdDbDatabase* database, OdDbShownView& shown) {
         CKrDocument* document = FindDocumentByDatabase(database);
         OdGsView* view = document ? document->GetActiveView() : nullptr;
         if (!view)
             return false;
-        center = view->target();
+        const OdGeVector3d direction = view->viewDirection().normal();
+        shown.center = view->target();
+        shown.target = view->target();
+        shown.direction = direction;
+        shown.height = view->visibleFieldHeight();
+        // The twist: the angle from the up direction of an untwisted view
+        // (world Z on the view plane, world Y when looking along Z) to the
+        // view's own, turned clockwise (the drawing turns the other way).
+        OdGeVector3d plainUp = OdGeVector3d(0, 0, 1) - direction * direction.z;
+        if (plainUp.length() < 1e-9)
+            plainUp = OdGeVector3d(0, 1, 0) - direction * direction.y;
+        plainUp = plainUp.normal();
+        const OdGeVector3d plainRight = plainUp.crossProduct(direction);
+        const OdGeVector3d up = view->upVector();
+        double twist = std::atan2(up.dotProduct(plainRight), up.dotProduct(plainUp));
+        if (twist < 0.0)
+            twist += 2.0 * M_PI;
+        shown.twist = std::abs(twist - 2.0 * M_PI) < 1e-12 ? 0.0 : twist;
         if (const auto* drawing = dynamic_cast<const CKrDatabase*>(database))
-            if (const CKrUnitsFormatter* units = drawing->GetUnitsFormatter())
-                center = units->PointToUCS(center);
-        height = view->visibleFieldHeight();
+            if (const CKrUnitsFormatter* units = drawing->GetUnitsFormatter()) {
+                shown.center = units->PointToUCS(shown.center);
+                shown.target = shown.center;
+                const OdGePoint3d tip = units->PointToUCS(view->target() + direction);
+                shown.direction = tip - shown.center;
+            }
         return true;
     });
 }
@@ -166,7 +199,7 @@ CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
         SetKrDocumentStates(nullptr);
     CKrDocumentsInPlaceEditView::Register(false);
     SetKrDeviceSizeQuery(nullptr);
-    odDbSetShownViewQuery({});
+    odDbSetShownViewQuery(keptViewQueries().take(this));
     if (m_editor)
         m_editor->removeReactor(&m_editorReactor);
     // Documents left open go without events: nothing hears them any more.
@@ -533,7 +566,14 @@ CKrDocument* CKrDocumentManagerImpl::BuildDrawing(CKrDocumentImpl* target, const
         }
         if (database) {
             odDbSetPSTYLEMODE(database.get(), colorDependent);
-            odDbSetTDUUPDATE(database.get(), OdDbDate(OdTimeStamp(OdTimeStamp::kInitUniversalTime)));
+            // A drawing made from a template is made now, not when the
+            // template was.
+            const OdDbDate local(OdTimeStamp(OdTimeStamp::kInitLocalTime));
+            const OdDbDate universal(OdTimeStamp(OdTimeStamp::kInitUniversalTime));
+            odDbSetTDCREATE(database.get(), local);
+            odDbSetTDUCREATE(database.get(), universal);
+            odDbSetTDUPDATE(database.get(), local);
+            odDbSetTDUUPDATE(database.get(), universal);
             odDbSetTDINDWG(database.get(), OdDbDate(OdTimeStamp(OdTimeStamp::kInitZero)));
             // The template stays the template's: its lock goes.
             database->LockFile(false);

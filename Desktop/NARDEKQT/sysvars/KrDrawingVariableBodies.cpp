@@ -636,6 +636,14 @@ bool CKrVariableImpl::set<4474, OdString>(CKrVariable<4474, OdString>&, const Od
     return drawingSetEditName<false>(value, name);
 }
 
+// BLOCKEDITOR: 1 while the active drawing has a block open in the block
+// editor (its block-edit name is set), else 0.
+template <>
+OdInt16 CKrVariableImpl::get<4450, OdInt16>(CKrVariable<4450, OdInt16>&, OdDbDatabase*)
+{
+    return drawingEditName<false>().isEmpty() ? 0 : 1;
+}
+
 // --- the slots ----------------------------------------------------------------
 
 namespace {
@@ -681,6 +689,7 @@ void drawingFillSlots()
     // Application-wide: the host services consult these slots.
     KrSetVariableBody<4449, OdInt16>(Fill ? &CKrVariableImpl::get<4449, OdInt16> : nullptr,
                                      Fill ? &CKrVariableImpl::set<4449, OdInt16> : nullptr);
+    KrSetVariableBody<4450, OdInt16>(Fill ? &CKrVariableImpl::get<4450, OdInt16> : nullptr, nullptr);
     KrSetVariableBody<4459, OdString>(nullptr, Fill ? &CKrVariableImpl::set<4459, OdString> : nullptr);
     KrSetVariableBody<4473, OdString>(Fill ? &CKrVariableImpl::get<4473, OdString> : nullptr,
                                       Fill ? &CKrVariableImpl::set<4473, OdString> : nullptr);

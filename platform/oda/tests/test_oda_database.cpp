@@ -82,7 +82,8 @@ TEST_CASE("header variables ignore letter case, convert numbers and fire each ch
     CHECK(log.events == QStringList{"editor will USERS1", "editor changed USERS1"});
     CHECK(db->headerVarNames() == OdArray<OdString>{OdString("HANDSEED"), OdString("MEASUREMENT"), OdString("CLAYER"),
                                                     OdString("CELTYPE"), OdString("TEXTSTYLE"), OdString("DIMSTYLE"),
-                                                    OdString("USERS1")});
+                                                    OdString("TDCREATE"), OdString("TDUCREATE"), OdString("TDUPDATE"),
+                                                    OdString("TDUUPDATE"), OdString("USERS1")});
 
     log.events.clear();
     db.release();

@@ -5,9 +5,15 @@
 #include "OdDbHeaderVariables.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbLayoutManagerReactor.h"
+#include "OdDbScale.h"
 #include "OdSysVarDict.h"
+#include "OdaTestSupport.h"
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <cmath>
+#include <pwd.h>
+#include <unistd.h>
 
 TEST_CASE("the kit's own entries read and write the drawing header and the host services' base")
 {
@@ -28,9 +34,14 @@ TEST_CASE("the kit's own entries read and write the drawing header and the host 
     CHECK(dict->numEntries() == kitEntries);
 
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
-    // An unset header value reads as an empty buffer; a set one as itself.
-    CHECK_FALSE(dict->getValue(db.get(), OdString("GRIDMODE"))->hasValue());
+    // An unset header value reads as a new drawing's; a set one as itself,
+    // in the program's kind of buffer whatever group code the header keeps.
+    const OdResBufPtr unset = dict->getValue(db.get(), OdString("GRIDMODE"));
+    CHECK(unset->restype() == kRtShort);
+    CHECK(unset->getInt16() == 0);
+    CHECK(dict->getValue(db.get(), OdString("UCSICON"))->getInt16() == 3);
     dict->setValue(db.get(), OdString("GRIDMODE"), OdResBuf::newRb(70, OdInt16(1)).get());
+    CHECK(dict->getValue(db.get(), OdString("GRIDMODE"))->restype() == kRtShort);
     CHECK(dict->getValue(db.get(), OdString("GRIDMODE"))->getInt16() == 1);
     CHECK(db->headerVar(OdString("GRIDMODE"))->getInt16() == 1);
     CHECK_THROWS_AS(dict->getValue(nullptr, OdString("GRIDMODE")), OdError);
@@ -190,4 +201,89 @@ TEST_CASE("a layout's extents become the box of what its block draws, and invali
     lineId.openObject(OdDb::kForWrite)->erase(true);
     const auto [emptyLow, emptyHigh] = update();
     CHECK(emptyHigh.x < emptyLow.x);
+}
+
+TEST_CASE("the kit works out the clock, the account, the view, the annotation scale and the coordinate system at "
+          "each read")
+{
+    const OdSysVarDictionaryPtr dict = kitEntries();
+    OdStaticRxObject<OdDbHostAppServices2> host;
+    // Nobody shows drawings here: the view is the active viewport record's.
+    struct QueryScope
+    {
+        OdDbShownViewQuery kept = odDbShownViewQuery();
+        QueryScope() { odDbSetShownViewQuery({}); }
+        ~QueryScope() { odDbSetShownViewQuery(kept); }
+    } queryScope;
+    const auto value = [&dict](OdDbDatabase* db, const char* name) { return dict->getValue(db, OdString(name)); };
+    const auto point = [&](OdDbDatabase* db, const char* name) {
+        const OdResBufPtr rb = value(db, name);
+        CHECK(rb->restype() == kRt3dPoint);
+        return rb->getPoint3d();
+    };
+
+    // A new drawing: made now, in the world's coordinate system, seen from
+    // above, at the scale 1:1.
+    OdDbDatabasePtr made = host.createDatabase(true, OdDb::kEnglish);
+    const QDateTime now = QDateTime::currentDateTime();
+    const double julian = double(now.date().toJulianDay()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    const double minute = 1.0 / 1440;
+    CHECK(std::abs(value(made.get(), "DATE")->getDouble() - julian) < minute);
+    CHECK(std::abs(value(made.get(), "TDCREATE")->getDouble() - julian) < minute);
+    CHECK(std::abs(value(made.get(), "TDUPDATE")->getDouble() - julian) < minute);
+    const double cdate = value(made.get(), "CDATE")->getDouble();
+    CHECK(std::floor(cdate) == now.date().year() * 10000.0 + now.date().month() * 100.0 + now.date().day());
+    const double clock = (cdate - std::floor(cdate)) * 1e4; // hhmm.sscc
+    const QTime shown(int(clock) / 100, int(clock) % 100);
+    CHECK(std::abs(shown.secsTo(now.time())) <= 120);
+    const passwd* account = ::getpwuid(::geteuid());
+    REQUIRE(account);
+    CHECK(QString(value(made.get(), "LOGINNAME")->getString()) == QString::fromLocal8Bit(account->pw_name));
+    CHECK(near(point(made.get(), "VIEWDIR").asVector(), OdGeVector3d(0, 0, 1)));
+    CHECK(value(made.get(), "VIEWTWIST")->getDouble() == 0.0);
+    CHECK(value(made.get(), "CANNOSCALEVALUE")->getDouble() == 1.0);
+    CHECK(value(made.get(), "WORLDUCS")->getInt16() == 1);
+    CHECK(value(made.get(), "UCSICON")->getInt16() == 3);
+    made->setHeaderVar(OdString("UCSORG"), OdResBuf::newRb(10, OdGePoint3d(5, 0, 0)).get());
+    CHECK(value(made.get(), "WORLDUCS")->getInt16() == 0);
+    // The clock moves on between reads: nothing is kept.
+    CHECK_FALSE(dict->getInfo(OdString("DATE"))->m_setter);
+    CHECK_FALSE(dict->getInfo(OdString("LOGINNAME"))->m_setter);
+
+    // A drawing another program wrote: ORTHOMODE of its header, as a short
+    // whatever group code the file gave it; the view of its active viewport
+    // record, turned by 30 degrees; its creation date as the file says.
+    OdDbDatabasePtr read = host.readFile(OdString(KR_DXF_TEST_DATA "/ezdxf_view_and_sheet.dxf"));
+    REQUIRE(read);
+    const OdResBufPtr ortho = value(read.get(), "ORTHOMODE");
+    CHECK(ortho->restype() == kRtShort);
+    CHECK(ortho->getInt16() == 1);
+    CHECK(value(read.get(), "TDCREATE")->getDouble() == doctest::Approx(2459000.5));
+    CHECK(near(point(read.get(), "VIEWDIR").asVector().normal(), OdGeVector3d(1, -1, 1).normal()));
+    CHECK(near(point(read.get(), "TARGET"), OdGePoint3d(10, 20, 0)));
+    CHECK(value(read.get(), "VIEWTWIST")->getDouble() == doctest::Approx(kPi / 6));
+    CHECK(value(read.get(), "VIEWSIZE")->getDouble() == doctest::Approx(120.0));
+
+    // Whoever shows the drawing answers for the view.
+    odDbSetShownViewQuery([&](const OdDbDatabase* database, OdDbShownView& view) {
+        if (database != read.get())
+            return false;
+        view.center = OdGePoint3d(1, 2, 3);
+        view.height = 42.0;
+        view.target = OdGePoint3d(4, 5, 6);
+        view.direction = OdGeVector3d(0, -1, 0);
+        view.twist = 0.25;
+        return true;
+    });
+    CHECK(near(point(read.get(), "VIEWCTR"), OdGePoint3d(1, 2, 3)));
+    CHECK(value(read.get(), "VIEWSIZE")->getDouble() == 42.0);
+    CHECK(near(point(read.get(), "TARGET"), OdGePoint3d(4, 5, 6)));
+    CHECK(near(point(read.get(), "VIEWDIR").asVector(), OdGeVector3d(0, -1, 0)));
+    CHECK(value(read.get(), "VIEWTWIST")->getDouble() == 0.25);
+    CHECK(near(point(made.get(), "VIEWDIR").asVector(), OdGeVector3d(0, 0, 1)));
+
+    // The annotation scale's value is the current scale's.
+    const OdDbObjectId half = odDbAddScale(made.get(), OdString("1:2"), 1.0, 2.0);
+    made->setCANNOSCALE(OdDbAnnotationScale::of(half).get());
+    CHECK(value(made.get(), "CANNOSCALEVALUE")->getDouble() == 0.5);
 }
