@@ -1178,7 +1178,9 @@ TEST_CASE_FIXTURE(ScreenCase, "opening a large drawing shows its label and a fil
     // Those that differ from the bar at rest are kept, thinned out to every
     // other one whenever 200 are kept.
     std::vector<QImage> shots;
-    while (!opened()) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!opened() && clock.elapsed() < kLimitMs) {
         QImage shot = strip();
         if (shot == idle)
             continue;
