@@ -1,7 +1,9 @@
 #include "KrThreadUtils.h"
+#include "KrMainFrame.h"
 #include "KrProgressor.h"
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -107,10 +109,62 @@ void KrThreadUtils::Task::ReadStaticProgressor(const std::function<void(const Kr
 }
 
 namespace {
+// While a task runs beside the GUI thread, the static progress display is
+// shown in the main window's status bar: its label and the share of its
+// innermost object done.
+class StatusBarProgress
+{
+public:
+    void update()
+    {
+        bool shown = false;
+        QString label;
+        double percent = 0.0;
+        KrThreadUtils::Task::ReadStaticProgressor([&](const KrProgressorUtils::Progressor& p) {
+            shown = p.IsRunning() && p.IsVisible();
+            label = p.Label();
+            percent = p.Percent();
+        });
+        CKrStatusBar* bar = GetMainFrameStatusBar();
+        if (!bar)
+            return;
+        if (!shown) {
+            end(bar);
+            return;
+        }
+        if (!m_begun || label != m_label) {
+            bar->BeginProgress(CKrString(label));
+            m_begun = true;
+            m_label = label;
+        }
+        bar->SetProgress(percent);
+    }
+    ~StatusBarProgress()
+    {
+        if (CKrStatusBar* bar = GetMainFrameStatusBar())
+            end(bar);
+    }
+
+private:
+    void end(CKrStatusBar* bar)
+    {
+        if (m_begun)
+            bar->EndProgress();
+        m_begun = false;
+    }
+    bool m_begun = false;
+    QString m_label;
+};
+
 // Runs the work on a worker thread and, meanwhile, a loop of the calling
 // GUI thread that serves events (user input excluded).
 void runBesideEventLoop(const std::function<void()>& work)
 {
+    StatusBarProgress progress;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&progress] { progress.update(); });
+    poll.start();
     QEventLoop loop;
     std::exception_ptr failure;
     std::atomic<bool> finished{false};

@@ -3,6 +3,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices2.h"
+#include "KrKitExtensions.h"
 #include "OdEditor.h"
 #include "OdSecurityParams.h"
 #include "OdSysVarDict.h"
@@ -94,6 +95,9 @@ constexpr OdUInt32 kStepTag = 1;
 constexpr OdUInt32 kRecordTag = 2;
 // A mark between two steps (no bytes).
 constexpr OdUInt32 kMarkTag = 3;
+// Right after the tag of a step made inside an undo group: the step is the
+// group (no bytes).
+constexpr OdUInt32 kGroupTag = 4;
 
 // A header value in an undo record: type code, kind of value, value.
 void writeValue(OdDbDwgFiler* filer, const OdResBuf& rb)
@@ -869,6 +873,8 @@ OdDbUndoFiler* OdDbDatabase::undoFiler()
             if (undo.stepPending) {
                 OdSmartPtr<OdFlatMemStream> nothing = OdFlatMemStream::createNew();
                 undo.controller->PushRecord(nothing.get(), 0, kStepTag);
+                if (undo.blockDepth > 0)
+                    undo.controller->PushRecord(nothing.get(), 0, kGroupTag);
                 undo.stepPending = false;
             }
             OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew();
@@ -917,11 +923,18 @@ void OdDbDatabase::dropLoneUndoHeader()
         return;
     }
     OdSmartPtr<OdFlatMemStream> start = OdFlatMemStream::createNew();
-    const OdUInt32 startTag = u.controller->PopRecord(start.get());
+    OdUInt32 startTag = u.controller->PopRecord(start.get());
+    // A group's step: its tag lies between the step's tag and the header.
+    const bool group = startTag == kGroupTag && u.controller->HasRecords();
+    if (group)
+        startTag = u.controller->PopRecord(start.get());
     if (startTag != kStepTag) {
+        OdSmartPtr<OdFlatMemStream> nothing = OdFlatMemStream::createNew();
         start->seek(0, OdDb::kSeekFromStart);
         header->seek(0, OdDb::kSeekFromStart);
         u.controller->PushRecord(start.get(), OdUInt32(start->length()), startTag);
+        if (group)
+            u.controller->PushRecord(nothing.get(), 0, kGroupTag);
         u.controller->PushRecord(header.get(), OdUInt32(header->length()), headerTag);
         return;
     }
@@ -1048,6 +1061,8 @@ bool OdDbDatabase::replay(bool redoing, bool stopAtMark, bool* markReached)
     // The step's records, newest first.
     std::vector<Undo::Record> step;
     std::exception_ptr failure;
+    // Whether the step undone is an undo group.
+    bool group = false;
     if (redoing) {
         if (u.redoSteps.empty())
             return false;
@@ -1063,6 +1078,10 @@ bool OdDbDatabase::replay(bool redoing, bool stopAtMark, bool* markReached)
                 const OdUInt32 tag = u.controller->PopRecord(bytes.get());
                 if (tag == kStepTag)
                     break;
+                if (tag == kGroupTag) {
+                    group = true;
+                    continue;
+                }
                 if (tag == kMarkTag) {
                     u.marks = std::max(0, u.marks - 1);
                     // Marks above the step go; a mark below a step's
@@ -1114,6 +1133,22 @@ bool OdDbDatabase::replay(bool redoing, bool stopAtMark, bool* markReached)
         }
     } scope(u, redoing);
 
+    // Undoing a group echoes the group (the host writes "GROUP" once for
+    // nested groups).
+    struct GroupEcho
+    {
+        CKrDbCoreExtension* hook;
+        explicit GroupEcho(bool on) : hook(on ? GetKrDbCoreExtension() : nullptr)
+        {
+            if (hook)
+                hook->BeginGroupEcho();
+        }
+        ~GroupEcho()
+        {
+            if (hook)
+                hook->EndGroupEcho();
+        }
+    } echo(group && !redoing && !step.empty());
     const std::exception_ptr replayFailure = u.replayRecords(this, step);
     if (!failure)
         failure = replayFailure;

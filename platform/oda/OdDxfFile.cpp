@@ -228,13 +228,16 @@ public:
     // plain read refuses the file.
     OdDxfFileLoader(OdDbDatabase* db, OdStreamBuf* stream, const OdString& fileName, bool recover = false,
                     OdDbAuditInfo* audit = nullptr)
-        : m_db(db), m_fileReader(stream, fileName), m_reader(&m_fileReader),
+        : m_db(db), m_stream(stream), m_fileReader(stream, fileName), m_reader(&m_fileReader),
           m_in(db, fileName, OdDb::kDHL_1009, m_codec), m_recover(recover), m_audit(audit)
     {
     }
 
     // The lines of the rebuilt file's groups in the damaged file.
     void setGroupLines(std::vector<OdUInt32> lines) { m_fileReader.setGroupLines(std::move(lines)); }
+    // Called after every few thousand groups read with the share of the
+    // file read so far, in hundredths.
+    void setProgress(std::function<void(int)> tick) { m_tick = std::move(tick); }
     void run();
 
 private:
@@ -303,7 +306,13 @@ private:
     // Names where table records hold handles, resolved to the records.
     void resolveRecordNames();
 
+    // The share of the file read so far, in hundredths: the line of the
+    // group read among the lines the file has (taken from the lines and
+    // bytes read so far).
+    int readShare() const;
+
     OdDbDatabase* m_db;
+    OdStreamBuf* m_stream;
     OdDxfTextCodec m_codec;
     OdDxfTagReader m_fileReader;
     OdDxfTagReader* m_reader; // the file's, or one over a deferred section
@@ -332,6 +341,10 @@ private:
     std::vector<Deferred> m_deferred;
     bool m_recover = false;
     OdDbAuditInfo* m_audit = nullptr;
+    std::function<void(int)> m_tick;
+    OdUInt32 m_groupsRead = 0;
+    // While a section is put aside for later no progress is made.
+    bool m_deferring = false;
 };
 
 namespace {
@@ -420,6 +433,12 @@ void OdDxfFileLoader::makeNameUnique(OdDbSymbolTable* table, OdDbSymbolTableReco
 
 void OdDxfFileLoader::deferSection(const std::string& name)
 {
+    m_deferring = true;
+    struct Resume
+    {
+        bool& deferring;
+        ~Resume() { deferring = false; }
+    } resume{m_deferring};
     Deferred section{name, 0, QByteArray()};
     while (nextGroup()) {
         if (section.firstLine == 0)
@@ -465,7 +484,20 @@ bool OdDxfFileLoader::nextGroup()
         m_pending = false;
         return true;
     }
+    if (m_tick && !m_deferring && (++m_groupsRead & 0xFFFu) == 0)
+        m_tick(readShare());
     return m_reader->next();
+}
+
+int OdDxfFileLoader::readShare() const
+{
+    const OdUInt64 length = m_stream ? m_stream->length() : 0;
+    const OdUInt64 at = m_stream ? m_stream->tell() : 0;
+    const OdUInt32 lines = m_fileReader.linesRead();
+    if (length == 0 || at == 0 || lines == 0)
+        return 0;
+    const double total = double(lines) * double(length) / double(at);
+    return int(std::min(100.0, 100.0 * double(m_reader->line()) / total));
 }
 
 void OdDxfFileLoader::gather(int handleCode)
@@ -1459,6 +1491,30 @@ void OdDbDatabase::readDxf(OdStreamBuf* stream, bool recover, OdDbAuditInfo* aud
         explicit Reading(int& d) : depth(d) { ++depth; }
         ~Reading() { --depth; }
     } reading(m_readingFile);
+    // The host's progress meter follows the share of the file read, in
+    // steps of a hundredth.
+    auto* host = dynamic_cast<OdDbHostAppServices2*>(appServices());
+    OdDbHostAppProgressMeter* meter = host ? host->newProgressMeter() : nullptr;
+    struct Metered
+    {
+        OdDbHostAppServices2* host;
+        OdDbHostAppProgressMeter* meter;
+        ~Metered()
+        {
+            if (meter)
+                host->releaseProgressMeter(meter);
+        }
+    } metered{host, meter};
+    int shown = 0;
+    const auto tick = [&shown, meter](int share) {
+        for (; meter && shown < share; ++shown)
+            meter->meterProgress();
+    };
+    if (meter) {
+        OdRxSystemServices* system = odrxSystemServices();
+        meter->start(system ? system->formatMessage(886) : OdString("Loading DXF file..."));
+        meter->setLimit(100);
+    }
     try {
         if (recover) {
             // The loader reads the file's sections rebuilt, with the lines
@@ -1470,9 +1526,11 @@ void OdDbDatabase::readDxf(OdStreamBuf* stream, bool recover, OdDbAuditInfo* aud
             rebuilt.groups.clear();
             OdDxfFileLoader loader(this, groups.get(), fileName, true, audit);
             loader.setGroupLines(std::move(rebuilt.lines));
+            loader.setProgress(tick);
             loader.run();
         } else {
             OdDxfFileLoader loader(this, stream, fileName);
+            loader.setProgress(tick);
             loader.run();
         }
         endLoading();

@@ -317,6 +317,8 @@ TEST_CASE("UNDO 2 takes two variable settings back (2.5 is asked again), REDO se
     s.run(QStringLiteral("LTSCALE;6;"));
     s.run(QStringLiteral("SETVAR;TEXTSIZE;8;"));
     s.run(QStringLiteral("UNDO;2;"));
+    // Steps that are no group are undone without the group's echo.
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("GROUP")));
     CHECK(s.value(QStringLiteral("LTSCALE")) == ltscale);
     CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
     // A count that is no whole number is refused and asked for again.
@@ -351,6 +353,8 @@ TEST_CASE("UNDO 2 takes two variable settings back (2.5 is asked again), REDO se
     s.run(QStringLiteral("SETVAR;TEXTSIZE;10;"));
     s.run(QStringLiteral("UNDO;E;"));
     s.run(QStringLiteral("U;"));
+    // Undoing the group echoes it, once.
+    CHECK(s.lastHistory().count(QRegularExpression(QStringLiteral("^GROUP$"), QRegularExpression::MultilineOption)) == 1);
     CHECK(s.value(QStringLiteral("LTSCALE")) == QLatin1String("7"));
     CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
     // Control One: only the last command can be undone.

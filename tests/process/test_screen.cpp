@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -1263,6 +1264,106 @@ TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main custom
     // The button's macro "'_ZOOM _E" (what was typed reads "ZOOM").
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: '_ZOOM\n")));
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: _E\n")));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "opening a large drawing shows its label and a filling progress bar in the status bar, "
+                              "which goes when the drawing is open" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // A million lines: a read long enough to be seen at work.
+    QByteArray lines;
+    lines.reserve(48 << 20);
+    for (int i = 0; i < 1000000; ++i)
+        lines += QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n%2\n11\n%1.8\n21\n%2.5\n").arg(i % 1000).arg(i / 1000).toLatin1();
+    const QString large = writeDrawing(QStringLiteral("large.dxf"), lines);
+    lines.clear();
+    enableCommandChannel();
+    Velmc& velmc = start();
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;")));
+    const auto strip = [] {
+        const QImage screen = screenShot();
+        return screen.copy(0, screen.height() - 32, screen.width(), 32);
+    };
+    QImage idle;
+    // The bar standing still (nothing moves in it while the program waits).
+    REQUIRE(WaitFor(
+        [&] {
+            const QImage now = strip();
+            const bool still = now == idle;
+            idle = now;
+            return still;
+        },
+        kLimitMs, 300));
+
+    const auto opened = [&] { return velmc.log().contains(QStringLiteral("Opened drawing \"%1\"").arg(large)); };
+    // The sender returns once the command has run: it waits beside the case.
+    bool sent = false;
+    std::thread open([&] { sent = SendCommand(folders, QStringLiteral("a"), QStringLiteral("OPEN;%1;").arg(large)); });
+    // The status bar while the drawing is read, shot after shot.
+    // Those that differ from the bar at rest are kept, thinned out to every
+    // other one whenever 200 are kept.
+    std::vector<QImage> shots;
+    QElapsedTimer clock;
+    clock.start();
+    while (!opened() && clock.elapsed() < kLimitMs) {
+        QImage shot = strip();
+        if (shot == idle)
+            continue;
+        shots.push_back(std::move(shot));
+        if (shots.size() == 200)
+            for (size_t i = 1; i < shots.size(); ++i)
+                shots.erase(shots.begin() + long(i));
+    }
+    open.join();
+    CHECK(sent);
+    REQUIRE_MESSAGE(WaitFor(opened), velmc.report());
+    INFO("pictures of the status bar taken while the drawing was read: " << shots.size());
+
+    // The progress bar's fill: the colour that the last picture with a
+    // changed right half shows most among its changed pixels there, counted.
+    const int half = idle.width() / 2;
+    QRgb fillColour = 0;
+    for (auto shot = shots.rbegin(); shot != shots.rend() && fillColour == 0; ++shot) {
+        QHash<QRgb, int> changed;
+        for (int y = 0; y < idle.height(); ++y)
+            for (int x = half; x < idle.width(); ++x)
+                if (shot->pixel(x, y) != idle.pixel(x, y))
+                    ++changed[shot->pixel(x, y)];
+        int most = 200; // a bar a few pixels wide is too small to tell
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                fillColour = it.key();
+            }
+    }
+    REQUIRE_MESSAGE(fillColour != 0, "no picture showed a progress bar while the drawing was read");
+    const auto filled = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = half; x < image.width(); ++x)
+                count += image.pixel(x, y) == fillColour && idle.pixel(x, y) != fillColour;
+        return count;
+    };
+    // It fills as the read goes on: a later picture holds more of it than
+    // an earlier one.
+    int least = -1, grown = 0;
+    for (const QImage& shot : shots) {
+        const int n = filled(shot);
+        if (n == 0)
+            continue;
+        if (least < 0 || n < least)
+            least = n;
+        grown = std::max(grown, n - least);
+    }
+    CHECK(grown > 100);
+    // The label beside it names what is read.
+    bool labelled = false;
+    for (auto shot = shots.rbegin(); shot != shots.rend() && !labelled; ++shot)
+        if (filled(*shot) > 0)
+            labelled = !screenFindText(*shot, QRect(0, 0, half, shot->height()), QStringLiteral("Loading DXF file...")).isNull();
+    CHECK(labelled);
+    // Once the drawing is open the bar is gone.
+    CHECK(WaitFor([&] { return filled(strip()) == 0; }));
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keeps its application button and quick "
