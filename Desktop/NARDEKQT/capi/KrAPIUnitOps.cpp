@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <QTextStream>
 #include <string>
 #include <vector>
@@ -193,48 +194,52 @@ int CKrAPIImpl::ConvertUnitW(double value, const wchar_t* fromUnit, const wchar_
         *result = value;
         return 5100;
     }
-    // Chains through the relations: from the from-unit towards the
-    // to-unit, else from the to-unit towards the from-unit (the steps then
-    // undone in reverse order). A walk ends at a unit met before, or after
-    // as many steps as there are records (a cycle in the file).
-    const auto chain = [this](QString unit, const QString& target, std::vector<const CKrUnitRecord*>& steps) {
-        QSet<QString> met{unit};
-        while (steps.size() <= m_units.size()) {
-            const CKrUnitRecord* step = nullptr;
-            for (const CKrUnitRecord& record : m_units)
-                if (record.kind == 'F' && record.names.contains(unit)) {
-                    step = &record;
-                    break;
-                }
-            if (!step)
-                return false;
-            steps.push_back(step);
-            if (step->relation.contains(target))
-                return true;
-            unit = step->relation;
-            if (met.contains(unit))
-                return false;
-            met.insert(unit);
-        }
-        return false;
+    // Chains through the relations: from the from-unit along its records'
+    // relations, and from the to-unit along its own until they meet (two
+    // units defined in a common one, inch and cm in the metre, meet
+    // there). Each record's offset is added in its direction and taken
+    // off against it; the steps towards the to-unit are undone in reverse
+    // order. A walk ends at a unit met before (a cycle in the file).
+    const auto recordOf = [this](const QString& unit) -> const CKrUnitRecord* {
+        for (const CKrUnitRecord& record : m_units)
+            if (record.kind == 'F' && record.names.contains(unit))
+                return &record;
+        return nullptr;
     };
-    *result = value;
+    // The units the from-unit reaches, with its value in each.
+    std::vector<std::pair<QString, double>> reached{{from, value}};
+    for (QSet<QString> met{from};;) {
+        const CKrUnitRecord* step = recordOf(reached.back().first);
+        if (!step)
+            break;
+        const double r = reached.back().second * step->factor + step->offset;
+        if (step->relation.contains(to)) {
+            *result = r;
+            return 5100;
+        }
+        if (met.contains(step->relation))
+            break;
+        met.insert(step->relation);
+        reached.emplace_back(step->relation, r);
+    }
     std::vector<const CKrUnitRecord*> steps;
-    if (chain(from, to, steps)) {
-        double r = value;
-        for (const CKrUnitRecord* step : steps)
-            r = r * step->factor + step->offset;
-        *result = r;
-        return 5100;
+    for (QSet<QString> met{to}; const CKrUnitRecord* step = recordOf(steps.empty() ? to : steps.back()->relation);) {
+        steps.push_back(step);
+        const auto meeting = std::find_if(reached.begin(), reached.end(), [step](const auto& unit) {
+            return step->relation.contains(unit.first);
+        });
+        if (meeting != reached.end()) {
+            double r = meeting->second;
+            for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+                r = (r - (*it)->offset) / (*it)->factor;
+            *result = r;
+            return 5100;
+        }
+        if (met.contains(step->relation))
+            break;
+        met.insert(step->relation);
     }
-    steps.clear();
-    if (chain(to, from, steps)) {
-        double r = value;
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-            r = (r - (*it)->offset) / (*it)->factor;
-        *result = r;
-        return 5100;
-    }
+    *result = value;
     return -5001;
 }
 
