@@ -197,37 +197,50 @@ int CKrAPIImpl::ConvertUnitW(double value, const wchar_t* fromUnit, const wchar_
     // Chains through the relations: from the from-unit along its records'
     // relations, and from the to-unit along its own until they meet (two
     // units defined in a common one, inch and cm in the metre, meet
-    // there). Each record's offset is added in its direction and taken
-    // off against it; the steps towards the to-unit are undone in reverse
-    // order. A walk ends at a unit met before (a cycle in the file).
+    // there). A unit is known by the first name of the record that names
+    // it, so "in" meets "inch". Each record's offset is added in its
+    // direction and taken off against it; the steps towards the to-unit
+    // are undone in reverse order. A walk ends at a unit met before (a
+    // cycle in the file).
+    const auto unitOf = [this, &firstName](const QString& name) {
+        for (const CKrUnitRecord& record : m_units)
+            if (record.names.contains(name))
+                return firstName(record.names);
+        return name;
+    };
     const auto recordOf = [this](const QString& unit) -> const CKrUnitRecord* {
         for (const CKrUnitRecord& record : m_units)
             if (record.kind == 'F' && record.names.contains(unit))
                 return &record;
         return nullptr;
     };
+    const QString target = unitOf(to);
     // The units the from-unit reaches, with its value in each.
-    std::vector<std::pair<QString, double>> reached{{from, value}};
-    for (QSet<QString> met{from};;) {
+    std::vector<std::pair<QString, double>> reached{{unitOf(from), value}};
+    for (QSet<QString> met{reached.back().first};;) {
         const CKrUnitRecord* step = recordOf(reached.back().first);
         if (!step)
             break;
         const double r = reached.back().second * step->factor + step->offset;
-        if (step->relation.contains(to)) {
+        const QString unit = unitOf(step->relation);
+        if (unit == target) {
             *result = r;
             return 5100;
         }
-        if (met.contains(step->relation))
+        if (met.contains(unit))
             break;
-        met.insert(step->relation);
-        reached.emplace_back(step->relation, r);
+        met.insert(unit);
+        reached.emplace_back(unit, r);
     }
     std::vector<const CKrUnitRecord*> steps;
-    for (QSet<QString> met{to}; const CKrUnitRecord* step = recordOf(steps.empty() ? to : steps.back()->relation);) {
+    for (QSet<QString> met{target};;) {
+        const CKrUnitRecord* step = recordOf(steps.empty() ? target : unitOf(steps.back()->relation));
+        if (!step)
+            break;
         steps.push_back(step);
-        const auto meeting = std::find_if(reached.begin(), reached.end(), [step](const auto& unit) {
-            return step->relation.contains(unit.first);
-        });
+        const QString unit = unitOf(step->relation);
+        const auto meeting =
+            std::find_if(reached.begin(), reached.end(), [&unit](const auto& known) { return known.first == unit; });
         if (meeting != reached.end()) {
             double r = meeting->second;
             for (auto it = steps.rbegin(); it != steps.rend(); ++it)
@@ -235,9 +248,9 @@ int CKrAPIImpl::ConvertUnitW(double value, const wchar_t* fromUnit, const wchar_
             *result = r;
             return 5100;
         }
-        if (met.contains(step->relation))
+        if (met.contains(unit))
             break;
-        met.insert(step->relation);
+        met.insert(unit);
     }
     *result = value;
     return -5001;
