@@ -129,3 +129,29 @@ TEST_CASE("LISP in a drawing: the last entity is the one made last, entnext step
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("LISP reads and writes a value of the current profile as the profile keeps it: numbers as numbers, texts "
+          "as texts; a value of another kind or a key the profile lacks is refused")
+{
+    Folders folders;
+    // A profile that keeps the key (as one written by an earlier run).
+    const QString profile = folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/__unnamed profile__");
+    REQUIRE(QDir().mkpath(profile));
+    {
+        QFile file(profile + QStringLiteral("/profile.xml"));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n"
+                   "    <group name=\"preferences_autocomplete\">\n"
+                   "        <setting type=\"int\" name=\"midstringcharcount\" value=\"3\"/>\n"
+                   "    </group>\n</settings>\n");
+    }
+    CommandSession s(folders, {}, {}, true);
+    INFO("history:\n" << s.history().toStdString());
+    const QString key = QStringLiteral("\"preferences_autocomplete\" \"midstringcharcount\"");
+    s.run(QStringLiteral("(list (kr-profile-value %1 7) (kr-profile-value %1) (kr-profile-value %1 \"text\") "
+                         "(kr-profile-value %1) (kr-profile-value \"files\" \"nokey\" \"x\"))")
+              .arg(key));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(7 7 nil 7 nil)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
