@@ -81,7 +81,7 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
 }
 
 TEST_CASE("LISP in a drawing: the last entity is the one made last, entnext steps through a polyline's vertices, "
-          "polygon and fence selections take points of whole numbers, an xrecord is made and filed, units convert, "
+          "entmod of some groups keeps the others, polygon and fence selections take points of whole numbers, an xrecord is made and filed, units convert, "
           "and an undefined command is hidden until it is redefined")
 {
     CommandSession s;
@@ -96,6 +96,11 @@ TEST_CASE("LISP in a drawing: the last entity is the one made last, entnext step
     s.run(QStringLiteral("(list (cdr (assoc 0 (entget p))) (cdr (assoc 0 (entget v))) (cdr (assoc 10 (entget v))) "
                          "(cdr (assoc 10 (entget (entnext v)))) (cdr (assoc 0 (entget (entnext (entnext v))))))"));
     CHECK(s.lastHistory().contains(QStringLiteral("(\"POLYLINE\" \"VERTEX\" (0.0 0.0 0.0) (10.0 0.0 0.0) \"SEQEND\")")));
+    // A list of the colour alone changes the colour; the vertex keeps its
+    // point.
+    s.run(QStringLiteral("(entmod (list (cons -1 (entnext v)) '(62 . 3)))"));
+    s.run(QStringLiteral("(list (cdr (assoc 62 (entget (entnext v)))) (cdr (assoc 10 (entget (entnext v)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(3 (10.0 0.0 0.0))\n")));
 
     // The polyline crosses the polygon and the fence; the filter after the
     // points still applies.

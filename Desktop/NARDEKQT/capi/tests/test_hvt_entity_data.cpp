@@ -290,3 +290,37 @@ TEST_CASE("applying a list keeps a resident object's owner and empties the calle
     KrAPIReleaseW(broken);
     KrAPIReleaseW(list);
 }
+
+TEST_CASE("EntMod of a list without the entity's type changes only the groups it names; the others keep their "
+          "values")
+{
+    using namespace krEntityDataCases;
+    Drawing drawing;
+    {
+        OdDbObjectPtr object = drawing.line.openObject(OdDb::kForWrite);
+        auto* line = static_cast<OdDbLine*>(object.get());
+        line->setStartPoint(OdGePoint3d(1, 2, 3));
+        line->setEndPoint(OdGePoint3d(4, 5, 6));
+    }
+    // The colour alone, then the layer and the second point.
+    hvt_resbufW* colour = KrAPIBuildList(-1, drawing.name, 62, 3, 0);
+    REQUIRE(colour);
+    CHECK(drawing.api.EntMod(colour) == 5100);
+    drawing.api.ReleaseResBufChainW(colour);
+    const double end[3] = {7, 8, 9};
+    hvt_resbufW* more = KrAPIBuildList(-1, drawing.name, 8, L"A", 11, end, 0);
+    REQUIRE(more);
+    CHECK(drawing.api.EntMod(more) == 5100);
+    drawing.api.ReleaseResBufChainW(more);
+
+    OdDbObjectPtr object = drawing.line.openObject();
+    const auto* line = static_cast<const OdDbLine*>(object.get());
+    CHECK(line->colorIndex() == 3);
+    CHECK(line->layer() == OdString("A"));
+    CHECK(line->startPoint() == OdGePoint3d(1, 2, 3));
+    CHECK(line->endPoint() == OdGePoint3d(7, 8, 9));
+    // Its extended data is still there.
+    hvt_resbufW* data = KrGetEntityData(object.get(), true);
+    CHECK(applicationsOf(data) == std::vector<QString>{"A-1", "B"});
+    drawing.api.ReleaseResBufChainW(data);
+}
