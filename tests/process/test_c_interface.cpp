@@ -160,3 +160,20 @@ TEST_CASE("LISP reads and writes a value of the current profile as the profile k
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("LISP renames a layer through its record: the entities on it go with it, and one undo takes both back")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(entmake '((0 . \"LAYER\") (2 . \"Walls\") (70 . 0) (62 . 5) (6 . \"Continuous\")))"));
+    s.run(QStringLiteral("(entmake '((0 . \"LINE\") (8 . \"Walls\") (10 0.0 0.0 0.0) (11 5.0 0.0 0.0)))"));
+    s.run(QStringLiteral("(setq e (entlast) l (entget (tblobjname \"LAYER\" \"Walls\")))"));
+    s.run(QStringLiteral("(entmod (subst (cons 2 \"Outer\") (assoc 2 l) l))"));
+    s.run(QStringLiteral("(list (cdr (assoc 8 (entget e))) (tblsearch \"LAYER\" \"Walls\") (cdr (assoc 62 (tblsearch \"LAYER\" \"Outer\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"Outer\" nil 5)\n")));
+    s.run(QStringLiteral("_U"));
+    s.run(QStringLiteral("(list (cdr (assoc 8 (entget e))) (cdr (assoc 2 (tblsearch \"LAYER\" \"Walls\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"Walls\" \"Walls\")\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

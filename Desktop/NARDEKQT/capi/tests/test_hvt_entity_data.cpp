@@ -324,3 +324,46 @@ TEST_CASE("EntMod of a list without the entity's type changes only the groups it
     CHECK(applicationsOf(data) == std::vector<QString>{"A-1", "B"});
     drawing.api.ReleaseResBufChainW(data);
 }
+
+TEST_CASE("a layer renamed through its record takes its entities with it, also through the table's rename; a line "
+          "type renamed takes the entities and layers that draw in it")
+{
+    using namespace krEntityDataCases;
+    Drawing drawing; // a line on layer "L"
+    OdDbDatabase* db = drawing.database.get();
+    const auto layerOf = [&]() {
+        OdDbObjectPtr object = drawing.line.openObject();
+        return QString(static_cast<const OdDbEntity*>(object.get())->layer());
+    };
+    // Through the record's data, as LISP's entmod of the record does it.
+    std::int64_t record[2] = {0, 0};
+    REQUIRE(drawing.api.TblObjName(L"LAYER", L"L", record) == 5100);
+    hvt_resbufW* rename = KrAPIBuildList(-1, record, 2, L"Walls", 0);
+    REQUIRE(rename);
+    CHECK(drawing.api.EntMod(rename) == 5100);
+    drawing.api.ReleaseResBufChainW(rename);
+    CHECK(layerOf() == QStringLiteral("Walls"));
+    // Through the table's rename.
+    CHECK(drawing.api.TblRename(L"LAYER", L"Walls", L"Outer") == 5100);
+    CHECK(layerOf() == QStringLiteral("Outer"));
+    // Another layer keeps its entities' name: only the renamed one moves.
+    CHECK(drawing.api.TblRename(L"LAYER", L"A", L"B") == 5100);
+    CHECK(layerOf() == QStringLiteral("Outer"));
+
+    // A line type, used by the line and by the layer "B".
+    OdSmartPtr<OdDbLinetypeTableRecord> dashed = OdRxObjectImpl<OdDbLinetypeTableRecord>::createObject();
+    addRecord(db, db->getLinetypeTableId(), dashed.get(), "DASHED");
+    {
+        OdDbObjectPtr object = drawing.line.openObject(OdDb::kForWrite);
+        static_cast<OdDbEntity*>(object.get())->setLinetype(OdString("DASHED"));
+        OdDbObjectPtr table = db->getLayerTableId().openObject();
+        OdDbObjectPtr layer = static_cast<OdDbSymbolTable*>(table.get())->getAt(OdString("B")).openObject(OdDb::kForWrite);
+        static_cast<OdDbLayerTableRecord*>(layer.get())->setLinetypeName(OdString("DASHED"));
+    }
+    CHECK(drawing.api.TblRename(L"LTYPE", L"DASHED", L"Hidden") == 5100);
+    OdDbObjectPtr object = drawing.line.openObject();
+    CHECK(QString(static_cast<const OdDbEntity*>(object.get())->linetype()) == QStringLiteral("Hidden"));
+    OdDbObjectPtr table = db->getLayerTableId().openObject();
+    OdDbObjectPtr layer = static_cast<OdDbSymbolTable*>(table.get())->getAt(OdString("B")).openObject();
+    CHECK(QString(static_cast<const OdDbLayerTableRecord*>(layer.get())->linetypeName()) == QStringLiteral("Hidden"));
+}
