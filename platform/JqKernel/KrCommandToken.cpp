@@ -309,6 +309,24 @@ bool startsWithChar(const QString& s, char c)
     return !s.isEmpty() && s.at(0) == QLatin1Char(c);
 }
 
+// The first command of that name, group by group, that is not undefined: a
+// command that was undefined is reached only through its name with a
+// leading "." (another command of the name, such as one that LISP defined,
+// takes its place meanwhile).
+OdEdCommandPtr definedCommand(const QString& name, int lookup)
+{
+    const OdEdCommandStackPtr stack = odedRegCmds();
+    OdEdCommandPtr first = stack->lookupCmd(OdString(name), lookup);
+    if (!first || !first->isUndefined())
+        return first;
+    for (const OdString& group : stack->groupNames()) {
+        const OdEdCommandPtr command = stack->lookupCmd(OdString(name), lookup, group);
+        if (command && !command->isUndefined())
+            return command;
+    }
+    return OdEdCommandPtr();
+}
+
 // The command that an alias of the current profile names (the profile's
 // alias files), or null: the name answered unchanged is no alias.
 OdEdCommandPtr aliasedCommand(const QString& name, int lookup)
@@ -325,9 +343,14 @@ OdEdCommandPtr aliasedCommand(const QString& name, int lookup)
     QString command = profile->ResolveAlias(CKrString(name));
     if (command.isEmpty() || command == name)
         return OdEdCommandPtr();
-    while (startsWithChar(command, '_') || startsWithChar(command, '.'))
+    bool builtIn = false;
+    while (startsWithChar(command, '_') || startsWithChar(command, '.')) {
+        builtIn = builtIn || startsWithChar(command, '.');
         command.remove(0, 1);
-    return command.isEmpty() ? OdEdCommandPtr() : odedRegCmds()->lookupCmd(OdString(command), lookup);
+    }
+    if (command.isEmpty())
+        return OdEdCommandPtr();
+    return builtIn ? odedRegCmds()->lookupCmd(OdString(command), lookup) : definedCommand(command, lookup);
 }
 } // namespace
 
@@ -346,11 +369,13 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
         return;
     }
     bool untranslated = false;
+    bool builtIn = false;
     for (int i = 0; i < 2 && !name.isEmpty(); ++i) {
         if (startsWithChar(name, '_') && !untranslated) {
             untranslated = true;
             name.remove(0, 1);
         } else if (startsWithChar(name, '.')) {
+            builtIn = true;
             name.remove(0, 1);
         }
     }
@@ -359,7 +384,7 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
         return;
     const int lookup = untranslated ? OdEdCommandStack::kGlobalNames
                                     : OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames;
-    m_command = odedRegCmds()->lookupCmd(OdString(name), lookup);
+    m_command = builtIn ? odedRegCmds()->lookupCmd(OdString(name), lookup) : definedCommand(name, lookup);
     // A name that is no command may be an alias of one.
     if (!m_command)
         m_command = aliasedCommand(name, OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames);

@@ -331,7 +331,15 @@ Value fProfileValue(Engine& engine, const Value* a, int n, void*)
     const std::wstring group = wide(a[0]);
     const std::wstring key = wide(a[1]);
     if (n > 2) {
-        hvt_resbufW* value = record(api, engine, a[2]);
+        // The profile keeps whole numbers as 32-bit integers: a number goes
+        // as one, whatever its size (a 16-bit record would fit no key).
+        hvt_resbufW* value = nullptr;
+        if (a[2].type() == Type::Int) {
+            if (api->MakeLongResBuf(5010, a[2].asInt(), &value) != 0)
+                raise(QStringLiteral("out of memory"));
+        } else {
+            value = record(api, engine, a[2]);
+        }
         const int code = api->SetProfileValueW(group.c_str(), key.c_str(), value);
         api->ReleaseResBufChainW(value);
         return code == 5100 ? a[2] : Value();

@@ -101,6 +101,29 @@ Chain pointChain(CKrAPI2* api, const Value& list)
     return chain;
 }
 
+// A list whose every element is a point.
+bool isPointList(const Value& v)
+{
+    if (v.type() != Type::Cons)
+        return false;
+    for (Value p = v; p.type() != Type::Nil; p = cdr(p))
+        if (p.type() != Type::Cons || !isPoint(car(p)))
+            return false;
+    return true;
+}
+
+// Whether a selection mode ("_CP", "WP", "F:S", ...) is one of those that
+// select through a list of points: crossing and window polygons and the
+// fence.
+bool modeTakesPointList(const std::wstring& mode)
+{
+    QString name = QString::fromStdWString(mode).toUpper();
+    while (name.startsWith(QLatin1Char('_')))
+        name.remove(0, 1);
+    name = name.section(QLatin1Char(':'), 0, 0);
+    return name == QLatin1String("CP") || name == QLatin1String("WP") || name == QLatin1String("F");
+}
+
 // --- selection sets -----------------------------------------------------------------
 // (ssget [mode] [point [point]] [point list] [filter list])
 Value fSsget(Engine& engine, const Value* a, int n, void*)
@@ -120,11 +143,19 @@ Value fSsget(Engine& engine, const Value* a, int n, void*)
     Chain points(nullptr, ChainDeleter{api});
     Chain filter(nullptr, ChainDeleter{api});
     std::wstring keywords;
+    // The polygon and fence modes take their points as the first list;
+    // a later list is the filter (a list of points such as ((0 0) (10 0))
+    // would read as a filter list otherwise).
+    bool wantsPointList = hasMode && modeTakesPointList(mode);
     for (int point = 0; i < n; ++i) {
         const Value& v = a[i];
         if (v.isNil())
             continue;
-        if (isDataList(v)) {
+        if (wantsPointList && isPointList(v)) {
+            points = pointChain(api, v);
+            a1 = points.get();
+            wantsPointList = false;
+        } else if (isDataList(v)) {
             filter.reset(KrLispDataRecords(api, v));
         } else if (isPoint(v)) {
             pointArg(v, point == 0 ? first : second);

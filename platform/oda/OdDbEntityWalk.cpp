@@ -1,14 +1,45 @@
 #include "OdDbEntityWalk.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbPolylines.h"
 #include "OdError.h"
+#include <algorithm>
+#include <vector>
 
 namespace odEntityWalk {
 
-// The spaces' entities in walking order, erased ones left out.
-OdArray<OdDbObjectId> walkOrder(OdDbDatabase* database)
+// The sub-entities that follow a complex entity: a polyline's vertices or a
+// block reference's attributes, then its sequence end; erased ones left out.
+void appendSubentities(const OdDbObjectId& id, OdArray<OdDbObjectId>& ids)
 {
-    OdArray<OdDbObjectId> ids;
+    OdDbObjectPtr object;
+    if (id.openObject(object) != eOk)
+        return;
+    OdArray<OdDbObjectId> parts;
+    OdDbObjectId end;
+    if (auto* polyline = dynamic_cast<OdDb2dPolyline*>(object.get())) {
+        parts = polyline->vertexIds();
+        end = polyline->sequenceEndId();
+    } else if (auto* reference = dynamic_cast<OdDbBlockReference*>(object.get())) {
+        parts = reference->attributeIds();
+        end = reference->sequenceEndId();
+    } else {
+        return;
+    }
+    for (unsigned i = 0; i < parts.length(); ++i)
+        if (!parts[i].isNull() && !parts[i].isErased())
+            ids.append(parts[i]);
+    if (!end.isNull() && !end.isErased())
+        ids.append(end);
+}
+
+// The main entities of model space and of the paper space block, in the
+// order they were added to the drawing (their handles), erased ones left
+// out.
+std::vector<OdDbObjectId> mainEntities(OdDbDatabase* database)
+{
+    std::vector<OdDbObjectId> ids;
     if (!database)
         return ids;
     for (const OdDbObjectId& space : {database->getModelSpaceId(), database->getPaperSpaceId()}) {
@@ -18,8 +49,22 @@ OdArray<OdDbObjectId> walkOrder(OdDbDatabase* database)
         if (auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get())) {
             const OdArray<OdDbObjectId> entities = block->entityIds(false);
             for (unsigned i = 0; i < entities.length(); ++i)
-                ids.append(entities[i]);
+                ids.push_back(entities[i]);
         }
+    }
+    std::stable_sort(ids.begin(), ids.end(), [](const OdDbObjectId& a, const OdDbObjectId& b) {
+        return OdUInt64(a.getHandle()) < OdUInt64(b.getHandle());
+    });
+    return ids;
+}
+
+// The walk: each main entity followed by its sub-entities.
+OdArray<OdDbObjectId> walkOrder(OdDbDatabase* database)
+{
+    OdArray<OdDbObjectId> ids;
+    for (const OdDbObjectId& id : mainEntities(database)) {
+        ids.append(id);
+        appendSubentities(id, ids);
     }
     return ids;
 }
@@ -40,6 +85,6 @@ OdDbObjectId oddbEntNext(OdDbDatabase* database, const OdDbObjectId& id)
 
 OdDbObjectId oddbEntLast(OdDbDatabase* database)
 {
-    const OdArray<OdDbObjectId> ids = odEntityWalk::walkOrder(database);
-    return ids.length() ? ids[ids.length() - 1] : OdDbObjectId();
+    const std::vector<OdDbObjectId> ids = odEntityWalk::mainEntities(database);
+    return ids.empty() ? OdDbObjectId() : ids.back();
 }

@@ -217,6 +217,17 @@ OdDbObjectPtr oddbNewEntityOfDxfType(const OdString& type)
     return made;
 }
 
+OdDbObjectPtr oddbNewObjectOfDxfType(const OdString& type)
+{
+    const std::string name = QString(type).toUpper().toStdString();
+    if (name.empty() || name == "LAYOUT" || name == "ACAD_PROXY_OBJECT")
+        return OdDbObjectPtr();
+    OdDbObjectPtr made = dxfNewObject(name);
+    if (made.isNull() || dynamic_cast<OdDbUnknownObject*>(made.get()))
+        return OdDbObjectPtr();
+    return made;
+}
+
 // --- reading ----------------------------------------------------------------------
 
 class OdDxfFileLoader

@@ -119,3 +119,101 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("LISP in a drawing: the last entity is the one made last, entnext steps through a polyline's vertices, "
+          "entmod of some groups keeps the others, polygon and fence selections take points of whole numbers, an xrecord is made and filed, units convert, "
+          "and an undefined command is hidden until it is redefined")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // A text in paper space, then a polyline of two vertices in model space.
+    s.run(QStringLiteral("(entmake '((0 . \"TEXT\") (10 0.0 0.0 0.0) (40 . 1.0) (1 . \"paper\") (410 . \"Layout1\")))"));
+    s.run(QStringLiteral("(entmake '((0 . \"POLYLINE\") (66 . 1)))"));
+    s.run(QStringLiteral("(entmake '((0 . \"VERTEX\") (10 0.0 0.0 0.0)))"));
+    s.run(QStringLiteral("(entmake '((0 . \"VERTEX\") (10 10.0 0.0 0.0)))"));
+    s.run(QStringLiteral("(entmake '((0 . \"SEQEND\")))"));
+    s.run(QStringLiteral("(setq p (entlast) v (entnext p))"));
+    s.run(QStringLiteral("(list (cdr (assoc 0 (entget p))) (cdr (assoc 0 (entget v))) (cdr (assoc 10 (entget v))) "
+                         "(cdr (assoc 10 (entget (entnext v)))) (cdr (assoc 0 (entget (entnext (entnext v))))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(\"POLYLINE\" \"VERTEX\" (0.0 0.0 0.0) (10.0 0.0 0.0) \"SEQEND\")")));
+    // A list of the colour alone changes the colour; the vertex keeps its
+    // point.
+    s.run(QStringLiteral("(entmod (list (cons -1 (entnext v)) '(62 . 3)))"));
+    s.run(QStringLiteral("(list (cdr (assoc 62 (entget (entnext v)))) (cdr (assoc 10 (entget (entnext v)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(3 (10.0 0.0 0.0))\n")));
+
+    // The polyline crosses the polygon and the fence; the filter after the
+    // points still applies.
+    s.run(QStringLiteral("(list (sslength (ssget \"_CP\" '((-1 -1) (11 -1) (11 11) (-1 11)))) "
+                         "(sslength (ssget \"_F\" '((5 -5) (5 5)))) "
+                         "(ssget \"_WP\" '((-1 -1) (11 -1) (11 11) (-1 11)) '((0 . \"CIRCLE\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(1 1 nil)\n")));
+
+    // An xrecord without an owner, filed under a key of the drawing's
+    // dictionary and read back from there.
+    s.run(QStringLiteral("(dictadd (namedobjdict) \"KRKEY\" (entmakex '((0 . \"XRECORD\") (100 . \"AcDbXrecord\") "
+                         "(1 . \"kept\"))))"));
+    s.run(QStringLiteral("(cdr (assoc 1 (dictsearch (namedobjdict) \"KRKEY\")))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"kept\"\n")));
+
+    // The units file that ships with the program.
+    s.run(QStringLiteral("(list (cvunit 1 \"inch\" \"cm\") (cvunit 2 \"ft\" \"in\") (cvunit 1 \"inch\" \"kg\"))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(2.54 24.0 nil)")));
+
+    // LINE undefined: the name is unknown, ".LINE" still draws; redefined,
+    // LINE draws again.
+    s.run(QStringLiteral("(kr-undefine \"LINE\")"));
+    s.run(QStringLiteral("LINE"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Unrecognized command LINE.")));
+    s.run(QStringLiteral(".LINE;20,0;20,5;;"));
+    s.run(QStringLiteral("(kr-redefine \"LINE\")"));
+    s.run(QStringLiteral("LINE;30,0;30,5;;"));
+    s.run(QStringLiteral("(mapcar '(lambda (e) (cdr (assoc 10 (entget e)))) (list (entnext (entnext (entnext v))) (entlast)))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("((20.0 0.0 0.0) (30.0 0.0 0.0))")));
+
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP reads and writes a value of the current profile as the profile keeps it: numbers as numbers, texts "
+          "as texts; a value of another kind or a key the profile lacks is refused")
+{
+    Folders folders;
+    // A profile that keeps the key (as one written by an earlier run).
+    const QString profile = folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/__unnamed profile__");
+    REQUIRE(QDir().mkpath(profile));
+    {
+        QFile file(profile + QStringLiteral("/profile.xml"));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n"
+                   "    <group name=\"preferences_autocomplete\">\n"
+                   "        <setting type=\"int\" name=\"midstringcharcount\" value=\"3\"/>\n"
+                   "    </group>\n</settings>\n");
+    }
+    CommandSession s(folders, {}, {}, true);
+    INFO("history:\n" << s.history().toStdString());
+    const QString key = QStringLiteral("\"preferences_autocomplete\" \"midstringcharcount\"");
+    s.run(QStringLiteral("(list (kr-profile-value %1 7) (kr-profile-value %1) (kr-profile-value %1 \"text\") "
+                         "(kr-profile-value %1) (kr-profile-value \"files\" \"nokey\" \"x\"))")
+              .arg(key));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(7 7 nil 7 nil)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP renames a layer through its record: the entities on it go with it, and one undo takes both back")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(entmake '((0 . \"LAYER\") (2 . \"Walls\") (70 . 0) (62 . 5) (6 . \"Continuous\")))"));
+    s.run(QStringLiteral("(entmake '((0 . \"LINE\") (8 . \"Walls\") (10 0.0 0.0 0.0) (11 5.0 0.0 0.0)))"));
+    s.run(QStringLiteral("(setq e (entlast) l (entget (tblobjname \"LAYER\" \"Walls\")))"));
+    s.run(QStringLiteral("(entmod (subst (cons 2 \"Outer\") (assoc 2 l) l))"));
+    s.run(QStringLiteral("(list (cdr (assoc 8 (entget e))) (tblsearch \"LAYER\" \"Walls\") (cdr (assoc 62 (tblsearch \"LAYER\" \"Outer\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"Outer\" nil 5)\n")));
+    s.run(QStringLiteral("_U"));
+    s.run(QStringLiteral("(list (cdr (assoc 8 (entget e))) (cdr (assoc 2 (tblsearch \"LAYER\" \"Walls\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"Walls\" \"Walls\")\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

@@ -427,12 +427,6 @@ void CKrAppInfoImpl::WriteToProfile(CKrSettings& settings, const CKrString& grou
 
 // --- the manager ---------------------------------------------------------------------
 
-QStringList& CKrApplicationsImpl::s_testSupportPaths()
-{
-    static QStringList folders;
-    return folders;
-}
-
 CKrAppInfoImpl* CKrApplicationsImpl::CreateApplication(const CKrString& path)
 {
     m_apps.push_back(std::make_unique<CKrAppInfoImpl>(path));
@@ -505,7 +499,7 @@ bool CKrApplicationsImpl::FindFileInSupportPaths(const QString& file, const QStr
     const QString native = QDir::toNativeSeparators(file);
     const int cut = native.lastIndexOf(QDir::separator());
     const QString folderPart = cut > 0 ? native.left(cut) : QString();
-    const QStringList folders = s_testSupportPaths().isEmpty() ? supportFolders() : s_testSupportPaths();
+    const QStringList folders = supportFolders();
     for (const QString& support : folders) {
         QString candidate = support;
         if (!folderPart.isEmpty()) {

@@ -191,7 +191,6 @@ public:
     // last. Both do nothing while loading is not enabled.
     void LoadApplicationsByMask(CKrDocument* document, int types, int reasons);
     void UnloadApplicationsByMask(CKrDocument* document, int types, int reasons);
-    void SetLoadingEnabled(bool on) { m_loadingEnabled = on; }
     bool IsLoadingEnabled() const { return m_loadingEnabled; }
 
     // Loading opens; the TX modules of the start-up reasons (2, then 8)
@@ -235,9 +234,6 @@ public:
     // names in order): its path.
     static bool FindFileInSupportPaths(const QString& file, const QStringList& filters, QString& path);
     static bool FindFileInFolder(const QString& folder, const QStringList& filters, QString& path);
-    // The support folders that FindFileInSupportPaths tries (tests set
-    // them; empty: the current profile's).
-    void SetSupportPathsForTest(const QStringList& folders) { s_testSupportPaths() = folders; }
 
     // The add-in file dialog's filter text (descriptions and patterns,
     // each closed by "&") and a kind's description.
@@ -256,7 +252,6 @@ public:
     void ReadStartupList(const QString& listFile, const QString& suffix, int type);
 
 private:
-    static QStringList& s_testSupportPaths();
     void AddPair(CKrDocument* document, CKrAppInfoImpl* record);
     // The load gate's answer for the record; a refusal fails its load,
     // saying why (the security settings' reason).

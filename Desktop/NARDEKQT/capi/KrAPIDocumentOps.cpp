@@ -120,9 +120,11 @@ int CKrAPIImpl::NewDocumentW(const wchar_t* drawing, const wchar_t* templateName
     } else {
         const QString found = services->FindFile(CKrString(templateText), false, nullptr, 0);
         if (found.isEmpty()) {
-            services->WriteToCommandLine(
-                CKrString(QStringLiteral("\n") +
-                          QCoreApplication::translate("CKrAPIImpl", "Template \"%1\" cannot be loaded.").arg(templateText)));
+            // On a line of its own: what is printed next starts the next line.
+            services->WriteToCommandLine(CKrString(
+                QStringLiteral("\n") +
+                QCoreApplication::translate("CKrAPIImpl", "Template \"%1\" cannot be loaded.").arg(templateText) +
+                QStringLiteral("\n")));
             return -5001;
         }
         document = documents.NewDocument(CKrString(found), CKrNewDocumentRequest::FromKind(0), OdString(), CKrString());

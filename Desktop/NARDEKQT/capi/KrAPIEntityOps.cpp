@@ -15,6 +15,7 @@
 #include "OdWildcard.h"
 #include <QStringList>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace krEntityOps {
@@ -128,6 +129,58 @@ hvt_resbufW* withName(const OdDbObjectId& id, hvt_resbufW* data)
     }
     head->rbnext = data;
     return head;
+}
+
+// A list without the object's type (group 0) names only the groups that
+// change: they are laid over the object's own data, the n-th group of a
+// code over the n-th group of that code there and a code the object lacks
+// after its groups, so that every other value stays as it was (the
+// object reads itself whole from the list). A list with group 0 is whole
+// and applied as it is. Extended data is the list's own either way (the
+// application merges it with the object's). Takes the list over.
+hvt_resbufW* layOverOwnData(const OdDbObject* object, hvt_resbufW* changes)
+{
+    for (const hvt_resbufW* r = changes; r && r->restype != -3; r = r->rbnext)
+        if (r->restype == 0)
+            return changes;
+    hvt_resbufW* data = KrGetEntityData(object, true);
+    if (!data)
+        return changes;
+    hvt_resbufW** end = &data;
+    while (*end && (*end)->restype != -3)
+        end = &(*end)->rbnext;
+    KrAPIReleaseW(*end);
+    *end = nullptr;
+    hvt_resbufW** cut = &changes;
+    while (*cut && (*cut)->restype != -3)
+        cut = &(*cut)->rbnext;
+    hvt_resbufW* extended = *cut;
+    *cut = nullptr;
+    std::map<int, int> seen;
+    while (changes) {
+        hvt_resbufW* change = changes;
+        changes = changes->rbnext;
+        change->rbnext = nullptr;
+        const int nth = seen[change->restype]++;
+        hvt_resbufW** at = &data;
+        for (int found = -1; *at; at = &(*at)->rbnext)
+            if ((*at)->restype == change->restype && ++found == nth)
+                break;
+        if (*at) {
+            hvt_resbufW* old = *at;
+            change->rbnext = old->rbnext;
+            old->rbnext = nullptr;
+            *at = change;
+            KrAPIReleaseW(old);
+        } else {
+            *at = change;
+        }
+    }
+    hvt_resbufW** tail = &data;
+    while (*tail)
+        tail = &(*tail)->rbnext;
+    *tail = extended;
+    return data;
 }
 
 } // namespace krEntityOps
@@ -376,6 +429,7 @@ int CKrAPIImpl::EntMod(const hvt_resbufW* data)
         else
             work = extended;
     }
+    work = krEntityOps::layOverOwnData(object.get(), work);
     int status = -5001;
     try {
         status = KrApplyResBufToObject(work, object, true);

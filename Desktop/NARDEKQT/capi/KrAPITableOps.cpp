@@ -914,7 +914,9 @@ int CKrAPIImpl::TblRename(const wchar_t* table, const wchar_t* oldName, const wc
     auto* symbol = dynamic_cast<OdDbSymbolTableRecord*>(record.get());
     if (!symbol)
         throw OdError(eNotThatKindOfClass);
+    const OdString before = symbol->getName();
     symbol->setName(OdString(KrAPIText(newName)));
+    KrCarrySymbolRename(symbol, before);
     return 5100;
 }
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <QTextStream>
 #include <string>
 #include <vector>
@@ -193,48 +194,65 @@ int CKrAPIImpl::ConvertUnitW(double value, const wchar_t* fromUnit, const wchar_
         *result = value;
         return 5100;
     }
-    // Chains through the relations: from the from-unit towards the
-    // to-unit, else from the to-unit towards the from-unit (the steps then
-    // undone in reverse order). A walk ends at a unit met before, or after
-    // as many steps as there are records (a cycle in the file).
-    const auto chain = [this](QString unit, const QString& target, std::vector<const CKrUnitRecord*>& steps) {
-        QSet<QString> met{unit};
-        while (steps.size() <= m_units.size()) {
-            const CKrUnitRecord* step = nullptr;
-            for (const CKrUnitRecord& record : m_units)
-                if (record.kind == 'F' && record.names.contains(unit)) {
-                    step = &record;
-                    break;
-                }
-            if (!step)
-                return false;
-            steps.push_back(step);
-            if (step->relation.contains(target))
-                return true;
-            unit = step->relation;
-            if (met.contains(unit))
-                return false;
-            met.insert(unit);
-        }
-        return false;
+    // Chains through the relations: from the from-unit along its records'
+    // relations, and from the to-unit along its own until they meet (two
+    // units defined in a common one, inch and cm in the metre, meet
+    // there). A unit is known by the first name of the record that names
+    // it, so "in" meets "inch". Each record's offset is added in its
+    // direction and taken off against it; the steps towards the to-unit
+    // are undone in reverse order. A walk ends at a unit met before (a
+    // cycle in the file).
+    const auto unitOf = [this, &firstName](const QString& name) {
+        for (const CKrUnitRecord& record : m_units)
+            if (record.names.contains(name))
+                return firstName(record.names);
+        return name;
     };
-    *result = value;
+    const auto recordOf = [this](const QString& unit) -> const CKrUnitRecord* {
+        for (const CKrUnitRecord& record : m_units)
+            if (record.kind == 'F' && record.names.contains(unit))
+                return &record;
+        return nullptr;
+    };
+    const QString target = unitOf(to);
+    // The units the from-unit reaches, with its value in each.
+    std::vector<std::pair<QString, double>> reached{{unitOf(from), value}};
+    for (QSet<QString> met{reached.back().first};;) {
+        const CKrUnitRecord* step = recordOf(reached.back().first);
+        if (!step)
+            break;
+        const double r = reached.back().second * step->factor + step->offset;
+        const QString unit = unitOf(step->relation);
+        if (unit == target) {
+            *result = r;
+            return 5100;
+        }
+        if (met.contains(unit))
+            break;
+        met.insert(unit);
+        reached.emplace_back(unit, r);
+    }
     std::vector<const CKrUnitRecord*> steps;
-    if (chain(from, to, steps)) {
-        double r = value;
-        for (const CKrUnitRecord* step : steps)
-            r = r * step->factor + step->offset;
-        *result = r;
-        return 5100;
+    for (QSet<QString> met{target};;) {
+        const CKrUnitRecord* step = recordOf(steps.empty() ? target : unitOf(steps.back()->relation));
+        if (!step)
+            break;
+        steps.push_back(step);
+        const QString unit = unitOf(step->relation);
+        const auto meeting =
+            std::find_if(reached.begin(), reached.end(), [&unit](const auto& known) { return known.first == unit; });
+        if (meeting != reached.end()) {
+            double r = meeting->second;
+            for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+                r = (r - (*it)->offset) / (*it)->factor;
+            *result = r;
+            return 5100;
+        }
+        if (met.contains(unit))
+            break;
+        met.insert(unit);
     }
-    steps.clear();
-    if (chain(to, from, steps)) {
-        double r = value;
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-            r = (r - (*it)->offset) / (*it)->factor;
-        *result = r;
-        return 5100;
-    }
+    *result = value;
     return -5001;
 }
 

@@ -455,7 +455,7 @@ QString CKrEntityMaker::ResolveClass(const QString& type)
     else if (type == QLatin1String("BLOCKREF") || type == QLatin1String("ATTBLOCKREF") ||
              type == QLatin1String("REFERENCES"))
         kitType = QStringLiteral("INSERT");
-    else if (!oddbNewEntityOfDxfType(OdString(type)).isNull())
+    else if (!oddbNewEntityOfDxfType(OdString(type)).isNull() || !oddbNewObjectOfDxfType(OdString(type)).isNull())
         kitType = type;
     m_classes[type] = kitType;
     return kitType;
@@ -473,7 +473,7 @@ int CKrEntityMaker::CreateInOwner(const hvt_resbufW* list, const OdDbObjectId& o
     if (kitType.isEmpty())
         return -5001;
     // A class name (the zombie types) makes its object through the class;
-    // any other type is the DXF name of a kit entity.
+    // any other type is the DXF name of a kit entity or object.
     OdDbObjectPtr object;
     if (kitType.startsWith(QLatin1String("OdDb"))) {
         if (const OdRxClass* cls = odrxFindClass(OdString(kitType)); cls && cls->constructor()) {
@@ -482,6 +482,9 @@ int CKrEntityMaker::CreateInOwner(const hvt_resbufW* list, const OdDbObjectId& o
         }
     } else {
         object = oddbNewEntityOfDxfType(OdString(kitType));
+        // A non-graphical object (an xrecord, a dictionary) of its name.
+        if (object.isNull())
+            object = oddbNewObjectOfDxfType(OdString(kitType));
     }
     if (object.isNull())
         return -5001;

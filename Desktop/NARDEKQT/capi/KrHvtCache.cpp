@@ -3,10 +3,14 @@
 #include "KrBagFilerImpl.h"
 #include "KrDatabase.h"
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbPolylines.h"
+#include "OdDbSymbolTables.h"
 #include "OdDbTable.h"
 #include "OdDxfCode.h"
 #include "OdError.h"
+#include <QString>
 #include <map>
 #include <memory>
 #include <vector>
@@ -298,6 +302,91 @@ int KrEntityDataFilings()
 
 // --- applying a list ----------------------------------------------------------------
 
+namespace krHvtRename {
+bool sameName(const OdString& a, const OdString& b) { return QString(a).compare(QString(b), Qt::CaseInsensitive) == 0; }
+
+// The entities of every block, each complex entity's vertices and
+// attributes with it.
+std::vector<OdDbObjectId> allEntities(OdDbDatabase* database)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbObjectPtr table;
+    if (database->getBlockTableId().openObject(table) != eOk)
+        return ids;
+    auto* blocks = dynamic_cast<OdDbSymbolTable*>(table.get());
+    if (!blocks)
+        return ids;
+    for (const OdDbObjectId& blockId : blocks->recordIds()) {
+        OdDbObjectPtr object;
+        auto* block = blockId.openObject(object) == eOk ? dynamic_cast<OdDbBlockTableRecord*>(object.get()) : nullptr;
+        if (!block)
+            continue;
+        const OdArray<OdDbObjectId> entities = block->entityIds(false);
+        for (unsigned i = 0; i < entities.length(); ++i) {
+            ids.push_back(entities[i]);
+            OdDbObjectPtr entity;
+            if (entities[i].openObject(entity) != eOk)
+                continue;
+            OdArray<OdDbObjectId> parts;
+            if (const auto* polyline = dynamic_cast<const OdDb2dPolyline*>(entity.get()))
+                parts = polyline->vertexIds();
+            else if (const auto* reference = dynamic_cast<const OdDbBlockReference*>(entity.get()))
+                parts = reference->attributeIds();
+            for (unsigned j = 0; j < parts.length(); ++j)
+                ids.push_back(parts[j]);
+        }
+    }
+    return ids;
+}
+} // namespace krHvtRename
+
+void KrCarrySymbolRename(OdDbObject* record, const OdString& before)
+{
+    using namespace krHvtRename;
+    OdDbDatabase* database = record ? record->database() : nullptr;
+    const bool layer = dynamic_cast<OdDbLayerTableRecord*>(record) != nullptr;
+    const bool linetype = dynamic_cast<OdDbLinetypeTableRecord*>(record) != nullptr;
+    if (!database || (!layer && !linetype))
+        return;
+    const OdString after = static_cast<OdDbSymbolTableRecord*>(record)->getName();
+    if (before.isEmpty() || after == before)
+        return;
+    for (const OdDbObjectId& id : allEntities(database)) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        auto* entity = dynamic_cast<OdDbEntity*>(object.get());
+        if (!entity || !sameName(layer ? entity->layer() : entity->linetype(), before))
+            continue;
+        object.release();
+        if (id.openObject(object, OdDb::kForWrite) != eOk)
+            continue;
+        entity = static_cast<OdDbEntity*>(object.get());
+        if (layer)
+            entity->setLayer(after);
+        else
+            entity->setLinetype(after);
+    }
+    if (!linetype)
+        return;
+    // The layers that draw in the line type.
+    OdDbObjectPtr table;
+    if (database->getLayerTableId().openObject(table) != eOk)
+        return;
+    if (auto* layers = dynamic_cast<OdDbSymbolTable*>(table.get()))
+        for (const OdDbObjectId& id : layers->recordIds()) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) != eOk)
+                continue;
+            auto* record = dynamic_cast<OdDbLayerTableRecord*>(object.get());
+            if (!record || !sameName(record->linetypeName(), before))
+                continue;
+            object.release();
+            if (id.openObject(object, OdDb::kForWrite) == eOk)
+                static_cast<OdDbLayerTableRecord*>(object.get())->setLinetypeName(after);
+        }
+}
+
 int KrApplyResBufToObject(const hvt_resbufW* list, OdDbObjectPtr& object, bool modify)
 {
     OdDbDatabase* db = object.isNull() ? nullptr : object->database();
@@ -311,12 +400,17 @@ int KrApplyResBufToObject(const hvt_resbufW* list, OdDbObjectPtr& object, bool m
         }
         const bool resident = object->isDBRO();
         const OdDbObjectId owner = resident ? object->ownerId() : OdDbObjectId();
+        const auto* symbol = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
+        const OdString name = symbol && resident ? symbol->getName() : OdString();
         KrSetEntityData(object.get(), list, modify);
         // A table takes the block its groups now name as its own.
         if (auto* table = dynamic_cast<OdDbTable*>(object.get()))
             table->composeForLoad(OdDb::kDxf, OdDb::DwgVersion(33), nullptr);
         if (resident)
             object->setOwnerId(owner);
+        // A layer or line type the list renamed keeps what used it.
+        if (!name.isEmpty())
+            KrCarrySymbolRename(object.get(), name);
         if (inTransaction) {
             inTransaction = false;
             db->endTransaction();

@@ -64,6 +64,13 @@ hvt_resbufW* KrGetEntityDataById(const OdDbObjectId& id, bool openErased);
 // misses), for the program's checks.
 int KrEntityDataFilings();
 
+// After a layer or a line type was renamed (the record, open for write,
+// named `before` until now): the drawing keeps the names that entities
+// (and layers) give of their layer and line type, so every one that gave
+// the old name is given the new one, and the renamed record keeps what
+// used it. Nothing for another record or an unchanged name.
+void KrCarrySymbolRename(OdDbObject* record, const OdString& before);
+
 // Writes the list into the object: in a transaction of its drawing, the
 // owner of a resident object kept whatever the list says, the object's
 // extended data merged when `modify`. The object pointer is released on

@@ -259,9 +259,11 @@ public:
     }
     int SetProfileValueW(const wchar_t* group, const wchar_t* key, const hvt_resbufW* value) override
     {
-        if (std::wcscmp(group, L"General") != 0 || std::wcscmp(key, L"Width") != 0 || value->restype != 5003)
+        // The key holds a 32-bit integer: only such a value fits it, as the
+        // program's profile takes it.
+        if (std::wcscmp(group, L"General") != 0 || std::wcscmp(key, L"Width") != 0 || value->restype != 5010)
             return -5001;
-        profileWidth = value->resval.rint;
+        profileWidth = value->resval.rlong;
         return 5100;
     }
     // Two viewports, 3 the current one; the image menu "Hatches"; the drag

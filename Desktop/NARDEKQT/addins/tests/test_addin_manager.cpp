@@ -9,6 +9,7 @@
 #include "OdRxDynamicLinker.h"
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
+#include "KrInterfaces.h"
 #include "KrLISPKernel.h"
 #include "KrLISPModuleShim.h"
 #include "KrResources.h"
@@ -16,6 +17,7 @@
 #include "KrTestSupport.h"
 #include "KrServices.h"
 #include "KrSettings.h"
+#include "KrProfileStubs.h"
 #include "KrSystemServicesStub.h"
 #include <QDir>
 #include <QMap>
@@ -90,6 +92,18 @@ struct ScriptedApi : KrAPIDoubleBase
     int loadAnswer = 5100, loadErrno = 0, unloadAnswer = 5100, unloadErrno = 0;
 };
 
+// The managed runtime as the API helper offers it: it loads what it is given.
+struct AcceptingManagedHelper : CKrAPIHelper, CKrManagedLoader
+{
+    AcceptingManagedHelper() { SetKrAPIHelper(this); }
+    ~AcceptingManagedHelper() override { SetKrAPIHelper(previous); }
+    CKrNativeEventHook* GetNativeEventHook() const override { return nullptr; }
+    CKrIdleHook* GetIdleHook() const override { return nullptr; }
+    CKrManagedLoader* GetManagedLoader() const override { return const_cast<AcceptingManagedHelper*>(this); }
+    bool LoadAssembly(const CKrString&, bool) override { return true; }
+    CKrAPIHelper* previous = GetKrAPIHelper();
+};
+
 struct ScriptedServices : CKrSystemServicesStub
 {
     ScriptedServices() { SetKrSystemServices(this); }
@@ -106,23 +120,42 @@ void touch(const QString& path)
     REQUIRE(file.open(QIODevice::WriteOnly));
 }
 
-struct SupportFolders
+// The support folders of the current profile, as the program's profiles
+// keep them: services whose profile manager's current profile names them.
+struct SupportFolders : CKrSystemServicesStub
 {
-    explicit SupportFolders(CKrApplicationsImpl& apps, const QStringList& names) : m_apps(apps)
+    explicit SupportFolders(const QStringList& names)
     {
-        QStringList folders;
         for (const QString& name : names) {
-            folders << dir.filePath(name);
-            QDir().mkpath(folders.last());
+            files.paths.push_back(CKrString(dir.filePath(name)));
+            QDir().mkpath(dir.filePath(name));
         }
-        apps.SetSupportPathsForTest(folders);
+        profile.files = &files;
+        profiles.profile = &profile;
+        SetKrSystemServices(this);
     }
-    ~SupportFolders() { m_apps.SetSupportPathsForTest({}); }
+    ~SupportFolders() override { SetKrSystemServices(previous); }
+    CKrProfileManager& GetProfileManager() override { return profiles; }
     QString path(const QString& relative) const { return QDir::toNativeSeparators(dir.filePath(relative)); }
     QTemporaryDir dir;
 
 private:
-    CKrApplicationsImpl& m_apps;
+    struct Files : CKrSystemFilesStub
+    {
+        KrPathList GetSupportPaths() const override { return paths; }
+        KrPathList paths;
+    } files;
+    struct Profile : CKrProfileStub
+    {
+        CKrSystemFiles* GetSystemFiles() override { return files; }
+        CKrSystemFiles* files = nullptr;
+    } profile;
+    struct Profiles : CKrProfileManagerStub
+    {
+        CKrProfile* GetActiveProfile() const override { return profile; }
+        CKrProfile* profile = nullptr;
+    } profiles;
+    CKrSystemServices* previous = GetKrSystemServices();
 };
 // A settings store in memory: values under "group/key", group paths
 // compared ignoring letter case, as the profile's store does.
@@ -261,7 +294,7 @@ TEST_CASE("the manager finds records by path, file name, and by name for plug-in
 TEST_CASE("names resolve through the support folders: plug-in suffixes, bare names, the first folder that holds one")
 {
     CKrApplicationsImpl apps;
-    SupportFolders support(apps, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    SupportFolders support({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     touch(support.path(QStringLiteral("b/tool.lsp")));
     touch(support.path(QStringLiteral("b/tool.krx")));
     touch(support.path(QStringLiteral("c/tool.tx")));
@@ -462,7 +495,7 @@ TEST_CASE("mask unloads go in reverse load order, records never loaded last; a m
     ScriptedDocument document;
     CKrApplicationsImpl apps;
     apps.SetLoadGate([](const CKrString&) { return true; });
-    apps.SetLoadingEnabled(true);
+    apps.LoadStartupModules(); // loading opens as at the start of the program
     CKrAppInfoImpl* never = apps.CreateApplication(CKrString("/opt/never.dll"));
     never->SetLoadControls(4); // not of the start-up mask
     CKrAppInfoImpl* second = apps.CreateApplication(CKrString("/opt/second.dll"));
@@ -480,10 +513,13 @@ TEST_CASE("mask unloads go in reverse load order, records never loaded last; a m
     CHECK(first->GetState() == 1);
     CHECK(apps.GetCount() == 3);
 
+    // A managed add-in, loaded by the managed runtime, cannot be unloaded:
+    // it stays loaded.
+    AcceptingManagedHelper runtime;
     CKrAppInfoImpl managed{CKrString("/opt/managed.dll")};
     managed.SetManaged(true);
-    CHECK_FALSE(managed.Load(&document)); // no managed runtime here
-    managed.SetState(2);
+    REQUIRE(managed.Load(&document));
+    REQUIRE(managed.GetState() == 2);
     CHECK_FALSE(managed.Unload(&document));
     CHECK(managed.GetState() == 2);
 }
@@ -513,7 +549,7 @@ TEST_CASE("the add-in file dialog's filter and the kinds' descriptions")
 TEST_CASE("a start-up list names plug-in modules: a suffix added, a known file not twice")
 {
     CKrApplicationsImpl apps;
-    SupportFolders support(apps, {QStringLiteral("s")});
+    SupportFolders support({QStringLiteral("s")});
     touch(support.path(QStringLiteral("s/mytool.krx")));
     touch(support.path(QStringLiteral("s/mytool.dll.krx")));
     touch(support.path(QStringLiteral("s/known.krx")));
@@ -670,7 +706,7 @@ TEST_CASE("a drawing's start-up: headless it loads no add-ins yet runs the scrip
         application.switches.loadModules = QStringList({QStringLiteral("/opt/a.lsp;/opt/b.dll"), QStringLiteral("/opt/c.lsp")});
         CKrApplicationsImpl apps;
         apps.SetLoadGate([](const CKrString&) { return true; });
-        apps.SetLoadingEnabled(true);
+        apps.LoadStartupModules(); // loading opens as at the start of the program
         apps.CreateApplication(CKrString("/opt/start.lsp"))->SetLoadControls(2);
         OdSmartPtr<StartupDatabase> database = OdRxObjectImpl<StartupDatabase>::createObject();
         database->file = OdString("x.lsp");

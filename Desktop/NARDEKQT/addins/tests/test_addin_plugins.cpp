@@ -196,7 +196,7 @@ TEST_CASE("plug-in modules load through the host, all of one KRX API version, an
     services.version = CKrString("2025_20");
 
     // A mask load does not load a loaded plug-in module again.
-    apps.SetLoadingEnabled(true);
+    apps.LoadStartupModules(); // loading opens as at the start of the program
     services.host.calls.clear();
     for (CKrAppInfoImpl* record : loaded)
         record->SetLoadControls(2);

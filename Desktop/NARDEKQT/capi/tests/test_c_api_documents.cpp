@@ -89,7 +89,7 @@ TEST_CASE("A new document from a template")
     SUBCASE("a template that is not found is reported, nothing is made")
     {
         CHECK(drawing.api.NewDocumentW(L"", L"missing.dwt") == -5001);
-        CHECK(services.written == QStringList{QStringLiteral("\nTemplate \"missing.dwt\" cannot be loaded.")});
+        CHECK(services.written == QStringList{QStringLiteral("\nTemplate \"missing.dwt\" cannot be loaded.\n")});
         CHECK(services.documents.newRequests.empty());
     }
     SUBCASE("a template found gives its full path to the request and to FCTEMPLATE")

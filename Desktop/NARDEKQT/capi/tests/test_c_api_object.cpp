@@ -124,27 +124,18 @@ TEST_CASE("attaching a document hands its dialog host what it works with; detach
     CHECK(host->images == api.GetImageLibraries());
     CHECK(host->api == &api);
 
-    // What the document held: a registered set and the last entity.
-    auto set = std::make_unique<CHvtPickSet>();
-    CKrSelectionSet* raw = set.get();
-    api.GetSelectionSets()->Add(std::move(set));
+    // What the document held: a registered set (the last entity, which the
+    // running program's drawing sets, is the in-program case of a drawing
+    // replaced in its document).
     std::int64_t name[2] = {0, 0};
-    REQUIRE(CKrAPI::GetSSName(name, raw) == 5100);
-    OdDbObjectId entity;
-    {
-        OdDbObjectPtr space;
-        REQUIRE(drawing.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
-        entity = static_cast<OdDbBlockTableRecord*>(space.get())
-                     ->appendEntity(OdRxObjectImpl<OdDbLine>::createObject().get());
-    }
-    api.SetLastEntity(entity);
+    REQUIRE(api.AddToSelectionSet(nullptr, nullptr, name, 0) == 5100);
+    REQUIRE(CKrAPI::GetSSPtr(name) != nullptr);
 
     api.SetDocument(nullptr);
     CHECK(api.GetDialogHost() == nullptr);
     CHECK(api.GetDocument() == nullptr);
     CHECK(CKrAPI::GetSSPtr(name) == nullptr);
     CHECK(api.GetSelectionSets()->GetCount() == 0);
-    CHECK(api.GetLastEntity().isNull());
 
     // Attached again: a new host, whose handles are its own.
     api.SetDocument(drawing.document.get());

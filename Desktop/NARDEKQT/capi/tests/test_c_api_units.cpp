@@ -69,6 +69,14 @@ TEST_CASE("the C interface converts units through the units file")
          373.15},
         {"$celsius\n=1.8 fahrenheit\n>32\n", 100, L"celsius", L"fahrenheit", 5100, 212},
         {"$celsius\n=1.8 fahrenheit\n>32\n", 212, L"fahrenheit", L"celsius", 5100, 100},
+        // two units defined in a common one meet there, also after several
+        // steps on either side
+        {"%meter,m\n$inch\n=0.0254 meter\n$centimeter,cm\n=0.01 meter\n", 1, L"inch", L"cm", 5100, 2.54},
+        {"%meter,m\n$inch\n=0.0254 meter\n$centimeter,cm\n=0.01 meter\n", 2.54, L"cm", L"inch", 5100, 1},
+        {"%meter\n$inch\n=0.0254 meter\n$foot\n=12 inch\n$mm\n=0.001 meter\n$cm\n=10 mm\n", 1, L"foot", L"cm",
+         5100, 30.48},
+        {"$celsius\n=1.8 fahrenheit\n>32\n$kelvin\n=1 celsius\n>-273.15\n$rankine\n=1 fahrenheit\n>-459.67\n", 373.15,
+         L"kelvin", L"rankine", 5100, 671.67},
         // relations in a circle end the walk
         {"$a\n=2 b\n$b\n=3 a\n", 1, L"a", L"c", -5001, 1},
         {"$a\n=2 b\n$b\n=3 c\n$c\n=4 a\n", 1, L"c", L"d", -5001, 1},

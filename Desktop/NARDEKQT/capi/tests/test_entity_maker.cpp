@@ -8,6 +8,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbEntityWalk.h"
+#include "OdDbGroup.h"
 #include <doctest/doctest.h>
 #include <vector>
 
@@ -99,6 +100,43 @@ TEST_CASE("a list makes the entity its group 0 names, with the list's groups, in
     const size_t before = walk(db).size();
     CHECK(drawing.api.EntCreate(more.head) == 5100);
     CHECK(walk(db).size() == before + 1);
+}
+
+TEST_CASE("a list of a non-graphical object makes it in the drawing without an owner, whatever owner the list names")
+{
+    using namespace krEntityMakerCases;
+    ApiDrawing drawing;
+    OdDbDatabase* db = drawing.database.get();
+    const std::vector<OdDbObjectId> before = walk(db);
+    hvt_name owner{0, 0};
+    CKrAPI::GetADSName(owner, db->getNamedObjectsDictionaryId());
+    List xrecord;
+    xrecord.text(0, L"XRECORD").text(100, L"AcDbXrecord").text(1, L"kept");
+    hvt_valueW ownerValue{};
+    ownerValue.rlname[0] = owner[0];
+    ownerValue.rlname[1] = owner[1];
+    REQUIRE(KrAPIAppendW(&xrecord.head, 330, 5006, ownerValue) == 0);
+    hvt_name name{0, 0};
+    REQUIRE(drawing.api.EntMake(xrecord.head, name) == 5100);
+    const OdDbObjectId id = idOf(name, db);
+    REQUIRE(!id.isNull());
+    OdDbObjectPtr object = id.openObject();
+    REQUIRE(OdDbXrecord::cast(object.get()));
+    CHECK(object->ownerId().isNull());
+    // Its data reads back as the list gave it.
+    hvt_resbufW* data = drawing.api.EntGet(name, 0);
+    bool kept = false;
+    for (const hvt_resbufW* r = data; r; r = r->rbnext)
+        kept = kept || (r->restype == 1 && QString::fromWCharArray(r->resval.rstring) == QLatin1String("kept"));
+    drawing.api.ReleaseResBufChainW(data);
+    CHECK(kept);
+
+    List dictionary;
+    dictionary.text(0, L"DICTIONARY").text(100, L"AcDbDictionary");
+    REQUIRE(drawing.api.EntMake(dictionary.head, name) == 5100);
+    CHECK(OdDbDictionary::cast(idOf(name, db).openObject().get()) != nullptr);
+    // No entity came of them.
+    CHECK(walk(db) == before);
 }
 
 TEST_CASE("lists that make nothing: unknown types, pieces of a sequence with none open, lists that cannot be applied")

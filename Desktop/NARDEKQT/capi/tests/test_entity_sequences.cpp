@@ -8,7 +8,6 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
-#include "OdDbEntityWalk.h"
 #include "OdDbHatch.h"
 #include "OdDbPolylines.h"
 #include "OdDbProxy.h"
@@ -77,11 +76,16 @@ Made make(ApiDrawing& drawing, const Rb& list)
     return made;
 }
 
+// The entities of model space (a complex entity's vertices and attributes
+// are its own, not the space's).
 std::vector<OdDbObjectId> modelSpace(OdDbDatabase* db)
 {
     std::vector<OdDbObjectId> ids;
-    for (OdDbObjectId id = oddbEntNext(db); !id.isNull(); id = oddbEntNext(db, id))
-        ids.push_back(id);
+    OdDbObjectPtr space;
+    REQUIRE(db->getModelSpaceId().openObject(space) == eOk);
+    const OdArray<OdDbObjectId> entities = static_cast<OdDbBlockTableRecord*>(space.get())->entityIds(false);
+    for (unsigned i = 0; i < entities.length(); ++i)
+        ids.push_back(entities[i]);
     return ids;
 }
 

@@ -290,3 +290,80 @@ TEST_CASE("applying a list keeps a resident object's owner and empties the calle
     KrAPIReleaseW(broken);
     KrAPIReleaseW(list);
 }
+
+TEST_CASE("EntMod of a list without the entity's type changes only the groups it names; the others keep their "
+          "values")
+{
+    using namespace krEntityDataCases;
+    Drawing drawing;
+    {
+        OdDbObjectPtr object = drawing.line.openObject(OdDb::kForWrite);
+        auto* line = static_cast<OdDbLine*>(object.get());
+        line->setStartPoint(OdGePoint3d(1, 2, 3));
+        line->setEndPoint(OdGePoint3d(4, 5, 6));
+    }
+    // The colour alone, then the layer and the second point.
+    hvt_resbufW* colour = KrAPIBuildList(-1, drawing.name, 62, 3, 0);
+    REQUIRE(colour);
+    CHECK(drawing.api.EntMod(colour) == 5100);
+    drawing.api.ReleaseResBufChainW(colour);
+    const double end[3] = {7, 8, 9};
+    hvt_resbufW* more = KrAPIBuildList(-1, drawing.name, 8, L"A", 11, end, 0);
+    REQUIRE(more);
+    CHECK(drawing.api.EntMod(more) == 5100);
+    drawing.api.ReleaseResBufChainW(more);
+
+    OdDbObjectPtr object = drawing.line.openObject();
+    const auto* line = static_cast<const OdDbLine*>(object.get());
+    CHECK(line->colorIndex() == 3);
+    CHECK(line->layer() == OdString("A"));
+    CHECK(line->startPoint() == OdGePoint3d(1, 2, 3));
+    CHECK(line->endPoint() == OdGePoint3d(7, 8, 9));
+    // Its extended data is still there.
+    hvt_resbufW* data = KrGetEntityData(object.get(), true);
+    CHECK(applicationsOf(data) == std::vector<QString>{"A-1", "B"});
+    drawing.api.ReleaseResBufChainW(data);
+}
+
+TEST_CASE("a layer renamed through its record takes its entities with it, also through the table's rename; a line "
+          "type renamed takes the entities and layers that draw in it")
+{
+    using namespace krEntityDataCases;
+    Drawing drawing; // a line on layer "L"
+    OdDbDatabase* db = drawing.database.get();
+    const auto layerOf = [&]() {
+        OdDbObjectPtr object = drawing.line.openObject();
+        return QString(static_cast<const OdDbEntity*>(object.get())->layer());
+    };
+    // Through the record's data, as LISP's entmod of the record does it.
+    std::int64_t record[2] = {0, 0};
+    REQUIRE(drawing.api.TblObjName(L"LAYER", L"L", record) == 5100);
+    hvt_resbufW* rename = KrAPIBuildList(-1, record, 2, L"Walls", 0);
+    REQUIRE(rename);
+    CHECK(drawing.api.EntMod(rename) == 5100);
+    drawing.api.ReleaseResBufChainW(rename);
+    CHECK(layerOf() == QStringLiteral("Walls"));
+    // Through the table's rename.
+    CHECK(drawing.api.TblRename(L"LAYER", L"Walls", L"Outer") == 5100);
+    CHECK(layerOf() == QStringLiteral("Outer"));
+    // Another layer keeps its entities' name: only the renamed one moves.
+    CHECK(drawing.api.TblRename(L"LAYER", L"A", L"B") == 5100);
+    CHECK(layerOf() == QStringLiteral("Outer"));
+
+    // A line type, used by the line and by the layer "B".
+    OdSmartPtr<OdDbLinetypeTableRecord> dashed = OdRxObjectImpl<OdDbLinetypeTableRecord>::createObject();
+    addRecord(db, db->getLinetypeTableId(), dashed.get(), "DASHED");
+    {
+        OdDbObjectPtr object = drawing.line.openObject(OdDb::kForWrite);
+        static_cast<OdDbEntity*>(object.get())->setLinetype(OdString("DASHED"));
+        OdDbObjectPtr table = db->getLayerTableId().openObject();
+        OdDbObjectPtr layer = static_cast<OdDbSymbolTable*>(table.get())->getAt(OdString("B")).openObject(OdDb::kForWrite);
+        static_cast<OdDbLayerTableRecord*>(layer.get())->setLinetypeName(OdString("DASHED"));
+    }
+    CHECK(drawing.api.TblRename(L"LTYPE", L"DASHED", L"Hidden") == 5100);
+    OdDbObjectPtr object = drawing.line.openObject();
+    CHECK(QString(static_cast<const OdDbEntity*>(object.get())->linetype()) == QStringLiteral("Hidden"));
+    OdDbObjectPtr table = db->getLayerTableId().openObject();
+    OdDbObjectPtr layer = static_cast<OdDbSymbolTable*>(table.get())->getAt(OdString("B")).openObject();
+    CHECK(QString(static_cast<const OdDbLayerTableRecord*>(layer.get())->linetypeName()) == QStringLiteral("Hidden"));
+}

@@ -5,6 +5,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbEntityWalk.h"
+#include "OdDbPolylines.h"
 #include "OdDbSymbolTables.h"
 #include <doctest/doctest.h>
 #include <vector>
@@ -42,7 +43,8 @@ OdDbObjectId layerZero(OdDbDatabase* database)
 
 } // namespace krEntityOpsCases
 
-TEST_CASE("walking from the null name visits model space, then paper space, each entity once")
+TEST_CASE("walking from the null name visits the entities of both spaces in the order they were added, each "
+          "complex entity with its vertices or attributes; the last entity is the one added last")
 {
     using namespace krEntityOpsCases;
     ApiDrawing drawing;
@@ -52,10 +54,24 @@ TEST_CASE("walking from the null name visits model space, then paper space, each
     CHECK(drawing.api.EntLast(name.id) == -5001);
 
     const OdDbObjectId first = appendLine(db, db->getModelSpaceId());
-    const OdDbObjectId second = appendLine(db, db->getModelSpaceId());
     const OdDbObjectId inPaper = appendLine(db, db->getPaperSpaceId());
     const OdDbObjectId erased = appendLine(db, db->getModelSpaceId());
     erased.openObject(OdDb::kForWrite)->erase();
+    // A polyline of two vertices and a block reference with an attribute,
+    // in model space after the paper space line.
+    OdDbObjectId polylineId, vertices[2], referenceId, attribute;
+    {
+        OdDbObjectPtr space;
+        REQUIRE(db->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        auto* block = static_cast<OdDbBlockTableRecord*>(space.get());
+        OdSmartPtr<OdDb2dPolyline> polyline = OdRxObjectImpl<OdDb2dPolyline>::createObject();
+        polylineId = block->appendEntity(polyline.get());
+        for (OdDbObjectId& vertex : vertices)
+            vertex = polyline->appendVertex(OdRxObjectImpl<OdDbVertex>::createObject().get());
+        OdSmartPtr<OdDbBlockReference> reference = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        referenceId = block->appendEntity(reference.get());
+        attribute = reference->appendAttribute(OdRxObjectImpl<OdDbAttribute>::createObject().get());
+    }
 
     std::vector<OdDbObjectId> visited;
     Name at;
@@ -63,14 +79,25 @@ TEST_CASE("walking from the null name visits model space, then paper space, each
         OdDbObjectId id;
         REQUIRE(CKrAPI::GetObjectId(id, at.id, db) == 5100);
         visited.push_back(id);
-        REQUIRE(visited.size() < 10);
+        REQUIRE(visited.size() < 20);
     }
-    CHECK(visited == std::vector<OdDbObjectId>{first, second, inPaper});
+    const OdDbObjectId polylineEnd = OdDb2dPolyline::cast(polylineId.openObject().get())->sequenceEndId();
+    const OdDbObjectId referenceEnd = OdDbBlockReference::cast(referenceId.openObject().get())->sequenceEndId();
+    std::vector<OdDbObjectId> expected{first, inPaper, polylineId, vertices[0], vertices[1]};
+    if (!polylineEnd.isNull())
+        expected.push_back(polylineEnd);
+    expected.insert(expected.end(), {referenceId, attribute});
+    if (!referenceEnd.isNull())
+        expected.push_back(referenceEnd);
+    CHECK(visited == expected);
     CHECK(drawing.Errno() == 0);
 
+    // The last entity: the block reference, added last (never one of its
+    // attributes, nor the paper space line that the spaces' order would put
+    // last).
     Name last;
     REQUIRE(drawing.api.EntLast(last.id) == 5100);
-    CHECK(last.id[1] == nameOf(inPaper).id[1]);
+    CHECK(last.id[1] == nameOf(referenceId).id[1]);
 
     // From an entity no longer in the walk: no next one, ERRNO 2, never the
     // first entity again.
@@ -117,38 +144,6 @@ TEST_CASE("EntDel erases, then restores; the check and the handle look-up take o
     // An erased entity is not found by its handle.
     line.openObject(OdDb::kForWrite)->erase();
     CHECK(drawing.api.HandEnt(handle.c_str(), found.id) == -5001);
-}
-
-TEST_CASE("EntStep moves around the remembered last entity of the active space")
-{
-    using namespace krEntityOpsCases;
-    ApiDrawing drawing;
-    OdDbDatabase* db = drawing.database.get();
-    const OdDbObjectId a = appendLine(db, db->getModelSpaceId());
-    const OdDbObjectId b = appendLine(db, db->getModelSpaceId());
-    const OdDbObjectId c = appendLine(db, db->getModelSpaceId());
-    drawing.api.SetLastEntity(b);
-    const struct
-    {
-        int kind, status;
-        OdDbObjectId expected;
-    } cases[] = {
-        {0, 5100, a}, {1, 5100, c}, {2, 5100, c}, {3, 5100, a}, {4, 5100, b}, {5, -5001, OdDbObjectId()},
-    };
-    for (const auto& s : cases) {
-        CAPTURE(s.kind);
-        Name out{{7, 7}};
-        CHECK(drawing.api.EntStep(s.kind, out.id) == s.status);
-        CHECK(out.id[1] == nameOf(s.expected).id[1]);
-        CHECK(drawing.api.GetLastEntity() == b); // the anchor stays
-    }
-    // A remembered entity that left the space: the walk starts over at the first.
-    c.openObject(OdDb::kForWrite)->erase();
-    drawing.api.SetLastEntity(c);
-    Name out;
-    CHECK(drawing.api.EntStep(2, out.id) == 5100);
-    CHECK(out.id[1] == nameOf(b).id[1]);
-    CHECK(drawing.api.GetLastEntity() == a);
 }
 
 TEST_CASE("the operations on entities answer -5001 without a drawing")

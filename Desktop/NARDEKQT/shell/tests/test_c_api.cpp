@@ -103,6 +103,62 @@ TEST_CASE_FIXTURE(RoutingFixture, "the C interface's last entity: the latest app
     CHECK(api->GetLastEntity().isNull());
 }
 
+TEST_CASE_FIXTURE(RoutingFixture, "EntStep steps around the entity the drawing appended last, which it never moves; "
+                                  "once that one is erased, around the first")
+{
+    auto* api = static_cast<CHvtWrapper*>(KRAPI(document));
+    OdDbDatabase* database = document->GetDatabase().get();
+    const OdDbObjectId a = capiAddLine(database);
+    const OdDbObjectId b = capiAddLine(database);
+    const OdDbObjectId c = capiAddLine(database);
+    const auto word = [](const OdDbObjectId& id) {
+        std::int64_t name[2] = {0, 0};
+        CKrAPI::GetADSName(name, id);
+        return name[1];
+    };
+    const struct
+    {
+        int kind, status;
+        OdDbObjectId expected;
+    } rows[] = {
+        {0, 5100, a}, {1, 5100, c}, {2, -5001, OdDbObjectId()}, {3, 5100, b}, {4, 5100, c}, {5, -5001, OdDbObjectId()},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.kind);
+        std::int64_t out[2] = {7, 7};
+        CHECK(api->EntStep(row.kind, out) == row.status);
+        CHECK(out[1] == (row.expected.isNull() ? 0 : word(row.expected)));
+        CHECK(api->GetLastEntity() == c);
+    }
+    // The last one erased: the drawing forgets it, and the step starts from
+    // the first entity, which it remembers from then on.
+    REQUIRE(c.openObject(OdDb::kForWrite)->erase() == eOk);
+    REQUIRE(api->GetLastEntity().isNull());
+    std::int64_t out[2] = {0, 0};
+    CHECK(api->EntStep(2, out) == 5100);
+    CHECK(out[1] == word(b));
+    CHECK(api->GetLastEntity() == a);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "a drawing that replaces another in its document leaves the C interface without the "
+                                  "old drawing's last entity and selection sets")
+{
+    auto* api = static_cast<CHvtWrapper*>(KRAPI(document));
+    OdDbDatabase* before = document->GetDatabase().get();
+    capiAddLine(before);
+    REQUIRE_FALSE(api->GetLastEntity().isNull());
+    std::int64_t set[2] = {0, 0};
+    REQUIRE(api->AddToSelectionSet(nullptr, nullptr, set, 0) == 5100);
+    std::int32_t length = -1;
+    REQUIRE(api->GetSelectionSetLength(set, &length) == 5100);
+
+    REQUIRE(api->NewDrawingInActiveDocumentW(L"", L"") == 5100);
+    REQUIRE(document->GetDatabase().get() != before);
+    CHECK(api->GetDocument() == document);
+    CHECK(api->GetLastEntity().isNull());
+    CHECK(api->GetSelectionSetLength(set, &length) == -5001);
+}
+
 TEST_CASE_FIXTURE(RoutingFixture, "the C interface prints in the active drawing's command window: formatted text as written")
 {
     CKrMainWindowImpl window;
