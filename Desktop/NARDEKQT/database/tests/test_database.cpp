@@ -154,7 +154,8 @@ TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands i
     command("CIRCLE");
     db->endUndoBlock();
     REQUIRE(db->undo());
-    CHECK(services.commandLine == QStringList({"\nUndo CIRCLE", "\nUndo ARC"}));
+    // The group is named once, then the commands it held.
+    CHECK(services.commandLine == QStringList({"GROUP", "\nUndo CIRCLE", "\nUndo ARC"}));
 
     // A command that changed nothing leaves no step: undo names and takes
     // back the one before it.
