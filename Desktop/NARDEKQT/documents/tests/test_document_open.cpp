@@ -205,7 +205,9 @@ TEST_CASE("a drawing from the database cache opens without reading its file or t
 
     const QString read = w.writeDrawing(dir.filePath(QStringLiteral("read.dxf")));
     REQUIRE(w.manager->OpenDocument(CKrString(read)));
-    CHECK(progressLabel() == "Opening: read.dxf");
+    // A drawing read from its file goes through the progress task: the
+    // reader's own meter names the last stage there.
+    CHECK(progressLabel() == "Loading DXF file...");
 }
 
 TEST_CASE("read-only opens hold no lock and leave none behind" * kKrRunnerOnly)
