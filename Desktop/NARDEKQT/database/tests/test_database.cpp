@@ -1,3 +1,4 @@
+#include "KrKitExtensions.h"
 #include "KrDatabaseImpl.h"
 #include "KrDatabaseModule.h"
 #include "KrUndoReplaySupport.h"
@@ -154,8 +155,12 @@ TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands i
     command("CIRCLE");
     db->endUndoBlock();
     REQUIRE(db->undo());
-    // The group is named once, then the commands it held.
-    CHECK(services.commandLine == QStringList({"GROUP", "\nUndo CIRCLE", "\nUndo ARC"}));
+    // The commands the group held, newest first; inside the program the
+    // kit's hook names the group once before them.
+    QStringList undone{"\nUndo CIRCLE", "\nUndo ARC"};
+    if (GetKrDbCoreExtension())
+        undone.prepend(QStringLiteral("GROUP"));
+    CHECK(services.commandLine == undone);
 
     // A command that changed nothing leaves no step: undo names and takes
     // back the one before it.
