@@ -37,23 +37,8 @@ OdDbDatabase* ActiveDatabase()
     return document ? document->GetDatabase().get() : nullptr;
 }
 
-namespace {
-std::function<ProfileView()>& profileSource()
-{
-    static std::function<ProfileView()> source;
-    return source;
-}
-} // namespace
-
-void SetProfileSourceForTests(std::function<ProfileView()> source)
-{
-    profileSource() = std::move(source);
-}
-
 ProfileView CurrentProfile()
 {
-    if (profileSource())
-        return profileSource()();
     ProfileView view;
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)

@@ -119,9 +119,6 @@ struct ProfileView
 };
 ProfileView CurrentProfile();
 CKrSystemFiles* CurrentSystemFiles();
-// For tests: the profile view comes from the function (null: from the
-// services' profile manager again).
-void SetProfileSourceForTests(std::function<ProfileView()> source);
 // Writes the text to the active document's command line; nothing without
 // an active document.
 void Message(const QString& text);

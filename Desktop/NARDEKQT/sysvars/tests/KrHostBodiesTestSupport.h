@@ -8,6 +8,7 @@
 #include "KrHostAppModule.h"
 #include "KrHostVariableBodies.h"
 #include "KrMachineSettings.h"
+#include "KrProfileStubs.h"
 #include "KrServices.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServicesStub.h"
@@ -102,16 +103,6 @@ struct DocumentManager : CKrDocumentManager
     bool HasReactor(CKrDocumentManagerReactor*) const override { return false; }
 };
 
-struct Services : CKrSystemServicesStub
-{
-    DocumentManager documents;
-    CKrHostAppServicesPtr host;
-    QStringList messages;
-    CKrDocumentManager& GetDocumentManager() override { return documents; }
-    CKrHostAppServices* GetHostAppServices() const override { return host.get(); }
-    void WriteMessage(const CKrString& text, CKrDocument*) override { messages << text; }
-    CKrString GetProductVersionString() override { return CKrString(QStringLiteral("1.2.3")); }
-};
 
 // File locations of plain stored values.
 struct Files : CKrSystemFiles
@@ -248,22 +239,80 @@ struct User : CKrPreferencesUser
 };
 #undef KR_TEST_PREF
 
-struct Profile
+// The preferences of a profile: the two categories that the bodies read.
+struct Preferences : CKrPreferences
 {
-    Files files;
     Drafting drafting;
     User user;
+    CKrPreferencesDisplay* GetDisplay() override { return nullptr; }
+    CKrPreferencesDrafting* GetDrafting() override { return &drafting; }
+    CKrPreferencesDimensionPalette* GetDimensionPalette() override { return nullptr; }
+    CKrPreferencesDimensionMove* GetDimensionMove() override { return nullptr; }
+    CKrPreferencesEntityMove* GetEntityMove() override { return nullptr; }
+    CKrPreferencesHeadsUpDisplay* GetHeadsUpDisplay() override { return nullptr; }
+    CKrPreferencesOLEEditor* GetOLEEditor() override { return nullptr; }
+    CKrPreferencesOpenSave* GetOpenSave() override { return nullptr; }
+    CKrPreferencesOutput* GetOutput() override { return nullptr; }
+    CKrPreferencesPlotSettings* GetPlotSettings() override { return nullptr; }
+    CKrPreferencesSelection* GetSelection() override { return nullptr; }
+    CKrPreferencesSystem* GetSystem() override { return nullptr; }
+    CKrPreferencesUser* GetUser() override { return &user; }
+    CKrPreferencesEnterpoint* GetEnterpoint() override { return nullptr; }
+    CKrPreferencesMatrixToolbar* GetMatrixToolbar() override { return nullptr; }
+    CKrPreferencesHatch* GetHatch() override { return nullptr; }
+    CKrPreferencesPackAndGo* GetPackAndGo() override { return nullptr; }
+    CKrPreferencesDwgStandards* GetDwgStandards() override { return nullptr; }
+    CKrPreferencesDesignResources* GetDesignResources() override { return nullptr; }
+    CKrPreferencesTablet* GetTablet() override { return nullptr; }
+    CKrPreferencesDiscardDuplicatesSettings* GetDiscardDuplicatesSettings() override { return nullptr; }
+    CKrPreferencesLayerStateManager* GetLayerState() override { return nullptr; }
+    CKrPreferencesDynamicInputs* GetDynamicInputs() override { return nullptr; }
+    CKrPreferencesAutocomplete* GetAutocomplete() override { return nullptr; }
+    CKrPreferencesAdvancedAttEdit* GetAdvancedAttEdit() override { return nullptr; }
+    CKrPreferencesMLeaderSettings* GetMLeaderSettings() override { return nullptr; }
+    CKrPreferencesAutoSplitDimensions* GetAutoSplitDimensions() override { return nullptr; }
+    CKrPreferencesInputHistory* GetInputHistory() override { return nullptr; }
+    CKrPreferencesLayerPallete* GetLayerPallete() override { return nullptr; }
+    CKrPreferencesCloudCommenting* GetCloudCommenting() override { return nullptr; }
+    CKrPreferencesCloudStorage* GetCloudStorage() override { return nullptr; }
+    CKrPreferencesContextualHelp* GetContextualHelp() override { return nullptr; }
+    CKrPreferencesPlotSettings* GetModelSpacePlotSettings() override { return nullptr; }
+    CKrPreferencesPlotSettings* GetPaperSpacePlotSettings() override { return nullptr; }
+};
+
+// A profile of plain values, made current through the services' profile
+// manager as the program's own profiles are.
+struct Profile : CKrProfileStub
+{
+    Files files;
+    Preferences preferences;
+    Drafting& drafting = preferences.drafting;
+    User& user = preferences.user;
     CKrString name = CKrString(QStringLiteral("Work"));
-    KrHostBodies::ProfileView view()
-    {
-        KrHostBodies::ProfileView v;
-        v.exists = true;
-        v.name = name;
-        v.files = &files;
-        v.drafting = &drafting;
-        v.user = &user;
-        return v;
-    }
+    const CKrString& GetName() const override { return name; }
+    CKrSystemFiles* GetSystemFiles() override { return &files; }
+    CKrPreferences& GetPreferences() override { return preferences; }
+};
+
+// The current profile is whatever the case holds at the moment (none
+// while it holds none).
+struct ProfileManager : CKrProfileManagerStub
+{
+    const std::unique_ptr<Profile>* current = nullptr;
+    CKrProfile* GetActiveProfile() const override { return current && *current ? current->get() : nullptr; }
+};
+
+struct Services : CKrSystemServicesStub
+{
+    DocumentManager documents;
+    CKrHostAppServicesPtr host;
+    QStringList messages;
+    ProfileManager profiles;
+    CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+    CKrHostAppServices* GetHostAppServices() const override { return host.get(); }
+    void WriteMessage(const CKrString& text, CKrDocument*) override { messages << text; }
+    CKrString GetProductVersionString() override { return CKrString(QStringLiteral("1.2.3")); }
 };
 
 // The whole setting of a case. open() adds a document (active) whose
@@ -283,15 +332,12 @@ struct Fixture
         services.host = CreateKrHostAppServices();
         SetKrSystemServices(&services);
         odedEditor()->addReactor(&log);
-        KrHostBodies::SetProfileSourceForTests([this] {
-            return profile ? profile->view() : KrHostBodies::ProfileView();
-        });
+        services.profiles.current = &profile;
         KrMachineSettings::SetFolderForTests(machine.path());
     }
     ~Fixture()
     {
         KrMachineSettings::SetFolderForTests(QString());
-        KrHostBodies::SetProfileSourceForTests(nullptr);
         odedEditor()->removeReactor(&log);
         services.documents.active.reset();
         services.documents.documents.clear();

@@ -158,17 +158,11 @@ TEST_CASE("DIMRAILSENABLED is never written by a read; the drawing gets its entr
         CHECK_FALSE(f.holds("DimOffsetDictionary"));
         KrPrepareDrawingVariables(f.db.get());
         CHECK(f.holds("DimOffsetDictionary"));
-        KrDatabaseFileData(f.db.get())->SetDimensionRails(false); // the entry answers now
-        CHECK(f.db->getDIMRAILSENABLED() == 1);
-    }
-    SUBCASE("a drawing that does not")
-    {
-        KrDatabaseFileData(f.db.get())->SetDimensionRails(false);
+        // The entry answers from now on.
+        REQUIRE(f.db->setDIMRAILSENABLED(0));
         CHECK(f.db->getDIMRAILSENABLED() == 0);
         KrPrepareDrawingVariables(f.db.get());
-        CHECK_FALSE(f.holds("DimOffsetDictionary"));
-        REQUIRE(f.db->setDIMRAILSENABLED(1));
-        CHECK(f.db->getDIMRAILSENABLED() == 1);
+        CHECK(f.db->getDIMRAILSENABLED() == 0);
     }
     SUBCASE("with the dimension-bounding-box service the in-memory value is the fallback")
     {
@@ -176,7 +170,6 @@ TEST_CASE("DIMRAILSENABLED is never written by a read; the drawing gets its entr
         {
         } boxes;
         SetKrDimBoundingBoxes(&boxes);
-        KrDatabaseFileData(f.db.get())->SetDimensionRails(false);
         CHECK(f.db->getDIMRAILSENABLED() == 1);
         KrPrepareDrawingVariables(f.db.get());
         CHECK_FALSE(f.holds("DimOffsetDictionary"));
@@ -233,11 +226,12 @@ TEST_CASE("ERRNO and DBMOD are stored without telling anyone or recording")
     CHECK(f.undoRecords() == before);
 }
 
-TEST_CASE("the file variables: DWGNAME, LOGFILENAME and DWGPREFIX")
+// DWGNAME of a drawing read from its file: the readers' case in the program.
+TEST_CASE("the file variables: LOGFILENAME and DWGPREFIX")
 {
     BodiesFixture f;
-    KrDatabaseFileData(f.db.get())->SetFileName(CKrString(QStringLiteral("/a/b/c.dwg")));
-    CHECK(f.db->getDWGNAME() == "c.dwg");
+    // A new drawing has no file yet.
+    CHECK(f.db->getDWGNAME() == "");
 
     CHECK(KrLogFileNameFor(QString()) == "/history.txt");
     CHECK(KrLogFileNameFor(QStringLiteral("/logs")) == "/logs/history.txt");

@@ -238,6 +238,16 @@ TEST_CASE("the table: 606 keys, RE-INIT moved, CTAB alone converts, read-only en
     for (const QString& name : names)
         guardedCount += dict->getInfo(OdString(name))->m_guarded ? 1 : 0;
     CHECK(guardedCount == 5);
+
+    // An install over an entry that the build gave a conversion (CTAB's)
+    // keeps the entry and takes the conversion away.
+    const OdSysVarInfoPtr ctab = dict->getInfo(OdString("CTAB"));
+    OdSysVarInfoPtr entry;
+    InstallSysVar(false, OdRxDictionary::cast(odrxSysRegistry()->getAt(OdString("ODDB_SYSVARDICT")).get()), entry,
+                  CKrString(QStringLiteral("CTAB")), &SysVarGet_CTAB, &SysVarSet_CTAB);
+    CHECK(entry.get() == ctab.get());
+    CHECK_FALSE(entry->m_mapper);
+    CHECK(bool(entry->m_setter));
 }
 
 TEST_CASE("read-only variables are refused by name, also where the kit's entry had a setter" * kKrRunnerOnly)
@@ -510,12 +520,10 @@ TEST_CASE("installing: an entry found is taken over, a read-only install clears 
     CHECK(entry->numRefs() == 2);
     CHECK(bool(entry->m_setter));
 
-    entry->m_mapper = [](OdDbDatabase*, OdResBuf*, int) {};
     InstallSysVar(true, dict, entry, name, &SysVarGet_APERTURE, &SysVarSet_APERTURE);
     CHECK(entry.get() == first);
     CHECK(dict->numEntries() == 1);
     CHECK_FALSE(entry->m_setter);
-    CHECK_FALSE(entry->m_mapper);
     CHECK((*entry->m_getter.target<KrSysVarGetter>() == &SysVarGet_APERTURE));
 
     // Releasing the out entry leaves the entry alive in the dictionary.
