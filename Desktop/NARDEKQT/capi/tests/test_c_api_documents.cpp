@@ -232,12 +232,15 @@ TEST_CASE("Looking a document up by its id hands nothing out and answers -5001, 
     services.Open(open);
     auto* drawing = static_cast<ApiDatabase*>(open.database.get());
     char first[8] = "kept", second[8] = "kept";
+    wchar_t path[260] = {};
     for (const short id : {short(3), short(9)}) {
         CAPTURE(id);
-        drawing->errorNumber = 7;
+        open.api.FindFileW(L"", path); // a refused search leaves ERRNO 106
+        REQUIRE(drawing->errorNumber == 106);
         CHECK(open.api.LookupDocumentW(L"ignored", id, first, second) == -5001);
         CHECK(drawing->errorNumber == 0);
-        drawing->errorNumber = 7;
+        open.api.FindFileW(L"", path); // a refused search leaves ERRNO 106
+        REQUIRE(drawing->errorNumber == 106);
         CHECK(open.api.LookupDocumentA("ignored", id, first, second) == -5001);
         CHECK(drawing->errorNumber == 0);
         CHECK(QByteArray(first) == "kept");

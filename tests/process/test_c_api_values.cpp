@@ -1,0 +1,107 @@
+// The C interface as LISP reaches it in a running velmc: what its requests
+// show and hand back, the error numbers that its refusals leave, what its
+// curve fit makes of a polyline, and the configuration values it keeps.
+#include "KrChannelSession.h"
+#include <QDirIterator>
+#include <csignal>
+
+using namespace KrProcessTest;
+
+TEST_CASE("LISP's requests: a prompt ends or continues the line that the program printed, a negative angle comes "
+          "back between 0 and 2 pi, markup in a prompt shows as written, and a keyword set-up holds for a point "
+          "request but not for a text one")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(progn (princ \"abc\") (getpoint \"\\nNext: \"));1,1;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("abc\nNext: ")));
+    s.run(QStringLiteral("(progn (princ \"abc\") (getpoint \"Joined: \"));1,1;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("abcJoined: ")));
+    // A prompt of two lines keeps its own line break.
+    s.run(QStringLiteral("(progn (princ \"abc\") (getpoint \"Two\\nLines: \"));1,1;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("abcTwo\nLines: ")));
+    s.run(QStringLiteral("(getpoint \"<b>tag</b> & more: \");1,1;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("<b>tag</b> & more: ")));
+
+    s.run(QStringLiteral("(setq a (getangle \"Angle: \"));-90;"));
+    s.run(QStringLiteral("(setq d (getdist '(0 0) \"Distance: \"));3,4;"));
+    s.run(QStringLiteral("(setq c (getcorner '(0 0) \"Corner: \"));5,6;"));
+    s.run(QStringLiteral("(progn (initget \"Key\") (setq k (getpoint \"Point or [Key]: \")));K;"));
+    // The text request does not take the set-up: Enter is an empty text
+    // although flag 1 refuses Enter, and the keyword is plain text.
+    s.run(QStringLiteral("(progn (initget 1 \"Aa\") (setq t1 (getstring \"Text: \")));;"));
+    s.run(QStringLiteral("(progn (initget \"Aa\") (setq t2 (getstring \"Text: \")));a;"));
+    s.run(QStringLiteral("(list a d c k t1 t2)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(4.71238898038469 5.0 (5.0 6.0 0.0) \"Key\" \"\" \"a\")\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP's refused calls leave their reason in ERRNO: an application name registered twice (in any case) 53, "
+          "an object snap of the mode from alone 121, a file that the search does not find 106")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(progn (regapp \"krwalk\") (list (regapp \"KRWALK\") (getvar \"ERRNO\") "
+                         "(cdr (assoc 2 (tblsearch \"APPID\" \"krwalk\")))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(nil 53 \"KRWALK\")\n")));
+    s.run(QStringLiteral("(command \"LINE\" \"0,0\" \"10,0\" \"\")"));
+    s.run(QStringLiteral("(list (osnap '(9.9 0.1) \"end\") (osnap '(9.9 0.1) \"from\") (getvar \"ERRNO\") "
+                         "(progn (findfile \"no-such-file.xyz\") (getvar \"ERRNO\")) (getvar \"ERRNO\") "
+                         "(progn (wcmatch \"a\" \"a\") (getvar \"ERRNO\")))"));
+    // Reading ERRNO leaves it; the next call of the interface clears it.
+    CHECK(s.lastHistory().contains(QStringLiteral("\n((10.0 0.0 0.0) nil 121 106 106 0)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP's curve fit makes a lightweight polyline a curve-fitted polyline of the same name, one undo takes "
+          "it back, and a decurve leaves the frame's vertices plain")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(setq pl (entmakex '((0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (100 . \"AcDbPolyline\") "
+                         "(90 . 3) (70 . 0) (10 0.0 0.0) (10 10.0 0.0) (10 10.0 10.0))))"));
+    // The vertex flags of the polyline in order.
+    s.run(QStringLiteral("(defun vt (e / l v) (setq v (entnext e)) (while (and v (= (cdr (assoc 0 (entget v))) "
+                         "\"VERTEX\")) (setq l (cons (cdr (assoc 70 (entget v))) l) v (entnext v))) (reverse l))"));
+    s.run(QStringLiteral("(list (curvefitpolyline pl 4 0.5) (cdr (assoc 0 (entget pl))) (cdr (assoc 70 (entget pl))) "
+                         "(vt pl))"));
+    // Three frame vertices, then 25 fitted ones: two segments of eleven
+    // samples (step 0.1), the last end point, and the two ends of an open
+    // polyline.
+    const QString fitted = QStringLiteral(" 8").repeated(25);
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(T \"POLYLINE\" 2 (16 16 16%1))\n").arg(fitted)));
+    s.run(QStringLiteral("U"));
+    s.run(QStringLiteral("(list (cdr (assoc 0 (entget pl))) (cdr (assoc 90 (entget pl))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"LWPOLYLINE\" 3)\n")));
+
+    s.run(QStringLiteral("(list (curvefitpolyline pl 4 1.5) (curvefitpolyline pl 9 0.5) (length (vt pl)) "
+                         "(decurvepolyline pl) (vt pl) (cdr (assoc 70 (entget pl))) (decurvepolyline pl))"));
+    // Density 9 samples with the step 0.05: twenty per segment.
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(nil T 46 T (0 0 0) 0 nil)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP's configuration values live in APPDATA.INI under sections named as the caller spelled them; a name "
+          "without a key or without the prefix is refused, and an empty value reads as none")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(list (setcfg \"apPdAtA/Tools/W\" \"7\") (getcfg \"APPDATA/tools/w\") (setcfg \"APPDATA/\" \"q\") "
+                         "(getcfg \"APPDATA/\") (setcfg \"OTHER/x\" \"q\") (setcfg \"APPDATA/e\" \"\") (getcfg \"APPDATA/e\"))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"7\" \"7\" nil nil nil \"\" nil)\n")));
+    QString written;
+    QDirIterator files(s.folders.path(), {QStringLiteral("APPDATA.INI")}, QDir::Files, QDirIterator::Subdirectories);
+    REQUIRE(files.hasNext());
+    QFile file(files.next());
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    written = QString::fromUtf8(file.readAll());
+    CAPTURE(written.toStdString());
+    CHECK(written.contains(QStringLiteral("[apPdAtA/Tools]")));
+    CHECK(written.contains(QStringLiteral("W=7")));
+    CHECK(!written.contains(QStringLiteral("OTHER")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
