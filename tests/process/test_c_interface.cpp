@@ -116,6 +116,15 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
 
     s.run(QStringLiteral("(load_dialog \"/dev/zero\")"));
     CHECK(s.lastHistory().contains(QStringLiteral("cannot be loaded: not a regular file.\n-1")));
+    // A dialog file beyond the size the library reads.
+    const QString big = s.folders.path(QStringLiteral("big.dcl"));
+    {
+        QFile file(big);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        REQUIRE(file.write(QByteArray((1 << 20) + 1, ' ')) == (1 << 20) + 1);
+    }
+    s.run(QStringLiteral("(load_dialog \"%1\")").arg(big));
+    CHECK(s.lastHistory().contains(QStringLiteral("cannot be loaded: larger than 1048576 bytes.\n-1")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
