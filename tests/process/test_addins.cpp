@@ -25,6 +25,7 @@ struct Programs
         REQUIRE(QDir().mkpath(folder));
         sample = copy(kSample, QStringLiteral("KrSampleAddin.so"));
         plugin = copy(kSample, QStringLiteral("KrSampleAddin.krx"));
+        plain = copy(QStringLiteral(KR_SAMPLE_ADDIN_NOVERSION), QStringLiteral("plain.krx"));
     }
     QString copy(const QString& from, const QString& name) const
     {
@@ -36,6 +37,9 @@ struct Programs
     QString folder;
     QString sample;
     QString plugin;
+    // The sample built without a KRX API version: it is taken as one of
+    // this program's version.
+    QString plain;
 };
 
 // Runs the sample's command; whether it printed its text (else it must be
@@ -64,24 +68,28 @@ TEST_CASE("the sample add-in loaded through APPLOAD, -APPLOAD and the LISP funct
     struct Row
     {
         const char* route;
+        QString file;
         QString load;
         QString unload;
     };
     const Row rows[] = {
-        {"-APPLOAD", QStringLiteral("-APPLOAD;L;%1;").arg(programs.sample),
+        {"-APPLOAD", programs.sample, QStringLiteral("-APPLOAD;L;%1;").arg(programs.sample),
          QStringLiteral("-APPLOAD;U;KrSampleAddin.so;")},
         // FILEDIA 0: the command line asks.
-        {"APPLOAD", QStringLiteral("APPLOAD;;%1;").arg(programs.sample),
+        {"APPLOAD", programs.sample, QStringLiteral("APPLOAD;;%1;").arg(programs.sample),
          QStringLiteral("APPLOAD;Unload;%1;").arg(programs.sample)},
-        {"LISP", QStringLiteral("(arxload \"%1\")").arg(programs.sample),
+        {"LISP", programs.sample, QStringLiteral("(arxload \"%1\")").arg(programs.sample),
          QStringLiteral("(arxunload \"%1\")").arg(programs.sample)},
         // The copy under the plug-in module's suffix.
-        {"-APPLOAD .krx", QStringLiteral("-APPLOAD;L;\"%1\";").arg(programs.plugin),
+        {"-APPLOAD .krx", programs.plugin, QStringLiteral("-APPLOAD;L;\"%1\";").arg(programs.plugin),
          QStringLiteral("-APPLOAD;U;%1;").arg(programs.plugin)},
+        // A module that names no KRX API version loads all the same.
+        {"-APPLOAD without a version", programs.plain, QStringLiteral("-APPLOAD;L;%1;").arg(programs.plain),
+         QStringLiteral("-APPLOAD;U;%1;").arg(programs.plain)},
     };
     for (const Row& row : rows) {
         CAPTURE(row.route);
-        const QString file = row.route == QLatin1String("-APPLOAD .krx") ? programs.plugin : programs.sample;
+        const QString& file = row.file;
         s.run(row.load);
         CHECK(sampleCommandRuns(s));
         s.run(QStringLiteral("-APPLOAD;?;"));

@@ -108,6 +108,16 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
     s.run(QStringLiteral("(eq (ssget \"X\") (ssget \"X\"))"));
     CHECK(s.lastHistory().contains(QStringLiteral("\nnil\n")));
 
+    // A block definition's entities are walked from its record's first one
+    // to its last.
+    s.run(QStringLiteral("(entmake '((0 . \"BLOCK\") (2 . \"KRB\") (10 0.0 0.0 0.0) (70 . 0)))"));
+    s.run(QStringLiteral("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0)))"));
+    s.run(QStringLiteral("(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 2.0)))"));
+    s.run(QStringLiteral("(entmake '((0 . \"ENDBLK\")))"));
+    s.run(QStringLiteral("(setq e1 (cdr (assoc -2 (tblsearch \"BLOCK\" \"KRB\"))))"));
+    s.run(QStringLiteral("(list (cdr (assoc 0 (entget e1))) (cdr (assoc 0 (entget (entnext e1)))) (entnext (entnext e1)))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"LINE\" \"CIRCLE\" nil)\n")));
+
     s.run(QStringLiteral("(defun c:krhello () (princ \"Hello from krhello\") (princ))"));
     s.run(QStringLiteral("KRHELLO"));
     const QString ran = s.lastHistory();
@@ -116,6 +126,15 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
 
     s.run(QStringLiteral("(load_dialog \"/dev/zero\")"));
     CHECK(s.lastHistory().contains(QStringLiteral("cannot be loaded: not a regular file.\n-1")));
+    // A dialog file beyond the size the library reads.
+    const QString big = s.folders.path(QStringLiteral("big.dcl"));
+    {
+        QFile file(big);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        REQUIRE(file.write(QByteArray((1 << 20) + 1, ' ')) == (1 << 20) + 1);
+    }
+    s.run(QStringLiteral("(load_dialog \"%1\")").arg(big));
+    CHECK(s.lastHistory().contains(QStringLiteral("cannot be loaded: larger than 1048576 bytes.\n-1")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }

@@ -183,6 +183,29 @@ hvt_resbufW* layOverOwnData(const OdDbObject* object, hvt_resbufW* changes)
     return data;
 }
 
+// The entity after id in the block definition that owns it; inBlock
+// tells whether id is an entity of a block that is no layout's.
+OdDbObjectId nextInBlock(const OdDbObjectId& id, bool& inBlock)
+{
+    inBlock = false;
+    OdDbObjectPtr object;
+    if (id.isNull() || id.openObject(object) != eOk || !object || !OdDbEntity::cast(object.get()))
+        return OdDbObjectId();
+    OdDbObjectPtr owner;
+    if (object->ownerId().openObject(owner) != eOk)
+        return OdDbObjectId();
+    const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(owner.get());
+    if (!block || block->isLayout())
+        return OdDbObjectId();
+    const OdArray<OdDbObjectId> ids = block->entityIds();
+    for (unsigned i = 0; i < ids.length(); ++i)
+        if (ids[i] == id) {
+            inBlock = true;
+            return i + 1 < ids.length() ? ids[i + 1] : OdDbObjectId();
+        }
+    return OdDbObjectId();
+}
+
 } // namespace krEntityOps
 
 int CKrAPIImpl::EntNext(const hvt_name entity, hvt_name next)
@@ -201,10 +224,22 @@ int CKrAPIImpl::EntNext(const hvt_name entity, hvt_name next)
     try {
         found = oddbEntNext(database, id);
     } catch (const OdError&) {
-        // An entity gone from the walk (erased, purged) has no next one:
-        // starting over would send a client walking from it round forever.
-        SetErrno(2);
-        return -5001;
+        // An entity of a block definition (reached through its table
+        // record's first entity) walks on through that block, up to its
+        // last entity.
+        bool inBlock = false;
+        try {
+            found = krEntityOps::nextInBlock(id, inBlock);
+        } catch (const OdError&) {
+            inBlock = false;
+        }
+        if (!inBlock) {
+            // An entity gone from the walk (erased, purged) has no next
+            // one: starting over would send a client walking from it
+            // round forever.
+            SetErrno(2);
+            return -5001;
+        }
     }
     if (found.isNull())
         return -5001;
