@@ -67,7 +67,8 @@ members found by name (GetIDsOfNames).
       object's IsQuiescent ("STATE <hr> <value>"); the utility's IsURL of a
       web address and of a file name ("URL <hr> <value> <hr> <value>");
       the layer state manager and the security parameters made through
-      GetInterfaceObject ("MADE <name> <hr>"); and the drawing plotted to
+      GetInterfaceObject, each twice ("MADE <name> <hr>", then "DISTINCT
+      <count of different objects>"); and the drawing plotted to
       the file by its Plot object's PlotToFile ("PLOT <hr> <value>").
 """
 import sys
@@ -500,9 +501,12 @@ def reach(dest, plot_file):
     web = client.call(utility, "IsURL", [bstr("https://example.org/site.dxf")])[0:2]
     local = client.call(utility, "IsURL", [bstr("/tmp/site.dxf")])[0:2]
     say("URL", int(web[0]), bool(web[1][1]), int(local[0]), bool(local[1][1]))
-    for name in ("ZOLT_AC_X.AcadLayerStateManager", "ZOLT_AC_X.AcadSecurityParams"):
+    paths = []
+    for name in ("ZOLT_AC_X.AcadLayerStateManager", "ZOLT_AC_X.AcadSecurityParams") * 2:
         hr, made = client.call(APP, "GetInterfaceObject", [bstr(name)])[0:2]
         say("MADE", name, int(hr), str(made[1]).startswith("/org/velm/velmc/"))
+        paths.append(str(made[1]))
+    say("DISTINCT", len(set(paths)))
     plot = str(client.get(document, "Plot")[2])
     hr, (vt, value) = client.call(plot, "PlotToFile", [bstr(plot_file)])[0:2]
     say("PLOT", int(hr), bool(value))

@@ -933,8 +933,11 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
     CHECK(linesOf(r, QStringLiteral("TOOLBARFLOAT")) == QStringList{QStringLiteral("0 0 4 200 200")});
     CHECK(linesOf(r, QStringLiteral("STATE")) == QStringList{QStringLiteral("0 True")});
     CHECK(linesOf(r, QStringLiteral("URL")) == QStringList{QStringLiteral("0 True 0 False")});
-    CHECK(linesOf(r, QStringLiteral("MADE")) == QStringList{QStringLiteral("ZOLT_AC_X.AcadLayerStateManager 0 True"),
-                                                            QStringLiteral("ZOLT_AC_X.AcadSecurityParams 0 True")});
+    // Each call makes a new object, also of a class made before.
+    const QStringList made{QStringLiteral("ZOLT_AC_X.AcadLayerStateManager 0 True"),
+                           QStringLiteral("ZOLT_AC_X.AcadSecurityParams 0 True")};
+    CHECK(linesOf(r, QStringLiteral("MADE")) == made + made);
+    CHECK(linesOf(r, QStringLiteral("DISTINCT")) == QStringList{QStringLiteral("4")});
     CHECK(linesOf(r, QStringLiteral("PLOT")) == QStringList{QStringLiteral("0 True")});
     QFile pdf(plotted);
     REQUIRE(pdf.open(QIODevice::ReadOnly));
