@@ -3,7 +3,9 @@
 #include "KrAcadDocuments.h"
 #include "KrAcadMenuBar.h"
 #include "KrAcadMenuGroups.h"
+#include "KrAcadLayerStateManager.h"
 #include "KrAcadPreferences.h"
+#include "KrAcadSecurityParams.h"
 #include "KrAcadState.h"
 #include "KrApplication.h"
 #include "KrApplications.h"
@@ -471,6 +473,18 @@ HRESULT CKrAcadApplication::LoadArx(BSTR name)
     });
 }
 
+namespace {
+template <class T>
+HRESULT newInterfaceObject(IDispatch** object)
+{
+    CComPtr<CComObject<T>> made;
+    const HRESULT hr = KrComNewObject(made);
+    if (FAILED(hr))
+        return hr;
+    return made->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(object));
+}
+} // namespace
+
 HRESULT CKrAcadApplication::GetInterfaceObject(BSTR progId, IDispatch** object)
 {
     if (!object)
@@ -484,6 +498,12 @@ HRESULT CKrAcadApplication::GetInterfaceObject(BSTR progId, IDispatch** object)
         // Only classes of the program's class registry (its own and those
         // its add-ins registered) are made: no library a client names is
         // ever loaded.
+        // The program's own creatable classes are made here, a new object
+        // each call: their class objects serve one outside client each.
+        if (IsEqualGUID(clsid, CLSID_AcadSecurityParams))
+            return newInterfaceObject<CKrAcadSecurityParams>(object);
+        if (IsEqualGUID(clsid, CLSID_AcadLayerStateManager))
+            return newInterfaceObject<CKrAcadLayerStateManager>(object);
         CComPtr<IUnknown> made;
         hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid(), reinterpret_cast<void**>(&made));
         if (FAILED(hr))

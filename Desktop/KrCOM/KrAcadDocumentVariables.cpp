@@ -172,6 +172,25 @@ bool readInUcs(const OdString& name)
            upper != QLatin1String("VIEWDIR") && upper != QLatin1String("TARGET");
 }
 
+// Refusals of the variable members, each with its reason for the client.
+HRESULT closedDrawing()
+{
+    return KrComReportError(E_FAIL, QCoreApplication::translate("CKrAcadDocument",
+                                                                "The drawing of this document object is closed."));
+}
+
+HRESULT unknownVariable(const OdString& name)
+{
+    return KrComReportError(E_FAIL, QCoreApplication::translate("CKrAcadDocument", "%1 is no system variable.")
+                                        .arg(QString(name).toUpper()));
+}
+
+HRESULT refusedValue(const OdString& name, const QString& why)
+{
+    return KrComReportError(E_FAIL, QCoreApplication::translate("CKrAcadDocument", "%1 does not take the value: %2")
+                                        .arg(QString(name).toUpper(), why));
+}
+
 // Posting: the text as command-line text (1000) or LISP (5005), ended by
 // 5000.
 OdResBufPtr commandChain(const CKrString& text)
@@ -192,17 +211,18 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
     try {
         buffer = database->getSysVar(variable);
     } catch (const OdError&) {
-        return E_FAIL;
+        return unknownVariable(variable);
     }
     if (!buffer)
-        return E_FAIL;
+        return unknownVariable(variable);
     // A variable of the dictionary may map its value first.
     const OdSysVarInfoPtr info = variableInfo(variable);
     if (info && info->m_mapper) {
         try {
             info->m_mapper(database, buffer.get(), 0);
-        } catch (const OdError&) {
-            return E_FAIL;
+        } catch (const OdError& error) {
+            return KrComReportError(E_FAIL, QStringLiteral("%1: %2").arg(QString(variable).toUpper(),
+                                                                          QString(error.description())));
         }
     }
     switch (readKind(*buffer)) {
@@ -263,16 +283,19 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
         return Point3dToVariant(point, *value);
     }
     default:
-        return E_FAIL;
+        return KrComReportError(E_FAIL, QStringLiteral("%1 holds a value of group code %2, which automation does "
+                                                       "not carry").arg(QString(variable).toUpper())
+                                            .arg(buffer->restype()));
     }
 }
 
 HRESULT CKrAcadDocument::GetVariable(BSTR name, VARIANT* value)
 {
+    using namespace acad_document_variables;
     return KR_COM_API_CALL("GetVariable", [&]() -> HRESULT {
         OdDbDatabase* database = GetDatabase();
         if (!database)
-            return E_FAIL;
+            return closedDrawing();
         if (!value)
             return E_INVALIDARG;
         return KrVariableToVariant(database, OdString(KrQStringFromBstr(name)), value);
@@ -285,16 +308,16 @@ HRESULT CKrAcadDocument::SetVariable(BSTR name, VARIANT value)
     return KR_COM_API_CALL("SetVariable", [&]() -> HRESULT {
         OdDbDatabase* database = GetDatabase();
         if (!database)
-            return E_FAIL;
+            return closedDrawing();
         const OdString variable(KrQStringFromBstr(name));
         OdResBufPtr current;
         try {
             current = database->getSysVar(variable);
         } catch (const OdError&) {
-            return E_FAIL;
+            return unknownVariable(variable);
         }
         if (!current)
-            return E_FAIL;
+            return unknownVariable(variable);
         const int currentType = current->restype();
 
         CComVariant given;
@@ -317,15 +340,25 @@ HRESULT CKrAcadDocument::SetVariable(BSTR name, VARIANT value)
         OdResBufPtr buffer;
         const HRESULT built = bufferFromVariant(given, buffer);
         if (FAILED(built))
-            return built;
+            return KrComReportError(built, QCoreApplication::translate(
+                                               "CKrAcadDocument",
+                                               "%1 does not take a value of type code %2: a variable takes a whole "
+                                               "number, a real, a text, a boolean or a point (an array of 2 or 3 "
+                                               "doubles)")
+                                               .arg(QString(variable).toUpper())
+                                               .arg(int(given.vt)));
         // A whole number the variable cannot hold is refused, never cut.
         if (!fitsVariable(currentType, *buffer))
-            return E_INVALIDARG;
+            return KrComReportError(E_INVALIDARG,
+                                    QCoreApplication::translate("CKrAcadDocument",
+                                                                "%1 holds 16-bit whole numbers: %2 does not fit.")
+                                        .arg(QString(variable).toUpper())
+                                        .arg(buffer->getInt64()));
         narrow(*buffer);
 
         const OdSysVarInfoPtr info = variableInfo(variable);
         if (!info)
-            return E_FAIL;
+            return unknownVariable(variable);
         // A read-only variable changes nothing: that is no success, and the
         // client hears why. A refused change of a security setting is
         // logged, as every other one is.
@@ -340,12 +373,13 @@ HRESULT CKrAcadDocument::SetVariable(BSTR name, VARIANT value)
         try {
             const std::shared_ptr<CKrSetVarValidator> validator = CKrSetVarValidator::GetValidator();
             if (validator && !validator->IsValid(CKrString(QString(variable)), buffer.get(), database))
-                return E_FAIL;
+                return refusedValue(variable, KrShownValueText(*buffer));
             if (info->m_mapper)
                 info->m_mapper(database, buffer.get(), 1);
             database->setSysVar(variable, buffer);
-        } catch (const OdError&) {
-            return E_FAIL;
+        } catch (const OdError& error) {
+            return refusedValue(variable, KrShownValueText(*buffer) + QStringLiteral(" (") +
+                                              QString(error.description()) + QLatin1Char(')'));
         }
         return S_OK;
     });

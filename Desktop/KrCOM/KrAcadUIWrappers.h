@@ -186,9 +186,14 @@ public:
             *item = nullptr;
             auto* children = this->Bound().GetItems();
             const USHORT position = KrAcadPosition(index);
-            auto* child = children && position < children->GetCount() ? children->GetAt(position) : nullptr;
+            const int count = children ? int(children->GetCount()) : 0;
+            auto* child = position < count ? children->GetAt(position) : nullptr;
+            // Nothing at the position is a refusal, never a success with no
+            // object.
             if (!child)
-                return S_OK;
+                return KrComReportError(E_FAIL, QStringLiteral("No entry at position %1: it holds %2.")
+                                                    .arg(position)
+                                                    .arg(count));
             CComObject<Entry>* wrapper = nullptr;
             const HRESULT hr = m_entries.Obtain(child, &wrapper);
             if (FAILED(hr))

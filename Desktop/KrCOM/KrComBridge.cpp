@@ -56,6 +56,91 @@ QString argumentRefusal(HRESULT hr, UINT position)
     }
 }
 
+// The name of a member as the client finds it ("IAcadDocument.GetVariable"),
+// or its number when the object has no type information for it.
+QString memberName(IDispatch* dispatch, DISPID dispid, LCID lcid)
+{
+    QString name;
+    CComPtr<ITypeInfo> info;
+    if (dispatch && SUCCEEDED(dispatch->GetTypeInfo(0, lcid, &info)) && info) {
+        BSTR interfaceName = nullptr, member = nullptr;
+        if (SUCCEEDED(info->GetDocumentation(dispid, &member, nullptr, nullptr, nullptr)) && member)
+            name = KrQStringFromBstr(member);
+        if (!name.isEmpty() && SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &interfaceName, nullptr, nullptr,
+                                                                 nullptr)) && interfaceName)
+            name = KrQStringFromBstr(interfaceName) + QLatin1Char('.') + name;
+        SysFreeString(member);
+        SysFreeString(interfaceName);
+    }
+    return name.isEmpty() ? QStringLiteral("member %1").arg(dispid) : name;
+}
+
+// Why a call failed when the member itself gave no reason: what its result
+// means, named with the member.
+QString refusalOfResult(const QString& member, HRESULT hr)
+{
+    QString why;
+    switch (hr) {
+    case E_FAIL:
+        why = QStringLiteral("the object could not do it (its drawing is closed or holds nothing of the kind, or "
+                             "a name or value given is not one it takes)");
+        break;
+    case E_INVALIDARG:
+        why = QStringLiteral("an argument is outside what the member takes (a position past the last item, an "
+                             "unknown kind or code, an empty name)");
+        break;
+    case E_NOTIMPL:
+        why = QStringLiteral("this program does not offer it");
+        break;
+    case E_POINTER:
+        why = QStringLiteral("an object it needs is missing");
+        break;
+    case E_NOINTERFACE:
+        why = QStringLiteral("the object is not of the kind the member needs");
+        break;
+    case E_OUTOFMEMORY:
+        why = QStringLiteral("the program ran out of memory");
+        break;
+    case E_ACCESSDENIED:
+        why = QStringLiteral("the program does not allow it");
+        break;
+    case E_UNEXPECTED:
+        why = QStringLiteral("the program met an error it did not expect; the system log has it");
+        break;
+    case DISP_E_OVERFLOW:
+        why = QStringLiteral("a number is outside the range the member takes (a negative position, or too large)");
+        break;
+    case DISP_E_MEMBERNOTFOUND:
+        why = QStringLiteral("the object has no such member for this kind of call (a method called as a "
+                             "property, or a read-only property written)");
+        break;
+    case DISP_E_BADPARAMCOUNT:
+        why = QStringLiteral("the number of arguments is not the number the member takes");
+        break;
+    case DISP_E_PARAMNOTOPTIONAL:
+        why = QStringLiteral("an argument that the member needs is missing");
+        break;
+    case DISP_E_NONAMEDARGS:
+        why = QStringLiteral("the member takes no named arguments");
+        break;
+    case DISP_E_TYPEMISMATCH:
+        why = QStringLiteral("a value cannot be read as the type the member takes (a text where a number is "
+                             "asked)");
+        break;
+    case CO_E_CLASSSTRING:
+    case REGDB_E_CLASSNOTREG:
+        why = QStringLiteral("no class of that name is registered, or it cannot be made once more");
+        break;
+    case DISP_E_BADINDEX:
+        why = QStringLiteral("the index names no item");
+        break;
+    default:
+        why = QStringLiteral("it failed");
+        break;
+    }
+    return QStringLiteral("%1: %2 (0x%3)").arg(member, why).arg(quint32(hr), 8, 16, QLatin1Char('0'));
+}
+
 // The milliseconds since the bridge first asked the message filter.
 DWORD tickCount()
 {
@@ -880,6 +965,18 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
         if (!(rgvarg[k].vt & VT_BYREF))
             VariantClear(&rgvarg[k]);
         VariantClear(&storage[k]);
+    }
+    // Every refusal says why: where the member gave no reason, the reply
+    // tells what its result means.
+    if (FAILED(hr) && hr != RPC_E_SERVERCALL_RETRYLATER && exception.description.isEmpty()) {
+        const HRESULT code = hr == DISP_E_EXCEPTION ? exception.scode : hr;
+        if (code != RPC_E_SERVERCALL_RETRYLATER) {
+            if (hr != DISP_E_EXCEPTION)
+                exception.scode = hr;
+            if (exception.source.isEmpty())
+                exception.source = QStringLiteral("velmc");
+            exception.description = refusalOfResult(memberName(dispatch, dispid, lcid), code);
+        }
     }
     // A member that cannot run now (its drawing is being closed by an
     // earlier call) answers as the message filter's refusal does.

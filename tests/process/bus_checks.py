@@ -34,7 +34,19 @@ members found by name (GetIDsOfNames).
       ("SHAPE <hr> <description>"); AddLine with a point array of texts
       ("MISMATCH <hr> <description>"); SetVariable of SECURELOAD and of
       TRUSTEDPATHS ("SECURELOAD <hr> <description>", "TRUSTEDPATHS ...");
-      SaveAs to the file without a type ("SAVED <hr> <description>").
+      SaveAs to the file without a type ("SAVED <hr> <description>");
+      refusals whose members give no reason of their own: GetVariable of
+      a name that is no variable ("UNKNOWNVAR"), SetVariable of USERI1 to
+      40000 ("TOOWIDE"), Documents.Item of 99 and of -1 ("NOITEM",
+      "NEGATIVE"), the application's Eval ("NOTOFFERED") and GetVariable
+      of a drawing's object after the drawing was closed ("CLOSED"), each
+      "<hr> <description>".
+  bus_checks.py readers <bus name> <file> <variable>...
+      Reads each variable of the active drawing twice: LISP's getvar (sent
+      by SendCommand, which writes the values to the file) and the
+      drawing's GetVariable. Prints "VAR <name> same|differs <what
+      GetVariable gave> <what getvar gave>"; a variable that getvar knows
+      not (nil) is the same when GetVariable refuses it too.
   bus_checks.py embed <bus name> <script>
       Makes the application through the class object of the running
       velmc /Embedding, adds a drawing and runs the script's steps
@@ -55,7 +67,8 @@ members found by name (GetIDsOfNames).
       object's IsQuiescent ("STATE <hr> <value>"); the utility's IsURL of a
       web address and of a file name ("URL <hr> <value> <hr> <value>");
       the layer state manager and the security parameters made through
-      GetInterfaceObject ("MADE <name> <hr>"); and the drawing plotted to
+      GetInterfaceObject, each twice ("MADE <name> <hr>", then "DISTINCT
+      <count of different objects>"); and the drawing plotted to
       the file by its Plot object's PlotToFile ("PLOT <hr> <value>").
 """
 import sys
@@ -337,6 +350,82 @@ def why(dest, file):
                                                                    arg(2, dbus.Int16(0, variant_level=1))])))
     say("TRUSTEDPATHS", answer(client.call(document, "SetVariable", [bstr("TRUSTEDPATHS"), bstr("/tmp")])))
     say("SAVED", answer(client.call(document, "SaveAs", [bstr(file)])))
+    # Refusals whose members give no reason of their own.
+    say("UNKNOWNVAR", answer(client.call(document, "GetVariable", [bstr("NOSUCHVARIABLE")])))
+    say("TOOWIDE", answer(client.call(document, "SetVariable", [bstr("USERI1"), i4(40000)])))
+    documents = str(client.get(APP, "Documents")[2])
+    say("NOITEM", answer(client.call(documents, "Item", [i4(99)])))
+    say("NEGATIVE", answer(client.call(documents, "Item", [i4(-1)])))
+    say("NOTOFFERED", answer(client.call(APP, "Eval", [bstr("1")])))
+    added = str(client.call(documents, "Add")[1][1])
+    client.call(added, "Close", [arg(11, dbus.Int16(0, variant_level=1))])
+    say("CLOSED", answer(client.call(added, "GetVariable", [bstr("CLAYER")])))
+    return 0
+
+
+def lisp_value(text):
+    """A value as LISP's prin1 wrote it: None (nil), a number, a text or a
+    list of numbers."""
+    text = text.strip()
+    if text == "nil":
+        return None
+    if text.startswith('"'):
+        return text[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+    if text.startswith("("):
+        return [float(t) for t in text.strip("()").split()]
+    try:
+        return int(text)
+    except ValueError:
+        return float(text)
+
+
+def bus_value(vt, value):
+    if vt in (2, 3, 16, 17, 18, 19, 20, 21, 22, 23):
+        return int(value)
+    if vt in (4, 5):
+        return float(value)
+    if vt == 8:
+        return str(value)
+    if vt & 0x2000:
+        items = value[1] if isinstance(value, dbus.Struct) else value
+        return [float(v) for v in items]
+    if vt == 11:
+        return 1 if value else 0
+    return "vt%d" % vt
+
+
+def agree(a, b):
+    if isinstance(a, list) and isinstance(b, list):
+        return len(a) == len(b) and all(agree(x, y) for x, y in zip(a, b))
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return abs(a - b) <= 1e-9 + 1e-5 * max(abs(a), abs(b))
+    return a == b
+
+
+def readers(dest, file, names):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    quoted = " ".join('"%s"' % name for name in names)
+    code = ('(progn (setq f (open "%s" "w")) (foreach n (list %s) (princ n f) (princ " " f) (prin1 (getvar n) f) '
+            '(princ "\\n" f)) (close f) (princ))' % (file, quoted))
+    client.call(document, "SendCommand", [bstr(code + "\r")])
+    written = {}
+    for _ in range(600):
+        GLib.usleep(100000)
+        try:
+            with open(file) as f:
+                lines = f.read().split("\n")
+        except OSError:
+            continue
+        if len(lines) > len(names):
+            written = dict(line.split(" ", 1) for line in lines if " " in line)
+            break
+    for name in names:
+        lisp = lisp_value(written[name]) if name in written else "unwritten"
+        hr, (vt, value) = client.call(document, "GetVariable", [bstr(name)])[0:2]
+        got = bus_value(int(vt), value) if int(hr) == 0 else None
+        say("VAR", name, "same" if agree(got, lisp) else "differs", repr(got).replace(" ", ""),
+            repr(lisp).replace(" ", ""))
     return 0
 
 
@@ -412,9 +501,12 @@ def reach(dest, plot_file):
     web = client.call(utility, "IsURL", [bstr("https://example.org/site.dxf")])[0:2]
     local = client.call(utility, "IsURL", [bstr("/tmp/site.dxf")])[0:2]
     say("URL", int(web[0]), bool(web[1][1]), int(local[0]), bool(local[1][1]))
-    for name in ("ZOLT_AC_X.AcadLayerStateManager", "ZOLT_AC_X.AcadSecurityParams"):
+    paths = []
+    for name in ("ZOLT_AC_X.AcadLayerStateManager", "ZOLT_AC_X.AcadSecurityParams") * 2:
         hr, made = client.call(APP, "GetInterfaceObject", [bstr(name)])[0:2]
         say("MADE", name, int(hr), str(made[1]).startswith("/org/velm/velmc/"))
+        paths.append(str(made[1]))
+    say("DISTINCT", len(set(paths)))
     plot = str(client.get(document, "Plot")[2])
     hr, (vt, value) = client.call(plot, "PlotToFile", [bstr(plot_file)])[0:2]
     say("PLOT", int(hr), bool(value))
@@ -432,6 +524,8 @@ def main(argv):
         return why(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "switchclose":
         return switchclose(argv[2], argv[3])
+    if len(argv) >= 5 and argv[1] == "readers":
+        return readers(argv[2], argv[3], argv[4:])
     if len(argv) >= 4 and argv[1] == "embed":
         return embed(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "reach":

@@ -801,6 +801,20 @@ TEST_CASE("bus: refusals say why, and the natural forms work: a point as a plain
     // Without a type a ".dxf" name is written as the default save format
     // says: DXF of the current version.
     CHECK(linesOf(r, QStringLiteral("SAVED")).value(0).trimmed() == QStringLiteral("0"));
+    // Members that give no reason of their own: the variable members say
+    // which variable and why, the others what their result means.
+    CHECK(linesOf(r, QStringLiteral("UNKNOWNVAR")) ==
+          QStringList{exception + QStringLiteral(" NOSUCHVARIABLE is no system variable.")});
+    CHECK(linesOf(r, QStringLiteral("TOOWIDE")) ==
+          QStringList{exception + QStringLiteral(" USERI1 holds 16-bit whole numbers: 40000 does not fit.")});
+    CHECK(linesOf(r, QStringLiteral("NOITEM")).value(0).startsWith(
+        exception + QStringLiteral(" IAcadDocuments.Item: an argument is outside what the member takes")));
+    CHECK(linesOf(r, QStringLiteral("NEGATIVE")).value(0).startsWith(
+        exception + QStringLiteral(" IAcadDocuments.Item: a number is outside the range")));
+    CHECK(linesOf(r, QStringLiteral("NOTOFFERED")).value(0).startsWith(
+        exception + QStringLiteral(" IAcadApplication2.Eval: this program does not offer it")));
+    CHECK(linesOf(r, QStringLiteral("CLOSED")) ==
+          QStringList{exception + QStringLiteral(" The drawing of this document object is closed.")});
     if (QString(QStringLiteral(KR_EZDXF_PYTHON)).isEmpty()) {
         MESSAGE("python3-ezdxf is missing: the saved file's version is not read");
     } else {
@@ -808,6 +822,40 @@ TEST_CASE("bus: refusals say why, and the natural forms work: a point as a plain
         REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("version"), saved}, &version) == 0);
         CHECK(version.trimmed() == QStringLiteral("AC1032"));
     }
+    CHECK(started.end() == 0);
+}
+
+TEST_CASE("bus: a drawing read from DXF answers GetVariable as LISP's getvar reads it, variables of every kind")
+{
+    RegisteredVelmc started;
+    // Switches and whole numbers the drawing file does not set (ORTHOMODE
+    // among them), reals, angles, texts, 2D and 3D points, variables of the
+    // drawing, of its header and of the program.
+    const QStringList names{
+        QStringLiteral("ORTHOMODE"), QStringLiteral("GRIDMODE"),  QStringLiteral("SNAPMODE"),
+        QStringLiteral("OSMODE"),    QStringLiteral("PICKFIRST"), QStringLiteral("TILEMODE"),
+        QStringLiteral("CVPORT"),    QStringLiteral("LUNITS"),    QStringLiteral("USERI1"),
+        QStringLiteral("LTSCALE"),   QStringLiteral("TEXTSIZE"),  QStringLiteral("VIEWSIZE"),
+        QStringLiteral("ANGBASE"),   QStringLiteral("SNAPANG"),   QStringLiteral("CLAYER"),
+        QStringLiteral("CTAB"),      QStringLiteral("DWGNAME"),   QStringLiteral("DWGPREFIX"),
+        QStringLiteral("MENUNAME"),  QStringLiteral("ACADVER"),   QStringLiteral("SNAPUNIT"),
+        QStringLiteral("LIMMAX"),    QStringLiteral("INSBASE"),   QStringLiteral("EXTMAX"),
+        QStringLiteral("VIEWCTR"),   QStringLiteral("VIEWDIR"),   QStringLiteral("UCSXDIR"),
+        QStringLiteral("NOSUCHVARIABLE")};
+    const QString written = started.folders.path(QStringLiteral("getvar.txt"));
+    const Result r = run(kPython, QStringList{kChecksScript, QStringLiteral("readers"), started.dest(), written} + names);
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    const QStringList read = linesOf(r, QStringLiteral("VAR"));
+    REQUIRE(read.size() == names.size());
+    for (const QString& line : read) {
+        CAPTURE(line);
+        CHECK(line.section(QLatin1Char(' '), 1, 1) == QStringLiteral("same"));
+    }
+    // The values themselves, for a few the drawing file decides.
+    CHECK(read.contains(QStringLiteral("ORTHOMODE same 0 0")));
+    CHECK(read.contains(QStringLiteral("DWGNAME same 'site.dxf' 'site.dxf'")));
+    CHECK(read.contains(QStringLiteral("NOSUCHVARIABLE same None None")));
     CHECK(started.end() == 0);
 }
 
@@ -885,8 +933,11 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
     CHECK(linesOf(r, QStringLiteral("TOOLBARFLOAT")) == QStringList{QStringLiteral("0 0 4 200 200")});
     CHECK(linesOf(r, QStringLiteral("STATE")) == QStringList{QStringLiteral("0 True")});
     CHECK(linesOf(r, QStringLiteral("URL")) == QStringList{QStringLiteral("0 True 0 False")});
-    CHECK(linesOf(r, QStringLiteral("MADE")) == QStringList{QStringLiteral("ZOLT_AC_X.AcadLayerStateManager 0 True"),
-                                                            QStringLiteral("ZOLT_AC_X.AcadSecurityParams 0 True")});
+    // Each call makes a new object, also of a class made before.
+    const QStringList made{QStringLiteral("ZOLT_AC_X.AcadLayerStateManager 0 True"),
+                           QStringLiteral("ZOLT_AC_X.AcadSecurityParams 0 True")};
+    CHECK(linesOf(r, QStringLiteral("MADE")) == made + made);
+    CHECK(linesOf(r, QStringLiteral("DISTINCT")) == QStringList{QStringLiteral("4")});
     CHECK(linesOf(r, QStringLiteral("PLOT")) == QStringList{QStringLiteral("0 True")});
     QFile pdf(plotted);
     REQUIRE(pdf.open(QIODevice::ReadOnly));

@@ -418,6 +418,11 @@ TEST_CASE_FIXTURE(MnWorld, "a popup menu's entries: types, sub-menus, and calls 
     CHECK(menu->AddMenuItem(CComVariant(0), CComBSTR(u"x"), CComBSTR(u"_X"), nullptr) == E_INVALIDARG);
     CComPtr<IAcadPopupMenuItem> none;
     CHECK(menu->AddMenuItem(CComVariant("x"), CComBSTR(u"x"), CComBSTR(u"_X"), &none) == DISP_E_TYPEMISMATCH);
+    // A position past the last entry names nothing: refused, with the reason.
+    CComPtr<IAcadPopupMenuItem> past;
+    CHECK(menu->Item(CComVariant(99), &past) == E_FAIL);
+    CHECK_FALSE(past);
+    CHECK(KrComPeekErrorDescription().startsWith(QStringLiteral("No entry at position 99")));
     CHECK(menu->AddSeparator(CComVariant("x"), &none) == DISP_E_TYPEMISMATCH);
     CHECK(LONG(file->GetItems()->GetCount()) == children);
 
