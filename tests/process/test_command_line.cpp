@@ -177,3 +177,24 @@ TEST_CASE("command line: a refused answer, an empty answer, a command that ends 
     s.run(QStringLiteral("(command \"Zeilen\")"));
     shows(QStringLiteral("** Play of \"Zeilen\" macro completed. **\nnil\n"));
 }
+
+TEST_CASE("a value refused at a variable's prompt leaves no undo step: the U after it takes back the command before")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    const QString ltscale = s.value(QStringLiteral("LTSCALE"));
+    REQUIRE_FALSE(ltscale.isEmpty());
+    // A program setting out of range, a drawing setting out of range, no
+    // number at all, and the same through SETVAR.
+    for (const char* refused : {"FILEDIA;7;", "LTSCALE;-1;", "LTSCALE;x;", "SETVAR;FILEDIA;7;", "SETVAR;LTSCALE;-1;"}) {
+        CAPTURE(refused);
+        s.run(QStringLiteral("LTSCALE;6;"));
+        REQUIRE(s.value(QStringLiteral("LTSCALE")) == QLatin1String("6"));
+        s.run(QString::fromLatin1(refused));
+        CHECK(s.lastHistory().contains(QStringLiteral("Cannot set")));
+        s.run(QStringLiteral("U;"));
+        CHECK(s.value(QStringLiteral("LTSCALE")) == ltscale);
+        CHECK(s.value(QStringLiteral("FILEDIA")) == QLatin1String("0"));
+    }
+}

@@ -4504,3 +4504,97 @@ TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Propert
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
     CHECK(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("Drawing")); }, kLimitMs, 300));
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "toolbars: View > Toolbars... lists the toolbars; ticking Zoom shows the Zoom toolbar, "
+                              "and TOOLBARS typed lists it ticked, where clearing it hides the toolbar again" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("toolbars.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, velmc.report());
+    const int width = first.screen.width();
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("MENUBAR;1;"));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    // The menu bar's strip: View follows Edit.
+    const QRect edit = screenWaitForText(QRect(0, 30, width / 2, 70), QStringLiteral("Edit"));
+    REQUIRE_FALSE(edit.isNull());
+    const QRect view =
+        screenWaitForText(QRect(edit.right(), edit.top() - 4, 160, edit.height() + 8), QStringLiteral("View"));
+    REQUIRE_FALSE(view.isNull());
+    REQUIRE(screenMouse(nullptr, first.view.center()));
+    const QImage before = screenSteadyFrame().screen;
+
+    const QString dialog = QStringLiteral("Toolbars");
+    const auto shown = [&velmc](const QString& window) { return screenHasWindow(velmc.pid(), window); };
+    // Picks the toolbar in the dialog's list by its name and switches its
+    // check mark with the space bar, then closes the dialog.
+    const auto switchInDialog = [&](const QString& name) {
+        REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), dialog), screenWindowNames(velmc.pid()).toStdString());
+        CHECK(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name}));
+        CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    };
+    const auto closeDialog = [&] {
+        REQUIRE(screenFocusWindow(velmc.pid(), dialog));
+        CHECK(screenPressUntil(QStringLiteral("Escape"), [&] { return !shown(dialog); }));
+    };
+
+    REQUIRE(screenClick(view.center()));
+    const QRect entry =
+        screenWaitForText(QRect(view.left() - 10, view.bottom(), 260, 420), QStringLiteral("Toolbars..."));
+    REQUIRE_FALSE(entry.isNull());
+    REQUIRE(screenClick(entry.center()));
+    switchInDialog(QStringLiteral("Zoom"));
+    std::vector<QRect> extents;
+    CHECK(WaitFor(
+        [&] { return (extents = screenNewIcons(before, screenShot(), QStringLiteral("zoom_extents"))).size() == 1; },
+        kLimitMs, 300));
+    closeDialog();
+    REQUIRE_MESSAGE(extents.size() == 1, velmc.report());
+    // Still there once the dialog is gone.
+    CHECK(screenNewIcons(before, screenShot(), QStringLiteral("zoom_extents")).size() == 1);
+
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("TOOLBARS;"));
+    switchInDialog(QStringLiteral("Zoom"));
+    CHECK(WaitFor([&] { return screenNewIcons(before, screenShot(), QStringLiteral("zoom_extents")).empty(); },
+                  kLimitMs, 300));
+    closeDialog();
+    CHECK(screenNewIcons(before, screenShot(), QStringLiteral("zoom_extents")).empty());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: a command typed while an action macro plays waits for the macro: the "
+                              "macro's LINE takes all its recorded points and the typed CIRCLE runs after it" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("macro.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(),
+        velmc.report());
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    QString recorded = QStringLiteral("ACTRECORD;LINE;0,0");
+    for (int i = 1; i <= 40; ++i)
+        recorded += QStringLiteral(";%1,0").arg(i);
+    SendCommand(folders, QStringLiteral("a"), recorded + QStringLiteral(";;ACTSTOP;Kette;"));
+    REQUIRE_MESSAGE(WaitFor([&] { return transcript().contains(QStringLiteral("Action macro \"Kette\" is saved")); }),
+                    velmc.report());
+
+    // The macro's name, and at once (not waiting for the macro) a circle.
+    REQUIRE(screenClickCommandLine());
+    for (const char* typed : {"Kette", "CIRCLE", "100,100", "5"})
+        screenType(QString::fromLatin1(typed));
+    const QString completed = QStringLiteral("** Play of \"Kette\" macro completed. **");
+    const QString circle = QStringLiteral("Specify radius of circle");
+    REQUIRE_MESSAGE(WaitFor([&] { return transcript().contains(completed) && transcript().contains(circle); }),
+                    velmc.report());
+    const QString all = transcript();
+    const QString played = all.mid(all.lastIndexOf(QStringLiteral(": Kette\n")));
+    INFO("transcript:\n" << played.toStdString());
+    CHECK(played.contains(QStringLiteral(": 40.0000, 0.0000, 0.0000\n")));
+    CHECK_FALSE(played.contains(QStringLiteral("Invalid point")));
+    CHECK_FALSE(played.contains(QStringLiteral("Point or option keyword required")));
+    CHECK(played.indexOf(completed) < played.indexOf(QStringLiteral("Specify center point for circle")));
+}

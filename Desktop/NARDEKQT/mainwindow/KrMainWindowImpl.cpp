@@ -3,6 +3,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrLayoutRenameControl.h"
 #include "KrToolBarsImpl.h"
+#include "KrToolBarsDialog.h"
 #include "KrMatrixToolbarImpl.h"
 #include "KrOpenFilesEvent.h"
 #include "KrMainWindowModule.h"
@@ -70,6 +71,8 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     // The sheet tabs of the drawing windows rename layouts in place with the
     // main window's editor.
     CKrLayoutRenameControl::RegisterEditorFactory();
+    // TOOLBARS lists the window's toolbars to tick on and off.
+    KrRegisterToolBarsCommand();
     // The docks made below find their layout records through it.
     m_previousState = GetKrMainWindowState();
     SetKrMainWindowState(&m_state);
@@ -134,6 +137,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
+    KrUnregisterToolBarsCommand();
     WatchCommandsForPendingFiles(false);
     m_uiResetter.reset();
     UnregisterCustomServices();

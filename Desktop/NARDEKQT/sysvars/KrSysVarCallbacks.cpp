@@ -65,6 +65,13 @@ void setByRow(OdDbDatabase* database, const OdResBuf* value)
     {
         const CKrResBufVariant variant(held.get(), database);
         converted = variant.template tryValue<T>();
+        // An on/off setting takes 0 or 1: any other number is refused, not
+        // taken for "on".
+        if constexpr (std::is_same_v<T, bool>) {
+            const std::optional<OdInt32> number = variant.template tryValue<OdInt32>();
+            if (number && *number != 0 && *number != 1)
+                converted.reset();
+        }
     }
     if (!converted)
         throw OdError_InvalidSysvarValue(name);
