@@ -33,6 +33,7 @@
 #include "OdSysVarDict.h"
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include "OdGsView.h"
 #include <algorithm>
 #include <cstdlib>
@@ -712,6 +713,12 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
         FireDocumentBecameCurrent(next);
     }
     closing->SetManager(nullptr);
+    // Closed from inside one of its own commands (its close command): that
+    // command and the editor's end-of-command notice still use the
+    // document's command context, so the document lives until control is
+    // back in the event loop.
+    if (closing->IsCommandActive() && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [keep = hold] { (void)keep; });
 }
 
 void CKrDocumentManagerImpl::CloseAllDocuments()

@@ -76,7 +76,6 @@ public:
     QTimer* GetToolTipTimer() const { return m_toolTipTimer; }
     QMenu* GetContextMenu() const { return m_contextMenu; }
     int GetContextTab() const { return m_contextTab; }
-    void SetContextTab(int index) { m_contextTab = index; }
     int GetHoveredTab() const { return m_hoveredTab; }
     bool IsPressed() const { return m_pressed; }
     // Fills the tab context menu for the context tab and pops it up at the
@@ -147,6 +146,7 @@ private:
     bool IsStartPageTab(int index) const;
     int TabIndexOfDocument(const CKrDocument* document) const;
     CKrDocument* ContextDocument() const;
+    int ContextTabNow() const;
     // Posts the macro to the document with SendStringToExecute; the type of
     // the answer (5000 without one).
     int PostMacroTo(CKrDocument* document, const QString& macro);
@@ -156,6 +156,9 @@ private:
 
     int m_hoveredTab = -1;
     int m_contextTab = -1;
+    // The id the context tab carried when its menu opened: the entries act
+    // on that drawing even when tabs come or go while the menu is open.
+    int m_contextId = -1;
     QMenu* m_contextMenu = nullptr;
     bool m_pressed = false;
     QTimer* m_toolTipTimer = nullptr;

@@ -52,7 +52,7 @@ void CKrDocumentTabBar::CancelRunningCommand()
 
 CKrDocument* CKrDocumentTabBar::ContextDocument() const
 {
-    return KrTabsDocumentById(GetDocumentIdAt(m_contextTab));
+    return KrTabsDocumentById(m_contextId);
 }
 
 // --- the menu -------------------------------------------------------------------------------
@@ -176,7 +176,7 @@ int CKrDocumentTabBar::CloseDocument(int docNumber)
 
 void CKrDocumentTabBar::OnCloseDocument()
 {
-    CloseDocument(GetDocumentIdAt(m_contextTab));
+    CloseDocument(m_contextId);
 }
 
 void CKrDocumentTabBar::OnCloseAllDocuments()
@@ -186,7 +186,7 @@ void CKrDocumentTabBar::OnCloseAllDocuments()
 
 void CKrDocumentTabBar::OnCloseOtherDocuments()
 {
-    const int keep = GetDocumentIdAt(m_contextTab);
+    const int keep = m_contextId;
     QList<int> others;
     for (int i = 0; i < count(); ++i) {
         const int id = GetDocumentIdAt(i);
@@ -205,23 +205,31 @@ void CKrDocumentTabBar::OnCloseOtherDocuments()
     }
 }
 
+// The context drawing's tab where it is now; none once the drawing has gone.
+int CKrDocumentTabBar::ContextTabNow() const
+{
+    return m_contextId >= 0 && KrTabsDocumentById(m_contextId) ? GetTabIndexOf(m_contextId) : -1;
+}
+
 void CKrDocumentTabBar::OnMoveToFirst()
 {
-    const int id = GetDocumentIdAt(m_contextTab);
-    if (m_contextTab < 0)
+    const int id = m_contextId;
+    const int tab = ContextTabNow();
+    if (tab < 0)
         return;
-    moveTab(m_contextTab, 0);
+    moveTab(tab, 0);
     SwitchToDocument(id);
     setTabText(0, tabText(0));
 }
 
 void CKrDocumentTabBar::OnMoveToLast()
 {
-    const int id = GetDocumentIdAt(m_contextTab);
-    if (m_contextTab < 0)
+    const int id = m_contextId;
+    const int tab = ContextTabNow();
+    if (tab < 0)
         return;
     const int last = count() - 1;
-    moveTab(m_contextTab, last);
+    moveTab(tab, last);
     SwitchToDocument(id);
     setTabText(last, tabText(last));
 }

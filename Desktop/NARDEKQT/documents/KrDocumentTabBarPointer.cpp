@@ -150,6 +150,7 @@ void CKrDocumentTabBar::contextMenuEvent(QContextMenuEvent* event)
     preview->Dismiss(true, false);
     preview->GetLayoutList()->hide();
     m_contextTab = tabAt(event->pos());
+    m_contextId = m_contextTab == -1 ? -1 : IsStartPageTab(m_contextTab) ? kStartPageId : GetDocumentIdAt(m_contextTab);
     if (m_contextTab != -1)
         ShowContextMenu();
 }

@@ -407,6 +407,61 @@ TEST_CASE("a closing document stops being open and lives on while a reference ho
     CHECK_FALSE(held->IsOpen());
 }
 
+namespace {
+// Closes the drawing it runs in, as the close command does.
+class SelfCloseCommand : public OdEdCommand
+{
+public:
+    const OdString groupName() const override { return OdString("KRDOCTEST"); }
+    const OdString globalName() const override { return OdString("KRSELFCLOSE"); }
+    void execute(OdEdCommandContext* ctx) override
+    {
+        auto* context = dynamic_cast<CKrCommandContext*>(ctx);
+        if (context && context->GetDocument())
+            GetKrSystemServices()->GetDocumentManager().CloseDocument(context->GetDocument());
+    }
+};
+
+// Tells whether the drawing was still there when its command ended.
+struct EndWatcher : OdStaticRxObject<OdEdCommandStackReactor>
+{
+    std::weak_ptr<CKrDocument> document;
+    int ends = 0;
+    bool aliveAtEnd = false;
+    void commandEnded(OdEdCommand*, OdEdCommandContext*) override
+    {
+        ++ends;
+        aliveAtEnd = !document.expired();
+    }
+};
+} // namespace
+
+TEST_CASE("a drawing closed by its own command lives until the command has ended" * kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    CKrDocument* first = w.newDocument();
+    CKrDocument* second = w.newDocument();
+    REQUIRE((first && second));
+    REQUIRE(w.manager->GetActiveDocument() == second);
+    OdSmartPtr<SelfCloseCommand> command = OdRxObjectImpl<SelfCloseCommand>::createObject();
+    odedRegCmds()->addCommand(command.get());
+    EndWatcher watcher;
+    watcher.document = w.manager->GetDocumentRef(first);
+    odedRegCmds()->addReactor(&watcher);
+    // The close posted to the drawing that is not the active one.
+    w.SendStringToExecute(first, nullptr, OdResBuf::newRb(5005, OdString("KRSELFCLOSE")));
+    odedRegCmds()->removeReactor(&watcher);
+    odedRegCmds()->removeCmd(command.get());
+    CHECK_FALSE(w.manager->IsOpenDocument(first));
+    CHECK(w.manager->GetActiveDocument() == second);
+    REQUIRE(watcher.ends == 1);
+    CHECK(watcher.aliveAtEnd);
+    // Back in the event loop it goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    CHECK(watcher.document.expired());
+}
+
 TEST_CASE("a worker finds drawings' documents while the GUI thread opens and closes others" * kKrRunnerOnly)
 {
     KrDocumentsWorld w;

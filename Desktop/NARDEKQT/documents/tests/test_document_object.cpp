@@ -120,13 +120,16 @@ TEST_CASE("the command history keeps 25 to 4096 lines, by the system preference"
         int preference;
         int lines;
     } cases[] = {{10, 25}, {25, 25}, {500, 500}, {4096, 4096}, {10000, 4096}};
+    // An open drawing follows the preference as it changes.
+    CKrDocumentImpl* open = w.newDocument();
+    REQUIRE(open);
+    REQUIRE(open->GetCommandHistoryDocument());
     for (const auto& c : cases) {
         CAPTURE(c.preference);
         profiles.profile.preferences.GetSystem()->SetOutputMaxLineCount(c.preference);
+        CHECK(open->GetCommandHistoryDocument()->maximumBlockCount() == c.lines);
         std::shared_ptr<CKrDocumentImpl> document = w.manager->CreateDocumentObject();
         REQUIRE(document->GetCommandHistoryDocument());
-        CHECK(document->GetCommandHistoryDocument()->maximumBlockCount() == c.lines);
-        document->SetCommandHistoryLimit(c.preference); // what the preference's setter does
         CHECK(document->GetCommandHistoryDocument()->maximumBlockCount() == c.lines);
     }
     w.profiles = nullptr;
@@ -147,14 +150,20 @@ struct KrDocumentSessionLines : CKrSession
 } // namespace
 
 TEST_CASE("a top-level command record goes to the session history with the document's id and a time stamp, "
-          "unless DEBUGMODE2 has 0x2000")
+          "unless DEBUGMODE2 has 0x2000" *
+          kKrRunnerOnly)
 {
     KrDocumentsWorld w;
+    // The third drawing open gets the number 2.
+    REQUIRE(w.newDocument());
+    REQUIRE(w.newDocument());
+    CKrDocumentImpl* document = w.newDocument();
+    REQUIRE(document);
+    REQUIRE(document->GetDocumentId() == 2);
     KrDocumentSessionLines session;
-    std::shared_ptr<CKrDocumentImpl> document = w.manager->CreateDocumentObject();
-    document->SetDocumentId(2);
     CKrCommandsHistory* history = document->GetCommandsHistory();
     REQUIRE(history);
+    const size_t kept = history->GetRecords().size(); // what making the drawing ran
     history->BeginCommandRecord(CKrString("LINE"), CKrString("LINE"), 0);
     history->BeginCommandRecord(CKrString("ZOOM"), CKrString("ZOOM"), 1); // a child: not written
     history->EndCommandRecord();
@@ -170,7 +179,7 @@ TEST_CASE("a top-level command record goes to the session history with the docum
     history->EndCommandRecord();
     w.host->SetVariable(debugMode2, before);
     CHECK(session.lines.size() == 1);
-    CHECK(history->GetRecords().size() == 2); // kept, only not written
+    CHECK(history->GetRecords().size() == kept + 2); // kept, only not written
 }
 
 namespace KrDocumentObjectTest {

@@ -259,7 +259,7 @@ TEST_CASE("the workspace area follows FILETABSTATE and full screen, and keeps it
 
     // A click on the disabled window of the inactive document activates it.
     REQUIRE(w.manager->GetActiveDocument() == second);
-    window->setEnabled(false);
+    REQUIRE_FALSE(window->isEnabled()); // its document's deactivation disabled it
     w.posts.clear();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);

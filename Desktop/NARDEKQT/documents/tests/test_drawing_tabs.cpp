@@ -115,6 +115,27 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseBu
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// A right click on the tab: the bar opens its menu for it.
+void rightClick(QTabBar* bar, int tab)
+{
+    const QPoint at = bar->tabRect(tab).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QCoreApplication::sendEvent(bar, &event);
+}
+
+// Chooses the entry of the open menu by its text; false when it has none.
+bool choose(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->text() == text) {
+            menu->hide();
+            action->trigger();
+            return true;
+        }
+    menu->hide();
+    return false;
+}
+
 QStringList menuTexts(QMenu* menu)
 {
     QStringList out;
@@ -188,7 +209,9 @@ TEST_CASE("drawing tabs: the start page tab first, one equal-width tab per drawi
 
     // "*" after the next command of a modified drawing (not after a switch).
     REQUIRE(w.manager->GetActiveDocument() == two);
-    two->GetKrDatabase()->setDBMOD(1);
+    // A change through the drawing marks it modified.
+    REQUIRE(two->GetKrDatabase()->setCIRCLERAD(2.0));
+    REQUIRE(two->GetKrDatabase()->getDBMOD() != 0);
     w.editor->fire_commandEnded(OdString("SETACTIVEDOCUMENT"));
     CHECK(bar->tabText(2) == QStringLiteral("two.dxf"));
     w.editor->fire_commandEnded(OdString("LINE"));
@@ -198,8 +221,8 @@ TEST_CASE("drawing tabs: the start page tab first, one equal-width tab per drawi
     // it activates the drawing, and only the start page tab answers -42.
     w.record = true;
     w.clearPosts();
-    bar->SetContextTab(2);
-    bar->OnMoveToFirst();
+    rightClick(bar, 2);
+    REQUIRE(choose(bar->GetContextMenu(), QStringLiteral("Make First Tab")));
     CHECK(bar->GetDocumentIdAt(0) == two->GetDocumentId());
     CHECK(bar->GetDocumentIdAt(1) == -42);
     CHECK(bar->GetTabIndexOf(-42) == 1);
@@ -253,15 +276,13 @@ TEST_CASE("drawing tab menu and commands: entries by tab, posted macros, closing
     };
     for (const auto& m : menus) {
         CAPTURE(m.tab);
-        bar->SetContextTab(m.tab);
-        bar->ShowContextMenu();
+        rightClick(bar, m.tab);
         CHECK(menuTexts(bar->GetContextMenu()) == m.expected);
         bar->GetContextMenu()->hide();
     }
     // A drawing tab at index 0 has no "Make First Tab".
     bar->moveTab(1, 0);
-    bar->SetContextTab(0);
-    bar->ShowContextMenu();
+    rightClick(bar, 0);
     CHECK_FALSE(menuTexts(bar->GetContextMenu()).contains(QStringLiteral("Make First Tab")));
     bar->GetContextMenu()->hide();
     bar->moveTab(0, 1);
@@ -271,21 +292,21 @@ TEST_CASE("drawing tab menu and commands: entries by tab, posted macros, closing
     const QString cancels = QStringLiteral("@<cancel>|<cancel>|<end>");
     const struct
     {
-        const char* slot;
+        const char* entry;
         QStringList posts;
         CKrDocument* target;
     } commands[] = {
-        {"OnNewDocument", {QStringLiteral("@^C^C_NEW|<end>")}, nullptr},
-        {"OnOpenDocument", {QStringLiteral("@^C^C_OPEN|<end>")}, nullptr},
-        {"OnSaveDocument", {cancels, QStringLiteral("^C^C_SAVE")}, one},
-        {"OnCloseDocument", {cancels, QStringLiteral("^C^C_CLOSE")}, one},
-        {"OnCloseAllDocuments", {QStringLiteral("@^C^C_CLOSEALL|<end>")}, nullptr},
+        {"New...", {QStringLiteral("@^C^C_NEW|<end>")}, nullptr},
+        {"Open...", {QStringLiteral("@^C^C_OPEN|<end>")}, nullptr},
+        {"Save", {cancels, QStringLiteral("^C^C_SAVE")}, one},
+        {"Close", {cancels, QStringLiteral("^C^C_CLOSE")}, one},
+        {"Close All", {QStringLiteral("@^C^C_CLOSEALL|<end>")}, nullptr},
     };
     for (const auto& c : commands) {
-        CAPTURE(c.slot);
+        CAPTURE(c.entry);
         w.clearPosts();
-        bar->SetContextTab(1);
-        REQUIRE(QMetaObject::invokeMethod(bar, c.slot));
+        rightClick(bar, 1);
+        REQUIRE(choose(bar->GetContextMenu(), QString::fromLatin1(c.entry)));
         CHECK(w.postTexts() == c.posts);
         REQUIRE(!w.posts.empty());
         CHECK(w.posts.back().chain->restype() == kDxfText);
@@ -294,36 +315,44 @@ TEST_CASE("drawing tab menu and commands: entries by tab, posted macros, closing
     }
 
     // Closing the others stops at the first close the user cancels.
-    bar->SetContextTab(1);
     w.clearPosts();
     w.closeAnswers = {kRtCancel};
-    bar->OnCloseOtherDocuments();
+    rightClick(bar, 1);
+    REQUIRE(choose(bar->GetContextMenu(), QStringLiteral("Close Other Drawings")));
     CHECK(w.postTexts() == QStringList({cancels, cancels, QStringLiteral("^C^C_CLOSE")}));
     CHECK(w.posts.back().target == two);
     w.clearPosts();
     w.closeAnswers.clear();
-    bar->OnCloseOtherDocuments();
+    rightClick(bar, 1);
+    REQUIRE(choose(bar->GetContextMenu(), QStringLiteral("Close Other Drawings")));
     CHECK(w.postTexts().count(QStringLiteral("^C^C_CLOSE")) == 2);
 
-    // A tab whose drawing has gone: its close posts nothing (no post that
-    // would reach the active drawing), and closing the others skips it.
-    const int ghost = bar->addTab(QStringLiteral("ghost.dxf"));
-    CKrDocumentTabData data;
-    data.id = 777;
-    bar->setTabData(ghost, QVariant::fromValue(data));
+    // The menu's drawing goes while the menu is open: its tab leaves and
+    // the next drawing's tab takes its place, yet the entries act on the
+    // drawing the menu was opened for, not on the tab now there.
+    CHECK(bar->CloseDocument(777) == kRtNone); // no such drawing: nothing posted
+    rightClick(bar, 1);
+    QMenu* menu = bar->GetContextMenu();
+    const int gone = one->GetDocumentId();
+    w.manager->CloseDocument(one);
+    REQUIRE(bar->GetTabIndexOf(gone) == -1);
+    REQUIRE(bar->GetDocumentIdAt(1) == two->GetDocumentId());
     w.clearPosts();
-    CHECK(bar->CloseDocument(777) == kRtNone);
-    bar->SetContextTab(ghost);
-    bar->OnSaveDocument();
-    CHECK(w.posts.empty());
-    bar->OnCloseOtherDocuments();
+    for (const char* entry : {"Save", "Close", "Save As...", "Make First Tab", "Make Last Tab"}) {
+        CAPTURE(entry);
+        menu->popup(QPoint(0, 0));
+        REQUIRE(choose(menu, QString::fromLatin1(entry)));
+        CHECK(w.posts.empty());
+    }
+    CHECK(bar->GetDocumentIdAt(1) == two->GetDocumentId());
+    CHECK(bar->GetDocumentIdAt(2) == three->GetDocumentId());
+    menu->popup(QPoint(0, 0));
+    REQUIRE(choose(menu, QStringLiteral("Close Other Drawings")));
     QStringList closed;
     for (const auto& post : w.posts)
         if (post.chain->restype() == kDxfText)
             closed << QString::number(post.target->GetDocumentId());
-    CHECK(closed == QStringList({QString::number(one->GetDocumentId()), QString::number(two->GetDocumentId()),
-                                 QString::number(three->GetDocumentId())}));
-    bar->removeTab(ghost);
+    CHECK(closed == QStringList({QString::number(two->GetDocumentId()), QString::number(three->GetDocumentId())}));
 }
 
 TEST_CASE("drawing tab pointer: the path tool tip after a second, long paths shortened, middle clicks close drawings "
@@ -521,7 +550,8 @@ TEST_CASE("drawing tab control: buttons laid out by the fit of the tabs, the doc
     CKrDocumentImpl* one = w.open(dir, QStringLiteral("one.dxf"));
     CKrDocumentImpl* two = w.open(dir, QStringLiteral("two.dxf"), true);
     REQUIRE((one && two));
-    one->GetKrDatabase()->setDBMOD(1);
+    REQUIRE(one->GetKrDatabase()->setCIRCLERAD(2.0)); // a change marks it modified
+    REQUIRE(one->GetKrDatabase()->getDBMOD() != 0);
     const int H = control->height();
     const int tabWidth = bar->tabSizeHint(0).width();
 
@@ -611,7 +641,7 @@ TEST_CASE("drawing tab bar: next tab wraps both ways, the neighbour after a clos
     const QString autosave = dir.filePath(QStringLiteral("autosave"));
     QDir().mkpath(autosave);
     w.host->setSAVEFILEPATH(OdString(autosave + QLatin1Char('/')));
-    two->GetKrDatabase()->setDBMOD(1);
+    REQUIRE(two->GetKrDatabase()->setCIRCLERAD(3.0));
     w.editor->fire_commandEnded(OdString("LINE"));
     REQUIRE(bar->tabText(2) == QStringLiteral("two.dxf*"));
     const QString extension(w.windowProfiles.profile.preferences.GetOpenSave()->GetTempFileExtension());

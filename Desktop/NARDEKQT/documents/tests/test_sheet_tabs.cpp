@@ -144,7 +144,8 @@ struct SheetTabsWorld : KrWindowsWorld
         timer.start();
         while (windowOf(document)->IsStartupTimerRunning() && timer.elapsed() < 2000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        windowOf(document)->setEnabled(true);
+        REQUIRE_FALSE(windowOf(document)->IsStartupTimerRunning());
+        REQUIRE(windowOf(document)->isEnabled());
         return document;
     }
     static CKrDocumentWindowImpl* windowOf(CKrDocument* document)
