@@ -3,6 +3,7 @@
 #include "KrARXEngine.h"
 #include "KrActionRecorder.h"
 #include "KrDatabase.h"
+#include "KrDrawingQueries.h"
 #include "KrDocumentManager.h"
 #include "KrGetPointModifier.h"
 #include "KrCustomOsnapManager.h"
@@ -222,6 +223,10 @@ bool CKrUserIOImpl::CheckLimits(const OdGePoint3d& point) const
         return true;
     CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     if (!database)
+        return true;
+    // The limits are the model's: a point on a sheet (paper space, no
+    // viewport current) is never outside them.
+    if (!KrIsModelSpaceActive(database))
         return true;
     // The drawing's variables as the program answers them (a drawing file
     // need not hold them in its header).
