@@ -48,6 +48,25 @@ TEST_CASE("with LIMCHECK 1 a point typed outside LIMMIN..LIMMAX is refused and a
     CHECK(s.velmc->finish() == 0);
 }
 
+TEST_CASE("a selection refuses an answer that is neither a point nor one of its options, naming the options as "
+          "plain words, and asks again")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("LINE;0,0;10,0;;"));
+    s.run(QStringLiteral("(setq a (ssget));su;;"));
+    const QString shown = s.lastHistory();
+    CHECK(shown.contains(QStringLiteral("*Invalid selection*")));
+    CHECK(shown.contains(QStringLiteral("Specify a point or Window, Last, Crossing, BOX, ALL, Fence, CRossline, "
+                                        "WPolygon, CPolygon, EGroup, Add, Remove, Multiple, Previous, Undo, AUto or "
+                                        "SIngle\n")));
+    CHECK_FALSE(shown.contains(QStringLiteral("<font")));
+    s.run(QStringLiteral("(list a)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(nil)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
 TEST_CASE("SIGTERM while LISP loops for ever breaks the loop and ends velmc with status 0 through its shut-down; "
           "the changed drawing's autosave holds its LINE and the next start names the file" *
           doctest::skip(kLineNoEzdxf) * doctest::description("python3-ezdxf is missing"))
