@@ -36,9 +36,33 @@ TEST_CASE("with LIMCHECK 1 a point typed outside LIMMIN..LIMMAX is refused and a
     CHECK(s.lastHistory().contains(QStringLiteral("60,10\nOutside drawing boundaries\n")));
     s.run(QStringLiteral("LINE;-1,5;0,0;10,40;;"));
     CHECK(s.lastHistory().contains(QStringLiteral("-1,5\nOutside drawing boundaries\n")));
-    s.run(QStringLiteral("LIMCHECK;0;(setq q (getpoint \"Q: \"));60,10;"));
-    s.run(QStringLiteral("(list p q (cdr (assoc 10 (entget (entlast)))))"));
-    CHECK(s.lastHistory().contains(QStringLiteral("((50.0 40.0 0.0) (60.0 10.0 0.0) (0.0 0.0 0.0))")));
+    s.run(QStringLiteral("(setq e (cdr (assoc 10 (entget (entlast)))))"));
+    // On a sheet the model's limits do not hold.
+    s.run(QStringLiteral("TILEMODE;0;(setq r (getpoint \"R: \"));60,10;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Outside drawing boundaries")));
+    s.run(QStringLiteral("TILEMODE;1;LIMCHECK;0;(setq q (getpoint \"Q: \"));60,10;"));
+    s.run(QStringLiteral("(list p q r e)"));
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("((50.0 40.0 0.0) (60.0 10.0 0.0) (60.0 10.0 0.0) (0.0 0.0 0.0))")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("a selection refuses an answer that is neither a point nor one of its options, naming the options as "
+          "plain words, and asks again")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("LINE;0,0;10,0;;"));
+    s.run(QStringLiteral("(setq a (ssget));su;;"));
+    const QString shown = s.lastHistory();
+    CHECK(shown.contains(QStringLiteral("*Invalid selection*")));
+    CHECK(shown.contains(QStringLiteral("Specify a point or Window, Last, Crossing, BOX, ALL, Fence, CRossline, "
+                                        "WPolygon, CPolygon, EGroup, Add, Remove, Multiple, Previous, Undo, AUto or "
+                                        "SIngle\n")));
+    CHECK_FALSE(shown.contains(QStringLiteral("<font")));
+    s.run(QStringLiteral("(list a)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(nil)\n")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }

@@ -3,6 +3,7 @@
 #include "KrARXEngine.h"
 #include "KrActionRecorder.h"
 #include "KrDatabase.h"
+#include "KrDrawingQueries.h"
 #include "KrDocumentManager.h"
 #include "KrGetPointModifier.h"
 #include "KrCustomOsnapManager.h"
@@ -222,6 +223,10 @@ bool CKrUserIOImpl::CheckLimits(const OdGePoint3d& point) const
         return true;
     CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     if (!database)
+        return true;
+    // The limits are the model's: a point on a sheet (paper space, no
+    // viewport current) is never outside them.
+    if (!KrIsModelSpaceActive(database))
         return true;
     // The drawing's variables as the program answers them (a drawing file
     // need not hold them in its header).
@@ -917,6 +922,15 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
     if (database)
         database->UpdateLastPoint(corner);
     CKrUnitsFormatter& formatter = GetUnitsFormatter();
+    // The corner's refusals are for the command window alone: the
+    // dynamic-input tooltip keeps the frame's prompt.
+    const auto refuse = [this](const CKrString& message) {
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            services->WriteToCommandWindow(message, m_document, false);
+            if (!message.isEmpty() && !QString(message).endsWith(QLatin1Char('\n')))
+                services->WriteToCommandWindow(CKrString(QStringLiteral("\n")), m_document, false);
+        }
+    };
     for (;;) {
         CKrUserIOTracker wrapper(tracker);
         CKrCommandExpression answer = ReadTypedAnswer(prompt, 12, true, &wrapper, &withFrame, &frame, true);
@@ -956,7 +970,7 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
             value = v.length() > OdGeContext::gTol.equalPoint() ? corner + v * (d / v.length()) : corner;
             if (CheckLimits(value))
                 return code = kRtNorm;
-            WriteInputMessage(GetValueCheckMessage(5));
+            refuse(GetValueCheckMessage(5));
             continue;
         }
         if (judged == kRtPoint2d || judged == kRt3dPoint) {
@@ -965,8 +979,8 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
             value = answer.GetBuffer()->getPoint3d();
             if (CheckLimits(value))
                 return code = kRtNorm;
-            WriteInputMessage(GetValueCheckMessage(5));
+            refuse(GetValueCheckMessage(5));
         }
-        WriteInputMessage(invalidPointMessage(invalidMessage, GetCurrentKeywords()));
+        refuse(invalidPointMessage(invalidMessage, GetCurrentKeywords()));
     }
 }

@@ -321,6 +321,21 @@ TEST_CASE("the user-input service tells the dynamic-input tooltip its prompts, r
         CHECK_FALSE(markedAfterCancel);
         CHECK_FALSE(stub.ambiguous);
     }
+    SUBCASE("a corner's refusal is for the command window alone; a point's shows in the tooltip too")
+    {
+        const OdGePoint3d corner(1, 1, 0);
+        OdGePoint3d point;
+        world.services.script.answers = {OdResBuf::newRb(kRtString, OdString("what")),
+                                         OdResBuf::newRb(kRt3dPoint, OdGePoint3d(4, 4, 0))};
+        CHECK(io.GetCorner("\nOther corner: ", nullptr, &corner, &point) == 5100);
+        CHECK(world.services.commandWindow.contains("\nInvalid point."));
+        CHECK(stub.error.isEmpty());
+        world.services.script.answers = {OdResBuf::newRb(kRtString, OdString("what")),
+                                         OdResBuf::newRb(kRt3dPoint, OdGePoint3d(4, 4, 0))};
+        CHECK(io.GetPoint("\nPoint: ", nullptr, nullptr, &point, nullptr, CKrString(), false, nullptr, nullptr) ==
+              5100);
+        CHECK(stub.error == QStringLiteral("Invalid point."));
+    }
     SUBCASE("an empty string answer takes the default and marks the third flag")
     {
         world.services.script.answers = {OdResBuf::newRb(kRtString, OdString(""))};

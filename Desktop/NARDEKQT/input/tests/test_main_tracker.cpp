@@ -296,7 +296,7 @@ TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click besid
     {
         const char* name;
         int pickadd;
-        bool remove;               // the tracker's Shift with PICKADD not 0
+        bool shift;                // the click's press held Shift
         std::vector<int> before;   // 0 A, 1 B, 2 C
         std::vector<OdGePoint3d> answers;
         std::vector<int> after;
@@ -315,11 +315,20 @@ TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click besid
         const OdDbObjectId all[] = {w.a, w.b, w.c};
         for (int i : row.before)
             w.document->pickfirst->Append(all[i]);
-        w.document->pickfirst->SetRemoveMode(row.remove);
+        // The press reaches the main tracker, which sets the pickfirst
+        // set's mode by Shift and PICKADD and posts the command.
+        CKrMainTracker tracker(w.document.get());
+        const OdGePoint2d at = w.view->worldToDevice(row.answers.front());
+        CKrHitTestInfo press;
+        press.leftPress = true;
+        press.shift = row.shift;
+        press.cursor = QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+        CHECK(tracker.DoAction(press));
+        REQUIRE(w.services.posted.size() == 1);
+        CHECK(trackerTexts(w.services.posted[0]).first() == "._MAINSELECT ");
         for (const OdGePoint3d& point : row.answers)
             w.answer({OdResBuf::newRb(kRt3dPoint, point)});
         command->execute(&w.document->context);
-        w.document->pickfirst->SetRemoveMode(false);
         SelIds expected;
         for (int i : row.after)
             expected.push_back(all[i]);

@@ -168,6 +168,20 @@ TEST_CASE("point input: defaults, limits, direct distance, drag and LASTPOINT" *
     CHECK(pointText(point) == "5,5,0");
     CHECK(pointMessages(world, {"P"}) == QStringList{"\nOutside drawing boundaries\n"});
     CHECK(pointText(db->lastPoint) == "5,5,0");
+    // On a sheet (a layout with no viewport current) the model's limits do
+    // not hold; inside a viewport of it they do.
+    db->setInt("TILEMODE", 0);
+    db->setInt("CVPORT", 1);
+    world.services.commandWindow.clear();
+    world.services.script.answers << pointPicked(20, 20);
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+    CHECK(pointText(point) == "20,20,0");
+    CHECK(pointMessages(world, {"P"}).isEmpty());
+    db->setInt("CVPORT", 2);
+    world.services.script.answers << pointPicked(20, 20) << pointTyped("5,5");
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+    CHECK(pointText(point) == "5,5,0");
+    db->setInt("TILEMODE", 1);
     db->setInt("LIMCHECK", 0);
 
     // A number typed after a base point goes that far toward the cursor
