@@ -118,17 +118,6 @@ TEST_CASE("the LISP helper reads and sets a document's two LISP flags")
     CHECK(document.context.GetSecondLISPFlag());
 }
 
-TEST_CASE("repeat mode ends with its flag and its held expression")
-{
-    OdStaticRxObject<CKrCommandContextImpl> context(nullptr);
-    context.SetRepeatActive(true);
-    context.SetRepeatExpression(OdResBuf::newRb(kDxfText, OdString("LINE\n")));
-    CHECK(context.IsRepeatActive());
-    context.EndRepeatMode();
-    CHECK_FALSE(context.IsRepeatActive());
-    CHECK(context.GetRepeatExpression().isNull());
-}
-
 TEST_CASE("a command-line notice is set off by asterisks, on its own line when asked")
 {
     CHECK(QString(CKrUtils::quoteString(CKrString("Cancel"), true)) == QStringLiteral("*Cancel*\n"));

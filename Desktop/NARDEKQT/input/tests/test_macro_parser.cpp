@@ -173,7 +173,7 @@ TEST_CASE("menu macros: a pause, a cancelled line and blanks that are no Enter")
         parser.ProcessToken(first);
         CHECK(run.lines == QStringList({"_LINE"}));
     }
-    SUBCASE("*^C repeats the macro through the document's command context")
+    SUBCASE("*^C repeats the macro through the document's command context; a cancel ends the repeat")
     {
         MacroRun run(&document, "*^C_LINE ");
         CHECK(run.step() == 5100);
@@ -181,6 +181,11 @@ TEST_CASE("menu macros: a pause, a cancelled line and blanks that are no Enter")
         CHECK(document.context.IsRepeatActive());
         REQUIRE(document.context.GetRepeatExpression());
         CHECK(QString(document.context.GetRepeatExpression()->getString()) == "_LINE ");
+        // Escape while no command runs: the flag and the held macro go.
+        CKrCommandParser parser(&document, macroExpression(QString()));
+        CHECK(parser.ProcessToken(OdResBuf::newRb(kRtCancel))->restype() == kRtCancel);
+        CHECK_FALSE(document.context.IsRepeatActive());
+        CHECK(document.context.GetRepeatExpression().isNull());
     }
 }
 

@@ -440,10 +440,13 @@ TEST_CASE_FIXTURE(RoutingFixture, "the C interface is told when a command starts
         {"CPCANCEL", kRtCancel, "11 -5002", false},
         {"CPFAIL", kRtError, "11 -5001", false},
     };
+    // The command named _REPEAT starts repeat mode once it has run.
+    AddCommand(QStringLiteral("_REPEAT"), [](OdEdCommandContext*) {});
     for (const Row& row : rows) {
         CAPTURE(row.name);
+        cmdProcToken(document, cmdProcText("_REPEAT"));
+        REQUIRE(context->IsRepeatActive());
         seen.clear();
-        context->SetRepeatActive(true);
         CKrCommandExpressionPtr drained;
         CHECK(cmdProcType(cmdProcToken(document, cmdProcText(row.name), CKrExpressionParserData(), &drained)) ==
               row.result);
@@ -454,7 +457,9 @@ TEST_CASE_FIXTURE(RoutingFixture, "the C interface is told when a command starts
             REQUIRE(drained->GetBuffer());
             CHECK(drained->GetBuffer()->getString() == QStringLiteral("CPOK\n"));
         }
-        context->EndRepeatMode();
+        // Escape at the top level ends it.
+        cmdProcToken(document, OdResBuf::newRb(kRtCancel));
+        CHECK_FALSE(context->IsRepeatActive());
     }
     // An unknown name is no command: only its end is told.
     seen.clear();
