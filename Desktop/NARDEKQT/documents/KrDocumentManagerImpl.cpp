@@ -212,6 +212,7 @@ CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
     SetActive(nullptr);
     for (const auto& document : documents)
         document->SetManager(nullptr);
+    m_closedInCommand->clear();
 }
 
 // --- delivery ----------------------------------------------------------------------
@@ -717,8 +718,16 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
     // command and the editor's end-of-command notice still use the
     // document's command context, so the document lives until control is
     // back in the event loop.
-    if (closing->IsCommandActive() && QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [keep = hold] { (void)keep; });
+    // The manager keeps it (a close by QUIT never gets back to the loop:
+    // then it goes with the manager, as the drawings left open do).
+    if (closing->IsCommandActive() && QCoreApplication::instance()) {
+        m_closedInCommand->push_back(hold);
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [kept = std::weak_ptr<KeptDocuments>(m_closedInCommand)] {
+                               if (const auto documents = kept.lock())
+                                   documents->clear();
+                           });
+    }
 }
 
 void CKrDocumentManagerImpl::CloseAllDocuments()

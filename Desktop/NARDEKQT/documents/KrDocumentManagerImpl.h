@@ -192,6 +192,10 @@ private:
     // take the mutex too.
     std::vector<std::shared_ptr<CKrDocumentImpl>> m_documents;
     mutable std::mutex m_documentsMutex;
+    // Drawings closed from inside one of their own commands, kept until
+    // control is back in the event loop.
+    using KeptDocuments = std::vector<std::shared_ptr<CKrDocument>>;
+    std::shared_ptr<KeptDocuments> m_closedInCommand = std::make_shared<KeptDocuments>();
     std::vector<CKrDocumentManagerReactor*> m_reactors;
     int m_iterationDepth = 0;
     bool m_missingReferencesReported = false;
