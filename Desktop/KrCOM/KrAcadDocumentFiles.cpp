@@ -102,19 +102,7 @@ SaveFormat saveAsTypeToFormat(LONG type, const OdDbDatabase* database)
 // else the kit's current one.
 SaveFormat defaultDxfFormat()
 {
-    SaveFormat format{1, OdInt32(OdDb::kDHL_CURRENT)};
-    try {
-        CKrSystemServices* services = GetKrSystemServices();
-        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
-        CKrPreferencesOpenSave* openSave = profile ? profile->GetPreferences().GetOpenSave() : nullptr;
-        if (openSave)
-            if (const auto known = CKrSaveFormats::Convert(KrAcSaveFormat(openSave->GetSaveAsType())))
-                if (known->version >= OdDb::kDHL_1009)
-                    format.version = known->version;
-    } catch (const OdError&) {
-        // No preferences: the kit's current version.
-    }
-    return format;
+    return {1, CKrSaveFormats::PreferredDxfVersion(GetKrSystemServices()).value_or(OdInt32(OdDb::kDHL_CURRENT))};
 }
 
 CKrDatabase* programDatabase(OdDbDatabase* database)

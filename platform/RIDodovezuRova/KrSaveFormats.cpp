@@ -1,5 +1,9 @@
 #include "KrSaveFormats.h"
 #include "KrResources.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include "KrSystemServices.h"
+#include "OdError.h"
 
 namespace {
 // File versions of the drawing kit (OdDb::DwgVersion).
@@ -104,4 +108,21 @@ std::optional<CKrSaveFileFormat> CKrSaveFormats::Convert(KrAcSaveFormat code)
 bool CKrSaveFormats::IsMechanicalFileType(OdInt32 fileType)
 {
     return fileType == CKrFileData::kMechanicalDwg;
+}
+
+std::optional<OdInt32> CKrSaveFormats::PreferredDxfVersion(CKrSystemServices* services)
+{
+    if (!services)
+        return std::nullopt;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetActiveProfile();
+        CKrPreferencesOpenSave* openSave = profile ? profile->GetPreferences().GetOpenSave() : nullptr;
+        if (openSave)
+            if (const auto known = Convert(KrAcSaveFormat(openSave->GetSaveAsType())))
+                if (known->version >= OdDb::kDHL_1009)
+                    return known->version;
+    } catch (const OdError&) {
+        // No preferences.
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include "KrFileData.h"
 #include "OdaCommon.h"
 #include <optional>
+
+class CKrSystemServices;
 #include <vector>
 
 // Save-format codes.
@@ -74,6 +76,10 @@ public:
     static KrAcSaveFormat Convert(const CKrSaveFileFormat& format);
     static std::optional<CKrSaveFileFormat> Convert(KrAcSaveFormat code);
     static bool IsMechanicalFileType(OdInt32 fileType);
+    // The version a save to a DXF name without a type writes: that of the
+    // default save format of the services' current profile (the open-and-save
+    // preference); none without preferences or for a format older than R12.
+    static std::optional<OdInt32> PreferredDxfVersion(CKrSystemServices* services);
 
 private:
     std::vector<CKrSaveFileFormat> m_formats;

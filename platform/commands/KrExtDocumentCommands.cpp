@@ -158,16 +158,7 @@ namespace {
 KrExtSaveFormat defaultSaveFormat(const Run& run)
 {
     KrExtSaveFormat format;
-    try {
-        CKrProfile* profile = run.services->GetProfileManager().GetActiveProfile();
-        CKrPreferencesOpenSave* openSave = profile ? profile->GetPreferences().GetOpenSave() : nullptr;
-        if (openSave)
-            if (const auto known = CKrSaveFormats::Convert(KrAcSaveFormat(openSave->GetSaveAsType())))
-                if (known->version >= OdDb::kDHL_1009)
-                    format.version = known->version;
-    } catch (const OdError&) {
-        // No preferences: the kit's current version.
-    }
+    format.version = CKrSaveFormats::PreferredDxfVersion(run.services).value_or(format.version);
     return format;
 }
 
