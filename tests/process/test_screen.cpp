@@ -113,6 +113,8 @@ QString screenWindowNames(qint64 pid);
 // Whether a window of the process with that title came up and took the
 // keyboard in time (below).
 bool screenFocusWindow(qint64 pid, const QString& name);
+// Types into that window until `done` holds (below).
+bool screenTypeInto(qint64 pid, const QString& name, const QString& text, const std::function<bool()>& done);
 
 // Types the text and Enter into the window that has the keyboard (a text
 // that begins with "-", such as "-TOOLBAR", is typed too, not taken for an
@@ -448,8 +450,8 @@ TEST_CASE_FIXTURE(ScreenCase,
     // keyboard (keys typed before it shows are lost).
     REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Enter name of drawing to open")),
                     screenWindowNames(velmc.pid()).toStdString());
-    screenType(plan); // the log below says when it was taken
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
+    REQUIRE_MESSAGE(screenTypeInto(velmc.pid(), QStringLiteral("Enter name of drawing to open"), plan,
+                                   [&] { return velmc.log().contains(QStringLiteral("Opened drawing \"") + plan); }),
                     ("the drawing whose name was typed was never opened\n" + velmc.report()));
     // Its tab is the active one (the main window's title names it).
     REQUIRE_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("plan.dxf")); },
@@ -2514,6 +2516,32 @@ bool screenFocusWindow(qint64 pid, const QString& name)
            }).isEmpty();
 }
 
+// Types the text and Enter into the named window of the process, once it
+// has the keyboard, until `done` holds: a window that has just taken the
+// keyboard may lose the first keys on a busy machine, so while it is still
+// shown and `done` does not hold, its field is selected whole and typed
+// again. Whether `done` held in time.
+bool screenTypeInto(qint64 pid, const QString& name, const QString& text, const std::function<bool()>& done)
+{
+    const auto shown = [&] { return screenWindowNames(pid).split(QLatin1Char('\n')).contains(name); };
+    bool first = true;
+    return WaitFor(
+        [&] {
+            if (done())
+                return true;
+            if (!first && !shown())
+                return WaitFor(done, 5000, 100);
+            if (!screenFocusWindow(pid, name))
+                return done();
+            if (!first)
+                screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+            first = false;
+            screenType(text);
+            return WaitFor(done, 5000, 100);
+        },
+        kLimitMs, 0);
+}
+
 // Presses the key until `done` holds (a window that has just taken the
 // keyboard may not take the first press yet); whether it held in time.
 bool screenPressUntil(const QString& key, const std::function<bool()>& done)
@@ -2717,7 +2745,9 @@ TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Propert
     REQUIRE_FALSE(combo.isNull());
     REQUIRE(screenPickWorkspace(combo, QStringLiteral("Save current workspace...")));
     REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Save workspace")), velmc.report());
-    screenType(QStringLiteral("Mine"));
+    screenTypeInto(velmc.pid(), QStringLiteral("Save workspace"), QStringLiteral("Mine"), [&] {
+        return !screenWindowNames(velmc.pid()).split(QLatin1Char('\n')).contains(QStringLiteral("Save workspace"));
+    });
     REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("WSCURRENT"), "Mine") == "Mine");
 
     // Saved: the palette right of the drawing; the menu bar in its strip,
@@ -2787,8 +2817,9 @@ TEST_CASE_FIXTURE(ScreenCase, "APPLOAD's dialog loads the add-in chosen in its f
     REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), dialog), screenWindowNames(velmc.pid()).toStdString());
     REQUIRE(screenPressUntil(QStringLiteral("alt+l"), [&] { return shown(QStringLiteral("Load Application")); }));
     REQUIRE(screenFocusWindow(velmc.pid(), QStringLiteral("Load Application")));
-    screenType(sample);
-    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Add-in loaded: ") + sample), velmc.report());
+    CHECK_MESSAGE(screenTypeInto(velmc.pid(), QStringLiteral("Load Application"), sample,
+                                 [&] { return velmc.log().contains(QStringLiteral("Add-in loaded: ") + sample); }),
+                  velmc.report());
     // The dialog stays until it is closed; its command then ends, the
     // message of the load in its history.
     CHECK(WaitFor([&] { return !shown(QStringLiteral("Load Application")); }));
@@ -3976,8 +4007,8 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
     REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Enter name of drawing to open")),
                     screenWindowNames(velmc.pid()).toStdString());
-    screenType(plan);
-    REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= 2; }),
+    REQUIRE_MESSAGE(screenTypeInto(velmc.pid(), QStringLiteral("Enter name of drawing to open"), plan,
+                                   [&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= 2; }),
                     ("the drawing named in the dialog was never opened\n" + velmc.report()));
     REQUIRE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
                     200));
