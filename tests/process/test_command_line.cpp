@@ -222,3 +222,18 @@ TEST_CASE("a value refused at a variable's prompt leaves no undo step: the U aft
         CHECK(s.value(QStringLiteral("FILEDIA")) == QLatin1String("0"));
     }
 }
+
+TEST_CASE("LISP typed at a point prompt answers nothing: the prompt is asked again and takes the next answer, "
+          "and what is sent after the command runs after it")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    s.send(QStringLiteral("LINE;0,0;(princ 1);1,1;;"));
+    s.run(QStringLiteral("(setq after (getvar \"LASTPOINT\"))"));
+    const QString history = s.lastHistory();
+    CAPTURE(history.toStdString());
+    CHECK(history.contains(QStringLiteral("Specify next point or [Undo]: (princ 1)\n1")));
+    CHECK(history.contains(QStringLiteral("Specify next point or [Undo]: 1,1\n")));
+    CHECK(history.indexOf(QStringLiteral("1,1\n")) < history.indexOf(QStringLiteral("(setq after")));
+    CHECK(history.contains(QStringLiteral("(setq after (getvar \"LASTPOINT\"))\n(1.0 1.0 0.0)")));
+}

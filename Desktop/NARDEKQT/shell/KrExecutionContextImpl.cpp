@@ -149,7 +149,13 @@ void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
                 continue;
             if (out.GetBuffer()->restype() != kRtNone)
                 return;
-            out.ClearBuffer(); // "none" falls through to the next source
+            out.ClearBuffer();
+            // A token that answered nothing (a LISP expression typed at a
+            // prompt) leaves the rest of its entry next: it answers before
+            // anything queued later. Otherwise "none" falls through to the
+            // next source.
+            if (!first->isEmpty() && !first->last()->IsEmpty())
+                continue;
         }
 
         if (CKrScriptEngine* engine = GetKrScriptEngine()) {
