@@ -3,10 +3,13 @@
 // each case under a private bus of its own (dbus-run-session).
 #include "KrProcessTestKit.h"
 #include "KrWinRegistry.h"
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 #include <doctest/doctest.h>
 
@@ -942,6 +945,65 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
     QFile pdf(plotted);
     REQUIRE(pdf.open(QIODevice::ReadOnly));
     CHECK(pdf.read(5) == "%PDF-");
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+// The COM API debug log of the running program: with bit 0x40 of DEBUGMODE
+// clear a client's calls leave no log; typed on, each call leaves its line
+// in the user's private temporary folder, after the line of the log's date.
+TEST_CASE("bus: with DEBUGMODE 64 typed, each call of a client is a line of VELM_COM_API.log in the private "
+          "temporary folder; with DEBUGMODE 0 there is no log")
+{
+    Folders folders;
+    Store store(folders);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    writeDrawing(folders);
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("site.dxf")}, store.env(), folders.path());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString exported = folders.path(QStringLiteral("exported.dxf"));
+    auto logs = [&folders] {
+        QStringList found;
+        QDirIterator it(folders.path(QStringLiteral("a/tmp")), {QStringLiteral("VELM_COM_API*.log")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+    // DEBUGMODE 0: the calls leave no log.
+    Result r = run(kPython, {kChecksScript, QStringLiteral("values"), instanceName(velmc.pid()), exported});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    CHECK(logs().isEmpty());
+
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("DEBUGMODE;64;")));
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRMARK1")));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command KRMARK1")), velmc.report());
+    r = run(kPython, {kChecksScript, QStringLiteral("values"), instanceName(velmc.pid()), exported});
+    REQUIRE(r.status == 0);
+    const QStringList found = logs();
+    REQUIRE(found.size() == 1);
+    // In the private temporary folder, not beside other users' files.
+    const QFileInfo log(found.first());
+    CHECK(log.fileName() == QStringLiteral("VELM_COM_API.log"));
+    CHECK(log.dir().dirName().endsWith(QStringLiteral("-user-%1").arg(::geteuid())));
+    QFile file(found.first());
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    INFO(lines.join(QLatin1Char('\n')).toStdString());
+    REQUIRE(lines.size() > 3);
+    CHECK(QDateTime::fromString(lines.first(), Qt::TextDate).isValid());
+    // Every call is a line of its method and the source file it is in.
+    const QRegularExpression entry(QStringLiteral("^\tAPI Name: (\\w+)\t\t\tMore Info: .+\\.cpp$"));
+    QStringList methods;
+    for (const QString& line : lines.mid(1)) {
+        const QRegularExpressionMatch m = entry.match(line);
+        CHECK_MESSAGE(m.hasMatch(), line.toStdString());
+        methods << m.captured(1);
+    }
+    for (const char* method : {"get_ActiveDocument", "get_FullName", "GetVariable", "SetVariable", "Export"})
+        CHECK_MESSAGE(methods.contains(QLatin1String(method)), method);
     velmc.signal(SIGTERM);
     CHECK(velmc.finish() == 0);
 }

@@ -129,7 +129,7 @@ int CKrRootExtensionImpl::GetCallbackCount() const
 
 CKrString CKrRootExtensionImpl::GetLogFolder() const
 {
-    return m_logFolder.isEmpty() ? KrPrivateTempFolder() : m_logFolder;
+    return KrPrivateTempFolder();
 }
 
 namespace {

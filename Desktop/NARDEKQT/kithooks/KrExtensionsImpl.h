@@ -30,8 +30,7 @@ public:
     void AddCallback(Callback callback) override;
     int GetCallbackCount() const;
 
-    // Test seam: the folder of the logs (empty: the private temporary folder).
-    void SetLogFolder(const CKrString& folder) { m_logFolder = folder; }
+    // The folder of the logs: the private temporary folder.
     CKrString GetLogFolder() const;
 
 private:
@@ -39,7 +38,6 @@ private:
     std::vector<Callback> m_callbacks;
     // The logs that got their date line in this run.
     QSet<QString> m_datedLogs;
-    CKrString m_logFolder;
 };
 
 class CKrTTFDatabase;

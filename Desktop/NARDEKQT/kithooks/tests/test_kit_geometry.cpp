@@ -517,20 +517,19 @@ TEST_CASE("variable ranges come from the validator as integer buffers")
     const OdResBufPtr keptMax = OdResBuf::newRb(5010, OdInt32(8));
     OdResBufPtr minimum = keptMin, maximum = keptMax;
 
-    // The hook lives before and after the validator: no validator, no range.
-    CKrSetVarValidator::DestroyValidator();
-    CHECK_FALSE(ext.GetSysVarRange(minimum, maximum, OdString("PICKBOX")));
-    CHECK(minimum.get() == keptMin.get());
+    // The program makes its validator at start-up; a run without the
+    // program has none until it is made here, and no range before.
+    const bool made = !CKrSetVarValidator::GetValidator();
+    if (made) {
+        CHECK_FALSE(ext.GetSysVarRange(minimum, maximum, OdString("PICKBOX")));
+        CHECK(minimum.get() == keptMin.get());
+        CKrSetVarValidator::CreateValidator();
+    }
+    REQUIRE(CKrSetVarValidator::GetValidator().get() != nullptr);
 
-    CKrSetVarValidator::CreateValidator();
-    const std::shared_ptr<CKrSetVarValidator> validator = CKrSetVarValidator::GetValidator();
-    REQUIRE(validator.get() != nullptr);
-    validator->SetRangeInt(CKrString("KRTESTINT"), 0, 255);
-    validator->SetRangeDouble(CKrString("KRTESTREAL"), -1.5, 2.9);
-    validator->SetRangeDouble(CKrString("KRTESTBOTH"), -9.5, 9.5);
-    validator->SetRangeInt(CKrString("KRTESTBOTH"), 1, 2);
-
-    CHECK_FALSE(ext.GetSysVarRange(minimum, maximum, OdString("KRTESTNONE")));
+    // A variable checked otherwise than by a range has none.
+    CHECK_FALSE(ext.GetSysVarRange(minimum, maximum, OdString("ACISOUTVER")));
+    CHECK_FALSE(ext.GetSysVarRange(minimum, maximum, OdString("KRNOSUCHVARIABLE")));
     CHECK(minimum.get() == keptMin.get());
     CHECK(maximum.get() == keptMax.get());
 
@@ -539,8 +538,9 @@ TEST_CASE("variable ranges come from the validator as integer buffers")
         const char* name;
         OdInt32 low, high;
     };
-    for (const Row& row : {Row{"KRTESTINT", 0, 255}, Row{"KRTESTREAL", -1, 2}, Row{"KRTESTBOTH", 1, 2},
-                           Row{"PICKBOX", 0, 50}}) {
+    // Real ranges come back cut to integers.
+    for (const Row& row : {Row{"3DMVELOCITY", 1, 100}, Row{"PICKBOX", 0, 50}, Row{"TSPACEFAC", 0, 4},
+                           Row{"LWDISPSCALE", 0, 1}}) {
         CAPTURE(row.name);
         REQUIRE(ext.GetSysVarRange(minimum, maximum, OdString(row.name)));
         CHECK(minimum->restype() == 5010);
@@ -549,7 +549,8 @@ TEST_CASE("variable ranges come from the validator as integer buffers")
         CHECK(maximum->getInt32() == row.high);
     }
     CHECK(keptMin->numRefs() == 1); // the outputs let their old buffers go
-    CKrSetVarValidator::DestroyValidator();
+    if (made)
+        CKrSetVarValidator::DestroyValidator();
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "OdaKit.h"
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -89,15 +90,17 @@ TEST_CASE("editor reactors veto only while allowed, and collecting the vetoes cl
 
 TEST_CASE("COM API calls are logged while DEBUGMODE has bit 0x40" * kKrRunnerOnly)
 {
-    QTemporaryDir dir;
+    // The logs of the run's private temporary folder (the runner gives each
+    // run a temporary folder of its own).
+    const QDir dir{QString(KrPrivateTempFolder())};
     const QString path = dir.filePath("VELM_COM_API.log");
+    QFile::remove(path);
     OdStaticRxObject<CKrHostAppServicesImpl> host;
     CKrTestServices services;
     services.host = &host;
     const CKrTestServicesScope scope(&services);
     CKrRootExtensionImpl root;
     CHECK(root.GetLogFolder() == KrPrivateTempFolder());
-    root.SetLogFolder(CKrString(dir.path()));
     const OdString info("/src/KrAcadApplication.cpp");
 
     host.setDEBUGMODE(0x3f);
@@ -108,7 +111,8 @@ TEST_CASE("COM API calls are logged while DEBUGMODE has bit 0x40" * kKrRunnerOnl
     root.WriteAPILog(nullptr, "VELM_COM_API.log", &info);
     root.WriteAPILog("get_Visible", nullptr, &info);
     root.WriteAPILog("get_Visible", "../VELM_COM_API.log", &info);
-    CHECK(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    CHECK_FALSE(QFile::exists(path));
+    CHECK_FALSE(QFile::exists(dir.filePath("../VELM_COM_API.log")));
 
     auto lines = [&path] {
         QFile file(path);
@@ -125,7 +129,6 @@ TEST_CASE("COM API calls are logged while DEBUGMODE has bit 0x40" * kKrRunnerOnl
 
     // A later run appends to the log of an earlier one, after a date line.
     CKrRootExtensionImpl nextRun;
-    nextRun.SetLogFolder(CKrString(dir.path()));
     nextRun.WriteAPILog("Quit", "VELM_COM_API.log", nullptr);
     log = lines();
     REQUIRE(log.size() == 6);
@@ -394,10 +397,9 @@ TEST_CASE("the core hook keeps its state and forwards what it cannot answer" * k
     core.SetPointList(0, five);
     CHECK(core.GetPointList().empty());
 
-    core.SaveInProgressFlag() = true;
-    core.SaveTargetFileName() = OdString("/d/a.dwg");
-    CHECK(core.SaveInProgressFlag());
-    CHECK(core.SaveTargetFileName() == "/d/a.dwg");
+    // The save flag and target are the save's own (set only while it writes).
+    CHECK_FALSE(core.SaveInProgressFlag());
+    CHECK(core.SaveTargetFileName().isEmpty());
     core.SetCoreFlag(true);
     CHECK(core.GetCoreFlag());
 
