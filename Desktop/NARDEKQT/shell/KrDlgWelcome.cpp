@@ -27,7 +27,6 @@
 const char* const kKrWelcomeShowDialog = "WelcomeShowDialog";
 
 namespace {
-bool g_firstRequest = true;
 
 CKrString showDialogSwitch()
 {
@@ -260,17 +259,13 @@ void CKrDlgWelcome::OnLoadFinished(bool)
     view->repaint();
 }
 
-bool IsWelcomeFirstRequest()
+CKrWelcomeRun& KrWelcomeRun()
 {
-    return g_firstRequest;
+    static CKrWelcomeRun run;
+    return run;
 }
 
-void SetWelcomeFirstRequest(bool first)
-{
-    g_firstRequest = first;
-}
-
-bool ShowWelcomeDialog(bool explicitRequest)
+bool CKrWelcomeRun::Show(bool explicitRequest)
 {
     if (CKrApplication* app = GetKrApplication()) {
         if (app->GetStartupSwitches().IsHeadless() || app->IsEmbedding())
@@ -278,11 +273,11 @@ bool ShowWelcomeDialog(bool explicitRequest)
     }
     if (CKrEventHelperInfo::Get().IsInsideCOM())
         return false;
-    if (!explicitRequest && !g_firstRequest)
+    if (!explicitRequest && !m_firstRequest)
         return false;
 
-    if (g_firstRequest && !CKrUtils::IsDialogEnabled(showDialogSwitch())) {
-        g_firstRequest = false;
+    if (m_firstRequest && !CKrUtils::IsDialogEnabled(showDialogSwitch())) {
+        m_firstRequest = false;
         return false;
     }
 
@@ -295,7 +290,7 @@ bool ShowWelcomeDialog(bool explicitRequest)
         if (CKrMainFrame* frame = app->GetMainFrame())
             parent = frame->GetWidget();
     auto* dialog = new CKrDlgWelcome(parent);
-    g_firstRequest = false;
+    m_firstRequest = false;
     dialog->GetListWidget()->clear();
     for (const QVariantMap& message : messages)
         dialog->AddPage(message.value(QStringLiteral("title")).toString(),

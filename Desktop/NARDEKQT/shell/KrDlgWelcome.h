@@ -55,12 +55,26 @@ private:
 // http or https address; false (nothing opened) otherwise.
 bool KrOpenExternalLink(const QUrl& url);
 
-// Shows the dialog modally over the main window: at most once automatically
-// per run (explicitRequest false), and on every explicit request that the
-// setting allows or that follows the first request. Never when headless, as
-// an automation server, inside a call from an automation client, or without
-// onboarding messages. True when the dialog was shown (it has closed again).
-bool ShowWelcomeDialog(bool explicitRequest);
-// Whether no request has yet passed the start conditions in this run.
-bool IsWelcomeFirstRequest();
-void SetWelcomeFirstRequest(bool first);
+// The welcome requests of one run of the program. A run starts with its
+// first request still to come; the program's own run is KrWelcomeRun().
+class CKrWelcomeRun
+{
+public:
+    // Shows the dialog modally over the main window: at most once
+    // automatically per run (explicitRequest false), and on every explicit
+    // request that the setting allows or that follows the first request.
+    // Never when headless, as an automation server, inside a call from an
+    // automation client, or without onboarding messages. True when the
+    // dialog was shown (it has closed again).
+    bool Show(bool explicitRequest);
+    // Whether no request has yet passed the start conditions in this run.
+    bool IsFirstRequest() const { return m_firstRequest; }
+
+private:
+    bool m_firstRequest = true;
+};
+
+// The program's run.
+CKrWelcomeRun& KrWelcomeRun();
+// A request of the program's run.
+inline bool ShowWelcomeDialog(bool explicitRequest) { return KrWelcomeRun().Show(explicitRequest); }

@@ -12,22 +12,21 @@
 #include <doctest/doctest.h>
 
 namespace {
-// Keeps the run-wide flag, the setting and the messages as they were.
+// A run of its own, as a start of the program has; keeps the setting and
+// the messages as they were.
 struct WelcomeState
 {
     KrShellTest::ProgramResources resources;
-    const bool firstRequest = IsWelcomeFirstRequest();
+    CKrWelcomeRun run;
     const bool enabled = CKrUtils::IsDialogEnabled(CKrString(QLatin1String(kKrWelcomeShowDialog)));
     const std::vector<QVariantMap> messages = GetKrAutoUpdateManager()->GetMessagesOnboard();
 
     WelcomeState()
     {
-        SetWelcomeFirstRequest(true);
         setMessages({{"One", "<p>first page</p>"}, {"", "<p>no title</p>"}, {"Three", "<p>third page</p>"}});
     }
     ~WelcomeState()
     {
-        SetWelcomeFirstRequest(firstRequest);
         setEnabled(enabled);
         GetKrAutoUpdateManager()->SetMessagesOnboard(messages);
     }
@@ -40,18 +39,23 @@ struct WelcomeState
                             {QStringLiteral("message"), QString::fromUtf8(page.second)}});
         GetKrAutoUpdateManager()->SetMessagesOnboard(list);
     }
-    // Whether the request opened the dialog.
-    static bool request(bool explicitRequest, const std::function<void(CKrDlgWelcome*)>& action = {})
+    // Whether the request of the run opened the dialog.
+    static bool requestIn(CKrWelcomeRun& in, bool explicitRequest,
+                          const std::function<void(CKrDlgWelcome*)>& action = {})
     {
         bool shown = false;
         const bool met = KrShellTest::WithModal<CKrDlgWelcome>(
-            [&] { shown = ShowWelcomeDialog(explicitRequest); },
+            [&] { shown = in.Show(explicitRequest); },
             [&](CKrDlgWelcome* dialog) {
                 if (action)
                     action(dialog);
             });
         CHECK(met == shown);
         return shown;
+    }
+    bool request(bool explicitRequest, const std::function<void(CKrDlgWelcome*)>& action = {})
+    {
+        return requestIn(run, explicitRequest, action);
     }
 };
 
@@ -75,7 +79,7 @@ TEST_CASE_FIXTURE(WelcomeState, "with the setting off the first request shows no
     KR_REQUIRE_EVENT_LOOPS();
     setEnabled(false);
     CHECK_FALSE(request(false));
-    CHECK_FALSE(IsWelcomeFirstRequest());
+    CHECK_FALSE(run.IsFirstRequest());
     CHECK_FALSE(request(false));
     CHECK(request(true));
 }
@@ -131,8 +135,8 @@ TEST_CASE_FIXTURE(WelcomeState, "clearing Show on startup makes the next start s
         box->setChecked(false);
     }));
     CHECK_FALSE(CKrUtils::IsDialogEnabled(CKrString(QLatin1String(kKrWelcomeShowDialog))));
-    SetWelcomeFirstRequest(true); // the next start
-    CHECK_FALSE(request(false));
+    CKrWelcomeRun next; // the next start
+    CHECK_FALSE(requestIn(next, false));
 }
 
 TEST_CASE_FIXTURE(WelcomeState, "never shown headless or inside a call from an automation client")
@@ -142,7 +146,7 @@ TEST_CASE_FIXTURE(WelcomeState, "never shown headless or inside a call from an a
         CKrEventHelperInfo::Scope com;
         CHECK_FALSE(request(true));
     }
-    CHECK(IsWelcomeFirstRequest()); // such requests do not count
+    CHECK(run.IsFirstRequest()); // such requests do not count
 
     // More arguments than the test process has, so that the switches are
     // read from these and not from the process's own command line.
