@@ -183,15 +183,18 @@ TEST_CASE("a collection destroys its items but leaves runtime items to their mak
 {
     UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
-    Item* owned = item(QStringLiteral("{owned}"));
-    Item* runtime = item(QStringLiteral("{runtime}"));
-    runtime->MarkRuntime();
-    REQUIRE(group->GetRibbonHelpMenuItems()->Add(owned));
-    REQUIRE(group->GetRibbonHelpMenuItems()->Add(runtime));
-    world.ui.calls.clear();
+    // A menu read from a file, and one that a program made at run time
+    // through the UI manager's runtime factory.
+    CKrUIMenuItem* owned = world.ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("{owned}"));
+    CKrUIMenuItem* runtime = NewKrUIRuntimeMenuItem(0);
+    runtime->SetUID(CKrString("{runtime}"));
+    REQUIRE(group->GetMenus()->Add(owned));
+    REQUIRE(group->GetMenus()->Add(runtime));
+    CHECK(runtime->GetParent() == nullptr);
     world.ui.groups.clear();
+    const int deleted = world.ui.menuItemsDeleted;
     delete group;
-    CHECK(world.ui.calls == QStringList{QStringLiteral("DeleteItem {owned}")});
+    CHECK(world.ui.menuItemsDeleted == deleted + 1);
     CHECK(runtime->GetUID() == QStringLiteral("{runtime}"));
     delete runtime;
 }
