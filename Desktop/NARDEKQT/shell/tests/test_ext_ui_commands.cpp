@@ -2,7 +2,8 @@
 // flyout of the Standard toolbar pops up its toolbar and runs the command
 // picked there, -TOOLBAR shows and hides a toolbar by its name, and
 // CUILOAD and CUIUNLOAD bring a customization file's toolbar and take it
-// away again.
+// away again; a partial file borrows the main group's commands, and a packed
+// file brings its workspaces.
 #include "KrDocumentManager.h"
 #include "KrFlyoutToolButton.h"
 #include "KrHostAppServices.h"
@@ -12,6 +13,7 @@
 #include "KrToolBars.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
+#include "KrZip.h"
 #include "OdGsView.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -339,5 +341,89 @@ TEST_CASE("fresh program: two palette files loaded with CUILOAD are groups named
     CHECK(program.ui->GetGroup(CKrString("krpaltwo")));
     run(program.services, QStringLiteral("CUIUNLOAD krpaltwo"));
     CHECK(settleUntil([&] { return !program.ui->GetGroup(CKrString("krpaltwo")); }));
+    host->setFILEDIA(dialogs);
+}
+
+namespace KrExtUICommandsTest {
+// A partial customization file whose menu names a command of the main
+// group, one of its own and one that nobody defines.
+const char kPartialGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRPARTREF' id='GKRPARTREF'><menus>"
+    "<menu UID='KRPR_MENU' name='Part'>"
+    "<menu UID='KRPR_MAIN' name='Main line' definition_ref='ID_LINE'/>"
+    "<menu UID='KRPR_OWN' name='Own' definition_ref='ID_KRPR_OWN'/>"
+    "<menu UID='KRPR_NONE' name='None' definition_ref='ID_KRPR_NONE'/></menu></menus>"
+    "<definitions><definition id='ID_KRPR_OWN' name='Own' command='^C^C_CIRCLE'/></definitions></group></ui>";
+
+// A packed customization file: a group and a workspace root whose only
+// workspace names no quick access bar.
+const char kPackedGroup[] =
+    "<?xml version='1.0'?><CustSection><MenuGroup Name='KRPACKED'><MacroGroup Name='M'>"
+    "<MenuMacro UID='ID_KRPK_LINE'><Macro><Name>Line</Name><Command>^C^C_LINE</Command></Macro></MenuMacro>"
+    "</MacroGroup></MenuGroup></CustSection>";
+const char kPackedWorkspaces[] =
+    "<?xml version='1.0'?><CustSection><WorkspaceRoot><Workspace UID='KRWS'><Name>KR Packed</Name></Workspace>"
+    "</WorkspaceRoot></CustSection>";
+} // namespace KrExtUICommandsTest
+
+TEST_CASE("fresh program: a partial file loaded with CUILOAD borrows the main group's command it names; a packed "
+          "file's workspace without a quick access bar takes the main group's first" *
+          KrProgramOnly("it loads customization files into the running program's customization"))
+{
+    using namespace KrExtUICommandsTest;
+    Program program;
+    CKrHostAppServices* host = program.services->GetHostAppServices();
+    REQUIRE(host);
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    CKrUIGroup* main = program.ui->GetMainGroup();
+    REQUIRE(main);
+    CKrUIItemDefinition* mainLine = main->GetItemDefinitions()->Find(CKrString("ID_LINE"));
+    REQUIRE(mainLine);
+    QTemporaryDir folder;
+    const QString partial = folder.filePath(QStringLiteral("krpartref.xml"));
+    {
+        QFile out(partial);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kPartialGroup);
+    }
+    run(program.services, QStringLiteral("CUILOAD \"%1\"").arg(partial));
+    REQUIRE(settleUntil([&] { return program.ui->GetGroup(CKrString("KRPARTREF")); }));
+    CKrUIGroup* part = program.ui->GetGroup(CKrString("KRPARTREF"));
+    REQUIRE(part->GetMenus()->GetCount() == 1);
+    CKrUIMenuItemCollection* entries = part->GetMenus()->GetAt(0)->GetItems();
+    REQUIRE(entries->GetCount() == 3);
+    // The main group's command, copied into the partial group.
+    CKrUIItemDefinition* borrowed = entries->GetAt(0)->GetDefinition();
+    REQUIRE(borrowed);
+    CHECK(borrowed != mainLine);
+    CHECK(borrowed == part->GetItemDefinitions()->Find(CKrString("ID_LINE")));
+    CHECK(borrowed->GetCommand() == mainLine->GetCommand());
+    REQUIRE(entries->GetAt(1)->GetDefinition());
+    CHECK(entries->GetAt(1)->GetDefinition()->GetCommand() == QStringLiteral("^C^C_CIRCLE"));
+    CHECK_FALSE(entries->GetAt(2)->GetDefinition());
+    run(program.services, QStringLiteral("CUIUNLOAD KRPARTREF"));
+    CHECK(settleUntil([&] { return !program.ui->GetGroup(CKrString("KRPARTREF")); }));
+
+    const QString packed = folder.filePath(QStringLiteral("krpacked.cuix"));
+    {
+        CKrZipWriter zip(packed);
+        REQUIRE(zip.IsOpen());
+        REQUIRE(zip.AddFile(QStringLiteral("krpacked.cui"), kPackedGroup));
+        REQUIRE(zip.AddFile(QStringLiteral("WorkspaceRoot.cui"), kPackedWorkspaces));
+        REQUIRE(zip.Close());
+    }
+    run(program.services, QStringLiteral("CUILOAD \"%1\"").arg(packed));
+    REQUIRE(settleUntil([&] { return program.ui->GetWorkspace(CKrString("KR Packed")); }));
+    CKrUIWorkspace* workspace = program.ui->GetWorkspace(CKrString("KR Packed"));
+    CHECK(program.ui->GetGroup(CKrString("KRPACKED")));
+    REQUIRE(main->GetRibbonQuickAccessBars()->GetCount() > 0);
+    REQUIRE(workspace->GetQuickAccessBar());
+    CHECK(workspace->GetQuickAccessBar() == main->GetRibbonQuickAccessBars()->GetAt(0));
+    CHECK(workspace->GetRibbonTabs()->GetCount() == 0);
+    CHECK(workspace->GetMenus()->GetCount() == 0);
+    program.ui->RemoveWorkspace(workspace);
+    run(program.services, QStringLiteral("CUIUNLOAD KRPACKED"));
+    CHECK(settleUntil([&] { return !program.ui->GetGroup(CKrString("KRPACKED")); }));
     host->setFILEDIA(dialogs);
 }

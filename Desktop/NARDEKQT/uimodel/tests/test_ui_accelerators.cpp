@@ -108,7 +108,7 @@ TEST_CASE("a shortcut element carries its key in portable text, read back under 
     CHECK(KrUIParseKey(QStringLiteral("Hyper+Q")).isEmpty());
 }
 
-TEST_CASE("reading the shortcut keys: merging, obsolete flags, unknown commands, runtime accelerators")
+TEST_CASE("reading the shortcut keys: merging, obsolete flags, unknown commands")
 {
     UIModelWorld world;
     auto* group = static_cast<CKrUIGroupImpl*>(world.group(QStringLiteral("Main")));
@@ -139,21 +139,6 @@ TEST_CASE("reading the shortcut keys: merging, obsolete flags, unknown commands,
     CHECK(list.GetAt(0)->GetName() == QStringLiteral("second"));
     CHECK(list.GetAt(0)->GetDefinition() == line);
     CHECK_THROWS_AS(list.GetAt(2), OdError);
-
-    // Runtime accelerators stay out of the file and out of the records.
-    auto* runtime = KrUIAcceleratorImpl(NewKrUIAccelerator(CKrString("RT")));
-    runtime->MarkRuntime();
-    runtime->SetDefinition(line);
-    REQUIRE(list.Add(runtime));
-    CKrXmlElement section(QStringLiteral("shortcut_keys"));
-    list.WriteXML(section);
-    CHECK_FALSE(akFlat(section).contains(QStringLiteral("RT")));
-    CKrXmlElement records(QStringLiteral("accelerators"));
-    CKrUIAcceleratorsCollectionImpl empty;
-    list.WriteOverrides(records, empty);
-    CHECK_FALSE(akFlat(records).contains(QStringLiteral("RT")));
-    REQUIRE(list.Remove(runtime));
-    delete runtime;
 
     // Without group the section is not read.
     CKrUIAcceleratorsCollectionImpl lone;

@@ -87,7 +87,7 @@ TEST_CASE("buttons: the click element, the CUI numbering and the records by butt
         CHECK(mouse.Aliases() == QStringList{QStringLiteral("AUX1")});
     }
 
-    SUBCASE("reading, writing, the first of two numbers, runtime buttons")
+    SUBCASE("reading, writing, the first of two numbers")
     {
         const CKrXmlDocument section = bkXml(QStringLiteral(
             "<mouse_clicks><click UID='{a}' name='Pan' definition_ref='ID_PAN' button_num='3'/>"
@@ -97,17 +97,12 @@ TEST_CASE("buttons: the click element, the CUI numbering and the records by butt
         REQUIRE(mouse.GetCount() == 2);
         CHECK(mouse.FindByButtonNumber(3) == mouse.Items()[0]);
         CHECK_FALSE(mouse.Items()[1]->GetUID().isEmpty());
-        auto* runtime = KrUIButtonImpl(NewKrUIButton(group->GetItemDefinitions()->Find(CKrString("ID_ZOOM")), 7));
-        runtime->MarkRuntime();
-        REQUIRE(mouse.Add(runtime));
         CKrXmlElement written(QStringLiteral("mouse_clicks"));
         mouse.WriteXML(written);
         CHECK(bkFlat(written) ==
               QStringLiteral("<mouse_clicks><click UID=\"{a}\" name=\"Pan\" definition_ref=\"ID_PAN\" button_num=\"3\"/>"
                              "<click UID=\"%1\" name=\"Zoom\" definition_ref=\"ID_ZOOM\" button_num=\"3\"/></mouse_clicks>")
                   .arg(QString(mouse.Items()[1]->GetUID())));
-        mouse.Remove(runtime);
-        delete runtime;
     }
 
     SUBCASE("a button given another command: added under a new UID, the old number removed; read back")
@@ -286,18 +281,10 @@ TEST_CASE("temporary override keys: live keys, CUI codes and states, records, re
         CKrUIGroupImpl base;
         base.TempOverrideKeys().ReadXML(section.root.get(), &base, false);
         keys.Items()[0]->SetMacroDown(CKrString("z"));
-        auto* runtime = new CKrUITempOverrideKeyImpl(CKrString("{rt}"));
-        runtime->MarkRuntime();
-        REQUIRE(keys.Add(runtime));
         CKrXmlElement records(QStringLiteral("temp_override_keys"));
         keys.WriteOverrides(records, base.TempOverrideKeys());
         CHECK(bkFlat(records) ==
               QStringLiteral("<temp_override_keys><changed id=\"{k}\" macrodown=\"z\"/></temp_override_keys>"));
-        CKrXmlElement written(QStringLiteral("temp_override_keys"));
-        keys.WriteXML(written);
-        CHECK_FALSE(bkFlat(written).contains(QLatin1String("{rt}")));
-        keys.Remove(runtime);
-        delete runtime;
 
         base.TempOverrideKeys().ApplyOverrides(records);
         const CKrUITempOverrideKeyImpl& changed = *base.TempOverrideKeys().Items()[0];

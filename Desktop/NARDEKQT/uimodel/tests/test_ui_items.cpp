@@ -155,18 +155,19 @@ TEST_CASE("an item's definition is always one of the item's group")
     delete loose;
 }
 
-TEST_CASE("item elements: a definition reference falls back on the main group, obsolete reads only true")
+TEST_CASE("item elements: a definition reference resolves in the item's group, obsolete reads only true")
 {
+    // The fall-back on the main group needs the UI manager's main group: the
+    // running program's case "fresh program: a partial file loaded with
+    // CUILOAD borrows the main group's command it names…" has it.
     UIModelWorld world;
     CKrUIGroup* main = world.group(QStringLiteral("Main"));
-    main->SetMainGroup(true);
     CKrUIGroup* partial = world.group(QStringLiteral("Partial"));
     CKrUIItemDefinition* line = world.ui.CreateItemDefinition(CKrString("ID_LINE"), nullptr);
     CKrUIItemDefinition* own = world.ui.CreateItemDefinition(CKrString("ID_OWN"), nullptr);
     REQUIRE(main->GetItemDefinitions()->Add(line));
     REQUIRE(partial->GetItemDefinitions()->Add(own));
-    CHECK(KrUIResolveDefinitionRef(partial, CKrString("id_line")) == line);
-    CHECK(KrUIResolveDefinitionRef(partial, CKrString("ID_OWN")) == own);
+    CHECK(KrUIResolveDefinitionRef(partial, CKrString("id_own")) == own);
     CHECK(KrUIResolveDefinitionRef(main, CKrString("ID_OWN")) == nullptr);
     CHECK(KrUIResolveDefinitionRef(partial, CKrString()) == nullptr);
 
@@ -183,15 +184,18 @@ TEST_CASE("a collection destroys its items but leaves runtime items to their mak
 {
     UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
-    Item* owned = item(QStringLiteral("{owned}"));
-    Item* runtime = item(QStringLiteral("{runtime}"));
-    runtime->MarkRuntime();
-    REQUIRE(group->GetRibbonHelpMenuItems()->Add(owned));
-    REQUIRE(group->GetRibbonHelpMenuItems()->Add(runtime));
-    world.ui.calls.clear();
+    // A menu read from a file, and one that a program made at run time
+    // through the UI manager's runtime factory.
+    CKrUIMenuItem* owned = world.ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("{owned}"));
+    CKrUIMenuItem* runtime = NewKrUIRuntimeMenuItem(0);
+    runtime->SetUID(CKrString("{runtime}"));
+    REQUIRE(group->GetMenus()->Add(owned));
+    REQUIRE(group->GetMenus()->Add(runtime));
+    CHECK(runtime->GetParent() == nullptr);
     world.ui.groups.clear();
+    const int deleted = world.ui.menuItemsDeleted;
     delete group;
-    CHECK(world.ui.calls == QStringList{QStringLiteral("DeleteItem {owned}")});
+    CHECK(world.ui.menuItemsDeleted == deleted + 1);
     CHECK(runtime->GetUID() == QStringLiteral("{runtime}"));
     delete runtime;
 }

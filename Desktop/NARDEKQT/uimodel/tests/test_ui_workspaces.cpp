@@ -644,9 +644,8 @@ TEST_CASE("a CUI workspace takes its menus, toolbars, bar and tabs from the load
 {
     UIModelWorld world;
     QTemporaryDir dir;
-    CKrUIGroupImpl* main = wsCuiGroup(world, "MAIN", R"(<ui><group name="MAIN" id="{main}">
+    wsCuiGroup(world, "MAIN", R"(<ui><group name="MAIN" id="{main}">
   <ribbon><ribbonquickaccessbar UID="QMAIN"/><ribbonquickaccessbar UID="QMAIN2"/></ribbon></group></ui>)");
-    main->SetMainGroup(true);
     CKrUIGroupImpl* custom = wsCuiGroup(world, "CUSTOM", R"(<ui><group name="CUSTOM" id="{custom}">
   <menus><menu UID="M1" name="File"/><menu UID="M2" name="Edit"/></menus>
   <toolbars><toolbar UID="T1" name="Draw"/></toolbars>
@@ -686,16 +685,16 @@ TEST_CASE("a CUI workspace takes its menus, toolbars, bar and tabs from the load
     CHECK(saved.contains("{custom}"));
     CHECK(saved.contains("M2"));
 
-    // A bar naming no loaded group, or no bar reference at all: the main
-    // group's first bar; no ribbon root: no tabs.
+    // A bar naming no loaded group, or no bar reference at all: no bar
+    // here, where no UI manager names a main group (the main group's first
+    // bar is the running program's case "fresh program: a partial file loaded
+    // with CUILOAD…"); no ribbon root: no tabs.
     for (const QByteArray& text :
          {QByteArray(R"(<Workspace><WSQuickAccessToolbarRoot><WSQuickAccessToolbarReference MenuGroup="ELSE"
                         ToolbarId="Q1"/></WSQuickAccessToolbarRoot></Workspace>)"),
           QByteArray("<Workspace/>")}) {
         const std::unique_ptr<CKrUIWorkspaceImpl> bare = importWorkspace(text, QStringLiteral("Bare"));
-        REQUIRE(bare->GetQuickAccessBar());
-        CHECK(bare->GetQuickAccessBar()->GetUID() == QStringLiteral("QMAIN"));
-        CHECK(bare->CurrentQuickAccessBar().groupId == main->GetId());
+        CHECK_FALSE(bare->GetQuickAccessBar());
         CHECK(bare->GetRibbonTabs()->GetCount() == 0);
         CHECK(bare->Menus().GetCount() == 0);
     }

@@ -539,7 +539,6 @@ TEST_CASE("the toolbar toggle follows the runtime group's first toolbar and show
     CHECK(registry.shown.isEmpty());
 
     CKrUIGroupImpl runtime;
-    runtime.SetRuntime(true);
     world.ui.runtimeGroup = &runtime;
     CKrUIToolbarItem* first = NewKrUIToolbarItem(0, CKrString("R1"));
     CKrUIToolbarItem* second = NewKrUIToolbarItem(0, CKrString("R2"));
