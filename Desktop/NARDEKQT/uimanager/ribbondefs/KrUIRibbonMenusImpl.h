@@ -195,7 +195,6 @@ public:
     void SetGroup(CKrUIGroup* group) override;
 
     void SetOwner(CKrUIRibbonSystemMenuItemImpl* owner) { m_owner = owner; }
-    void SetAtBottom(bool atBottom) { m_atBottom = atBottom; }
     CKrUIRibbonSystemMenuItemCollectionImpl& Items() { return m_items; }
     const CKrUIRibbonSystemMenuItemCollectionImpl& Items() const { return m_items; }
 

@@ -146,9 +146,7 @@ public:
     const CKrString& GetText() const override { return m_text; }
     void SetText(const CKrString& text) { m_text = text; }
     int GetDisplayType() const { return m_displayType; }
-    void SetDisplayType(int type) { m_displayType = type; }
     bool GetDefaultDisplay() const { return m_defaultDisplay; }
-    void SetDefaultDisplay(bool display) { m_defaultDisplay = display; }
     const CKrUIRibbonPanelCollectionImpl& Panels() const { return m_panels; }
     bool IsVisible() const override { return m_visible; }
     void SetVisible(bool visible) override { m_visible = visible; }

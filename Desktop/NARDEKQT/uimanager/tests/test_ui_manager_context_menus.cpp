@@ -7,6 +7,7 @@
 #include "KrAssocPatternUtils.h"
 #include "KrConstraints.h"
 #include "KrCustBlockUtils.h"
+#include "KrDimBoundingBoxes.h"
 #include "KrDoubleClickEdit.h"
 #include "KrLogger.h"
 #include "KrToolBars.h"
@@ -631,4 +632,63 @@ TEST_CASE("viewport toolbar: tiled viewports in the model layout only, the scale
     world.ui->UpdateToolBarViewportItems();
     CHECK_FALSE(actions[0]->isEnabled());
     world.services.frame = nullptr;
+}
+
+namespace {
+// A module's bounding-box service: the drawing holds boxes, and the given
+// object is one of them.
+class UICtxBoxes : public CKrDimBoundingBoxes
+{
+public:
+    explicit UICtxBoxes(OdDbObjectId box) : m_box(box) { SetKrDimBoundingBoxes(this); }
+    ~UICtxBoxes() override { SetKrDimBoundingBoxes(nullptr); }
+    bool HasBoundingBoxes(OdDbDatabase*) const override { return true; }
+    bool IsBoundingBox(const OdDbObjectId& id) const override { return id == m_box; }
+
+private:
+    OdDbObjectId m_box;
+};
+} // namespace
+
+TEST_CASE("run-time menus: the bounding-box entry shows only with its service, greyed until a box is selected")
+{
+    UIMouseWorld world;
+    CKrUIGroup* group = world.group("A");
+    CKrUIItemDefinition* boxes = world.ui->CreateItemDefinition(CKrString("ID_DIMBOUNDINGBOXESCM"));
+    REQUIRE(group->GetItemDefinitions()->Add(boxes));
+    uiMouseContextMenu(*world.ui, group, CKrUIMenuItem::kContextSelection, "", {"Boxes"});
+    CKrUIMenuItem* item = group->GetContextMenus()->GetAt(0);
+    CKrUIMenuItem* entry = item->GetItems()->GetAt(0);
+    entry->SetDefinition(boxes);
+    CKrMenuImpl menu(item, nullptr, 0);
+    const auto shown = [&menu]() {
+        menu.Populate();
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            texts << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+
+    // No module gives the service: the entry is left out.
+    CHECK(shown().empty());
+
+    UICtxBoxes service(world.line);
+    struct Case
+    {
+        std::string what;
+        std::vector<OdDbObjectId> selected;
+        const char* label;
+        std::string texts;
+    } cases[] = {
+        {"nothing selected", {}, "~Boxes", "Boxes (off)"},
+        {"a box among the selection", {world.reference, world.line}, "Boxes", "Boxes"},
+        {"no box selected", {world.reference}, "~Boxes", "Boxes (off)"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        world.document->selection.ids = c.selected;
+        CHECK(shown() == c.texts);
+        // The mark is written back to the item, where the menu commands read it.
+        CHECK(QString(entry->GetName()) == QLatin1String(c.label));
+    }
 }

@@ -19,6 +19,7 @@
 #include "KrUIImportTestWorld.h"
 #include "KrUIRibbonMenusImpl.h"
 #include "KrUIRibbonTabsImpl.h"
+#include "KrXmlTree.h"
 #include "QtnRibbonBar.h"
 #include "QtnRibbonSystemPopup.h"
 #include "KrUIMenuActions.h"
@@ -616,7 +617,11 @@ TEST_CASE("the quick access bar and the application menu of the workspace in for
     addSystemItem(root, "S2", "", nullptr);
     CKrUIRibbonSystemMenuItem* recent = addSystemItem(root, "S3", "Recent", nullptr);
     addSystemItem(recent, "S4", "Save", save);
-    static_cast<CKrUIRibbonSystemMenuItemImpl*>(addSystemItem(root, "S5", "Exit", exit))->SetAtBottom(true);
+    // Exit at the bottom, as a file places it.
+    CKrXmlDocument exitFile;
+    REQUIRE(KrReadXml("<systemmenuitem UID='S5' name='Exit' definition_ref='ID_Exit' position='bottom'/>", exitFile));
+    REQUIRE(static_cast<CKrUIRibbonSystemMenuItemImpl*>(addSystemItem(root, "S5", "Exit", exit))
+                ->ReadXML(*exitFile.root, world.group, false));
     world.workspace->SetSystemMenu(root, world.group->GetId());
 
     world.addTab("T1", "Home");

@@ -267,7 +267,11 @@ TEST_CASE("Application-menu items: separators, the bottom mark, copies and recor
     {
         CKrUIGroupImpl* base = menusGroup(world, QStringLiteral("BASE"), kMenusIds);
         REQUIRE(base->ReadXML(*ribbonXml(QLatin1String(kMenusFile)), false));
-        menusItem(root->GetItems(), 3)->SetAtBottom(false);
+        // Exit read again from a file that has it in the list.
+        REQUIRE(menusItem(root->GetItems(), 3)
+                    ->ReadXML(*ribbonXml(QStringLiteral(
+                                  "<systemmenuitem UID='M_EXIT' name='Exit' definition_ref='ID_OPEN'/>")),
+                              main, false));
         CKrXmlElement records(QStringLiteral("ribbonsSM"));
         REQUIRE(items.WriteOverrides(records, menusLists(base).SystemMenuItems()));
         const QString text = ribbonText(records);

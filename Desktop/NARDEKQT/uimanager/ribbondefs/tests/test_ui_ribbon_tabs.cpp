@@ -202,8 +202,10 @@ TEST_CASE("Ribbon tabs: references, display types, workspaces, runtime tabs and 
             {"merged", 1}, {"MERGED", 1}, {"Full", 0}, {"", 0}, {"Other", 0}};
         for (const auto& t : types) {
             CAPTURE(t.first);
+            // A merged tab read again: the new text decides.
             CKrUIRibbonTabImpl tab{CKrString(QStringLiteral("T"))};
-            tab.SetDisplayType(1);
+            tab.ReadXML(*ribbonXml(QStringLiteral("<ribbontab displayType='Merged'/>")), &ribbon.panels, false);
+            REQUIRE(tab.GetDisplayType() == 1);
             tab.ReadXML(*ribbonXml(QStringLiteral("<ribbontab displayType='%1'/>").arg(QLatin1String(t.first))),
                         &ribbon.panels, false);
             CHECK(tab.GetDisplayType() == t.second);
@@ -250,17 +252,18 @@ TEST_CASE("Ribbon tabs: references, display types, workspaces, runtime tabs and 
     }
     SUBCASE("overlays: an edited copy's records turn the original into it; moved panels keep their tab")
     {
+        // The file edited: P2 first, the second P1 gone, renamed, full, P2's
+        // tip set and the View tab gone.
         TabsRibbon edited(group);
-        edited.read(QLatin1String(kTabsFile));
-        CKrUIRibbonTabImpl* tab = edited.tab(0);
-        // Move P2 to the front, drop the second P1, rename, make it full.
-        tab->GetPanels()->Remove(edited.panel(0));
-        tab->SetText(CKrString(QStringLiteral("Start")));
-        tab->SetDisplayType(0);
-        edited.panel(1)->SetTip(CKrString(QStringLiteral("M")));
-        CKrUIRibbonTabImpl* view = edited.tab(1);
-        edited.tabs.Remove(view);
-        KrUIDeleteItem(view);
+        edited.read(QStringLiteral("<ribbon>"
+                                   "<ribbonpanel UID='P1' name='Draw' description='Draw things' hidden='TRUE' tip='D'>"
+                                   "<aliases><alias Alias='A1'/><alias Alias='a2'/></aliases>"
+                                   "<ribbonrow UID='R1' panelbreak='0'><ribboncommandbutton UID='B1' id='ID_A'/></ribbonrow>"
+                                   "</ribbonpanel>"
+                                   "<ribbonpanel UID='P2' name='Modify' tip='M'/>"
+                                   "<ribbontab UID='T1' name='Home' text='Start'>"
+                                   "<ribbonpanelref refId='P2'/><ribbonpanelref refId='P1'/>"
+                                   "</ribbontab></ribbon>"));
         CKrXmlElement panels(QStringLiteral("ribbonpanels"));
         CKrXmlElement tabs(QStringLiteral("ribbontabs"));
         CHECK(edited.panels.WriteOverrides(panels, ribbon.panels));
