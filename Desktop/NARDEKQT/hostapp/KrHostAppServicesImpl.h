@@ -175,9 +175,6 @@ public:
     void ChooseDefaultTemplate(CKrSettings* store,
                                QLocale::MeasurementSystem system = QLocale::system().measurementSystem());
 
-    // The font map file (the "Support" folder of the user data folder by
-    // default); set before the first lookup.
-    void SetFontMapFile(const QString& path) { m_fontMapFile = path; }
     // The TrueType database that the lookup by descriptor asks (the
     // kernel's by default; null: none).
     void SetFontDatabase(const CKrTTFDatabase* database)
@@ -252,7 +249,6 @@ private:
     // Upper-cased SHX font name to its substitute, filled once.
     std::map<CKrString, CKrString> m_fontSubstitutions;
     std::once_flag m_fontMapLoaded;
-    QString m_fontMapFile;
     const CKrTTFDatabase* m_fonts = nullptr;
     bool m_fontsSet = false;
     OdStaticRxObject<DatabaseWatch> m_databases;

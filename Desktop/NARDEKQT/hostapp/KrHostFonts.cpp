@@ -85,13 +85,10 @@ void CKrHostAppServicesImpl::loadFontMap()
 
 bool CKrHostAppServicesImpl::LoadShxMap()
 {
-    QString path = m_fontMapFile;
-    if (path.isEmpty()) {
-        const QString folder = GetKrUserDataPath(0, true);
-        if (folder.isEmpty())
-            return false;
-        path = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Support/Mtextmap.ini")));
-    }
+    const QString folder = GetKrUserDataPath(0, true);
+    if (folder.isEmpty())
+        return false;
+    const QString path = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Support/Mtextmap.ini")));
     if (!QFileInfo::exists(path))
         return false;
     // A damaged map is kept aside by the guarded reader and maps no font.

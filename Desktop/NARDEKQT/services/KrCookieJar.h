@@ -53,7 +53,6 @@ public:
     void SetExceptions(const QStringList& block, const QStringList& allow, const QStringList& allowForSession);
 
     QList<QNetworkCookie> GetAllCookies() const { return allCookies(); }
-    void SetAllCookies(const QList<QNetworkCookie>& cookies) { setAllCookies(cookies); }
     // Deletes the cloud storage session cookie ("sessionId", path "/").
     void RemoveCloudSessionCookie();
     // The cookie domain of the cloud storage service, e.g. ".velm.example".

@@ -5,6 +5,7 @@
 #include "KrDocumentStub.h"
 #include "OdTestUndoMemory.h"
 #include "KrHostAppServicesImpl.h"
+#include "KrPathMacros.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
@@ -13,12 +14,56 @@
 #include "OdRxSystemServices.h"
 #include "OdStreamBuf.h"
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 #include <memory>
 
 namespace KrHostTest {
+
+// The font map where the host services read it, "Support/Mtextmap.ini" of
+// the user data folder (the runner's private one): holds the given text
+// while the object lives (none: no map); what was there before comes back.
+class FontMapFile
+{
+public:
+    explicit FontMapFile(const QByteArray& text = QByteArray())
+        : m_path(QDir(QString(GetKrUserDataPath(0, true))).filePath(QStringLiteral("Support/Mtextmap.ini")))
+    {
+        QFile before(m_path);
+        m_existed = before.open(QIODevice::ReadOnly);
+        if (m_existed)
+            m_before = before.readAll();
+        before.close();
+        QFile::remove(m_path);
+        if (!text.isEmpty()) {
+            QDir().mkpath(QFileInfo(m_path).path());
+            QFile file(m_path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text);
+        }
+    }
+    ~FontMapFile()
+    {
+        QFile::remove(m_path);
+        if (m_existed) {
+            QFile file(m_path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(m_before);
+        }
+    }
+    FontMapFile(const FontMapFile&) = delete;
+    FontMapFile& operator=(const FontMapFile&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    QByteArray m_before;
+};
 
 // The kit for one case: this runner's own, or the one that runs already.
 struct Kit

@@ -48,17 +48,11 @@ struct FontFixture
     int dialogs = 0;
     CKrDlgFontStyle::Runner previousRunner;
 
-    explicit FontFixture(const QByteArray& map = QByteArray())
+    KrHostTest::FontMapFile mapFile;
+    explicit FontFixture(const QByteArray& map = QByteArray()) : mapFile(map)
     {
         services.folder = QDir(dir.path());
         services.host = host.get();
-        const QString ini = dir.filePath(QStringLiteral("Mtextmap.ini"));
-        if (!map.isEmpty()) {
-            QFile file(ini);
-            file.open(QIODevice::WriteOnly);
-            file.write(map);
-        }
-        host->SetFontMapFile(ini);
         SetKrSystemServices(&services);
         previousRunner = CKrDlgFontStyle::SetRunner([this](int, const CKrString&, QWidget*, CKrString&) {
             ++dialogs;

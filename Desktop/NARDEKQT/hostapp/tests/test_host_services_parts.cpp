@@ -403,15 +403,10 @@ TEST_CASE("a file search of the system services that asks the host services agai
 TEST_CASE("the font map: the key stands in for its value, names upper-cased, read once from the map file")
 {
     Kit kit;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Mtextmap.ini"));
-    {
-        QFile ini(file);
-        REQUIRE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SHX Map]\nsimplex.shx=txt.shx\n");
-    }
+    const KrHostTest::FontMapFile map("[SHX Map]\nsimplex.shx=txt.shx\n");
+    const QString file = map.path();
+    REQUIRE(QFile::exists(file));
     const auto host = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
-    host->SetFontMapFile(file);
     CKrString mapped;
     CHECK_FALSE(host->GetMappedFontName(CKrString(), mapped, false));
     REQUIRE(host->GetMappedFontName(CKrString("Txt.Shx"), mapped, false));

@@ -7,7 +7,9 @@
 #include "KrServices.h"
 #include "KrMainFrame.h"
 #include "KrSystemServicesImpl.h"
+#include "KrTestSupport.h"
 #include "KrUtils.h"
+#include "OdEditor.h"
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -166,7 +168,7 @@ TEST_CASE("file search: the global cache, its switch, and the current folder bef
     CHECK(services.FindFile(CKrString("here.txt")) == native(cwd.filePath("here.txt")));
 }
 
-TEST_CASE("file search: every drawing keeps its own cache, and an attach stores for its target too")
+TEST_CASE("file search: every drawing keeps its own cache")
 {
     FoldersScope folders;
     QTemporaryDir d1, d2, cwd;
@@ -192,11 +194,8 @@ TEST_CASE("file search: every drawing keeps its own cache, and an attach stores 
     CHECK(services.FindFile(CKrString("img.png"), false, second.get(), 4).isEmpty());
     CHECK_FALSE(mapOf(second.get()).contains(CKrString("IMG.PNG")));
 
-    services.SetFindFileAttachTarget(target.get());
     CHECK(services.FindFile(CKrString("ref.dwg"), false, first.get(), 5) == native(d1.filePath("ref.dwg")));
-    services.SetFindFileAttachTarget(nullptr);
-    CHECK(mapOf(target.get()).value(CKrString("REF.DWG")) == native(d1.filePath("ref.dwg")));
-    CHECK(services.FindFile(CKrString("ref.dwg"), false, target.get(), 5) == native(d1.filePath("ref.dwg")));
+    CHECK_FALSE(mapOf(target.get()).contains(CKrString("REF.DWG")));
     // The lookups leave the process's current folder alone.
     CHECK(QDir::currentPath() == QDir(cwd.path()).canonicalPath());
 
@@ -204,6 +203,31 @@ TEST_CASE("file search: every drawing keeps its own cache, and an attach stores 
     OdDbDatabase* gone = second.get();
     second = nullptr;
     CHECK(CKrDatabaseHistoryImpl::Find(gone) == nullptr);
+}
+
+TEST_CASE("while the running program attaches a reference to a drawing, what it finds for the reference is kept "
+          "for that drawing too, and only until the attach ends" *
+          KrProgramOnly("it attaches through the running program's editor"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    OdEditorPtr editor = odedEditor();
+    REQUIRE(editor);
+    QTemporaryDir d1, d2;
+    touch(d1.filePath("ref.dwg"));
+    touch(d1.filePath("later.dwg"));
+    OdDbDatabasePtr first = drawingIn(d1.filePath("one.dwg"));
+    OdDbDatabasePtr target = drawingIn(d2.filePath("target.dwg"));
+    const QString ref = native(d1.filePath("ref.dwg"));
+
+    editor->fire_beginAttach(target.get(), OdString(d1.filePath("one.dwg")), nullptr);
+    CHECK(services->FindFile(CKrString("ref.dwg"), false, first.get(), 5) == ref);
+    editor->fire_endAttach(target.get());
+    // The target finds it in its own cache, though its folder has no such file.
+    CHECK(services->FindFile(CKrString("ref.dwg"), false, target.get(), 5) == ref);
+    // After the attach a find for the first drawing is its own again.
+    CHECK(services->FindFile(CKrString("later.dwg"), false, first.get(), 5) == native(d1.filePath("later.dwg")));
+    CHECK(services->FindFile(CKrString("later.dwg"), false, target.get(), 5).isEmpty());
 }
 
 namespace {

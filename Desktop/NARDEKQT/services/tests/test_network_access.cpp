@@ -377,8 +377,10 @@ TEST_CASE("editing the proxy settings makes the dialog's proxy the manager's own
     KrNetworkStateGuard guard;
     QTemporaryDir dir;
     KrTestNetworkManager manager(dir.path());
-    // A fresh install: the system's configuration is in use.
-    manager.SetUseSystemProxy(true);
+    // A fresh install (no stored configuration, no machine setting): the
+    // start puts the system's configuration in use.
+    manager.LoadConfiguration();
+    REQUIRE(manager.UsesSystemProxy());
     QList<QNetworkProxy> updates;
     manager.ConnectProxyUpdated([&](const QNetworkProxy& proxy) { updates << proxy; });
     int answer = 1;
@@ -431,9 +433,10 @@ TEST_CASE("PROXYSETTINGS typed in the program opens the proxy dialog: the proxy 
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
 
-    // As on a fresh install: no machine setting, so the system's proxy
-    // configuration is in use.
-    manager->SetUseSystemProxy(true);
+    // The program started as on a fresh install (no stored proxy
+    // configuration, no machine setting): the system's proxy configuration
+    // is in use.
+    REQUIRE(manager->UsesSystemProxy());
     int shown = 0;
     int answer = 1;
     QString title;

@@ -178,7 +178,8 @@ TEST_CASE("cookies: persistent ones survive a restart, session ones and the clou
 
         auto* jar = qobject_cast<CKrCookieJar*>(manager.GetQNetworkAccessManager()->cookieJar());
         REQUIRE(jar);
-        QList<QNetworkCookie> cookies = jar->GetAllCookies();
+        // Two "sessionId" cookies as the sites' answers hand them to the jar:
+        // one from the cloud service, one from another site.
         QNetworkCookie cloud("sessionId", "c");
         cloud.setDomain(CKrCookieJar::CloudCookieDomain());
         cloud.setPath("/");
@@ -187,8 +188,10 @@ TEST_CASE("cookies: persistent ones survive a restart, session ones and the clou
         other.setDomain(".elsewhere.example");
         other.setPath("/");
         other.setExpirationDate(future);
-        cookies << cloud << other;
-        jar->SetAllCookies(cookies);
+        const QString cloudHost = QStringLiteral("www") + CKrCookieJar::CloudCookieDomain();
+        REQUIRE(jar->setCookiesFromUrl({cloud}, QUrl(QStringLiteral("https://") + cloudHost + QStringLiteral("/"))));
+        REQUIRE(jar->setCookiesFromUrl({other}, QUrl(QStringLiteral("https://www.elsewhere.example/"))));
+        REQUIRE(jar->GetAllCookies().size() == 4);
         manager.SaveConfiguration();
         CHECK(othersBits(jar->GetFilePath()) == 0);
         // One store: the policies file holds no copy of the cookies.
