@@ -690,6 +690,35 @@ TEST_CASE("input sent while an action macro plays waits for the macro: each of t
           (segments.join(QStringLiteral("; ")) + QStringLiteral("; CIRCLE 100,100 r5")).toStdString());
 }
 
+TEST_CASE("the action recorder records in its own drawing only: what is drawn in a drawing made meanwhile is left "
+          "out, and the recording goes on once its drawing is active again")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString folder = QDir(extActionFolder(s)).absolutePath();
+    REQUIRE_FALSE(folder.isEmpty());
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ACTRECORD"));
+    s.run(QStringLiteral("CIRCLE;5,5;2;"));
+    // A new drawing: nothing records there.
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ACTRECORDERSTATE"));
+    CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 0")));
+    s.run(QStringLiteral("LINE;0,0;10,0;;"));
+    s.run(QStringLiteral("CLOSE;No"));
+    // Back in the recording drawing.
+    s.run(QStringLiteral("ACTRECORDERSTATE"));
+    CHECK(s.lastHistory().contains(QStringLiteral("ACTRECORDERSTATE = 1")));
+    s.run(QStringLiteral("CIRCLE;20,20;1;"));
+    s.run(QStringLiteral("ACTSTOP;Eigene;"));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Action macro \"Eigene\" is saved")));
+    QFile file(QDir(folder).filePath(QStringLiteral("Eigene.am")));
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    CHECK(xml.count(QStringLiteral("name=\"CIRCLE\"")) == 2);
+    CHECK_FALSE(xml.contains(QStringLiteral("name=\"LINE\"")));
+}
+
 TEST_CASE("an action macro with a message and a base point: playing it shows the message, and the recorded "
           "relative LINE starts at the base point" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))

@@ -195,8 +195,18 @@ void CKrActionRecorderImpl::ResumeRecording()
 
 void CKrActionRecorderImpl::DocumentToBeDeactivated(CKrDocument* document)
 {
-    if (document == m_document)
-        PauseRecording();
+    if (document != m_document)
+        return;
+    // A command that takes its drawing away (NEW, OPEN, a switch to another
+    // drawing) ends where this recorder does not hear it: it is left out,
+    // and what is done back in this drawing is recorded on its own again
+    // instead of going into that command's record.
+    if (m_recording) {
+        m_pendingCommands.clear();
+        m_pendingInteractions.clear();
+        m_pendingSelections.clear();
+    }
+    PauseRecording();
 }
 
 void CKrActionRecorderImpl::DocumentActivated(CKrDocument* document)

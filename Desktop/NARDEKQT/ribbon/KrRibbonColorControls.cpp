@@ -119,6 +119,8 @@ CKrLeaderDimLineLColorCB::CKrLeaderDimLineLColorCB(QWidget* parent)
     : CKrRibbonEntityColorCombo(parent, nullptr, colorReader<OdDbLeader>(&OdDbLeader::dimclrd),
                                 colorWriter<OdDbLeader>(&OdDbLeader::setDimclrd))
 {
+    // A selection that does not begin with a leader shows no leader colour.
+    SetFirstOfFamilyRequired(true);
 }
 
 CKrMleaderLineColorCB::CKrMleaderLineColorCB(QWidget* parent)

@@ -7,6 +7,8 @@
 #include "KrMainFrameStub.h"
 #include "KrRibbonBarImpl.h"
 #include "KrRibbonButtonImpl.h"
+#include "KrRibbonSplitButtonImpl.h"
+#include "KrDocumentStub.h"
 #include "KrRibbonTestSupport.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -135,7 +137,7 @@ TEST_CASE("ribbon button click: the command runs after the click returns and cou
     CHECK(heard.events[0].first == 0);
 }
 
-TEST_CASE("ribbon button on a minimized ribbon: Escape goes to its parent before the command")
+TEST_CASE("ribbon button and split button on a minimized ribbon: Escape goes to their parent before the command")
 {
     ButtonScope scope;
     Qtitan::RibbonMainWindow window;
@@ -154,6 +156,26 @@ TEST_CASE("ribbon button on a minimized ribbon: Escape goes to its parent before
     CHECK(parent.keys == QStringList({"Esc uses 1"}));
     QApplication::processEvents();
     CHECK(scope.buttonServices.ran == QStringList({"^C^C_ZOOM _E", "^C^C_ZOOM _E"}));
+
+    // An entry chosen from a split button's menu, with a drawing open: the
+    // popped-up page closes first, then the entry's command runs.
+    scope.buttonServices.documents.document = std::make_shared<CKrDocumentStub>();
+    KeyWitness splitParent;
+    auto* split = new CKrRibbonSplitButtonImpl(&splitParent);
+    split->AddItem(QIcon(), QStringLiteral("Line"), QStringLiteral("^C^C_LINE"), QString());
+    split->AddItem(QIcon(), QStringLiteral("Arc"), QStringLiteral("^C^C_ARC"), QString());
+    const int arcs = ribbonUses("_ARC");
+    splitParent.whenHeard = [&] { return QStringLiteral(" uses %1").arg(ribbonUses("_ARC") - arcs); };
+    split->GetMenu()->actions()[1]->trigger();
+    CHECK(splitParent.keys == QStringList({"Esc uses 0"}));
+    QApplication::processEvents();
+    CHECK(ribbonUses("_ARC") == arcs + 1);
+    CHECK(scope.buttonServices.ran.last() == QStringLiteral("^C^C_ARC"));
+    // The ribbon shown in full: no Escape.
+    bar->SetMinimized(false);
+    split->click();
+    CHECK(splitParent.keys.size() == 1);
+    scope.buttonServices.documents.document.reset();
 }
 
 TEST_CASE("ribbon button styles and sizes: the faces' style makes icon-only buttons, the base's changes the icon "

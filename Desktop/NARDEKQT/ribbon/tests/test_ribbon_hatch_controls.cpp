@@ -5,6 +5,7 @@
 #include "KrHatchControls.h"
 #include "KrObjectAnnotationContext.h"
 #include "KrRibbonPropertyTestSupport.h"
+#include "KrRibbonTrackerTestSupport.h"
 #include "KrRibbonRowImpl.h"
 #include "KrRibbonSliders.h"
 #include "OdDbHatch.h"
@@ -54,12 +55,13 @@ public:
     QTemporaryDir dir;
 };
 
-// The items of a whole hatch tab in one row; the settings back as they
-// were at the end.
+// The items of a whole hatch tab in one row, in a document whose ribbon
+// tracker shows the tab of selected hatches; the settings back as they were
+// at the end.
 struct HatchScope
 {
-    PropertyScope scope{0};
     OdStaticRxObject<HatchPatternHost> patternHost;
+    KrRibbonTrackerTest::TrackerWorld scope{0};
     std::vector<std::unique_ptr<Definition>> definitions;
     std::vector<std::unique_ptr<CKrUIRibbonRowItem>> items;
     Row row;
@@ -71,6 +73,10 @@ struct HatchScope
         file.write("*ANSI31, ANSI Iron, Brick, Stone masonry\n45, 0,0, 0,.125\n");
         file.close();
         scope.services.host = &patternHost;
+        // Selected hatches have a tab of their own, as in the shipped
+        // customization.
+        scope.AddTab(scope.main, QStringLiteral("ID_TabHatchEdit"), QStringLiteral("Hatch Editor"));
+        scope.AddSelector(scope.main, QStringLiteral("AcHatchSelected"), {QStringLiteral("ID_TabHatchEdit")});
         Reset();
         for (const char* id : {"ID_HATCHSPECIFYPOINT", "ID_HATCHSPECIFYENTITY", "ID_HatchRebuildBoundry",
                                "ID_HatchDeleteBoundry", "ID_HatchHighlightBoundry", "ID_PatternStylePreview",
@@ -140,13 +146,24 @@ struct HatchScope
         OdDbObjectPtr model = scope.db()->getModelSpaceId().openObject(OdDb::kForWrite);
         return OdDbBlockTableRecord::cast(model.get())->appendEntity(hatch.get());
     }
-    static void Edit(const std::vector<OdDbObjectId>& hatches)
+    // The hatches selected: the document's ribbon tracker makes them the
+    // ones the hatch controls edit.
+    void Edit(const std::vector<OdDbObjectId>& hatches)
     {
+        scope.Select(hatches);
+        scope.SelectionChanged();
         HatchCommandSettings* settings = HatchCommandSettings::getHCS();
-        settings->SetEditMode(true);
-        settings->m_editedHatches.clear();
-        for (const OdDbObjectId& id : hatches)
-            settings->m_editedHatches.push_back(id);
+        REQUIRE(settings->IsEditMode());
+        REQUIRE(std::vector<OdDbObjectId>(settings->m_editedHatches.begin(), settings->m_editedHatches.end()) ==
+                hatches);
+    }
+    // The selection emptied: the tab goes and the controls act on the next
+    // hatch again.
+    void Deselect()
+    {
+        scope.Select({});
+        scope.SelectionChanged();
+        REQUIRE_FALSE(HatchCommandSettings::getHCS()->IsEditMode());
     }
 };
 
@@ -252,7 +269,7 @@ TEST_CASE("hatch buttons and toggles take their first state from the hatches bei
                 CKrObjectAnnotationContext::UpdateDimensionsOverrides(ids.back(), true);
         }
         if (!ids.empty())
-            HatchScope::Edit(ids);
+            hatch.Edit(ids);
         HatchCommandSettings::getHCS()->m_annotative = c.settingsAnnotative;
         std::unique_ptr<Qtitan::RibbonGroup> group(hatch.Build());
         for (int number : {0, 1, 2, 3})
@@ -302,7 +319,7 @@ TEST_CASE("the pattern decides which of angle, scale, spacing, pattern list and 
     HatchScope hatch;
     const OdDbObjectId user = hatch.AddHatch(OdDbHatch::kUserDefined, true, 2, true);
     const OdDbObjectId predefined = hatch.AddHatch(OdDbHatch::kPreDefined, true);
-    HatchScope::Edit({user, predefined});
+    hatch.Edit({user, predefined});
     std::unique_ptr<Qtitan::RibbonGroup> group(hatch.Build());
     CHECK_FALSE(HatchEnabled(8, group.get()));
     CHECK(HatchChecked(7));
@@ -310,7 +327,7 @@ TEST_CASE("the pattern decides which of angle, scale, spacing, pattern list and 
     // The first hatch has two loops: separate hatches apply, unchecked.
     CHECK(HatchEnabled(21, group.get()));
     CHECK_FALSE(HatchChecked(21));
-    HatchScope::Edit({predefined, user});
+    hatch.Edit({predefined, user});
     std::unique_ptr<Qtitan::RibbonGroup> again(hatch.Build());
     CHECK_FALSE(HatchChecked(7));
     CHECK_FALSE(HatchEnabled(7, again.get()));
@@ -324,7 +341,7 @@ TEST_CASE("while hatches are edited the angle and scale boxes show their common 
     const OdDbObjectId second = hatch.AddHatch(OdDbHatch::kPreDefined, true);
     const auto hatchAt = [](const OdDbObjectId& id) { return OdDbHatch::cast(id.openObject(OdDb::kForRead).get()); };
     OdDbHatch::cast(second.openObject(OdDb::kForWrite).get())->setPatternScale(2.0);
-    HatchScope::Edit({first, second});
+    hatch.Edit({first, second});
     std::unique_ptr<Qtitan::RibbonGroup> group(hatch.Build());
     auto* scale = qobject_cast<CKrHatchScaleCB*>(HatchRegistered(10));
     auto* angle = qobject_cast<CKrHatchAngleCB*>(HatchRegistered(9));
@@ -355,7 +372,7 @@ TEST_CASE("while hatches are edited the angle and scale boxes show their common 
     CHECK(hatchAt(second)->patternAngle() == doctest::Approx(30.0 * M_PI / 180.0));
 
     // Creating a hatch: a value is the next hatch's, the drawing keeps its own.
-    HatchScope::Reset();
+    hatch.Deselect();
     type(scale, QStringLiteral("3"));
     CHECK(scale->value() == 3.0);
     CHECK(hatchAt(first)->patternScale() == 1.0);

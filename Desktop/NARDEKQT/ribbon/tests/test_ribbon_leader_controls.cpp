@@ -463,7 +463,7 @@ TEST_CASE("colour lists of the leader, multileader and tolerance tabs: the commo
     using namespace KrRibbonLeaderColorTest;
     const ColorCase cases[] = {
         {&CreateLeaderControl, "KrLeaderDimLineLColorCombo", &addLeader, &addMLeader,
-         &readAs<OdDbLeader, &OdDbLeader::dimclrd>, &writeAs<OdDbLeader, &OdDbLeader::setDimclrd>},
+         &readAs<OdDbLeader, &OdDbLeader::dimclrd>, &writeAs<OdDbLeader, &OdDbLeader::setDimclrd>, "*VARIES*"},
         {&CreateMultileaderControl, "KrMleaderColorCombo", &addMLeader, &addLeader,
          &readAs<OdDbMLeader, &OdDbMLeader::leaderLineColor>, &writeAs<OdDbMLeader, &OdDbMLeader::setLeaderLineColor>,
          "*VARIES*"},
@@ -476,8 +476,8 @@ TEST_CASE("colour lists of the leader, multileader and tolerance tabs: the commo
         CAPTURE(c.id);
         PropertyScope scope(0);
         // A foreign object among them neither gives the colour nor counts
-        // as a difference, and it is not written; the multileaders' list
-        // shows mixed when the selection begins with one.
+        // as a difference, and it is not written; the leaders' and the
+        // multileaders' lists show mixed when the selection begins with one.
         const OdDbObjectId foreign = c.addForeign(scope);
         const OdDbObjectId first = c.add(scope);
         const OdDbObjectId second = c.add(scope);

@@ -4,6 +4,7 @@
 #include "KrRibbonTrackerTestSupport.h"
 #include "KrRibbonPropertyControls.h"
 #include "KrUIWorkspaceImpl.h"
+#include "OdDbHatch.h"
 #include <QPointer>
 #include <QSignalSpy>
 #include <doctest/doctest.h>
@@ -202,8 +203,14 @@ TEST_CASE("ribbon tracker: command events, the hatch tabs and the workspace vari
     w.AddSelector(w.main, QStringLiteral("AcBlockEditorInProgress"), {QStringLiteral("ID_TabBlock")});
     HatchCommandSettings* settings = HatchCommandSettings::getHCS();
 
+    // A selected hatch: the hatch controls act on it (edit mode).
+    const OdDbObjectId selectedHatch = w.Add(OdRxObjectImpl<OdDbHatch>::createObject().get());
+    w.Select({selectedHatch});
+    w.SelectionChanged();
+    REQUIRE(settings->IsEditMode());
+    REQUIRE(settings->m_editedHatches.size() == 1);
+    w.Select({});
     // "_HATCH" starts: its tab in creation mode.
-    settings->SetEditMode(true);
     OdStaticRxObject<TrackerCommand> hatch("_HATCH");
     w.tracker->commandWillStart(&hatch, nullptr);
     CHECK(w.CurrentTitle() == QLatin1String("Hatch Creation"));
