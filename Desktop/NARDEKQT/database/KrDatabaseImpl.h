@@ -210,9 +210,6 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // folder of the fixed profile's settings under a name of its own for
     // each drawing path, when that folder takes files.
     static CKrString GetBackupFilePath(const CKrString& defaultPath, const CKrFileData& saveData);
-    // Answers the backup folder in place of the fixed profile's settings
-    // (tests; an empty function goes back to the settings).
-    static void SetBackupFolderQuery(std::function<QString()> query);
     // Tells the user that the file is in use elsewhere; the text goes to the
     // notifier that the user interface set, or to the log.
     static void ShowFileInUseMessage(const CKrString& path);

@@ -54,18 +54,11 @@ std::function<void(const CKrString&)>& fileInUseNotifier()
     return notifier;
 }
 
-std::function<QString()>& backupFolderQuery()
-{
-    static std::function<QString()> query;
-    return query;
-}
-
 // The backup folder of the fixed profile's settings; empty when none is set
-// or there is no profile.
+// or there is no profile. Read as a path, so that a folder the store keeps
+// under a path macro (the temporary or documents folder) is found.
 QString backupFolderSetting()
 {
-    if (const auto& query = backupFolderQuery())
-        return query();
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return {};
@@ -73,9 +66,8 @@ QString backupFolderSetting()
         CKrProfile* fixed = services->GetProfileManager().GetFixedProfile();
         if (!fixed)
             return {};
-        return fixed->GetSettings()
-            .GetVariant(CKrString(QStringLiteral("SETBACKUPFOLDER")), CKrString(QStringLiteral("setbackupfolder")))
-            .toString();
+        return fixed->GetSettings().GetStringValue(CKrString(QStringLiteral("SETBACKUPFOLDER")),
+                                                   CKrString(QStringLiteral("setbackupfolder")));
     } catch (const OdError&) {
         return {};
     }
@@ -151,11 +143,6 @@ bool makeBackup(const QString& source, const QString& backup)
     return true;
 }
 } // namespace
-
-void CKrDatabaseImpl::SetBackupFolderQuery(std::function<QString()> query)
-{
-    backupFolderQuery() = std::move(query);
-}
 
 void CKrDatabaseImpl::SetFileInUseNotifier(std::function<void(const CKrString&)> notifier)
 {

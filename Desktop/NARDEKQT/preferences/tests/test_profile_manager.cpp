@@ -198,8 +198,6 @@ TEST_CASE("profile manager: files on disk and the fixed profile's contents")
     recent->AddFile(CKrString(drawing));
 
     CKrPreferencesSystem& system = work->GetSystemPreferences();
-    CKrSettings& fixed = m.GetFixedProfile()->GetSettings();
-    fixed.SetIntValue(CKrString("mac_ui"), CKrString("top_mode_next"), 5);
     system.SetTopLevelMode(true);
     CHECK_FALSE(system.GetTopLevelMode()); // not before the fixed profile is saved
     REQUIRE(m.GetFixedProfile()->Save());
