@@ -210,10 +210,9 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // folder of the fixed profile's settings under a name of its own for
     // each drawing path, when that folder takes files.
     static CKrString GetBackupFilePath(const CKrString& defaultPath, const CKrFileData& saveData);
-    // Tells the user that the file is in use elsewhere; the text goes to the
-    // notifier that the user interface set, or to the log.
+    // Writes to the log that the file is in use elsewhere; the user sees the
+    // save command's own message, which names GetLastSaveFailure.
     static void ShowFileInUseMessage(const CKrString& path);
-    static void SetFileInUseNotifier(std::function<void(const CKrString&)> notifier);
 
     // The coordinate system of model space (UCSORG, UCSXDIR, UCSYDIR) or of
     // paper space (PUCSORG, ...) as one change: one undo record of the

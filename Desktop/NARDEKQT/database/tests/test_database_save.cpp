@@ -41,6 +41,29 @@ CKrFileDataPtr dxfTarget(const QString& path, OdInt32 version = OdDb::kDHL_1032)
 }
 
 // Takes the save log's lines for the life of the object.
+// The save's warnings as the program writes them (its logging category),
+// kept for the case while it lives.
+struct SaveWarnings
+{
+    static QStringList*& sink()
+    {
+        static QStringList* list = nullptr;
+        return list;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && sink() && context.category && qstrcmp(context.category, "velmc.database.save") == 0)
+            *sink() << text;
+    }
+    explicit SaveWarnings(QStringList* into) : previous(qInstallMessageHandler(handler)) { sink() = into; }
+    ~SaveWarnings()
+    {
+        sink() = nullptr;
+        qInstallMessageHandler(previous);
+    }
+    QtMessageHandler previous;
+};
+
 struct SaveLogLines
 {
     QStringList lines;
@@ -204,9 +227,12 @@ TEST_CASE("a refused or failed save leaves the target as it was and nothing besi
         CKrFileDataPtr other = dxfTarget(target);
         REQUIRE(other->Lock());
         QStringList messages;
-        CKrDatabaseImpl::SetFileInUseNotifier([&](const CKrString& text) { messages << text; });
-        CHECK_FALSE(db->SaveFile(nullptr, false));
-        CKrDatabaseImpl::SetFileInUseNotifier({});
+        {
+            const SaveWarnings warnings(&messages);
+            CHECK_FALSE(db->SaveFile(nullptr, false));
+        }
+        // The reason the save command shows, and the message in the log.
+        CHECK(db->GetLastSaveFailure() == "the file is in use");
         REQUIRE(messages.size() == 1);
         CHECK(messages[0] == target + "\nexists and is open for editing in another session or by another user and "
                                       "cannot be replaced.");
