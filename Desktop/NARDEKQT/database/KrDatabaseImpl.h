@@ -290,11 +290,6 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // The program database that lives at the address, or null when none
     // does (the address is only compared, never followed).
     static CKrDatabaseImpl* FindLiveDatabase(const void* address);
-    // The window backgrounds that in-place editing switches between
-    // (0x00BBGGRR): the display preferences of the current profile, or the
-    // answers of `query` once one is set (tests; an empty function goes
-    // back to the preferences). which: 0 model, 1 layout, 2 in-place edit.
-    static void SetBackgroundColourQuery(std::function<OdUInt32(int which)> query);
 
 private:
     // The private heap comes first, so that it is made before and
