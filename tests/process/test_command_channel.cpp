@@ -2,9 +2,12 @@
 // through the input pump and the command parser like typed input.
 #include "KrChannelSession.h"
 #include "KrProcessTestKit.h"
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -101,4 +104,39 @@ TEST_CASE("MTEXTED takes any name, typed at the command line and from LISP, and 
     s.run(QStringLiteral("(getvar \"MTEXTED\")"));
     CAPTURE(s.history().toStdString());
     CHECK(s.lastHistory().contains(QStringLiteral("\n\"Other Ed\"\n")));
+}
+
+TEST_CASE("a new drawing's dates, the user's name and the view are real values read by name: DATE and CDATE are "
+          "now, TDCREATE is when the drawing was made, LOGINNAME the user, VIEWDIR the plan view's direction, "
+          "CANNOSCALEVALUE 1:1")
+{
+    ChannelSession s;
+    const QDateTime before = QDateTime::currentDateTime();
+    s.run(QStringLiteral("(princ (list \"@@\" (getvar \"DATE\") (getvar \"CDATE\") (getvar \"TDCREATE\") "
+                         "(getvar \"LOGINNAME\") (getvar \"VIEWDIR\") (getvar \"CANNOSCALEVALUE\") "
+                         "(getvar \"VIEWTWIST\") \"@@\"))"));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\\(@@ ([0-9.]+) ([0-9.]+) ([0-9.]+) (\\S+) \\(([-0-9. ]+)\\) ([-0-9.e]+) "
+                                          "([-0-9.e]+) @@\\)"))
+            .match(s.lastHistory());
+    CAPTURE(s.lastHistory().toStdString());
+    REQUIRE(m.hasMatch());
+    // Local time as a day number and the day's fraction since midnight, a
+    // few seconds apart at most.
+    const double now = double(before.date().toJulianDay()) + before.time().msecsSinceStartOfDay() / 86400000.0;
+    const double date = m.captured(1).toDouble();
+    CHECK(std::abs(date - now) < 60.0 / 86400.0);
+    CHECK(std::abs(m.captured(3).toDouble() - now) < 300.0 / 86400.0);
+    CHECK(m.captured(3).toDouble() <= date);
+    // CDATE is the same moment as YYYYMMDD.HHMMSS.
+    const QString cdate = m.captured(2);
+    CHECK(cdate.left(8) == before.date().toString(QStringLiteral("yyyyMMdd")));
+    CHECK(std::abs(cdate.mid(9, 2).toInt() * 60 + cdate.mid(11, 2).toInt() -
+                   (before.time().hour() * 60 + before.time().minute())) <= 1);
+    const passwd* user = ::getpwuid(::geteuid());
+    REQUIRE(user);
+    CHECK(m.captured(4) == QString::fromLocal8Bit(user->pw_name));
+    CHECK(m.captured(5).split(QLatin1Char(' ')) == QStringList({"0.0", "0.0", "1.0"}));
+    CHECK(m.captured(6).toDouble() == 1.0);
+    CHECK(m.captured(7).toDouble() == 0.0);
 }

@@ -210,13 +210,9 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // folder of the fixed profile's settings under a name of its own for
     // each drawing path, when that folder takes files.
     static CKrString GetBackupFilePath(const CKrString& defaultPath, const CKrFileData& saveData);
-    // Answers the backup folder in place of the fixed profile's settings
-    // (tests; an empty function goes back to the settings).
-    static void SetBackupFolderQuery(std::function<QString()> query);
-    // Tells the user that the file is in use elsewhere; the text goes to the
-    // notifier that the user interface set, or to the log.
+    // Writes to the log that the file is in use elsewhere; the user sees the
+    // save command's own message, which names GetLastSaveFailure.
     static void ShowFileInUseMessage(const CKrString& path);
-    static void SetFileInUseNotifier(std::function<void(const CKrString&)> notifier);
 
     // The coordinate system of model space (UCSORG, UCSXDIR, UCSYDIR) or of
     // paper space (PUCSORG, ...) as one change: one undo record of the
@@ -294,11 +290,6 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // The program database that lives at the address, or null when none
     // does (the address is only compared, never followed).
     static CKrDatabaseImpl* FindLiveDatabase(const void* address);
-    // The window backgrounds that in-place editing switches between
-    // (0x00BBGGRR): the display preferences of the current profile, or the
-    // answers of `query` once one is set (tests; an empty function goes
-    // back to the preferences). which: 0 model, 1 layout, 2 in-place edit.
-    static void SetBackgroundColourQuery(std::function<OdUInt32(int which)> query);
 
 private:
     // The private heap comes first, so that it is made before and

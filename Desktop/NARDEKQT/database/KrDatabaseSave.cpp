@@ -48,24 +48,11 @@ void saveLog(const char* step)
     KrSaveLog::Write(CKrString(QStringLiteral("CKrDatabaseImpl::SaveFile - ") + QLatin1String(step)));
 }
 
-std::function<void(const CKrString&)>& fileInUseNotifier()
-{
-    static std::function<void(const CKrString&)> notifier;
-    return notifier;
-}
-
-std::function<QString()>& backupFolderQuery()
-{
-    static std::function<QString()> query;
-    return query;
-}
-
 // The backup folder of the fixed profile's settings; empty when none is set
-// or there is no profile.
+// or there is no profile. Read as a path, so that a folder the store keeps
+// under a path macro (the temporary or documents folder) is found.
 QString backupFolderSetting()
 {
-    if (const auto& query = backupFolderQuery())
-        return query();
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return {};
@@ -73,9 +60,8 @@ QString backupFolderSetting()
         CKrProfile* fixed = services->GetProfileManager().GetFixedProfile();
         if (!fixed)
             return {};
-        return fixed->GetSettings()
-            .GetVariant(CKrString(QStringLiteral("SETBACKUPFOLDER")), CKrString(QStringLiteral("setbackupfolder")))
-            .toString();
+        return fixed->GetSettings().GetStringValue(CKrString(QStringLiteral("SETBACKUPFOLDER")),
+                                                   CKrString(QStringLiteral("setbackupfolder")));
     } catch (const OdError&) {
         return {};
     }
@@ -152,26 +138,13 @@ bool makeBackup(const QString& source, const QString& backup)
 }
 } // namespace
 
-void CKrDatabaseImpl::SetBackupFolderQuery(std::function<QString()> query)
-{
-    backupFolderQuery() = std::move(query);
-}
-
-void CKrDatabaseImpl::SetFileInUseNotifier(std::function<void(const CKrString&)> notifier)
-{
-    fileInUseNotifier() = std::move(notifier);
-}
-
 void CKrDatabaseImpl::ShowFileInUseMessage(const CKrString& path)
 {
     const CKrString text(QCoreApplication::translate(
                              "CKrDatabaseImpl",
                              "%1\nexists and is open for editing in another session or by another user and cannot be replaced.")
                              .arg(QDir::toNativeSeparators(path)));
-    if (const auto& notifier = fileInUseNotifier())
-        notifier(text);
-    else
-        qCWarning(lcDatabaseSave).noquote() << text;
+    qCWarning(lcDatabaseSave).noquote() << text;
 }
 
 CKrString CKrDatabaseImpl::GetBackupFilePath(const CKrString& defaultPath, const CKrFileData& saveData)

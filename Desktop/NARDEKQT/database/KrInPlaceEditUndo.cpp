@@ -83,12 +83,6 @@ OdDbUndoFiler* beginWriteBack(CKrDatabaseImpl* database, OdInt16 id)
     return filer;
 }
 
-std::function<OdUInt32(int)>& colourQuery()
-{
-    static std::function<OdUInt32(int)> query;
-    return query;
-}
-
 CKrPreferencesDisplay* displayPreferences()
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -105,8 +99,6 @@ CKrPreferencesDisplay* displayPreferences()
 // The background of a window that shows the database normally.
 OdUInt32 normalBackground(const CKrDatabaseImpl* database)
 {
-    if (const auto& query = colourQuery())
-        return query(database->getTILEMODE() ? 0 : 1);
     CKrPreferencesDisplay* display = displayPreferences();
     if (!display)
         return 0;
@@ -116,8 +108,6 @@ OdUInt32 normalBackground(const CKrDatabaseImpl* database)
 
 OdUInt32 refEditBackground()
 {
-    if (const auto& query = colourQuery())
-        return query(2);
     CKrPreferencesDisplay* display = displayPreferences();
     return display ? OdUInt32(display->GetRefeditBackgrndColor()) : 0u;
 }
@@ -177,11 +167,6 @@ void updateFlags(CKrDatabaseImpl* database, const std::vector<OdDbObjectId>& ids
         model->UpdateObjectFlags(ids, add, remove);
 }
 } // namespace
-
-void CKrDatabaseImpl::SetBackgroundColourQuery(std::function<OdUInt32(int which)> query)
-{
-    colourQuery() = std::move(query);
-}
 
 void CKrDatabaseImpl::ReplayInPlaceEdit(OdInt16 id, OdDbDwgFiler* filer)
 {

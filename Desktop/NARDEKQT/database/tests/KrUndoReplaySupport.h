@@ -8,6 +8,8 @@
 #include "KrDocumentStub.h"
 #include "KrHostAppServices.h"
 #include "KrInPlaceEditing.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
 #include "KrRefEditHistory.h"
 #include "KrSystemServicesStub.h"
 #include "KrUndoControllers.h"
@@ -135,6 +137,55 @@ struct Services : CKrSystemServicesStub
     CKrDocumentManager& GetDocumentManager() override { return documents; }
     CKrHostAppServices* GetHostAppServices() const override { return const_cast<Host*>(&host); }
     void WriteToCommandLine(const CKrString& text, CKrDocument*) override { commandLine << text; }
+    // The running program's profiles, where there are any (velmc /ut).
+    CKrProfileManager& GetProfileManager() override
+    {
+        if (previous)
+            return previous->GetProfileManager();
+        return CKrSystemServicesStub::GetProfileManager();
+    }
+};
+
+// The window backgrounds that in-place editing switches between, as the
+// user sets them in the current profile's display options: three colours of
+// their own while the case lives, the profile's own after it. Without a
+// profile (a folder's runner) every background is 0.
+struct Backgrounds
+{
+    CKrPreferencesDisplay* display = nullptr;
+    int oldModel = 0, oldLayout = 0, oldRefEdit = 0;
+    OdUInt32 model = 0, layout = 0, refEdit = 0;
+    Backgrounds()
+    {
+        CKrSystemServices* services = GetKrSystemServices();
+        try {
+            CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+            display = profile ? profile->GetPreferences().GetDisplay() : nullptr;
+        } catch (const OdError&) {
+            display = nullptr;
+        }
+        if (!display)
+            return;
+        oldModel = display->GetGraphicsWinModelBackgrndColor();
+        oldLayout = display->GetGraphicsWinLayoutBackgrndColor();
+        oldRefEdit = display->GetRefeditBackgrndColor();
+        display->SetGraphicsWinModelBackgrndColor(0x0A0B0C);
+        display->SetGraphicsWinLayoutBackgrndColor(0x1A1B1C);
+        display->SetRefeditBackgrndColor(0x2A2B2C);
+        model = OdUInt32(display->GetGraphicsWinModelBackgrndColor());
+        layout = OdUInt32(display->GetGraphicsWinLayoutBackgrndColor());
+        refEdit = OdUInt32(display->GetRefeditBackgrndColor());
+    }
+    ~Backgrounds()
+    {
+        if (!display)
+            return;
+        display->SetGraphicsWinModelBackgrndColor(oldModel);
+        display->SetGraphicsWinLayoutBackgrndColor(oldLayout);
+        display->SetRefeditBackgrndColor(oldRefEdit);
+    }
+    Backgrounds(const Backgrounds&) = delete;
+    Backgrounds& operator=(const Backgrounds&) = delete;
 };
 
 // The view and the custom-block utilities log what they are told.
@@ -221,6 +272,7 @@ struct Fixture
 {
     Services services;
     View view;
+    Backgrounds colours;
     QStringList reports;
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     CKrUndoControllerPtr controller = CreateKrUndoController();
@@ -233,12 +285,10 @@ struct Fixture
         services.documents.document->database = db;
         db->setUndoController(controller.get());
         db->startUndoRecord();
-        CKrDatabaseImpl::SetBackgroundColourQuery([](int which) { return OdUInt32(which + 1); });
         KrSetUndoLossReporter([this](const CKrString& text) { reports << QString(text); });
     }
     ~Fixture()
     {
-        CKrDatabaseImpl::SetBackgroundColourQuery({});
         KrSetUndoLossReporter({});
     }
     CKrHistoryStack* stack(const char* name) const

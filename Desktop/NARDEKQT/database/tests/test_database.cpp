@@ -99,7 +99,7 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
         CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
         auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
         db->setUndoController(controller.get());
-        db->m_UNDOCTL.m_value = OdInt16(1 | c.flags);
+        REQUIRE(db->setUNDOCTL(OdInt16(1 | c.flags)));
         // Each command changes something: a step with nothing but its
         // marker would go again.
         const auto changed = [&db](const char* name) {
@@ -134,7 +134,7 @@ TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands i
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
     db->setUndoController(controller.get());
-    db->m_UNDOCTL.m_value = OdInt16(1 | 2);
+    REQUIRE(db->setUNDOCTL(OdInt16(1 | 2)));
     const auto command = [&db](const char* name) {
         db->SetLastCommandName(CKrString(QString::fromLatin1(name)));
         db->setHeaderVar(OdString("USERS1"), OdResBuf::newRb(kRtString, name).get());
@@ -148,7 +148,7 @@ TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands i
     CHECK(db->redo()); // what the last undo took back comes again
 
     services.commandLine.clear();
-    db->m_UNDOCTL.m_value = 1;
+    REQUIRE(db->setUNDOCTL(1));
     command("LINE");
     db->startUndoBlock();
     command("ARC");

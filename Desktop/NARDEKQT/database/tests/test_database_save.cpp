@@ -7,7 +7,9 @@
 #include "KrFormatIO.h"
 #include "KrSystemServicesStub.h"
 #include "KrKitExtensions.h"
+#include "KrProfileManager.h"
 #include "KrSaveLog.h"
+#include "KrSettings.h"
 #include "KrSystemLogTail.h"
 #include "KrTestSupport.h"
 #include "KrTimer.h"
@@ -39,6 +41,29 @@ CKrFileDataPtr dxfTarget(const QString& path, OdInt32 version = OdDb::kDHL_1032)
 }
 
 // Takes the save log's lines for the life of the object.
+// The save's warnings as the program writes them (its logging category),
+// kept for the case while it lives.
+struct SaveWarnings
+{
+    static QStringList*& sink()
+    {
+        static QStringList* list = nullptr;
+        return list;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && sink() && context.category && qstrcmp(context.category, "velmc.database.save") == 0)
+            *sink() << text;
+    }
+    explicit SaveWarnings(QStringList* into) : previous(qInstallMessageHandler(handler)) { sink() = into; }
+    ~SaveWarnings()
+    {
+        sink() = nullptr;
+        qInstallMessageHandler(previous);
+    }
+    QtMessageHandler previous;
+};
+
 struct SaveLogLines
 {
     QStringList lines;
@@ -119,19 +144,36 @@ TEST_CASE("a save is one system-log record: the file, its version, its objects a
     }
 }
 
-TEST_CASE("backups in the backup folder: one per drawing path, the one beside the drawing removed once made")
+TEST_CASE("backups in the backup folder: one per drawing path, the one beside the drawing removed once made" *
+          KrProgramOnly("the backup folder is a setting of the running program's fixed profile"))
 {
     QTemporaryDir dir;
     REQUIRE(dir.isValid());
     QDir(dir.path()).mkpath("one");
     QDir(dir.path()).mkpath("two");
     QDir(dir.path()).mkpath("backups");
-    QString folder = dir.filePath("backups");
-    CKrDatabaseImpl::SetBackupFolderQuery([&] { return folder; });
+    // The folder as the backup-folder setting stores it in the fixed
+    // profile; the profile's own value comes back after the case.
+    CKrProfile* fixed = GetKrSystemServices()->GetProfileManager().GetFixedProfile();
+    REQUIRE(fixed);
+    CKrSettings& settings = fixed->GetSettings();
+    const CKrString group(QStringLiteral("SETBACKUPFOLDER")), key(QStringLiteral("setbackupfolder"));
     struct Restore
     {
-        ~Restore() { CKrDatabaseImpl::SetBackupFolderQuery({}); }
-    } restore;
+        CKrSettings& settings;
+        CKrString group, key;
+        bool had;
+        QString before;
+        ~Restore()
+        {
+            if (had)
+                settings.SetStringValue(group, key, before);
+            else
+                settings.Remove(group, key);
+        }
+    } restore{settings, group, key, settings.ContainsKey(group, key), settings.GetStringValue(group, key)};
+    settings.SetStringValue(group, key, dir.filePath("backups"));
+    const QString folder = dir.filePath("backups");
 
     // Two drawings of one name in two folders, each saved twice.
     CKrDatabaseImplPtr first = CKrDatabaseImpl::createObject();
@@ -155,7 +197,7 @@ TEST_CASE("backups in the backup folder: one per drawing path, the one beside th
     CHECK_FALSE(stale.exists());
 
     // A folder that takes no files: the backup goes beside the drawing.
-    folder = dir.filePath("missing/folder");
+    settings.SetStringValue(group, key, dir.filePath("missing/folder"));
     REQUIRE(first->SaveFile(nullptr, false));
     CHECK(QFileInfo::exists(dir.filePath("one/plan.bak")));
 }
@@ -185,9 +227,12 @@ TEST_CASE("a refused or failed save leaves the target as it was and nothing besi
         CKrFileDataPtr other = dxfTarget(target);
         REQUIRE(other->Lock());
         QStringList messages;
-        CKrDatabaseImpl::SetFileInUseNotifier([&](const CKrString& text) { messages << text; });
-        CHECK_FALSE(db->SaveFile(nullptr, false));
-        CKrDatabaseImpl::SetFileInUseNotifier({});
+        {
+            const SaveWarnings warnings(&messages);
+            CHECK_FALSE(db->SaveFile(nullptr, false));
+        }
+        // The reason the save command shows, and the message in the log.
+        CHECK(db->GetLastSaveFailure() == "the file is in use");
         REQUIRE(messages.size() == 1);
         CHECK(messages[0] == target + "\nexists and is open for editing in another session or by another user and "
                                       "cannot be replaced.");

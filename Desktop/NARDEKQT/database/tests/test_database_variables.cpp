@@ -152,9 +152,13 @@ TEST_CASE("measurement defaults: metric, imperial, other values and no notificat
         // there, as in the running program: the default is the member's.)
         CHECK(db.m_LOGFILENAME.m_value == "output.log");
     }
-    // Any other value changes nothing.
-    db.m_CIRCLERAD.m_value = 7.0;
-    db.m_DIMRAILOFFSET.m_value = 3.0;
+    // Any other value changes nothing. (The values before it are set as a
+    // command sets them, without recording undo.)
+    db.disableUndoRecording(true);
+    REQUIRE(db.setCIRCLERAD(7.0));
+    REQUIRE(db.setDIMRAILOFFSET(3.0));
+    db.disableUndoRecording(false);
+    d.reactor.events.clear();
     setMeasurement(&db, 2);
     db.ApplyMeasurementDefaults();
     CHECK(db.getCIRCLERAD() == 7.0);
@@ -179,15 +183,15 @@ TEST_CASE("setting CIRCLERAD: notification order, undo record, refusals" * kKrRu
     Drawing d;
     d.reactor.onEvent = [&](const QString& e) { events << e; };
     CKrDatabaseImpl& db = *d.db;
-    db.m_CIRCLERAD.m_value = 1.0;
+    db.disableUndoRecording(true);
+    REQUIRE(db.setCIRCLERAD(1.0));
+    db.disableUndoRecording(false);
+    events.clear();
 
-    // The same value, even one the check would refuse: nothing at all (the
-    // equality is asked before the validity).
+    // The same value, even when the caller found it invalid: nothing at all
+    // (the equality is asked before the validity).
     CHECK(db.setCIRCLERAD(1.0));
-    db.m_CIRCLERAD.m_value = -1.0;
-    CHECK(db.setCIRCLERAD(-1.0));
-    CHECK(db.m_CIRCLERAD.Set(-1.0, &db, CKrString("CIRCLERAD"), false, nullptr, nullptr));
-    db.m_CIRCLERAD.m_value = 1.0;
+    CHECK(db.m_CIRCLERAD.Set(1.0, &db, CKrString("CIRCLERAD"), false, nullptr, nullptr));
     // A refused value.
     CHECK_FALSE(db.setCIRCLERAD(-1.0));
     CHECK_FALSE(db.m_CIRCLERAD.Set(2.0, &db, CKrString("CIRCLERAD"), false, nullptr, nullptr));
@@ -267,7 +271,7 @@ TEST_CASE("values compare by their type; numbers that are not finite are refused
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
 
-    db.m_CIRCLERAD.m_value = 0.0;
+    REQUIRE(db.getCIRCLERAD() == 0.0);
     CHECK(db.setCIRCLERAD(-0.0)); // equal to 0.0: no change
     CHECK_FALSE(std::signbit(db.getCIRCLERAD()));
     // NaN and infinities, on checked and unchecked variables alike.
@@ -283,7 +287,8 @@ TEST_CASE("values compare by their type; numbers that are not finite are refused
 
     // A point within the global tolerance is no change and keeps the old
     // coordinates.
-    db.m_LASTPOINT.m_value = OdGePoint3d(1, 2, 3);
+    REQUIRE(db.setLASTPOINT(OdGePoint3d(1, 2, 3)));
+    d.reactor.events.clear();
     CHECK(db.setLASTPOINT(OdGePoint3d(1 + 1e-12, 2, 3)));
     CHECK(db.getLASTPOINT().x == 1.0);
     CHECK(d.reactor.events.isEmpty());
@@ -449,7 +454,7 @@ TEST_CASE("the kit's kept getter and setter serve a quasi variable in place of i
     const WithoutKeptKitPair snap(KrDbVarId_SNAPMODE);
 
     // Without a kept setter the value is checked.
-    db->m_VSSILHWIDTH.m_value = 5;
+    REQUIRE(db->setVSSILHWIDTH(5));
     CHECK_FALSE(db->setVSSILHWIDTH(0));
     CHECK_FALSE(db->setVSSILHWIDTH(26));
     CHECK(db->setVSSILHWIDTH(1));
@@ -465,8 +470,8 @@ TEST_CASE("the kit's kept getter and setter serve a quasi variable in place of i
 
     // GRIDMODE and SNAPMODE answer their member without a kept getter, and
     // false when the kept getter fails.
-    db->m_GRIDMODE.m_value = true;
-    db->m_SNAPMODE.m_value = true;
+    REQUIRE(db->setGRIDMODE(true));
+    REQUIRE(db->setSNAPMODE(true));
     CHECK(db->getGRIDMODE());
     CHECK(db->getSNAPMODE());
     KrSavedSdkSysVar(KrDbVarId_GRIDMODE)->getter = [](OdDbDatabase*) -> OdResBufPtr {

@@ -88,7 +88,9 @@ TEST_CASE("undoing the start of a reference edit leaves it; redo enters it again
     CHECK(f.services.host.log == QStringList({"REFEDITNAME=", "BEDITNAME="}));
     CHECK(f.stack("REFEDIT")->IsEmpty());
     CHECK(f.stack("REFEDITUNDO")->Top() == element(edit));
-    CHECK(f.view.log == QStringList({"working set cleared", "background 1"}));
+    // Inside the program the colours are the profile's, and differ.
+    CHECK((f.colours.display != nullptr) == KrInsideApplication());
+    CHECK(f.view.log == QStringList({"working set cleared", QStringLiteral("background %1").arg(f.colours.model)}));
     CHECK(f.db->GetGsModel()->GetObjectFlags(edit.block) == 0);
 
     f.services.host.log.clear();
@@ -98,7 +100,7 @@ TEST_CASE("undoing the start of a reference edit leaves it; redo enters it again
     CHECK(f.stack("REFEDIT")->Top() == element(edit));
     CHECK(f.stack("REFEDITUNDO")->IsEmpty());
     CHECK(f.view.workingSet == std::vector<OdDbObjectId>{a, b});
-    CHECK(f.view.background == 3);
+    CHECK(f.view.background == f.colours.refEdit);
     CHECK(f.db->GetGsModel()->GetObjectFlags(edit.block) == 8);
     REQUIRE(f.db->undo());
     CHECK(f.stack("REFEDITUNDO")->Top() == element(edit));
@@ -235,7 +237,7 @@ TEST_CASE("the block editor opens and closes again; its toolbars only in classic
             filer->wrString(OdString("B1"));
         });
         REQUIRE(f.db->undo()); // closes
-        QStringList closed{"leave block editor", "background 1"};
+        QStringList closed{"leave block editor", QStringLiteral("background %1").arg(f.colours.model)};
         if (classic)
             closed.insert(1, "toolbars hidden");
         CHECK(f.view.log == closed);
@@ -243,7 +245,7 @@ TEST_CASE("the block editor opens and closes again; its toolbars only in classic
         CHECK(f.stack("BEDITUNDO")->Top() == element(edit));
         f.view.log.clear();
         REQUIRE(f.db->redo()); // opens
-        QStringList opened{"enter block editor", "background 3"};
+        QStringList opened{"enter block editor", QStringLiteral("background %1").arg(f.colours.refEdit)};
         if (classic)
             opened.insert(1, "toolbars shown");
         CHECK(f.view.log == opened);

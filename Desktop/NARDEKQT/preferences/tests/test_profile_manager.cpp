@@ -190,7 +190,13 @@ TEST_CASE("profile manager: files on disk and the fixed profile's contents")
     CKrProfileManagerImpl& m = w.manager;
     CKrProfileImpl* work = w.add(QStringLiteral("Work/2"));
     REQUIRE(m.SetActiveProfile(work) == kProfileOk);
-    m.SetPreviousUserVersion(CKrString("24.1.0"));
+    // The version the settings descend from, as an earlier start left it in
+    // the fixed profile's file: the fixed profile's load hands it over.
+    CKrSettings& fixedStore = m.GetFixedProfile()->GetSettings();
+    fixedStore.SetStringValue(CKrString("prev_user_version"), CKrString("version"), QStringLiteral("24.1.0"));
+    REQUIRE(fixedStore.Save());
+    REQUIRE(m.GetFixedProfileImpl()->Load(0));
+    REQUIRE(m.GetPreviousUserVersion() == "24.1.0");
     CKrRecentFilesImpl* recent = m.GetFixedProfileImpl()->GetRecentFiles();
     REQUIRE(recent);
     const QString drawing = w.data.scratch("plan.dxf");
@@ -198,8 +204,6 @@ TEST_CASE("profile manager: files on disk and the fixed profile's contents")
     recent->AddFile(CKrString(drawing));
 
     CKrPreferencesSystem& system = work->GetSystemPreferences();
-    CKrSettings& fixed = m.GetFixedProfile()->GetSettings();
-    fixed.SetIntValue(CKrString("mac_ui"), CKrString("top_mode_next"), 5);
     system.SetTopLevelMode(true);
     CHECK_FALSE(system.GetTopLevelMode()); // not before the fixed profile is saved
     REQUIRE(m.GetFixedProfile()->Save());
