@@ -4629,3 +4629,54 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: a command typed while an action mac
     CHECK_FALSE(played.contains(QStringLiteral("Point or option keyword required")));
     CHECK(played.indexOf(completed) < played.indexOf(QStringLiteral("Specify center point for circle")));
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "options toolbar: shown from the window's context menu, it offers the waiting prompt's "
+                              "keywords as buttons, a click on one answers the prompt, and without a command it says "
+                              "that there are no options" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("options.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, velmc.report());
+    const int width = first.screen.width();
+    const int height = first.screen.height();
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+
+    // The command window's title bar (the rows just above its lines)
+    // offers the window's context menu, which lists the docks: the options
+    // toolbar is one of them.
+    const ScreenCommandWindow commandWindow = screenCommandWindow();
+    REQUIRE(commandWindow.titleTop > 10);
+    const QPoint title(width / 3, commandWindow.titleTop - 10);
+    REQUIRE(screenClick(title, "3"));
+    const QRect entry = screenWaitForText(QRect(title.x() - 20, 0, 400, height), QStringLiteral("Options Toolbar"));
+    REQUIRE_FALSE(entry.isNull());
+    REQUIRE(screenClick(entry.center()));
+    // It shows above the drawing, with no options while no command runs.
+    const QRect above(0, 0, width, first.view.top() + 120);
+    const QRect none = screenWaitForText(above, QStringLiteral("No command options available"));
+    REQUIRE_MESSAGE(!none.isNull(), velmc.report());
+    const QRect band(0, none.top() - 8, width, none.height() + 16);
+
+    // CIRCLE's first prompt has the options 3P and 2P: one button each.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("CIRCLE;"));
+    REQUIRE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("CIRCLE")));
+    // The text gives way to the buttons.
+    REQUIRE(screenWaitForText(above, QStringLiteral("No command options available"), false).isNull());
+    const QRect twoPoints = screenWaitForText(band, QStringLiteral("2P"));
+    REQUIRE_MESSAGE(!twoPoints.isNull(), transcript().toStdString());
+    CHECK_FALSE(screenFindText(screenShot(), band, QStringLiteral("3P")).isNull());
+    REQUIRE(screenClick(twoPoints.center()));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("[3P/2P]: _2P")),
+                  transcript().toStdString());
+
+    // The next prompt is 2P's; cancelled, the idle prompt has no options again.
+    REQUIRE(screenClickCommandLine());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile,
+                                           QStringLiteral("Specify first end point of circle's diameter: *Cancel*")),
+                  transcript().toStdString());
+    CHECK_MESSAGE(!screenWaitForText(above, QStringLiteral("No command options available")).isNull(), velmc.report());
+}

@@ -356,12 +356,14 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
     if (document != m_document)
         return;
     m_input->RefreshPromptLine(false);
+    // The options toolbar follows the prompt at once, also while the lines
+    // wait for the window's next paint (the window shown defers them).
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrMainFrame* frame = services->GetMainFrame())
+            frame->UpdateOptionsToolbar();
     if (!state->outputDeferred) {
         const int before = m_inputHeight;
         UpdateLayout();
-        if (CKrSystemServices* services = GetKrSystemServices())
-            if (CKrMainFrame* frame = services->GetMainFrame())
-                frame->UpdateOptionsToolbar();
         if (before == m_inputHeight && !wroteLine)
             m_input->update();
         else
