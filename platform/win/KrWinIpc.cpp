@@ -25,6 +25,8 @@ constexpr quint32 kCopyDataMagic = 0x4B524344; // "KRCD"
 constexpr int kHeaderSize = 4 + 8 + 4;
 constexpr int kReplySize = 1 + 8;
 constexpr quint32 kMaxPayload = kMaxCopyDataBytes;
+// Set on a connection while its message is being handled.
+constexpr const char* kHandlingProperty = "krHandling";
 
 // Empty when the path is a folder of this user that nobody else may enter;
 // otherwise what is wrong with it.
@@ -211,7 +213,12 @@ void MessageWindow::onNewConnection()
             idle->start(m_idleMs);
             onReadyRead(socket);
         });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A socket whose message is being handled (a handler may run a nested
+        // event loop while its sender gives up) goes once the handler is back.
+        connect(socket, &QLocalSocket::disconnected, socket, [socket] {
+            if (!socket->property(kHandlingProperty).toBool())
+                socket->deleteLater();
+        });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
     }
@@ -252,12 +259,19 @@ void MessageWindow::onReadyRead(QLocalSocket* socket)
     msg.lParam = reinterpret_cast<qintptr>(&cds);
     long result = 0;
     bool handled = false;
+    socket->setProperty(kHandlingProperty, true);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         handled = dispatcher->filterNativeEvent(QByteArray(kNativeEventType), &msg, &result);
     if (!handled && m_proc)
         handled = m_proc(msg, &result);
     if (!alive)
         return;
+    socket->setProperty(kHandlingProperty, false);
+    if (socket->state() == QLocalSocket::UnconnectedState) {
+        // The sender went while its message was handled: nobody to answer.
+        socket->deleteLater();
+        return;
+    }
 
     QByteArray reply;
     QDataStream rs(&reply, QIODevice::WriteOnly);

@@ -419,3 +419,55 @@ TEST_CASE("a file hold is seen by every process and ends with its holder, howeve
     REQUIRE(file.open(QIODevice::ReadOnly));
     CHECK(file.readAll() == "contents");
 }
+
+TEST_CASE("a sender that gives up while its message is handled in a nested loop leaves the window taking and "
+          "answering the messages that follow")
+{
+    PrivateRuntime runtime;
+    const QString title = QStringLiteral("krwin-nested-%1").arg(QCoreApplication::applicationPid());
+    KrWin::MessageWindow window;
+    QEventLoop* waiting = nullptr;
+    QList<QByteArray> taken;
+    window.setWindowProc([&](const KrWin::MSG& msg, long* result) {
+        auto* cds = reinterpret_cast<const KrWin::COPYDATASTRUCT*>(msg.lParam);
+        const QByteArray text(static_cast<const char*>(cds->lpData), int(cds->cbData));
+        taken << text;
+        *result = taken.size();
+        if (text == "wait") {
+            // Like a prompt that waits for the next input.
+            QEventLoop loop;
+            waiting = &loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+            waiting = nullptr;
+        } else if (text == "go" && waiting) {
+            waiting->quit();
+        }
+        return true;
+    });
+    REQUIRE(window.setTitle(title));
+
+    std::atomic<int> step{0};
+    bool waitAnswered = true, goAnswered = false, afterAnswered = false;
+    long afterResult = 0;
+    std::thread worker([&] {
+        const KrWin::WindowRef target = KrWin::FindWindowW(title);
+        // Gives up before the handler is back.
+        waitAnswered = KrWin::SendCopyDataTimeout(target, 7, QByteArray("wait"), 300);
+        QThread::msleep(300);
+        goAnswered = KrWin::SendCopyDataTimeout(target, 7, QByteArray("go"), 5000);
+        QThread::msleep(100);
+        afterAnswered = KrWin::SendCopyDataTimeout(target, 7, QByteArray("after"), 5000, &afterResult);
+        step = 1;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (step == 0 && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    CHECK_FALSE(waitAnswered);
+    CHECK(goAnswered);
+    CHECK(afterAnswered);
+    CHECK(afterResult == 3);
+    CHECK(taken == QList<QByteArray>{"wait", "go", "after"});
+}
