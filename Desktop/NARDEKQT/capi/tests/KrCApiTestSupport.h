@@ -59,7 +59,14 @@ struct ApiDrawing
         api.SetDocument(document.get());
     }
     int Errno() const { return database->errorNumber; }
-    void SetErrno(int value) { database->errorNumber = OdInt16(value); }
+    // ERRNO as the interface leaves it after a refusal, a search without a
+    // name (106): the user cannot set it, so the cases do not either.
+    int RefuseASearch()
+    {
+        wchar_t path[260] = {};
+        api.FindFileW(L"", path);
+        return Errno();
+    }
 
     std::shared_ptr<ApiDocument> document = std::make_shared<ApiDocument>();
     OdSmartPtr<ApiDatabase> database;

@@ -68,7 +68,13 @@ struct CommandsDeviceDrawing
         api.SetDocument(document.get());
     }
     int Errno() const { return database->errorNumber; }
-    void SetErrno(int value) { database->errorNumber = OdInt16(value); }
+    // ERRNO after a refused search (106), as ApiDrawing leaves it.
+    int RefuseASearch()
+    {
+        wchar_t path[260] = {};
+        api.FindFileW(L"", path);
+        return Errno();
+    }
     CommandsCountingDevice device;
     std::shared_ptr<CommandsDeviceDocument> document = std::make_shared<CommandsDeviceDocument>();
     OdSmartPtr<ApiDatabase> database;
@@ -129,7 +135,7 @@ TEST_CASE("A typed list runs as one chain; refused lists run nothing")
     {
         CHECK(drawing.api.RunCommandW(5005, static_cast<const wchar_t*>(nullptr), 0) == -5001);
         CHECK(drawing.Errno() == 22);
-        drawing.SetErrno(0);
+        REQUIRE(drawing.RefuseASearch() == 106);
         CHECK(drawing.api.RunCommandA(5002, static_cast<const double*>(nullptr), 0) == -5001);
         CHECK(drawing.Errno() == 22);
         CHECK(services.sent.empty());

@@ -11,15 +11,6 @@
 
 using namespace KrCApiTest;
 
-// ERRNO as the interface leaves it after a refusal (a search without a
-// name): the user cannot set it, so the cases do not either.
-static int GeometryRefusedSearchErrno(ApiDrawing& drawing)
-{
-    wchar_t path[260] = {};
-    drawing.api.FindFileW(L"", path);
-    return drawing.Errno();
-}
-
 TEST_CASE("the C interface's angle, distance and polar point of points")
 {
     CHvtWrapper api;
@@ -107,7 +98,7 @@ TEST_CASE("the C interface transforms points between coordinate systems")
     const double x[3] = {1, 0, 0};
     double out[3] = {};
 
-    REQUIRE(GeometryRefusedSearchErrno(drawing) == 106);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(api.TransformPointW(x, &ucs, &wcs, 1, out) == 5100);
     CHECK(drawing.Errno() == 0);
     CHECK(out[0] == doctest::Approx(0).epsilon(1e-12));

@@ -20,11 +20,11 @@ TEST_CASE("the C interface's entry convention: ERRNO cleared on entry, kept unti
 
     // Operations on a drawing answer -5001 on the application-wide object,
     // which has no drawing: the document's ERRNO is not its to touch.
-    drawing.SetErrno(7);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(application.GetMouseHookMode() == -5001);
     CHECK(application.RegAppW(L"MYAPP") == -5001);
     CHECK(application.GetDatabase() == nullptr);
-    CHECK(drawing.Errno() == 7);
+    CHECK(drawing.Errno() == 106);
 
     // A failure's reason stays readable until the next call clears it.
     CHECK(document.BuildListW(85, 1, 0) == nullptr);
@@ -45,12 +45,12 @@ TEST_CASE("the C interface's entry convention: ERRNO cleared on entry, kept unti
     const int expected[] = {-5001, -5001, -5001, 1, 0};
     for (std::size_t i = 0; i < unnamed.size(); ++i) {
         INFO(unnamed[i].first);
-        drawing.SetErrno(9);
+        REQUIRE(drawing.RefuseASearch() == 106);
         CHECK(unnamed[i].second(document) == expected[i]);
-        CHECK(drawing.Errno() == (i == 4 ? 9 : 0));
+        CHECK(drawing.Errno() == (i == 4 ? 106 : 0));
     }
     // A family that is not built yet answers as an unsupported operation.
-    drawing.SetErrno(9);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(document.TblDelete(L"LAYER", L"0") == -5001);
     CHECK(document.EntMake(nullptr, nullptr) == -5001);
     CHECK(drawing.Errno() == 0);

@@ -4,15 +4,6 @@
 
 using namespace KrCApiTest;
 
-// ERRNO as the interface leaves it after a refusal (a search without a
-// name): the user cannot set it, so the cases do not either.
-static int PrintRefusedSearchErrno(ApiDrawing& drawing)
-{
-    wchar_t path[260] = {};
-    drawing.api.FindFileW(L"", path);
-    return drawing.Errno();
-}
-
 TEST_CASE("the C interface prints to the active document's command line: formatted text shown as written")
 {
     ApiDrawing drawing;
@@ -20,7 +11,7 @@ TEST_CASE("the C interface prints to the active document's command line: formatt
     Utf8Locale utf8;
     CKrAPI2& api = drawing.api;
 
-    REQUIRE(PrintRefusedSearchErrno(drawing) == 106);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(api.PrintFormattedW(L"%ls", L"<b>x</b>") == 5100);
     CHECK(drawing.Errno() == 0);
     CHECK(api.PrintW(L"<b>x</b>") == 5100);
@@ -42,10 +33,10 @@ TEST_CASE("the C interface's wildcard match: alternatives, the kit's pattern cha
 {
     ApiDrawing drawing;
     CKrAPI2& api = drawing.api;
-    REQUIRE(PrintRefusedSearchErrno(drawing) == 106);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(api.WcMatchW(L"DWG", L"DWG,DXF") == 5100);
     CHECK(drawing.Errno() == 0);
-    REQUIRE(PrintRefusedSearchErrno(drawing) == 106);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(api.WcMatchW(L"DWG", L"DXF") == -5001);
     CHECK(drawing.Errno() == 0);
     CHECK(api.WcMatchA("PART-12", "PART-##") == 5100);
@@ -83,7 +74,7 @@ TEST_CASE("the C interface's character classes and case changes")
     };
     for (const auto& row : rows) {
         INFO(row.what);
-        REQUIRE(PrintRefusedSearchErrno(drawing) == 106);
+        REQUIRE(drawing.RefuseASearch() == 106);
         CHECK((api.*row.test)(row.code) == row.result);
         CHECK(drawing.Errno() == 0);
     }

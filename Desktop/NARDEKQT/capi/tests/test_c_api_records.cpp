@@ -93,7 +93,7 @@ TEST_CASE("the C interface's list builders: values by kind, group code 0, points
     }
     SUBCASE("narrow: its own twin of the builder, ERRNO cleared first")
     {
-        drawing.SetErrno(5);
+        REQUIRE(drawing.RefuseASearch() == 106);
         hvt_resbufA* list = api.BuildListA(5020, "CIRCLE", 5002, std::array<double, 2>{3, 4}.data(), 0);
         CHECK(drawing.Errno() == 0);
         REQUIRE(list);

@@ -281,12 +281,12 @@ TEST_CASE("applying a list keeps a resident object's owner and empties the calle
     read.release();
 
     // Another kit error: -5001, ERRNO left as it was.
-    drawing.SetErrno(7);
+    REQUIRE(drawing.RefuseASearch() == 106);
     hvt_resbufW* broken = KrAPIBuildList(5020, L"LINE", 8, L"line\nbreak", 0);
     object = drawing.line.openObject(OdDb::kForWrite);
     CHECK(KrApplyResBufToObject(broken, object, true) == -5001);
     CHECK(object.isNull());
-    CHECK(drawing.Errno() == 7);
+    CHECK(drawing.Errno() == 106);
     KrAPIReleaseW(broken);
     KrAPIReleaseW(list);
 }

@@ -14,15 +14,6 @@
 
 using namespace KrCApiTest;
 
-// ERRNO as the interface leaves it after a refusal (a search without a
-// name): the user cannot set it, so the cases do not either.
-static int FitRefusedSearchErrno(ApiDrawing& drawing)
-{
-    wchar_t path[260] = {};
-    drawing.api.FindFileW(L"", path);
-    return drawing.Errno();
-}
-
 namespace krPolylineFitCases {
 
 struct Vertex
@@ -191,7 +182,7 @@ TEST_CASE("curve fit refusals change nothing; one undo takes a fit back")
     CHECK(drawing.api.CurveFitPolyline(name, 4, 1.5) == -5001);
     CHECK(drawing.api.CurveFitPolyline(single, 4, 0.5) == -5001);
     CHECK(drawing.api.CurveFitPolyline(spatial, 4, 0.5) == -5001);
-    REQUIRE(FitRefusedSearchErrno(drawing) == 106);
+    REQUIRE(drawing.RefuseASearch() == 106);
     CHECK(drawing.api.CurveFitPolyline(bad, 4, 0.5) == -5001);
     CHECK(drawing.Errno() == 0);
     CHECK(polylineOf(drawing, name)->liveVertexIds().length() == 3);
