@@ -24,7 +24,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbProxy.h"
 #include "OdGsView.h"
-#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QCoreApplication>
 #include <gsl/gsl>
 
@@ -270,13 +270,7 @@ CKrString CKrSelectionRequest::RetryText() const
     offered.SetKeywords(m_merged);
     // A message is shown as written (only prompts are rich text): the
     // list goes in as the words the user reads, without its markup.
-    QString list = QString(offered.FormatOptionListOr());
-    list.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-    list.replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&nbsp;"), QLatin1String(" "))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    const QString list = QTextDocumentFragment::fromHtml(QString(offered.FormatOptionListOr())).toPlainText();
     const QString ask = list.isEmpty() ? krSelTr("Specify a point") : krSelTr("Specify a point or %1").arg(list);
     return QStringLiteral("\n") + QString(CKrUtils::quoteString(krSelTr("Invalid selection"), true))
            + QStringLiteral(" ") + ask;
