@@ -1,8 +1,10 @@
 // velmc as a process: the phases of its start and shut-down, and its exit status.
 #include "KrProcessTestKit.h"
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <string>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -85,6 +87,44 @@ TEST_CASE("NardekArgs replaces the switches while doctest keeps the process's ow
     CHECK(status == 0);
     CHECK(velmc.output().contains(QRegularExpression(QStringLiteral("test cases:\\s+1 \\|\\s+1 passed"))));
     CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Execute Application")));
+}
+
+TEST_CASE("NardekArgs names the drawings of the start also when the process has as many arguments of its own")
+{
+    struct Row
+    {
+        const char* nardekArgs;
+        const char* opened; // the drawing that opens, or none
+    };
+    // The process's own command line names b.dxf: two arguments, as many as
+    // the rebuilt ones (program path and one argument).
+    for (const Row& row : {Row{"a.dxf", "a.dxf"}, Row{"", nullptr}}) {
+        INFO("NardekArgs=" << std::string(row.nardekArgs));
+        Folders folders;
+        const QString work = folders.path(QStringLiteral("work"));
+        QDir().mkpath(work);
+        for (const char* name : {"a.dxf", "b.dxf"}) {
+            QFile file(work + QLatin1Char('/') + QLatin1String(name));
+            REQUIRE(file.open(QIODevice::WriteOnly));
+            file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                       "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n");
+        }
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("b.dxf")},
+                    {{QStringLiteral("NardekArgs"), QString::fromLatin1(row.nardekArgs)}}, work);
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // The channel opens once the drawings of the start are open.
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("DWGNAME")));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: DWGNAME")), velmc.report());
+        const QString log = velmc.log();
+        if (row.opened)
+            CHECK(log.contains(QStringLiteral("Opened drawing \"%1\"").arg(QLatin1String(row.opened))));
+        CHECK_FALSE(log.contains(QStringLiteral("Opened drawing \"b.dxf\"")));
+        CHECK_FALSE(log.contains(QStringLiteral("Cannot find drawing")));
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
 }
 
 TEST_CASE("an idle velmc has not loaded the modeler's library: solids load it when they are first made")
