@@ -28,16 +28,22 @@ TEST_CASE("a second start hands its drawing, named relative to its own folder, t
     {
         Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, firstData, work);
         REQUIRE(second.started());
+        const qint64 secondPid = second.pid();
         const int status = second.finish();
         INFO(second.report());
         INFO(first->report());
         CHECK(status == 0);
-        // The hand-over is logged with what was handed, the drawing made
-        // absolute, and who took it.
-        CHECK(first->log().contains(QStringLiteral("Handed over \"\"%1\" \"%2\" \" to process %3")
-                                        .arg(QStringLiteral(VELMC_PATH))
-                                        .arg(QDir(work).absoluteFilePath(QStringLiteral("b.dwg")))
-                                        .arg(firstPid)));
+        // The running instance records what it took: every argument quoted,
+        // the drawing made absolute.
+        const QStringList records = first->log().split(QLatin1Char('\n'));
+        const QString taken = QStringLiteral("Hand-over received: \"\"%1\" \"%2\" \"")
+                                  .arg(QStringLiteral(VELMC_PATH))
+                                  .arg(QDir(work).absoluteFilePath(QStringLiteral("b.dwg")));
+        CHECK(records.filter(taken).filter(QStringLiteral("| %1 |").arg(firstPid)).size() == 1);
+        // The second start writes nothing after its start records.
+        const QStringList own = records.filter(QStringLiteral("| %1 |").arg(secondPid));
+        REQUIRE_FALSE(own.isEmpty());
+        CHECK(own.last().endsWith(QStringLiteral("| main | HDPI Scaling enabled")));
         CHECK(first->log().count(QStringLiteral("| Application Initialize\n")) == 1);
         // The running instance's session has not ended: no start reports it.
         CHECK_FALSE(first->log().contains(QStringLiteral("did not end normally")));
@@ -75,7 +81,8 @@ TEST_CASE("starts with different user data folders are instances of their own")
     REQUIRE(second.started());
     CHECK_MESSAGE(second.waitForLog(QStringLiteral("| Execute Application\n")), second.report());
     CHECK_MESSAGE(second.waitForLog(QStringLiteral("Drawing file requires recovery.")), second.report());
-    CHECK_FALSE(second.log().contains(QStringLiteral("Handed over")));
+    CHECK_FALSE(second.log().contains(QStringLiteral("Hand-over received")));
+    CHECK_FALSE(first.log().contains(QStringLiteral("Hand-over received")));
     CHECK(first.log().count(QStringLiteral("Drawing file requires recovery.")) == 1);
 
     for (Velmc* velmc : {&first, &second}) {
