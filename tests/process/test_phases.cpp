@@ -2,9 +2,12 @@
 #include "KrProcessTestKit.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -87,6 +90,79 @@ TEST_CASE("NardekArgs replaces the switches while doctest keeps the process's ow
     CHECK(status == 0);
     CHECK(velmc.output().contains(QRegularExpression(QStringLiteral("test cases:\\s+1 \\|\\s+1 passed"))));
     CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Execute Application")));
+}
+
+TEST_CASE("a running session lies under bad with its records; at a normal end it moves to good with its end record")
+{
+    Folders folders;
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    const QString running = folders.sessionFolder(QStringLiteral("a"));
+    CHECK(running.contains(QStringLiteral("/sessions/bad/session_")));
+    // The start time and 16 hexadecimal digits.
+    CHECK(QRegularExpression(QStringLiteral("/session_\\d{14}_[0-9a-f]{16}$")).match(running).hasMatch());
+    CHECK(QFile::exists(running + QStringLiteral("/log.txt")));
+    // A command line goes to the session's history.
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("LINE;0,0;1,1;;")));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"), QStringLiteral("} LINE")), velmc.report());
+
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+    const QString ended = folders.sessionFolder(QStringLiteral("a"));
+    CHECK(ended.contains(QStringLiteral("/sessions/good/session_")));
+    CHECK(QFileInfo(ended).fileName() == QFileInfo(running).fileName());
+    CHECK_FALSE(QFileInfo::exists(running));
+    const QStringList lines =
+        folders.sessionFile(QStringLiteral("a"), QStringLiteral("log.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    REQUIRE(lines.size() == 2);
+    CHECK(lines.at(0).startsWith(QStringLiteral("started at ")));
+    CHECK(lines.at(1).startsWith(QStringLiteral("ended at ")));
+    CHECK(folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")).contains(QStringLiteral("} LINE")));
+}
+
+TEST_CASE("the splash keeps its seed and count of starts in the application's settings: a seed serves 13 starts, "
+          "then the generator's next output is the seed; /nologo counts no start")
+{
+    Folders folders;
+    const QString config = folders.path(QStringLiteral("config"));
+    const QString settingsFile = config + QStringLiteral("/Velm/Velm CAD.conf");
+    QDir().mkpath(config + QStringLiteral("/Velm"));
+    {
+        QFile file(settingsFile);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("[SplashScreen]\nseed=12345\ncalls=12\n");
+    }
+    const auto stored = [&] {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        return std::make_pair(settings.value(QStringLiteral("SplashScreen/seed")).toUInt(),
+                              settings.value(QStringLiteral("SplashScreen/calls")).toUInt());
+    };
+    struct Row
+    {
+        QStringList args;
+        unsigned seed, calls;
+    };
+    // One image (n = 1): the 13th start of seed 12345 (calls 12) takes a new
+    // seed, the output of x := x * 48271 mod (2^31 - 1) after the 13 draws.
+    const Row rows[] = {{{}, 578275548u, 0u}, {{}, 578275548u, 1u}, {{QStringLiteral("/nologo")}, 578275548u, 1u}};
+    int runs = 0;
+    for (const Row& row : rows) {
+        INFO(row.args.join(QLatin1Char(' ')).toStdString() << " after seed " << stored().first << ", calls "
+                                                               << stored().second);
+        Velmc velmc(folders, QStringLiteral("a"), row.args, {{QStringLiteral("XDG_CONFIG_HOME"), config}});
+        REQUIRE(velmc.started());
+        // The starts share one system log: this one's record of the event loop.
+        ++runs;
+        REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("| Execute Application\n")) >= runs; }),
+                        velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+        CHECK(stored() == std::make_pair(row.seed, row.calls));
+    }
+    // The offscreen screen is 800 pixels wide, without a scale: both widths.
+    CHECK(folders.log(QStringLiteral("a")).count(QStringLiteral("| doSplash | Show Splash screen O-Width 800 C-Width 800\n")) == 2);
 }
 
 TEST_CASE("NardekArgs names the drawings of the start also when the process has as many arguments of its own")
