@@ -168,7 +168,10 @@ void CKrStartupSwitchesImpl::Parse(int argc, const char* const* argv, const QStr
         } else if (i < args.size()) {
             text = args.at(i);
         }
-        if (args.isEmpty() && argc == wide.size())
+        // Only an argument of the process's own command line: the arguments
+        // rebuilt from NardekArgs are never traded for the process's ones,
+        // not even when there are as many of both.
+        if (args.isEmpty() && argc == wide.size() && (!argv || (argv[i] && wide.at(i).toUtf8() == argv[i])))
             text = wide.at(i);
         return text;
     };
