@@ -11,6 +11,7 @@
 #include "KrSystemFiles.h"
 #include "OdDbDatabase.h"
 #include "OdDxfCodec.h"
+#include "OdFileKind.h"
 #include "OdSysVarDict.h"
 #include <QDir>
 #include <algorithm>
@@ -339,6 +340,20 @@ void logCommand(const QString& text)
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "ExtCommands", 0x21, 1, text);
 }
 
+// A named pipe, a device or a socket is never read (its reads would wait for
+// its other end): the command says so at once, with what the file is, on
+// the command line and in the system log. Whether path was one.
+bool refusedSpecialFile(const Run& run, const QString& path, const QString& what)
+{
+    const QString special = odNotRegularFileText(path);
+    if (special.isEmpty())
+        return false;
+    const QString text = what.arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + special;
+    logCommand(text);
+    run.Say(text);
+    return true;
+}
+
 // --- the commands ----------------------------------------------------------------
 
 // Runs a script file: its lines are replayed as typed input once the
@@ -362,6 +377,8 @@ void loadScriptCommand(const Run& run)
         if (!found.isEmpty())
             path = KrExtCheckedPath(found, &error);
     }
+    if (refusedSpecialFile(run, path, tr("Cannot run script %1.")))
+        throw OdError(eCantOpenFile, OdString(path));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         run.Say(path.isEmpty() ? error : tr("Cannot find script %1").arg(QDir::toNativeSeparators(name)));
         throw OdError(eFileNotFound, OdString(path.isEmpty() ? error : name));
@@ -406,6 +423,8 @@ void openCommand(const Run& run)
         return;
     QString error;
     const QString path = KrExtCheckedPath(typed, &error);
+    if (refusedSpecialFile(run, path, tr("Cannot open drawing %1.")))
+        throw OdError(eCantOpenFile, OdString(path));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         run.Say(path.isEmpty() ? error : tr("Cannot find drawing %1.").arg(QDir::toNativeSeparators(path)));
         throw OdError(eFileNotFound, OdString(path.isEmpty() ? error : path));
