@@ -1,6 +1,7 @@
 #include "KrServicesDialogs.h"
 #include "KrMessageBox.h"
 #include "KrTestUtils.h"
+#include "KrUnattended.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -88,6 +89,16 @@ int run(const CKrFileDialog::Request& request, QStringList& chosen, int& filterI
         return hook()(request, chosen, filterIndex);
     if (!CKrTestUtils::CanShowDialogs())
         return KrFileNamePrompt::kCancel;
+    // A call that nobody answers (an automation client's, a script's) gets
+    // no dialog: nothing is chosen, and the caller hears why.
+    if (const KrUnattended caller = KrUnattendedCall(true); caller != KrUnattended::None) {
+        KrTellUnattended(caller, request.title,
+                         QCoreApplication::translate("CKrFileDialog",
+                                                     "A file was to be chosen in a dialog, which nobody can answer "
+                                                     "during %1: nothing was chosen.")
+                             .arg(KrUnattendedName(caller)));
+        return KrFileNamePrompt::kCancel;
+    }
 
     const std::unique_ptr<QFileDialog> dialog = CKrFileDialog::CreateDialog(request);
     if (dialog->exec() != QDialog::Accepted)
