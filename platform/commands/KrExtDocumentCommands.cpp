@@ -2,6 +2,7 @@
 // QSAVE, SAVE, SAVEAS, EXIT and QUIT; SETVAR, HELP and LOADSCRIPT.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
+#include "KrEventHelperInfo.h"
 #include "KrFileData.h"
 #include "KrHelp.h"
 #include "KrInterfaces.h"
@@ -187,6 +188,10 @@ bool isOwnFile(CKrDocument* document, const QString& path)
 void sayNotSaved(const Run& run, const QString& text)
 {
     run.Say(text);
+    // The command line has it already: where nobody sees the alert (a
+    // script, FILEDIA 0, a client's call) it is only logged (and kept as a
+    // client's reason), not said twice.
+    const CKrEventHelperInfo::AlertCollector said;
     constexpr unsigned kOkWarning = 0x30;
     run.services->ShowAlert(CKrString(text), CKrString(tr("Save")), kOkWarning);
 }

@@ -1650,24 +1650,27 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
     CHECK(undo.lines.last().width() > 350);
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 
-    // A save as a DWG file is refused: the alert says so, and no file is
-    // written.
+    // A save as a DWG file is refused: the command line says so (with
+    // FILEDIA 0 no alert box waits for a click: the system log has the
+    // alert), and no file is written.
     enter(QStringLiteral("FILEDIA"));
     enter(QStringLiteral("0"));
     const QString dwg = folders.path(QStringLiteral("refused.dwg"));
     enter(QStringLiteral("SAVEAS"));
     enter(dwg);
-    QString windows;
-    QElapsedTimer clock;
-    clock.start();
-    while (!(windows = screenWindowNames(velmc.pid())).split(QLatin1Char('\n')).contains(QStringLiteral("Save")) &&
-           clock.elapsed() < kLimitMs)
-        QThread::msleep(200);
-    CAPTURE(windows.toStdString());
-    CHECK(windows.split(QLatin1Char('\n')).contains(QStringLiteral("Save")));
-    CHECK_FALSE(QFileInfo::exists(dwg));
-    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing was not saved to ") + dwg),
+                  velmc.report());
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Alert during a command with FILEDIA 0: Save: The drawing was not "
+                                                  "saved to ") +
+                                   dwg),
+                  velmc.report());
+    CHECK_FALSE(QFileInfo::exists(dwg));
+    const QString windows = screenWindowNames(velmc.pid());
+    CAPTURE(windows.toStdString());
+    CHECK_FALSE(windows.split(QLatin1Char('\n')).contains(QStringLiteral("Save")));
+    // The prompt comes back: a command typed next runs.
+    enter(QStringLiteral("KRAFTERSAVE"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command KRAFTERSAVE")),
                   velmc.report());
 }
 
@@ -4589,8 +4592,9 @@ TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Propert
                   }),
                   velmc.report());
 
-    // The main file: refused (its box says so too), with no key taken from
-    // the main customization.
+    // The main file: refused, with no key taken from the main
+    // customization; under FILEDIA 0 no box waits for a click (the system
+    // log has its alert).
     QString mainFile;
     for (const char* language : {"en", "de", "fr"})
         if (mainFile.isEmpty() && QFileInfo::exists(folders.appData(QStringLiteral("a")) +
@@ -4601,9 +4605,10 @@ TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Propert
     const QString refused = QStringLiteral("Partial customization file cannot be the same as the main customization file");
     enter(QStringLiteral("CUILOAD"));
     screenType(QDir::toNativeSeparators(mainFile));
-    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Loading customization file")), velmc.report());
-    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     CHECK_MESSAGE(WaitFor([&] { return transcript().contains(refused); }), velmc.report());
+    CHECK(velmc.log().contains(QStringLiteral("Alert during a command with FILEDIA 0: Loading customization file: ") +
+                               refused));
+    CHECK_FALSE(screenHasWindow(velmc.pid(), QStringLiteral("Loading customization file")));
     CHECK_FALSE(transcript().contains(QStringLiteral("now runs")));
 
     // Ctrl+N opens a new drawing.
