@@ -60,3 +60,16 @@ void KrTellUnattended(KrUnattended who, const QString& title, const QString& tex
     if (CKrSystemServices* services = GetKrSystemServices())
         services->WriteMessage(CKrString(title.isEmpty() ? text : QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
 }
+
+bool KrRefuseUnattendedDialog(const QString& title, const QString& what)
+{
+    const KrUnattended caller = KrUnattendedCall(true);
+    if (caller == KrUnattended::None)
+        return false;
+    KrTellUnattended(caller, title,
+                     QCoreApplication::translate("KrUnattended",
+                                                 "%1 was to be chosen in a dialog, which nobody can answer during "
+                                                 "%2: nothing was chosen.")
+                         .arg(what, KrUnattendedName(caller)));
+    return true;
+}

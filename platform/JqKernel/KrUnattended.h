@@ -42,3 +42,10 @@ QString KrUnattendedName(KrUnattended who);
 // "Alert during <who>: <title>: <text>"; while the main window is not up
 // it goes to standard error too.
 void KrTellUnattended(KrUnattended who, const QString& title, const QString& text);
+
+// A dialog that asks a person to choose something (a file, a colour): when
+// nobody answers the call, says so (as KrTellUnattended: "<what> was to be
+// chosen in a dialog, which nobody can answer during <who>: nothing was
+// chosen.") and answers true, and the caller opens no dialog; false, with
+// nothing said, when a person answers.
+bool KrRefuseUnattendedDialog(const QString& title, const QString& what);

@@ -91,14 +91,8 @@ int run(const CKrFileDialog::Request& request, QStringList& chosen, int& filterI
         return KrFileNamePrompt::kCancel;
     // A call that nobody answers (an automation client's, a script's) gets
     // no dialog: nothing is chosen, and the caller hears why.
-    if (const KrUnattended caller = KrUnattendedCall(true); caller != KrUnattended::None) {
-        KrTellUnattended(caller, request.title,
-                         QCoreApplication::translate("CKrFileDialog",
-                                                     "A file was to be chosen in a dialog, which nobody can answer "
-                                                     "during %1: nothing was chosen.")
-                             .arg(KrUnattendedName(caller)));
+    if (KrRefuseUnattendedDialog(request.title, QCoreApplication::translate("CKrFileDialog", "A file")))
         return KrFileNamePrompt::kCancel;
-    }
 
     const std::unique_ptr<QFileDialog> dialog = CKrFileDialog::CreateDialog(request);
     if (dialog->exec() != QDialog::Accepted)
