@@ -995,6 +995,62 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
     CHECK(velmc.finish() == 0);
 }
 
+// A rename that changes only the letter case moves the profile to the folder
+// of its new name: file names tell cases apart, so nothing of the profile
+// may stay behind in the old folder, and its variables go with it.
+TEST_CASE("bus: renaming a profile to its name in other letter case keeps its variables and leaves no old folder, "
+          "active or not, also after a restart")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    const QDir profiles(QDir(folders.appData(QStringLiteral("a"))).filePath(QStringLiteral("Profiles")));
+    {
+        Velmc velmc(folders, QStringLiteral("a"), {}, store.env());
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+        const Result r = run(kPython, {kChecksScript, QStringLiteral("profiles"), instanceName(velmc.pid())});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        REQUIRE(r.status == 0);
+        CHECK(linesOf(r, QStringLiteral("RENAME")) == QStringList{QStringLiteral("0 0")});
+        CHECK(linesOf(r, QStringLiteral("ACTIVE")) ==
+              QStringList{QStringLiteral("A1"), QStringLiteral("a1"), QStringLiteral("q1")});
+        CHECK(linesOf(r, QStringLiteral("PICKBOX")) == QStringList{QStringLiteral("9")});
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
+    const QStringList left = profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    INFO(left.join(QLatin1Char(',')).toStdString());
+    CHECK(left.contains(QStringLiteral("q1")));
+    CHECK(left.contains(QStringLiteral("a1")));
+    CHECK_FALSE(left.contains(QStringLiteral("Q1")));
+    CHECK_FALSE(left.contains(QStringLiteral("A1")));
+    for (const QString& name : {QStringLiteral("q1"), QStringLiteral("a1")}) {
+        QFile file(profiles.filePath(name + QStringLiteral("/profile.xml")));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        CHECK(xml.contains("<group name=\"variables\">"));
+        const QByteArray pickbox = name == QLatin1String("q1") ? "name=\"pickbox\" value=\"9\"" : "name=\"pickbox\" value=\"3\"";
+        CHECK(xml.contains(pickbox));
+    }
+
+    // The next start finds q1 with what it held (its log starts afresh, so
+    // that the readiness waited for is its own).
+    const QString log = QDir(folders.appData(QStringLiteral("a"))).filePath(QStringLiteral("logs/vc_system_logfile.log"));
+    QFile::remove(log + QStringLiteral(".first"));
+    REQUIRE(QFile::rename(log, log + QStringLiteral(".first")));
+    Velmc again(folders, QStringLiteral("a"), {}, store.env());
+    REQUIRE(again.started());
+    REQUIRE_MESSAGE(again.waitForLog(kReady), again.report());
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("profile"), instanceName(again.pid())});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QStringLiteral("q1")});
+    CHECK(linesOf(r, QStringLiteral("PICKBOX")) == QStringList{QStringLiteral("9")});
+    again.signal(SIGTERM);
+    CHECK(again.finish() == 0);
+}
+
 // The COM API debug log of the running program: with bit 0x40 of DEBUGMODE
 // clear a client's calls leave no log; typed on, each call leaves its line
 // in the user's private temporary folder, after the line of the log's date.

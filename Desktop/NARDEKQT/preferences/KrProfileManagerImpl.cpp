@@ -263,6 +263,13 @@ void CKrProfileManagerImpl::LoadProfilesFromFolder(bool load)
             !QFileInfo(folder + QLatin1Char('/') + sub + QLatin1String("/profile.xml")).isFile())
             continue;
         CKrString name = m_fixed ? m_fixed->DisplayNameOfFolder(CKrString(sub)) : CKrString();
+        // The folder-name map does not tell letter cases apart; a name
+        // whose folder differs from this one in case, and does not exist,
+        // would bind the profile to an empty folder and leave this one
+        // unread.
+        if (!name.isEmpty() && GetProfileFolderName(name) != CKrString(sub) &&
+            !QFileInfo(folder + QLatin1Char('/') + QString(GetProfileFolderName(name)) + QLatin1String("/profile.xml")).isFile())
+            name = CKrString();
         if (name.isEmpty())
             name = CKrString(sub);
         if (FindProfileImpl(name))
@@ -489,6 +496,11 @@ int CKrProfileManagerImpl::CreateProfileFromXml(const CKrString& name, const CKr
     if (!profile) {
         made = MakeProfile(CKrString(), false);
         profile = made.get();
+    } else {
+        // A name in other letter case names another folder: the profile
+        // moves there first, so the imported file is not overwritten by
+        // the files that move.
+        profile->SetName(name);
     }
     const QString target = GetProfileFilePath(0, GetProfileFolderName(name), false);
     if (target.isEmpty() || !managerWriteWhole(target, bytes))
