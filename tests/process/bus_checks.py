@@ -82,7 +82,9 @@ members found by name (GetIDsOfNames).
       q1; a copy A1 made active and renamed a1 while active; then q1
       activated. Prints "RENAME <hr> <hr>" (the two renames), "ACTIVE
       <name>" after each activation and "PICKBOX <value>" read through the
-      drawing's GetVariable after q1 became active.
+      drawing's GetVariable after q1 became active; then a copy a/b, and a
+      copy to A_B and a rename of a/b to a_b, whose folders are a/b's:
+      "FOLDER <hr> <hr> <description> | <hr> <description>".
   bus_checks.py profile <bus name>
       Prints "ACTIVE <name>" and "PICKBOX <value>" of the running program.
 """
@@ -561,6 +563,11 @@ def profiles(dest):
     client.invoke(tab, "ActiveProfile", PUT, [bstr("q1")])
     say("ACTIVE", str(client.get(tab, "ActiveProfile")[2]))
     say("PICKBOX", int(client.call(document, "GetVariable", [bstr("PICKBOX")])[1][1]))
+    # Names whose folders would be one: "a/b" keeps its files in "a_b".
+    made = client.call(tab, "CopyProfile", [bstr(first), bstr("a/b")])[0]
+    copied = client.invoke(tab, "CopyProfile", METHOD, [bstr(first), bstr("A_B")])
+    renamed = client.invoke(tab, "RenameProfile", METHOD, [bstr("a/b"), bstr("a_b")])
+    say("FOLDER", int(made), int(copied[0]), str(copied[3][2]), "|", int(renamed[0]), str(renamed[3][2]))
     return 0
 
 

@@ -999,7 +999,7 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
 // of its new name: file names tell cases apart, so nothing of the profile
 // may stay behind in the old folder, and its variables go with it.
 TEST_CASE("bus: renaming a profile to its name in other letter case keeps its variables and leaves no old folder, "
-          "active or not, also after a restart")
+          "active or not, also after a restart; a name whose folder another profile uses is refused")
 {
     Folders folders;
     Store store(folders);
@@ -1016,6 +1016,13 @@ TEST_CASE("bus: renaming a profile to its name in other letter case keeps its va
         CHECK(linesOf(r, QStringLiteral("ACTIVE")) ==
               QStringList{QStringLiteral("A1"), QStringLiteral("a1"), QStringLiteral("q1")});
         CHECK(linesOf(r, QStringLiteral("PICKBOX")) == QStringList{QStringLiteral("9")});
+        // A name whose folder another profile uses is refused as invalid
+        // input (5), and that profile keeps its files.
+        const QString refused = QString::number(int(0x80020009));
+        CHECK(linesOf(r, QStringLiteral("FOLDER")) ==
+              QStringList{QStringLiteral("0 %1 Copy of the profile \"%2\" failed (5) | %1 Renaming of the profile "
+                                         "\"a/b\" failed (5)")
+                              .arg(refused, QStringLiteral("<<unnamed profile>>"))});
         velmc.signal(SIGTERM);
         CHECK(velmc.finish() == 0);
     }
@@ -1025,6 +1032,8 @@ TEST_CASE("bus: renaming a profile to its name in other letter case keeps its va
     CHECK(left.contains(QStringLiteral("a1")));
     CHECK_FALSE(left.contains(QStringLiteral("Q1")));
     CHECK_FALSE(left.contains(QStringLiteral("A1")));
+    CHECK(QFileInfo(profiles.filePath(QStringLiteral("a_b/profile.xml"))).isFile());
+    CHECK_FALSE(left.contains(QStringLiteral("A_B")));
     for (const QString& name : {QStringLiteral("q1"), QStringLiteral("a1")}) {
         QFile file(profiles.filePath(name + QStringLiteral("/profile.xml")));
         REQUIRE(file.open(QIODevice::ReadOnly));
