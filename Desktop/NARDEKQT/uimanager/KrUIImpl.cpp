@@ -456,7 +456,8 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
         return false;
     }
     if (!loaded) {
-        m_loadProblem = CKrString(uiTranslate("it holds no customization that can be read"));
+        const CKrString refused = KrUIGroupLoadProblem(group);
+        m_loadProblem = refused.isEmpty() ? CKrString(uiTranslate("it holds no customization that can be read")) : refused;
         delete group;
         return false;
     }

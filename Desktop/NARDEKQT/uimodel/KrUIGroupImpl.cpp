@@ -9,6 +9,7 @@
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include "KrXmlWarning.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -41,7 +42,29 @@ QString companion(const QString& path, const QString& suffix)
     const QFileInfo info(path);
     return QDir(info.path()).filePath(info.completeBaseName() + suffix);
 }
+
+// How many levels the "menu" elements below a menus section nest (its own
+// "menu" children are level 1); no deeper than the reader let the file be.
+int menuElementDepth(const CKrXmlElement& section)
+{
+    int deepest = 0;
+    std::vector<std::pair<const CKrXmlElement*, int>> pending{{&section, 0}};
+    while (!pending.empty()) {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (const CKrXmlElement* child : element->childElements(QStringLiteral("menu")))
+            pending.emplace_back(child, level + 1);
+    }
+    return deepest;
+}
 } // namespace
+
+QString KrUIMenusTooDeepText()
+{
+    return QCoreApplication::translate("CKrUIGroupImpl", "its menus are nested deeper than %1 levels")
+        .arg(kKrUIMaxMenuDepth);
+}
 
 // ---------------------------------------------------------------------------
 // Group
@@ -190,6 +213,7 @@ void CKrUIGroupImpl::FillDefaultHelpMenu()
 
 bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& overrideListPath)
 {
+    m_loadProblem.clear();
     const QString path = KrFindPathIgnoringCase(pathIn);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
@@ -245,7 +269,18 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     // when the import failed, so that an existing file of that name stays.
     if (!xml && result && !SaveXMLFile(m_sourcePath))
         qCWarning(lcGroup).noquote() << "The group imported from" << path << "could not be saved to" << m_sourcePath;
+    if (!result && !m_loadProblem.isEmpty()) {
+        qCWarning(lcGroup).noquote() << "The customization file" << path << "was refused:" << m_loadProblem;
+        KrUIShowWarning(QCoreApplication::translate("CKrUIGroupImpl", "The customization file %1 was not loaded: %2.")
+                            .arg(QDir::toNativeSeparators(path), QString(m_loadProblem)));
+    }
     return result;
+}
+
+void CKrUIGroupImpl::NoteLoadProblem(const QString& reason)
+{
+    if (m_loadProblem.isEmpty())
+        m_loadProblem = CKrString(reason);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,17 +395,18 @@ bool CKrUIGroupImpl::ImportCUIElement(const CKrXmlElement& element, const QStrin
     for (const CKrXmlElement* macros : element.descendants(QStringLiteral("MacroGroup")))
         m_definitions.ImportCUI(*macros, resourceText);
 
+    bool result = true;
     const std::vector<CKrXmlElement*> menuRoots = element.descendants(QStringLiteral("MenuRoot"));
     if (menuRoots.empty())
-        ImportMenuRoot(element);
+        result = ImportMenuRoot(element);
     for (const CKrXmlElement* menuRoot : menuRoots)
-        ImportMenuRoot(*menuRoot);
+        result = ImportMenuRoot(*menuRoot) && result;
 
     m_ribbon->ImportCUI(element);
-    return true;
+    return result;
 }
 
-void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
+bool CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
 {
     m_accelerators.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("AcceleratorRoot")), this);
     m_tempOverrideKeys.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("OverrideRoot")), this);
@@ -384,10 +420,11 @@ void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
         for (int i = 0; i < 4 && i < int(groups.size()); ++i)
             m_buttons[first + i].ImportCUI(*groups[size_t(i)], this);
     }
-    ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
+    const bool menus = ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
     ImportToolbars(cuiSelfOrDescendant(menuRoot, QStringLiteral("ToolbarRoot")));
     m_tabletMenus.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("TabletMenuRoot")), this);
     m_doubleClickActions.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("DoubleClickRoot")), this);
+    return menus;
 }
 
 namespace {
@@ -404,7 +441,7 @@ bool cuiIsContextMenuAlias(const QString& alias)
 }
 } // namespace
 
-void CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
+bool CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
 {
     // Pop-up menus without alias are reached only through the references
     // of the others.
@@ -421,11 +458,16 @@ void CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
         if (!target->Add(popup))
             KrUIDeleteMenuItem(popup);
     }
+    // Menus that refer to one another deeper than menus nest are refused.
     for (CKrUIMenuItemCollectionImpl* list : {&m_contextMenus, &m_menus}) {
         const OdArray<CKrUIMenuItemImpl*> popups = list->Items();
         for (CKrUIMenuItemImpl* popup : popups)
-            popup->ResolveMenuRefs(unaliased);
+            if (!popup->ResolveMenuRefs(unaliased, 1)) {
+                NoteLoadProblem(KrUIMenusTooDeepText());
+                return false;
+            }
     }
+    return true;
 }
 
 void CKrUIGroupImpl::ImportToolbars(const CKrXmlElement& toolbarRoot)
@@ -506,11 +548,18 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
 {
     switch (section) {
     case kDefinitions: return !element || m_definitions.ReadXML(*element, merge);
-    case kMenus: return !element || m_menus.ReadXML(*element, this, merge);
+    case kMenus:
+    case kContextMenus:
+        if (!element)
+            return true;
+        if (menuElementDepth(*element) > kKrUIMaxMenuDepth) {
+            NoteLoadProblem(KrUIMenusTooDeepText());
+            return false;
+        }
+        return (section == kMenus ? m_menus : m_contextMenus).ReadXML(*element, this, merge);
     case kToolbars: return m_toolbars.ReadXML(element, this, true, merge);
     case kRibbonTabSelectors: return !element || m_ribbon->ReadTabSelectors(*element, merge);
     case kRibbon: return m_ribbon->ReadRibbon(element, merge);
-    case kContextMenus: return !element || m_contextMenus.ReadXML(*element, this, merge);
     case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, this, merge);
     case kShortcutKeys: return m_accelerators.ReadXML(element, this, merge);
     case kMouseClicks:

@@ -169,8 +169,15 @@ public:
     // Fills the group from a CUI element (a "MenuGroup" or a document
     // holding one): its name, the definitions of every "MacroGroup" (image
     // names prefixed with `resourceText`), then every "MenuRoot"'s keys,
-    // buttons, toolbars and double-click actions. Always true.
+    // buttons, toolbars and double-click actions. True, except for pop-up
+    // menus that refer to one another deeper than menus may nest (the load
+    // problem says so; what was read stays).
     bool ImportCUIElement(const CKrXmlElement& element, const QString& resourceText);
+
+    // Why the last LoadFile (or import) was refused; empty when it was not
+    // or gave no reason. The first reason noted counts.
+    const CKrString& GetLoadProblem() const { return m_loadProblem; }
+    void NoteLoadProblem(const QString& reason);
 
 protected:
     // Reads one section (null when the file has none); ReadXML calls it in
@@ -185,8 +192,8 @@ private:
     // False without a current profile or temporary folder, and for an
     // archive that cannot be read.
     bool ImportCUIX(const CKrString& path);
-    void ImportMenuRoot(const CKrXmlElement& menuRoot);
-    void ImportPopMenus(const CKrXmlElement& popMenuRoot);
+    bool ImportMenuRoot(const CKrXmlElement& menuRoot);
+    bool ImportPopMenus(const CKrXmlElement& popMenuRoot);
     void ImportToolbars(const CKrXmlElement& toolbarRoot);
     // Reads the overlay files the index lists on top of the group, in order;
     // one that may not be trusted is skipped, one that does not parse is
@@ -229,4 +236,5 @@ private:
     // A file that failed to load and could not be moved aside: nothing is
     // saved over it.
     QString m_unsavedPath;
+    CKrString m_loadProblem;
 };
