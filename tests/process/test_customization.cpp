@@ -1,0 +1,205 @@
+// Customization files loaded with CUILOAD in a running velmc, driven
+// through its command channel: what the program writes back of a file it
+// loaded says what the file said, and files whose menus nest deeper than the
+// program keeps are refused with the reason, while the deepest menus it
+// takes are written so that the next start reads them back.
+#include "KrChannelSession.h"
+#include "KrProcessTestKit.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <doctest/doctest.h>
+#include <algorithm>
+#include <functional>
+
+using namespace KrProcessTest;
+
+namespace {
+// The deepest menus kept: a group's menu is level 1, its entries level 2.
+constexpr int kDeepestMenu = 64;
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Ends the session's velmc through its normal shut-down (which writes the
+// customization) and forgets its session folder and system log, so that
+// what a next start shows and logs is the next start's.
+void endSession(ChannelSession& s)
+{
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+    for (const char* folder : {"/crashes", "/logs"})
+        QDir(s.folders.appData(QStringLiteral("a")) + QLatin1String(folder)).removeRecursively();
+}
+
+// A legacy menu file: one menu whose entry opens a submenu, whose entry
+// opens the next, `submenus` times; the innermost entry runs LINE. Its
+// deepest entry is on level submenus + 2.
+QByteArray legacyNestedMenu(const QString& group, int submenus)
+{
+    QByteArray text = "***MENUGROUP=" + group.toUtf8() + "\n***POP1\n**NEST\nID_Top [Nest]\n";
+    for (int i = 0; i < submenus; ++i)
+        text += QStringLiteral("ID_L%1 [->Level %1]\n").arg(i).toUtf8();
+    return text + "ID_Leaf [Leaf]^C^C_LINE\n";
+}
+
+// A CUI file: a menu whose entry refers to a pop-up menu without alias,
+// which refers to the next, `popups` times; the last one holds an entry
+// that runs LINE. Its deepest entry is on level popups + 2.
+QByteArray cuiReferringMenus(const QString& group, int popups)
+{
+    QByteArray menus = "<PopMenu UID='A'><Alias>POP1</Alias><Name>Chain</Name><PopMenuRef UID='RA' pUID='P0'/></PopMenu>";
+    for (int i = 0; i < popups; ++i) {
+        const QByteArray body = i + 1 < popups
+                                    ? QStringLiteral("<PopMenuRef UID='R%1' pUID='P%2'/>").arg(i).arg(i + 1).toUtf8()
+                                    : QByteArray("<PopMenuItem UID='LEAF'><NameRef>Leaf</NameRef>"
+                                                 "<MacroRef MenuMacroID='M_LEAF'/></PopMenuItem>");
+        menus += QStringLiteral("<PopMenu UID='P%1'><Name>Level %1</Name>").arg(i).toUtf8() + body + "</PopMenu>";
+    }
+    return "<?xml version='1.0'?><CustSection><MenuGroup Name='" + group.toUtf8() +
+           "'><MacroGroup Name='M'><MenuMacro UID='M_LEAF'><Macro><Name>Leaf</Name><Command>^C^C_LINE</Command>"
+           "</Macro></MenuMacro></MacroGroup><MenuRoot><PopMenuRoot>" +
+           menus + "</PopMenuRoot></MenuRoot></MenuGroup></CustSection>";
+}
+
+// A group file of the program's own form with one menu nested `levels` deep.
+QByteArray groupNestedMenu(const QString& group, int levels)
+{
+    QByteArray menu = "<menu UID='LEAF' name='Leaf' definition_ref='X_LINE'/>";
+    for (int i = levels - 1; i > 0; --i)
+        menu = QStringLiteral("<menu UID='L%1' name='Level %1' definition_ref=''>").arg(i).toUtf8() + menu + "</menu>";
+    return "<?xml version='1.0' encoding='UTF-8'?><ui><group name='" + group.toUtf8() + "' id='" + group.toUtf8() +
+           "_ID'><menus>" + menu +
+           "</menus><definitions><definition id='X_LINE' name='X Line' command='^C^C_LINE'/></definitions></group></ui>";
+}
+
+int longestLine(const QByteArray& text)
+{
+    int longest = 0;
+    for (const QByteArray& line : text.split('\n'))
+        longest = std::max(longest, int(line.size()));
+    return longest;
+}
+} // namespace
+
+TEST_CASE("CUILOAD of a file whose ribbon button and control texts begin with \"~\": every write of the file keeps "
+          "the marks, through the next start and its end")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString file = s.folders.path(QStringLiteral("marked.xml"));
+    writeText(file,
+              "<?xml version='1.0' encoding='UTF-8'?><ui><group name='MARKED' id='MARKED_ID'><ribbon>"
+              "<ribbonpanel UID='MK_PANEL' name='Marked' description='' hidden='false' tip=''>"
+              "<ribbonrow UID='MK_ROW' panelbreak='0'>"
+              "<ribboncommandbutton UID='MK_SAVE' text='~SaveB' buttonstyle='SmallWithText' definition_ref='MK_LINE'/>"
+              "<ribboncontrol UID='MK_COLOUR' id='KrObjectColorCombo' text='~Colour X'/>"
+              "<ribboncommandbutton UID='MK_PLAIN' text='PlainB' buttonstyle='SmallWithText' definition_ref='MK_LINE'/>"
+              "</ribbonrow></ribbonpanel><ribbontab UID='MK_TAB' name='Marked' text='Marked'>"
+              "<ribbonpanelref refId='MK_PANEL'/></ribbontab></ribbon><definitions>"
+              "<definition id='MK_LINE' name='Marked Line' command='^C^C_LINE'/></definitions></group></ui>");
+    s.run(QStringLiteral("CUILOAD;%1;").arg(file));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Customization group \"MARKED\" loaded")));
+    const auto marksKept = [&] {
+        const QByteArray written = readBytes(file);
+        INFO("written:\n" << written.toStdString());
+        CHECK(written.contains("text=\"~SaveB\""));
+        CHECK(written.contains("text=\"~Colour X\""));
+        CHECK(written.contains("text=\"PlainB\""));
+    };
+    // The load writes the customization back.
+    marksKept();
+    endSession(s);
+    marksKept();
+
+    // The next start reads the file as its main file lists it and writes
+    // it again at its end.
+    ChannelSession again(s.folders, {}, {}, true);
+    INFO("history of the next start:\n" << again.history().toStdString());
+    again.run(QStringLiteral("CUILOAD;%1;").arg(file));
+    CHECK(again.lastHistory().contains(QStringLiteral("a customization group named \"MARKED\" is loaded already")));
+    CHECK_FALSE(QFileInfo::exists(file + QStringLiteral(".error")));
+    again.velmc->signal(SIGTERM);
+    CHECK(again.velmc->finish() == 0);
+    marksKept();
+}
+
+TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus nest deeper than the program keeps, saying why "
+          "and writing nothing; the deepest it takes are written at most a line's indent deeper each level and read "
+          "back at the next start")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString folder = s.folders.path(QStringLiteral("menus"));
+    REQUIRE(QDir().mkpath(folder));
+    struct File
+    {
+        const char* group;
+        const char* name;
+        std::function<QByteArray()> text;
+        bool taken;
+    };
+    const int deepest = kDeepestMenu;
+    const File files[] = {
+        {"LEGACYOK", "legacyok.mnu", [=] { return legacyNestedMenu(QStringLiteral("LEGACYOK"), deepest - 2); }, true},
+        {"LEGACYDEEP", "legacydeep.mnu", [=] { return legacyNestedMenu(QStringLiteral("LEGACYDEEP"), deepest - 1); },
+         false},
+        // About 25,000 submenus: refused before the nesting is followed.
+        {"LEGACYHUGE", "legacyhuge.mnu", [] { return legacyNestedMenu(QStringLiteral("LEGACYHUGE"), 25000); }, false},
+        {"CUIOK", "cuiok.cui", [=] { return cuiReferringMenus(QStringLiteral("CUIOK"), deepest - 2); }, true},
+        {"CUIDEEP", "cuideep.cui", [=] { return cuiReferringMenus(QStringLiteral("CUIDEEP"), deepest - 1); }, false},
+        {"CUIHUGE", "cuihuge.cui", [] { return cuiReferringMenus(QStringLiteral("CUIHUGE"), 20000); }, false},
+        {"GROUPOK", "groupok.xml", [=] { return groupNestedMenu(QStringLiteral("GROUPOK"), deepest); }, true},
+        {"GROUPDEEP", "groupdeep.xml", [=] { return groupNestedMenu(QStringLiteral("GROUPDEEP"), deepest + 1); },
+         false},
+    };
+    const QString refusal = QStringLiteral("its menus are nested deeper than %1 levels").arg(kDeepestMenu);
+    for (const File& f : files) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(f.name);
+        const QByteArray text = f.text();
+        writeText(path, text);
+        s.run(QStringLiteral("CUILOAD;%1;").arg(path));
+        INFO(f.name);
+        const QString said = s.lastHistory();
+        const QString xml = folder + QLatin1Char('/') + QFileInfo(path).baseName() + QStringLiteral(".xml");
+        if (f.taken) {
+            CHECK(said.contains(QStringLiteral("Customization group \"%1\" loaded").arg(QLatin1String(f.group))));
+            // Each level is indented once more than the one above it: the
+            // longest line stays short, however deep the menus go here.
+            const QByteArray written = readBytes(xml);
+            CHECK(written.contains("name=\"Leaf\""));
+            CHECK(longestLine(written) < 4 * (kDeepestMenu + 6) + 200);
+        } else {
+            CHECK(said.contains(QStringLiteral("Unable to load the customization file \"%1\": %2").arg(path, refusal)));
+            // Nothing written: a refused group file keeps its bytes and
+            // name, an import leaves no file beside its source.
+            if (QFileInfo(path).suffix() == QLatin1String("xml"))
+                CHECK(readBytes(path) == text);
+            else
+                CHECK_FALSE(QFileInfo::exists(xml));
+        }
+    }
+    endSession(s);
+
+    // The groups taken are loaded again at the next start, from the files
+    // the program wrote.
+    ChannelSession again(s.folders, {}, {}, true);
+    INFO("history of the next start:\n" << again.history().toStdString());
+    for (const char* group : {"LEGACYOK", "CUIOK", "GROUPOK"}) {
+        again.run(QStringLiteral("CUIUNLOAD;%1;").arg(QLatin1String(group)));
+        CHECK(again.lastHistory().contains(QStringLiteral("Customization group \"%1\" unloaded").arg(QLatin1String(group))));
+    }
+    CHECK(QDir(folder).entryList({QStringLiteral("*.error")}).isEmpty());
+    again.velmc->signal(SIGTERM);
+    CHECK(again.velmc->finish() == 0);
+}
