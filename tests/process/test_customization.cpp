@@ -203,3 +203,48 @@ TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus nest deeper t
     again.velmc->signal(SIGTERM);
     CHECK(again.velmc->finish() == 0);
 }
+
+TEST_CASE("a machine's overlay file that does not read is passed over for the user's own customization: what CUILOAD "
+          "added to the main customization file is saved, and the files the index lists before it still apply")
+{
+    Folders folders;
+    const QString machine = folders.path(QStringLiteral("allusers/Velm/velmc"));
+    REQUIRE(QDir().mkpath(machine));
+    const auto overlayGroup = [](const char* menu) {
+        return QByteArray("<?xml version='1.0' encoding='UTF-8'?><ui><group><menus><menu UID='") + menu +
+               "' name='" + menu + "' definition_ref=''/></menus></group></ui>";
+    };
+    writeText(machine + QStringLiteral("/first.xml"), overlayGroup("KR_OVERLAY_FIRST"));
+    writeText(machine + QStringLiteral("/broken.xml"), "<ui><group><menus>");
+    writeText(machine + QStringLiteral("/last.xml"), overlayGroup("KR_OVERLAY_LAST"));
+    writeText(machine + QStringLiteral("/application_overrides.xml"),
+              QStringLiteral("<applicationoverrides><version build='*'><language name='*'>"
+                             "<setting name='a' type='QString' value='%1/first.xml'/>"
+                             "<setting name='b' type='QString' value='%1/broken.xml'/>"
+                             "<setting name='c' type='QString' value='%1/last.xml'/>"
+                             "</language></version></applicationoverrides>")
+                  .arg(machine)
+                  .toUtf8());
+    ChannelSession s(folders, {}, {{QStringLiteral("ALLUSERSPROFILE"), folders.path(QStringLiteral("allusers"))}}, true);
+    INFO("history:\n" << s.history().toStdString());
+    const QString partial = folders.path(QStringLiteral("partial.xml"));
+    writeText(partial, "<?xml version='1.0' encoding='UTF-8'?><ui><group name='PARTIAL' id='PARTIAL_ID'><menus>"
+                       "<menu UID='PARTIAL_MENU' name='Partial' definition_ref=''/></menus></group></ui>");
+    s.run(QStringLiteral("CUILOAD;%1;").arg(partial));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Customization group \"PARTIAL\" loaded")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+    QString mainFile;
+    for (const char* language : {"en", "de", "fr"}) {
+        const QString candidate = folders.appData(QStringLiteral("a")) +
+                                  QStringLiteral("/UI/%1/application.xml").arg(QLatin1String(language));
+        if (mainFile.isEmpty() && readBytes(candidate).contains("KR_OVERLAY_FIRST"))
+            mainFile = candidate;
+    }
+    REQUIRE_FALSE(mainFile.isEmpty());
+    const QByteArray saved = readBytes(mainFile);
+    CHECK(saved.contains(QFile::encodeName(partial)));
+    CHECK_FALSE(saved.contains("KR_OVERLAY_LAST"));
+    // The machine's broken file is left as it is.
+    CHECK(readBytes(machine + QStringLiteral("/broken.xml")) == "<ui><group><menus>");
+}

@@ -214,6 +214,7 @@ void CKrUIGroupImpl::FillDefaultHelpMenu()
 bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& overrideListPath)
 {
     m_loadProblem.clear();
+    m_fileRead = false;
     const QString path = KrFindPathIgnoringCase(pathIn);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
@@ -231,7 +232,7 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
         result = ImportCUIFile(path, QString());
     } else if (xml) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
-        result = LoadXMLFile(path, false);
+        result = m_fileRead = LoadXMLFile(path, false);
         if (result && !overrideListPath.isEmpty())
             result = LoadOverlayFiles(overrideListPath);
     } else if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns") ||
@@ -269,6 +270,8 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     // when the import failed, so that an existing file of that name stays.
     if (!xml && result && !SaveXMLFile(m_sourcePath))
         qCWarning(lcGroup).noquote() << "The group imported from" << path << "could not be saved to" << m_sourcePath;
+    if (!xml)
+        m_fileRead = result;
     if (!result && !m_loadProblem.isEmpty()) {
         qCWarning(lcGroup).noquote() << "The customization file" << path << "was refused:" << m_loadProblem;
         KrUIShowWarning(QCoreApplication::translate("CKrUIGroupImpl", "The customization file %1 was not loaded: %2.")

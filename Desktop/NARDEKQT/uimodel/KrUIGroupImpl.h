@@ -178,6 +178,9 @@ public:
     // or gave no reason. The first reason noted counts.
     const CKrString& GetLoadProblem() const { return m_loadProblem; }
     void NoteLoadProblem(const QString& reason);
+    // Whether the last LoadFile read the file it was given (an overlay file
+    // that failed after it does not count).
+    bool ReadItsFile() const { return m_fileRead; }
 
 protected:
     // Reads one section (null when the file has none); ReadXML calls it in
@@ -237,4 +240,5 @@ private:
     // saved over it.
     QString m_unsavedPath;
     CKrString m_loadProblem;
+    bool m_fileRead = false;
 };

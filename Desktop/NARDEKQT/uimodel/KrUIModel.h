@@ -58,6 +58,10 @@ QString KrUIMenusTooDeepText();
 // gave no reason; "" for a group that is not the model's). The loaders of
 // the UI manager report it.
 CKrString KrUIGroupLoadProblem(CKrUIGroup* group);
+// Whether the group's last load read the file it was given, whatever became
+// of the overlay files read on top of it (false for a group that is not the
+// model's).
+bool KrUIGroupReadItsFile(CKrUIGroup* group);
 // An importer's refusal of the file it fills the group from: the reason,
 // which the group's load reports (a warning naming the file).
 void KrUINoteGroupLoadProblem(CKrUIGroup* group, const QString& reason);

@@ -89,3 +89,9 @@ void KrUINoteGroupLoadProblem(CKrUIGroup* group, const QString& reason)
     if (auto* impl = dynamic_cast<CKrUIGroupImpl*>(group))
         impl->NoteLoadProblem(reason);
 }
+
+bool KrUIGroupReadItsFile(CKrUIGroup* group)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl && impl->ReadItsFile();
+}
