@@ -17,6 +17,8 @@ using namespace KrProcessTest;
 namespace {
 // The deepest menus kept: a group's menu is level 1, its entries level 2.
 constexpr int kDeepestMenu = 64;
+// The most ribbon panels kept one inside the other's row.
+constexpr int kDeepestRibbon = 32;
 
 void writeText(const QString& path, const QByteArray& text)
 {
@@ -83,6 +85,33 @@ QByteArray groupNestedMenu(const QString& group, int levels)
            "</menus><definitions><definition id='X_LINE' name='X Line' command='^C^C_LINE'/></definitions></group></ui>";
 }
 
+// Ribbon panels inside a panel's row, `nested` times, as a CUI file and as
+// a group file of the program's own form.
+QByteArray cuiNestedRibbon(const QString& group, int nested)
+{
+    QByteArray inner = "<RibbonCommandButton UID='LEAF' Text='Leaf' MenuMacroID='M_LEAF'/>";
+    for (int i = 0; i < nested; ++i)
+        inner = QStringLiteral("<RibbonRowPanel UID='P%1'><RibbonRow UID='R%1'>").arg(i).toUtf8() + inner +
+                "</RibbonRow></RibbonRowPanel>";
+    return "<?xml version='1.0'?><MenuGroup Name='" + group.toUtf8() +
+           "'><MacroGroup Name='M'><MenuMacro UID='M_LEAF'><Macro><Name>Leaf</Name><Command>^C^C_LINE</Command>"
+           "</Macro></MenuMacro></MacroGroup><RibbonPanelSourceCollection><RibbonPanelSource UID='PANEL' Text='Deep'>"
+           "<RibbonRow UID='ROW'>" +
+           inner + "</RibbonRow></RibbonPanelSource></RibbonPanelSourceCollection></MenuGroup>";
+}
+
+QByteArray groupNestedRibbon(const QString& group, int nested)
+{
+    QByteArray inner = "<ribboncommandbutton UID='LEAF' text='Leaf' definition_ref='X_LINE'/>";
+    for (int i = 0; i < nested; ++i)
+        inner = QStringLiteral("<ribbonrowpanel UID='P%1'><ribbonrow UID='R%1'>").arg(i).toUtf8() + inner +
+                "</ribbonrow></ribbonrowpanel>";
+    return "<?xml version='1.0' encoding='UTF-8'?><ui><group name='" + group.toUtf8() + "' id='" + group.toUtf8() +
+           "_ID'><ribbon><ribbonpanel UID='PANEL' name='Deep'><ribbonrow UID='ROW'>" + inner +
+           "</ribbonrow></ribbonpanel></ribbon><definitions><definition id='X_LINE' name='X Line' "
+           "command='^C^C_LINE'/></definitions></group></ui>";
+}
+
 int longestLine(const QByteArray& text)
 {
     int longest = 0;
@@ -134,9 +163,9 @@ TEST_CASE("CUILOAD of a file whose ribbon button and control texts begin with \"
     marksKept();
 }
 
-TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus nest deeper than the program keeps, saying why "
-          "and writing nothing; the deepest it takes are written at most a line's indent deeper each level and read "
-          "back at the next start")
+TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus or ribbon panels nest deeper than the program "
+          "keeps, saying why and writing nothing; the deepest it takes are written at most a line's indent deeper each "
+          "level and read back at the next start")
 {
     ChannelSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -148,22 +177,35 @@ TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus nest deeper t
         const char* name;
         std::function<QByteArray()> text;
         bool taken;
+        QString refusal;
     };
+    const QString menus = QStringLiteral("its menus are nested deeper than %1 levels").arg(kDeepestMenu);
+    const QString ribbon = QStringLiteral("its ribbon panels are nested deeper than %1 levels").arg(kDeepestRibbon);
     const int deepest = kDeepestMenu;
     const File files[] = {
-        {"LEGACYOK", "legacyok.mnu", [=] { return legacyNestedMenu(QStringLiteral("LEGACYOK"), deepest - 2); }, true},
+        {"LEGACYOK", "legacyok.mnu", [=] { return legacyNestedMenu(QStringLiteral("LEGACYOK"), deepest - 2); }, true,
+         menus},
         {"LEGACYDEEP", "legacydeep.mnu", [=] { return legacyNestedMenu(QStringLiteral("LEGACYDEEP"), deepest - 1); },
-         false},
+         false, menus},
         // About 25,000 submenus: refused before the nesting is followed.
-        {"LEGACYHUGE", "legacyhuge.mnu", [] { return legacyNestedMenu(QStringLiteral("LEGACYHUGE"), 25000); }, false},
-        {"CUIOK", "cuiok.cui", [=] { return cuiReferringMenus(QStringLiteral("CUIOK"), deepest - 2); }, true},
-        {"CUIDEEP", "cuideep.cui", [=] { return cuiReferringMenus(QStringLiteral("CUIDEEP"), deepest - 1); }, false},
-        {"CUIHUGE", "cuihuge.cui", [] { return cuiReferringMenus(QStringLiteral("CUIHUGE"), 20000); }, false},
-        {"GROUPOK", "groupok.xml", [=] { return groupNestedMenu(QStringLiteral("GROUPOK"), deepest); }, true},
+        {"LEGACYHUGE", "legacyhuge.mnu", [] { return legacyNestedMenu(QStringLiteral("LEGACYHUGE"), 25000); }, false,
+         menus},
+        {"CUIOK", "cuiok.cui", [=] { return cuiReferringMenus(QStringLiteral("CUIOK"), deepest - 2); }, true, menus},
+        {"CUIDEEP", "cuideep.cui", [=] { return cuiReferringMenus(QStringLiteral("CUIDEEP"), deepest - 1); }, false,
+         menus},
+        {"CUIHUGE", "cuihuge.cui", [] { return cuiReferringMenus(QStringLiteral("CUIHUGE"), 20000); }, false, menus},
+        {"GROUPOK", "groupok.xml", [=] { return groupNestedMenu(QStringLiteral("GROUPOK"), deepest); }, true, menus},
         {"GROUPDEEP", "groupdeep.xml", [=] { return groupNestedMenu(QStringLiteral("GROUPDEEP"), deepest + 1); },
-         false},
+         false, menus},
+        {"RIBBONOK", "ribbonok.cui", [] { return cuiNestedRibbon(QStringLiteral("RIBBONOK"), kDeepestRibbon); }, true,
+         ribbon},
+        // The deepest a CUI file may be: its ribbon, written as the group
+        // file, would be one level deeper than a file may be.
+        {"RIBBONDEEP", "ribbondeep.cui", [] { return cuiNestedRibbon(QStringLiteral("RIBBONDEEP"), 124); }, false,
+         ribbon},
+        {"RIBBONGROUP", "ribbongroup.xml",
+         [] { return groupNestedRibbon(QStringLiteral("RIBBONGROUP"), kDeepestRibbon + 1); }, false, ribbon},
     };
-    const QString refusal = QStringLiteral("its menus are nested deeper than %1 levels").arg(kDeepestMenu);
     for (const File& f : files) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(f.name);
         const QByteArray text = f.text();
@@ -177,10 +219,10 @@ TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus nest deeper t
             // Each level is indented once more than the one above it: the
             // longest line stays short, however deep the menus go here.
             const QByteArray written = readBytes(xml);
-            CHECK(written.contains("name=\"Leaf\""));
+            CHECK(written.contains("Leaf\""));
             CHECK(longestLine(written) < 4 * (kDeepestMenu + 6) + 200);
         } else {
-            CHECK(said.contains(QStringLiteral("Unable to load the customization file \"%1\": %2").arg(path, refusal)));
+            CHECK(said.contains(QStringLiteral("Unable to load the customization file \"%1\": %2").arg(path, f.refusal)));
             // Nothing written: a refused group file keeps its bytes and
             // name, an import leaves no file beside its source.
             if (QFileInfo(path).suffix() == QLatin1String("xml"))
@@ -195,7 +237,7 @@ TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus nest deeper t
     // the program wrote.
     ChannelSession again(s.folders, {}, {}, true);
     INFO("history of the next start:\n" << again.history().toStdString());
-    for (const char* group : {"LEGACYOK", "CUIOK", "GROUPOK"}) {
+    for (const char* group : {"LEGACYOK", "CUIOK", "GROUPOK", "RIBBONOK"}) {
         again.run(QStringLiteral("CUIUNLOAD;%1;").arg(QLatin1String(group)));
         CHECK(again.lastHistory().contains(QStringLiteral("Customization group \"%1\" unloaded").arg(QLatin1String(group))));
     }

@@ -58,12 +58,34 @@ int menuElementDepth(const CKrXmlElement& section)
     }
     return deepest;
 }
+
+// The most elements of the name on one path below `from` (anywhere, one
+// inside the other).
+int nestingOf(const CKrXmlElement& from, const QString& name, Qt::CaseSensitivity sensitivity)
+{
+    int deepest = 0;
+    std::vector<std::pair<const CKrXmlElement*, int>> pending{{&from, 0}};
+    while (!pending.empty()) {
+        const auto [element, count] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, count);
+        for (const CKrXmlElement* child : element->childElements())
+            pending.emplace_back(child, count + (child->tagName().compare(name, sensitivity) == 0 ? 1 : 0));
+    }
+    return deepest;
+}
 } // namespace
 
 QString KrUIMenusTooDeepText()
 {
     return QCoreApplication::translate("CKrUIGroupImpl", "its menus are nested deeper than %1 levels")
         .arg(kKrUIMaxMenuDepth);
+}
+
+QString KrUIRibbonTooDeepText()
+{
+    return QCoreApplication::translate("CKrUIGroupImpl", "its ribbon panels are nested deeper than %1 levels")
+        .arg(kKrUIMaxRibbonNesting);
 }
 
 // ---------------------------------------------------------------------------
@@ -405,6 +427,10 @@ bool CKrUIGroupImpl::ImportCUIElement(const CKrXmlElement& element, const QStrin
     for (const CKrXmlElement* menuRoot : menuRoots)
         result = ImportMenuRoot(*menuRoot) && result;
 
+    if (nestingOf(element, QStringLiteral("RibbonRowPanel"), Qt::CaseInsensitive) > kKrUIMaxRibbonNesting) {
+        NoteLoadProblem(KrUIRibbonTooDeepText());
+        return false;
+    }
     m_ribbon->ImportCUI(element);
     return result;
 }
@@ -562,7 +588,12 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
         return (section == kMenus ? m_menus : m_contextMenus).ReadXML(*element, this, merge);
     case kToolbars: return m_toolbars.ReadXML(element, this, true, merge);
     case kRibbonTabSelectors: return !element || m_ribbon->ReadTabSelectors(*element, merge);
-    case kRibbon: return m_ribbon->ReadRibbon(element, merge);
+    case kRibbon:
+        if (element && nestingOf(*element, QStringLiteral("ribbonrowpanel"), Qt::CaseSensitive) > kKrUIMaxRibbonNesting) {
+            NoteLoadProblem(KrUIRibbonTooDeepText());
+            return false;
+        }
+        return m_ribbon->ReadRibbon(element, merge);
     case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, this, merge);
     case kShortcutKeys: return m_accelerators.ReadXML(element, this, merge);
     case kMouseClicks:

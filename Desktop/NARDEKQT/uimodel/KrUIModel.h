@@ -54,6 +54,11 @@ ToolBarData& GetToolBarWidgetState(const CKrUIToolbarItem& item, ToolBarData& re
 constexpr int kKrUIMaxMenuDepth = 64;
 // The reason a file with deeper menus is refused.
 QString KrUIMenusTooDeepText();
+// Ribbon row panels (panels inside a panel's row) nest at most this many
+// levels; the group file reader and the CUI import refuse deeper ones, for
+// the same reason as menus.
+constexpr int kKrUIMaxRibbonNesting = 32;
+QString KrUIRibbonTooDeepText();
 // Why the group's last load was refused ("" when it was not, or when it
 // gave no reason; "" for a group that is not the model's). The loaders of
 // the UI manager report it.
