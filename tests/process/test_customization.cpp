@@ -5,6 +5,7 @@
 // takes are written so that the next start reads them back.
 #include "KrChannelSession.h"
 #include "KrProcessTestKit.h"
+#include "KrZip.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -289,4 +290,72 @@ TEST_CASE("a machine's overlay file that does not read is passed over for the us
     CHECK_FALSE(saved.contains("KR_OVERLAY_LAST"));
     // The machine's broken file is left as it is.
     CHECK(readBytes(machine + QStringLiteral("/broken.xml")) == "<ui><group><menus>");
+}
+
+namespace {
+// A red square of 16 pixels, as a PNG file.
+const QByteArray kRedSquarePng = QByteArray(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02\x00\x00"
+    "\x00\x90\x91\x68\x36\x00\x00\x00\x17\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x40\x12\x22\x4d\xf5\xa8\x86\x51\x0d"
+    "\x43\x4a\x03\x00\x90\xf9\xff\x01\xf9\xe1\xfa\x78\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    80);
+
+// A packed customization file: its CUI file (named first, as packing tools
+// often put it) with a command whose small image is the archive's image
+// "pic one.png" (stored percent-escaped), and the image.
+void writePackage(const QString& path, const QByteArray& cui)
+{
+    CKrZipWriter zip(path);
+    REQUIRE(zip.IsOpen());
+    REQUIRE(zip.AddFile(QStringLiteral("package.cui"), cui));
+    REQUIRE(zip.AddFile(QStringLiteral("pic%20one.png"), kRedSquarePng));
+    REQUIRE(zip.Close());
+}
+} // namespace
+
+TEST_CASE("CUILOAD of a packed customization file: its commands keep the images the package brings, whatever the "
+          "order of its entries; a package refused for its menus leaves no image behind")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString folder = s.folders.path(QStringLiteral("packages"));
+    REQUIRE(QDir().mkpath(folder));
+    const QByteArray macro = "<MacroGroup Name='M'><MenuMacro UID='PK_LINE'><Macro><Name>Pack Line</Name>"
+                             "<Command>^C^C_LINE</Command><SmallImage Name='pic one.png'/></Macro></MenuMacro>"
+                             "</MacroGroup>";
+    const QString imaged = folder + QStringLiteral("/imaged.cuix");
+    writePackage(imaged, "<?xml version='1.0'?><CustSection><MenuGroup Name='IMAGED'>" + macro +
+                             "<MenuRoot><ToolbarRoot><Toolbar UID='PK_TB'><Name>Pack Bar</Name><ToolbarButton "
+                             "UID='PK_B'><Name>Pack</Name><MacroRef MenuMacroID='PK_LINE'/></ToolbarButton></Toolbar>"
+                             "</ToolbarRoot></MenuRoot></MenuGroup></CustSection>");
+    s.run(QStringLiteral("CUILOAD;%1;").arg(imaged));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Customization group \"IMAGED\" loaded")));
+    const QString image = folder + QStringLiteral("/imaged_Resources/pic one.png");
+    CHECK(readBytes(image) == kRedSquarePng);
+    // The command names the package's image (found beside the group's
+    // file), not another command's.
+    const QByteArray written = readBytes(folder + QStringLiteral("/imaged.xml"));
+    INFO("written:\n" << written.toStdString());
+    CHECK(written.contains("lightIconName=\"" + QFile::encodeName(image) + "\""));
+
+    // Pop-up menus that refer to one another too deep: refused, and the
+    // images it brought are gone again.
+    QByteArray menus = "<PopMenu UID='A'><Alias>POP1</Alias><Name>Chain</Name><PopMenuRef UID='RA' pUID='P0'/></PopMenu>";
+    for (int i = 0; i < 70; ++i)
+        menus += QStringLiteral("<PopMenu UID='P%1'><Name>Level %1</Name><PopMenuRef UID='R%1' pUID='P%2'/></PopMenu>")
+                     .arg(i)
+                     .arg(i + 1)
+                     .toUtf8();
+    const QString deep = folder + QStringLiteral("/deep.cuix");
+    writePackage(deep, "<?xml version='1.0'?><CustSection><MenuGroup Name='DEEPPACK'>" + macro +
+                           "<MenuRoot><PopMenuRoot>" + menus + "</PopMenuRoot></MenuRoot></MenuGroup></CustSection>");
+    s.run(QStringLiteral("CUILOAD;%1;").arg(deep));
+    CHECK(s.lastHistory().contains(QStringLiteral("Unable to load the customization file \"%1\": its menus are nested "
+                                                  "deeper than %2 levels")
+                                       .arg(deep)
+                                       .arg(kDeepestMenu)));
+    CHECK_FALSE(QFileInfo::exists(folder + QStringLiteral("/deep_Resources/pic one.png")));
+    CHECK_FALSE(QFileInfo::exists(folder + QStringLiteral("/deep.xml")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
 }
