@@ -165,8 +165,8 @@ TEST_CASE("CUILOAD of a file whose ribbon button and control texts begin with \"
 }
 
 TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus or ribbon panels nest deeper than the program "
-          "keeps, saying why and writing nothing; the deepest it takes are written at most a line's indent deeper each "
-          "level and read back at the next start")
+          "keeps, and a group file without its root, saying why and writing nothing; the deepest it takes are "
+          "written at most a line's indent deeper each level and read back at the next start")
 {
     ChannelSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -206,6 +206,16 @@ TEST_CASE("CUILOAD refuses legacy, CUI and group files whose menus or ribbon pan
          ribbon},
         {"RIBBONGROUP", "ribbongroup.xml",
          [] { return groupNestedRibbon(QStringLiteral("RIBBONGROUP"), kDeepestRibbon + 1); }, false, ribbon},
+        // A group element as the document element, without the file's
+        // root: refused, so that the write after the load cannot put an
+        // empty group over what the file holds.
+        {"ROOTLESS", "rootless.xml",
+         [] {
+             return QByteArray("<?xml version='1.0'?><group name='ROOTLESS' id='R_ID'><menus><menu UID='RL' "
+                               "name='Rootless' definition_ref='X_LINE'/></menus><definitions><definition "
+                               "id='X_LINE' name='X Line' command='^C^C_LINE'/></definitions></group>");
+         },
+         false, QStringLiteral("it holds no customization group")},
     };
     for (const File& f : files) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(f.name);

@@ -624,6 +624,13 @@ bool CKrUIGroupImpl::ReadXML(const CKrXmlElement& root, bool merge)
             m_partialFiles.append(CKrString(file->attribute(QStringLiteral("file_name"))));
 
     const CKrXmlElement* group = root.firstDescendant(QStringLiteral("group"));
+    // A first file without a group below its root holds nothing the group
+    // takes: taken as an empty group, the next save would write that over
+    // whatever the file holds.
+    if (!group && !merge) {
+        NoteLoadProblem(QCoreApplication::translate("CKrUIGroupImpl", "it holds no customization group"));
+        return false;
+    }
     if (!merge) {
         m_name = group ? group->attribute(QStringLiteral("name")) : QString();
         m_id = group ? group->attribute(QStringLiteral("id")) : QString();

@@ -140,7 +140,8 @@ public:
     // Reads a group file's document element (see the file's frame above):
     // the partial files, the group's name and id, then the sections in
     // order until one fails, the middle-button action in any case, and the
-    // image menus while all went well. True when every section read.
+    // image menus while all went well. True when every section read. A
+    // first file (not merged) without a "group" element is refused.
     bool ReadXML(const CKrXmlElement& root, bool merge);
     // Appends the partial-file list and the group with every section.
     bool WriteXML(CKrXmlElement& root);
