@@ -4617,6 +4617,68 @@ TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Propert
     CHECK(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("Drawing")); }, kLimitMs, 300));
 }
 
+namespace {
+// A menu of two entries that run one command, and a third of another.
+const char kScreenTwinGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRTWIN' id='GKRTWIN'><menus>"
+    "<menu UID='KRTWIN_MENU' name='Twin Menu' definition_ref=''>"
+    "<menu UID='KRTWIN_A' name='Twin Alpha' definition_ref='KRTWIN_CIRCLE'/>"
+    "<menu UID='KRTWIN_B' name='Twin Beta' definition_ref='KRTWIN_CIRCLE'/>"
+    "<menu UID='KRTWIN_L' name='Twin Line' definition_ref='KRTWIN_LINE'/></menu></menus><definitions>"
+    "<definition id='KRTWIN_CIRCLE' name='Twin Circle' command='^C^C_CIRCLE' description='Draws a circle'/>"
+    "<definition id='KRTWIN_LINE' name='Twin Line' command='^C^C_LINE' description='Draws a line'/>"
+    "</definitions></group></ui>";
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file whose menu has two entries of one command shows both "
+                              "in the menu bar's menu, each running the command, also when the menu opens again" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("twins.dxf"), kRedLine);
+    const QString partial = folders.path(QStringLiteral("krtwin.xml"));
+    {
+        QFile out(partial);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kScreenTwinGroup);
+    }
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, velmc.report());
+    const int width = first.screen.width();
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;CUILOAD;%1;").arg(partial));
+    REQUIRE_MESSAGE(WaitFor([&] { return transcript().contains(QStringLiteral("Customization group \"KRTWIN\" loaded")); }),
+                    velmc.report());
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("MENUBAR;1;"));
+    REQUIRE(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    const QRect edit = screenWaitForText(QRect(0, 30, width / 2, 70), QStringLiteral("Edit"));
+    REQUIRE_FALSE(edit.isNull());
+    const QRect menu = screenWaitForText(QRect(edit.right(), edit.top() - 4, width / 2, edit.height() + 8),
+                                         QStringLiteral("Twin Menu"));
+    REQUIRE_FALSE(menu.isNull());
+    REQUIRE(screenMouse(nullptr, first.view.center()));
+    // Opens the menu and picks the entry: the command it runs starts.
+    for (const char* entry : {"Twin Alpha", "Twin Beta", "Twin Alpha"}) {
+        INFO(entry);
+        const int circles = transcript().count(QStringLiteral("_CIRCLE"));
+        const int cancels = transcript().count(QStringLiteral("*Cancel*"));
+        REQUIRE(screenClick(menu.center()));
+        const QRect entries(menu.left() - 10, menu.bottom(), 260, 120);
+        const QRect alpha = screenWaitForText(entries, QStringLiteral("Twin Alpha"));
+        const QRect beta = screenWaitForText(entries, QStringLiteral("Twin Beta"));
+        CHECK_FALSE(screenWaitForText(entries, QStringLiteral("Twin Line")).isNull());
+        REQUIRE_FALSE(alpha.isNull());
+        REQUIRE_FALSE(beta.isNull());
+        CHECK(alpha.top() < beta.top());
+        REQUIRE(screenClick((qstrcmp(entry, "Twin Beta") == 0 ? beta : alpha).center()));
+        CHECK_MESSAGE(WaitFor([&] { return transcript().count(QStringLiteral("_CIRCLE")) > circles; }),
+                      velmc.report());
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        CHECK(WaitFor([&] { return transcript().count(QStringLiteral("*Cancel*")) > cancels; }));
+    }
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "toolbars: View > Toolbars... lists the toolbars; ticking Zoom shows the Zoom toolbar, "
                               "and TOOLBARS typed lists it ticked, where clearing it hides the toolbar again" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))

@@ -259,10 +259,12 @@ void CKrUIImpl::LoadInterface()
 
     CKrUIGroup* main = CreateGroup(CKrString(), CKrString(mainFile));
     const bool mainExists = !KrFindPathIgnoringCase(mainFile).isEmpty();
-    if (!main->LoadFile(CKrString(mainFile), overlay("application_overrides")) && mainExists) {
+    if (!main->LoadFile(CKrString(mainFile), overlay("application_overrides")) && mainExists &&
+        !KrUIGroupReadItsFile(main)) {
         // Its bytes are the user's (kept aside or in place): no save writes
         // an empty group in their place. A main file that is not there at
-        // all is written by the next save.
+        // all is written by the next save. A machine's overlay file that did
+        // not load (reported) leaves the user's file read, and saved.
         m_unsavedGroups.insert(main);
         qCWarning(lcUIManager).noquote() << "The main customization file" << mainFile
                                          << "did not load; it is not written back";
@@ -461,8 +463,14 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
         return false;
     }
     if (!loaded) {
-        m_loadProblem = CKrString(said.Texts().isEmpty() ? uiTranslate("it holds no customization that can be read")
-                                                         : said.Texts().join(QLatin1Char('\n')));
+        // The group's own reason first (a file it refuses for what it
+        // holds), else what the readers said, else the general reason.
+        const CKrString refused = KrUIGroupLoadProblem(group);
+        if (!refused.isEmpty())
+            m_loadProblem = refused;
+        else
+            m_loadProblem = CKrString(said.Texts().isEmpty() ? uiTranslate("it holds no customization that can be read")
+                                                             : said.Texts().join(QLatin1Char('\n')));
         delete group;
         return false;
     }

@@ -267,18 +267,26 @@ bool CKrMenuFileImporter::Import(const CKrString& path)
     m_next = 0;
     m_pushedBack = false;
     m_depth = 0;
+    m_refused = false;
     m_baseName = CKrString(QFileInfo(path).completeBaseName());
     switch (syntax) {
     case Syntax::Sections:
-        return ImportSections();
+        return ImportSections() && !m_refused;
     case Syntax::Resource:
         if (!ReadLogicalLine())
             return false;
-        return ImportResourceMenu(m_group->GetMenus(), m_line, CKrString(), m_baseName);
+        return ImportResourceMenu(m_group->GetMenus(), m_line, CKrString(), m_baseName) && !m_refused;
     case Syntax::None:
         break;
     }
     return false;
+}
+
+void CKrMenuFileImporter::RefuseTooDeep()
+{
+    if (!m_refused)
+        KrUINoteGroupLoadProblem(m_group, KrUIMenusTooDeepText());
+    m_refused = true;
 }
 
 bool CKrMenuFileImporter::ImportSections()
@@ -286,7 +294,7 @@ bool CKrMenuFileImporter::ImportSections()
     m_buttonCounter = 1;
     bool result = true;
     bool nameSettled = false;
-    while (ReadLogicalLine()) {
+    while (!m_refused && ReadLogicalLine()) {
         const QString line = trimmedLeft(m_line);
         if (!line.startsWith(QLatin1String("***")))
             continue;
@@ -369,7 +377,7 @@ void CKrMenuFileImporter::ImportPopSection(int number)
     CKrString objectName;
     CKrString alias;
     bool first = true;
-    while (ReadLogicalLine()) {
+    while (!m_refused && ReadLogicalLine()) {
         const QString line = trimmedLeft(m_line);
         if (line.isEmpty() || line.startsWith(QLatin1Char('/')))
             continue;
@@ -448,10 +456,21 @@ int CKrMenuFileImporter::ImportPopItems(CKrUIMenuItemCollection* parent)
             continue;
         }
         if (label.startsWith(QLatin1String("->"))) {
+            // The submenu's entries lie one level below this entry, which is
+            // m_depth + 2 (its menu's entries are level 2).
+            if (m_depth + 3 > kKrUIMaxMenuDepth) {
+                m_ui->DeleteMenuItem(item);
+                RefuseTooDeep();
+                return 0;
+            }
             ++m_depth;
             item->SetName(CKrString(label.mid(2).replace(QLatin1String("\""), QLatin1String("\"\"\""))));
             int closing = ImportPopItems(item->GetItems());
             --m_depth;
+            if (m_refused) {
+                m_ui->DeleteMenuItem(item);
+                return 0;
+            }
             parent->Add(item);
             if (closing > 0) {
                 --closing;
@@ -736,7 +755,7 @@ bool CKrMenuFileImporter::ImportImageSection()
 // --- resource scripts ---------------------------------------------------------
 
 bool CKrMenuFileImporter::ImportResourceMenu(CKrUIMenuItemCollection* collection, const QString& firstLine,
-                                             const CKrString& topLabel, const CKrString& baseName)
+                                             const CKrString& topLabel, const CKrString& baseName, int level)
 {
     QString current = firstLine;
     for (;;) {
@@ -756,6 +775,10 @@ bool CKrMenuFileImporter::ImportResourceMenu(CKrUIMenuItemCollection* collection
                     item = nullptr;
                 }
                 if (popup) {
+                    if (level + 1 > kKrUIMaxMenuDepth) {
+                        RefuseTooDeep();
+                        return false;
+                    }
                     if (!ReadLogicalLine())
                         return true;
                     CKrUIMenuItemCollection* children = item ? item->GetItems() : nullptr;
@@ -764,10 +787,12 @@ bool CKrMenuFileImporter::ImportResourceMenu(CKrUIMenuItemCollection* collection
                         sink = m_ui->CreateMenuItem(CKrUIMenuItem::kOrdinary, CKrString(), CKrString(), CKrString());
                         children = sink->GetItems();
                     }
-                    ImportResourceMenu(children, m_line, topLabel.isEmpty() && item ? item->GetName() : topLabel,
-                                       baseName);
+                    const bool read = ImportResourceMenu(
+                        children, m_line, topLabel.isEmpty() && item ? item->GetName() : topLabel, baseName, level + 1);
                     if (sink)
                         m_ui->DeleteMenuItem(sink);
+                    if (!read && m_refused)
+                        return false;
                 }
             }
         }

@@ -7,7 +7,8 @@
 //
 // Files come from other people: one beyond kKrLegacyMenuMaxBytes or with a
 // line beyond kKrLegacyMenuMaxLineLength is refused, with a warning that
-// names it. The text is decoded by what its bytes say (a byte order mark,
+// names it, and so is one whose submenus nest deeper than menus may
+// (kKrUIMaxMenuDepth). The text is decoded by what its bytes say (a byte order mark,
 // else UTF-8, else the legacy code page).
 #include "KrString.h"
 #include <QStringList>
@@ -66,8 +67,11 @@ private:
     int ImportPopItems(CKrUIMenuItemCollection* parent);
     void ImportToolbars();
     bool ImportImageSection();
+    // `level`: the level of the collection's items (1 for the group's menus).
     bool ImportResourceMenu(CKrUIMenuItemCollection* collection, const QString& firstLine, const CKrString& topLabel,
-                            const CKrString& baseName);
+                            const CKrString& baseName, int level = 1);
+    // Refuses the file: its menus nest deeper than the model takes.
+    void RefuseTooDeep();
     void ImportResourceMenuItem(CKrUIMenuItem* item, const QString& rest, const CKrString& topLabel,
                                 const CKrString& baseName);
     bool NameClashes() const;
@@ -81,6 +85,8 @@ private:
     CKrString m_baseName;
     bool m_pushedBack = false;
     int m_depth = 0;
+    // The file was refused; the import stops.
+    bool m_refused = false;
 };
 
 // An image menu file ("mni"): dialogs of slide images, each entry bound to

@@ -177,9 +177,10 @@ bool CKrUIGroupImpl::ImportCUIX(const CKrString& path)
         if (!read)
             return refuse(KrUIXmlErrorText(error, shown + QLatin1Char('/') + cuiEntries[i].name));
     }
-    for (const CKrXmlDocument& document : documents)
-        ImportCUIElement(*document.root, resourceText);
-
+    // The images next, so that the definitions find the images they name
+    // when they are imported; those this import added go again when the
+    // import is refused.
+    QStringList added;
     for (const KrZipEntry& entry : imageEntries) {
         const QString target = krCuixImageName(entry.name);
         if (target.isEmpty()) {
@@ -192,9 +193,17 @@ bool CKrUIGroupImpl::ImportCUIX(const CKrString& path)
             qCWarning(lcCuix).noquote() << "Entry" << entry.name << "of" << path << "skipped:" << failure;
             continue;
         }
-        if (QDir().mkpath(resourceFolder))
-            QFile::copy(file, QDir(resourceFolder).filePath(target)); // an existing image is kept
+        const QString copy = QDir(resourceFolder).filePath(target);
+        // An existing image is kept.
+        if (!QFileInfo::exists(copy) && QDir().mkpath(resourceFolder) && QFile::copy(file, copy))
+            added << copy;
         QFile::remove(file);
     }
-    return true;
+    bool imported = true;
+    for (const CKrXmlDocument& document : documents)
+        imported = imported && ImportCUIElement(*document.root, resourceText);
+    if (!imported)
+        for (const QString& copy : added)
+            QFile::remove(copy);
+    return imported;
 }

@@ -9,6 +9,7 @@
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include "KrXmlWarning.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -41,7 +42,51 @@ QString companion(const QString& path, const QString& suffix)
     const QFileInfo info(path);
     return QDir(info.path()).filePath(info.completeBaseName() + suffix);
 }
+
+// How many levels the "menu" elements below a menus section nest (its own
+// "menu" children are level 1); no deeper than the reader let the file be.
+int menuElementDepth(const CKrXmlElement& section)
+{
+    int deepest = 0;
+    std::vector<std::pair<const CKrXmlElement*, int>> pending{{&section, 0}};
+    while (!pending.empty()) {
+        const auto [element, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (const CKrXmlElement* child : element->childElements(QStringLiteral("menu")))
+            pending.emplace_back(child, level + 1);
+    }
+    return deepest;
+}
+
+// The most elements of the name on one path below `from` (anywhere, one
+// inside the other).
+int nestingOf(const CKrXmlElement& from, const QString& name, Qt::CaseSensitivity sensitivity)
+{
+    int deepest = 0;
+    std::vector<std::pair<const CKrXmlElement*, int>> pending{{&from, 0}};
+    while (!pending.empty()) {
+        const auto [element, count] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, count);
+        for (const CKrXmlElement* child : element->childElements())
+            pending.emplace_back(child, count + (child->tagName().compare(name, sensitivity) == 0 ? 1 : 0));
+    }
+    return deepest;
+}
 } // namespace
+
+QString KrUIMenusTooDeepText()
+{
+    return QCoreApplication::translate("CKrUIGroupImpl", "its menus are nested deeper than %1 levels")
+        .arg(kKrUIMaxMenuDepth);
+}
+
+QString KrUIRibbonTooDeepText()
+{
+    return QCoreApplication::translate("CKrUIGroupImpl", "its ribbon panels are nested deeper than %1 levels")
+        .arg(kKrUIMaxRibbonNesting);
+}
 
 // ---------------------------------------------------------------------------
 // Group
@@ -190,6 +235,8 @@ void CKrUIGroupImpl::FillDefaultHelpMenu()
 
 bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& overrideListPath)
 {
+    m_loadProblem.clear();
+    m_fileRead = false;
     const QString path = KrFindPathIgnoringCase(pathIn);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
@@ -207,7 +254,7 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
         result = ImportCUIFile(path, QString());
     } else if (xml) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
-        result = LoadXMLFile(path, false);
+        result = m_fileRead = LoadXMLFile(path, false);
         if (result && !overrideListPath.isEmpty())
             result = LoadOverlayFiles(overrideListPath);
     } else if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns") ||
@@ -245,7 +292,20 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     // when the import failed, so that an existing file of that name stays.
     if (!xml && result && !SaveXMLFile(m_sourcePath))
         qCWarning(lcGroup).noquote() << "The group imported from" << path << "could not be saved to" << m_sourcePath;
+    if (!xml)
+        m_fileRead = result;
+    if (!result && !m_loadProblem.isEmpty()) {
+        qCWarning(lcGroup).noquote() << "The customization file" << path << "was refused:" << m_loadProblem;
+        KrUIShowWarning(QCoreApplication::translate("CKrUIGroupImpl", "The customization file %1 was not loaded: %2.")
+                            .arg(QDir::toNativeSeparators(path), QString(m_loadProblem)));
+    }
     return result;
+}
+
+void CKrUIGroupImpl::NoteLoadProblem(const QString& reason)
+{
+    if (m_loadProblem.isEmpty())
+        m_loadProblem = CKrString(reason);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,17 +420,22 @@ bool CKrUIGroupImpl::ImportCUIElement(const CKrXmlElement& element, const QStrin
     for (const CKrXmlElement* macros : element.descendants(QStringLiteral("MacroGroup")))
         m_definitions.ImportCUI(*macros, resourceText);
 
+    bool result = true;
     const std::vector<CKrXmlElement*> menuRoots = element.descendants(QStringLiteral("MenuRoot"));
     if (menuRoots.empty())
-        ImportMenuRoot(element);
+        result = ImportMenuRoot(element);
     for (const CKrXmlElement* menuRoot : menuRoots)
-        ImportMenuRoot(*menuRoot);
+        result = ImportMenuRoot(*menuRoot) && result;
 
+    if (nestingOf(element, QStringLiteral("RibbonRowPanel"), Qt::CaseInsensitive) > kKrUIMaxRibbonNesting) {
+        NoteLoadProblem(KrUIRibbonTooDeepText());
+        return false;
+    }
     m_ribbon->ImportCUI(element);
-    return true;
+    return result;
 }
 
-void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
+bool CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
 {
     m_accelerators.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("AcceleratorRoot")), this);
     m_tempOverrideKeys.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("OverrideRoot")), this);
@@ -384,10 +449,11 @@ void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
         for (int i = 0; i < 4 && i < int(groups.size()); ++i)
             m_buttons[first + i].ImportCUI(*groups[size_t(i)], this);
     }
-    ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
+    const bool menus = ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
     ImportToolbars(cuiSelfOrDescendant(menuRoot, QStringLiteral("ToolbarRoot")));
     m_tabletMenus.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("TabletMenuRoot")), this);
     m_doubleClickActions.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("DoubleClickRoot")), this);
+    return menus;
 }
 
 namespace {
@@ -404,7 +470,7 @@ bool cuiIsContextMenuAlias(const QString& alias)
 }
 } // namespace
 
-void CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
+bool CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
 {
     // Pop-up menus without alias are reached only through the references
     // of the others.
@@ -421,11 +487,16 @@ void CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
         if (!target->Add(popup))
             KrUIDeleteMenuItem(popup);
     }
+    // Menus that refer to one another deeper than menus nest are refused.
     for (CKrUIMenuItemCollectionImpl* list : {&m_contextMenus, &m_menus}) {
         const OdArray<CKrUIMenuItemImpl*> popups = list->Items();
         for (CKrUIMenuItemImpl* popup : popups)
-            popup->ResolveMenuRefs(unaliased);
+            if (!popup->ResolveMenuRefs(unaliased, 1)) {
+                NoteLoadProblem(KrUIMenusTooDeepText());
+                return false;
+            }
     }
+    return true;
 }
 
 void CKrUIGroupImpl::ImportToolbars(const CKrXmlElement& toolbarRoot)
@@ -506,11 +577,23 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
 {
     switch (section) {
     case kDefinitions: return !element || m_definitions.ReadXML(*element, merge);
-    case kMenus: return !element || m_menus.ReadXML(*element, this, merge);
+    case kMenus:
+    case kContextMenus:
+        if (!element)
+            return true;
+        if (menuElementDepth(*element) > kKrUIMaxMenuDepth) {
+            NoteLoadProblem(KrUIMenusTooDeepText());
+            return false;
+        }
+        return (section == kMenus ? m_menus : m_contextMenus).ReadXML(*element, this, merge);
     case kToolbars: return m_toolbars.ReadXML(element, this, true, merge);
     case kRibbonTabSelectors: return !element || m_ribbon->ReadTabSelectors(*element, merge);
-    case kRibbon: return m_ribbon->ReadRibbon(element, merge);
-    case kContextMenus: return !element || m_contextMenus.ReadXML(*element, this, merge);
+    case kRibbon:
+        if (element && nestingOf(*element, QStringLiteral("ribbonrowpanel"), Qt::CaseSensitive) > kKrUIMaxRibbonNesting) {
+            NoteLoadProblem(KrUIRibbonTooDeepText());
+            return false;
+        }
+        return m_ribbon->ReadRibbon(element, merge);
     case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, this, merge);
     case kShortcutKeys: return m_accelerators.ReadXML(element, this, merge);
     case kMouseClicks:
@@ -541,6 +624,13 @@ bool CKrUIGroupImpl::ReadXML(const CKrXmlElement& root, bool merge)
             m_partialFiles.append(CKrString(file->attribute(QStringLiteral("file_name"))));
 
     const CKrXmlElement* group = root.firstDescendant(QStringLiteral("group"));
+    // A first file without a group below its root holds nothing the group
+    // takes: taken as an empty group, the next save would write that over
+    // whatever the file holds.
+    if (!group && !merge) {
+        NoteLoadProblem(QCoreApplication::translate("CKrUIGroupImpl", "it holds no customization group"));
+        return false;
+    }
     if (!merge) {
         m_name = group ? group->attribute(QStringLiteral("name")) : QString();
         m_id = group ? group->attribute(QStringLiteral("id")) : QString();

@@ -140,7 +140,8 @@ public:
     // Reads a group file's document element (see the file's frame above):
     // the partial files, the group's name and id, then the sections in
     // order until one fails, the middle-button action in any case, and the
-    // image menus while all went well. True when every section read.
+    // image menus while all went well. True when every section read. A
+    // first file (not merged) without a "group" element is refused.
     bool ReadXML(const CKrXmlElement& root, bool merge);
     // Appends the partial-file list and the group with every section.
     bool WriteXML(CKrXmlElement& root);
@@ -169,8 +170,18 @@ public:
     // Fills the group from a CUI element (a "MenuGroup" or a document
     // holding one): its name, the definitions of every "MacroGroup" (image
     // names prefixed with `resourceText`), then every "MenuRoot"'s keys,
-    // buttons, toolbars and double-click actions. Always true.
+    // buttons, toolbars and double-click actions. True, except for pop-up
+    // menus that refer to one another deeper than menus may nest (the load
+    // problem says so; what was read stays).
     bool ImportCUIElement(const CKrXmlElement& element, const QString& resourceText);
+
+    // Why the last LoadFile (or import) was refused; empty when it was not
+    // or gave no reason. The first reason noted counts.
+    const CKrString& GetLoadProblem() const { return m_loadProblem; }
+    void NoteLoadProblem(const QString& reason);
+    // Whether the last LoadFile read the file it was given (an overlay file
+    // that failed after it does not count).
+    bool ReadItsFile() const { return m_fileRead; }
 
 protected:
     // Reads one section (null when the file has none); ReadXML calls it in
@@ -185,8 +196,8 @@ private:
     // False without a current profile or temporary folder, and for an
     // archive that cannot be read.
     bool ImportCUIX(const CKrString& path);
-    void ImportMenuRoot(const CKrXmlElement& menuRoot);
-    void ImportPopMenus(const CKrXmlElement& popMenuRoot);
+    bool ImportMenuRoot(const CKrXmlElement& menuRoot);
+    bool ImportPopMenus(const CKrXmlElement& popMenuRoot);
     void ImportToolbars(const CKrXmlElement& toolbarRoot);
     // Reads the overlay files the index lists on top of the group, in order;
     // one that may not be trusted is skipped, one that does not parse is
@@ -229,4 +240,6 @@ private:
     // A file that failed to load and could not be moved aside: nothing is
     // saved over it.
     QString m_unsavedPath;
+    CKrString m_loadProblem;
+    bool m_fileRead = false;
 };

@@ -2,6 +2,7 @@
 // entries; entries that stand for other pop-up menus take them over later.
 #include "KrUIGroupImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUIModel.h"
 #include "KrXmlTree.h"
 
 bool CKrUIMenuItemImpl::ImportCUI(const CKrXmlElement& popMenu, CKrUIGroup* group)
@@ -52,26 +53,31 @@ bool CKrUIMenuItemImpl::ImportCUIMenuItem(const CKrXmlElement& popMenuItem, CKrU
     return true;
 }
 
-void CKrUIMenuItemImpl::ResolveMenuRefs(CKrUIMenuItemCollectionImpl& unaliased)
+bool CKrUIMenuItemImpl::ResolveMenuRefs(CKrUIMenuItemCollectionImpl& unaliased, int level)
 {
     const OdArray<CKrUIMenuItemImpl*> children = m_children.Items();
     for (CKrUIMenuItemImpl* entry : children) {
-        if (entry->GetReferenceUID().isEmpty())
-            continue;
-        CKrUIMenuItemImpl* popup = nullptr;
-        for (CKrUIMenuItemImpl* candidate : unaliased.Items())
-            if (candidate->GetUID() == entry->GetReferenceUID()) {
-                popup = candidate;
-                break;
+        if (!entry->GetReferenceUID().isEmpty()) {
+            CKrUIMenuItemImpl* popup = nullptr;
+            for (CKrUIMenuItemImpl* candidate : unaliased.Items())
+                if (candidate->GetUID() == entry->GetReferenceUID()) {
+                    popup = candidate;
+                    break;
+                }
+            if (popup) {
+                // The popup's entries would lie two levels below this item.
+                if (!popup->m_children.Items().isEmpty() && level + 2 > kKrUIMaxMenuDepth)
+                    return false;
+                TakeOverReferencedMenu(*entry, *popup);
+                unaliased.Remove(popup);
+                // Its children now belong to the entry: the emptied popup goes.
+                KrUIDeleteMenuItem(popup);
             }
-        if (popup) {
-            TakeOverReferencedMenu(*entry, *popup);
-            unaliased.Remove(popup);
-            // Its children now belong to the entry: the emptied popup goes.
-            KrUIDeleteMenuItem(popup);
         }
-        entry->ResolveMenuRefs(unaliased);
+        if (!entry->ResolveMenuRefs(unaliased, level + 1))
+            return false;
     }
+    return true;
 }
 
 void CKrUIMenuItemImpl::TakeOverReferencedMenu(CKrUIMenuItemImpl& entry, CKrUIMenuItemImpl& popup)

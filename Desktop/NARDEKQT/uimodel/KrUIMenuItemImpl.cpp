@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace {
 const QString kMenu = QStringLiteral("menu");
@@ -193,6 +195,34 @@ bool CKrUIMenuItemImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* group,
     }
     SetObsolete(KrUIReadsObsolete(element));
     return m_children.ReadXML(element, group, merge);
+}
+
+int CKrUIMenuItemImpl::TreeHeight() const
+{
+    int height = 0;
+    std::vector<std::pair<const CKrUIMenuItemImpl*, int>> pending{{this, 1}};
+    while (!pending.empty()) {
+        const auto [item, level] = pending.back();
+        pending.pop_back();
+        height = std::max(height, level);
+        for (const CKrUIMenuItemImpl* child : item->m_children.Items())
+            pending.emplace_back(child, level + 1);
+    }
+    return height;
+}
+
+int CKrUIMenuItemImpl::Level() const
+{
+    int level = 1;
+    for (const CKrUIMenuItemImpl* above = m_parent; above; above = above->m_parent)
+        ++level;
+    return level;
+}
+
+bool CKrUIMenuItemCollectionImpl::FitsAt(const CKrUIMenuItemImpl& item) const
+{
+    const int level = GetOwner() ? GetOwner()->Level() + 1 : 1;
+    return level + item.TreeHeight() - 1 <= kKrUIMaxMenuDepth;
 }
 
 bool CKrUIMenuItemImpl::WriteXML(CKrXmlElement& parent) const

@@ -43,6 +43,13 @@ public:
     // Appends the "menu" element of every item but the runtime ones. True.
     bool WriteXML(CKrXmlElement& parent) const;
 
+protected:
+    // An item whose tree would reach deeper than kKrUIMaxMenuDepth here
+    // does not fit.
+    bool FitsAt(const CKrUIMenuItemImpl& item) const override;
+
+public:
+
     // --- override records (ordered, keyed by "UID") ------------------------------------
     // Separators have no UID: a current separator matches the base item at
     // its position when that is a separator too, else it is written as an
@@ -134,8 +141,14 @@ public:
     bool ImportCUIMenuItem(const CKrXmlElement& popMenuItem, CKrUIGroup* group);
     // Every child standing for another popup takes over the first popup of
     // `unaliased` with that UID, which leaves the list and is destroyed;
-    // then the child's own references are resolved the same way.
-    void ResolveMenuRefs(CKrUIMenuItemCollectionImpl& unaliased);
+    // then the child's own references are resolved the same way. `level`
+    // is the item's own (1 for a group's menu). False, leaving the rest
+    // unresolved, where the menus would nest deeper than kKrUIMaxMenuDepth.
+    bool ResolveMenuRefs(CKrUIMenuItemCollectionImpl& unaliased, int level);
+    // The levels of the item's tree: 1 for an item without entries.
+    int TreeHeight() const;
+    // The item's level: 1 in a list without owner, one more per owner.
+    int Level() const;
     // The entry gets the popup's name, definition, type, keys, obsolete
     // flag and aliases, and the popup's children move to it (the popup is
     // left without children). The entry keeps its UID, group and parent.

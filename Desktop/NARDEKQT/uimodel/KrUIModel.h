@@ -45,6 +45,31 @@ CKrUIWorkspace* NewKrUIWorkspace(const CKrString& name, const CKrString& fileNam
 // area of orientations 1, 2, 4 and 8, else floating (at the default
 // location for 16); dock row and column. Answers the record.
 ToolBarData& GetToolBarWidgetState(const CKrUIToolbarItem& item, ToolBarData& record);
+// Menus nest at most this many levels (a group's menus are level 1, their
+// entries level 2). The readers of group files and the importers of CUI and
+// legacy menu files refuse a file whose menus go deeper, saying why, and no
+// menu takes an entry that would go deeper: what the program writes, it
+// reads back, and a group file grows with what it holds (each level is
+// indented once more).
+constexpr int kKrUIMaxMenuDepth = 64;
+// The reason a file with deeper menus is refused.
+QString KrUIMenusTooDeepText();
+// Ribbon row panels (panels inside a panel's row) nest at most this many
+// levels; the group file reader and the CUI import refuse deeper ones, for
+// the same reason as menus.
+constexpr int kKrUIMaxRibbonNesting = 32;
+QString KrUIRibbonTooDeepText();
+// Why the group's last load was refused ("" when it was not, or when it
+// gave no reason; "" for a group that is not the model's). The loaders of
+// the UI manager report it.
+CKrString KrUIGroupLoadProblem(CKrUIGroup* group);
+// Whether the group's last load read the file it was given, whatever became
+// of the overlay files read on top of it (false for a group that is not the
+// model's).
+bool KrUIGroupReadItsFile(CKrUIGroup* group);
+// An importer's refusal of the file it fills the group from: the reason,
+// which the group's load reports (a warning naming the file).
+void KrUINoteGroupLoadProblem(CKrUIGroup* group, const QString& reason);
 // Splits a label into its text and the leading mark: "~" disabled, "!."
 // checked (only the first mark counts).
 void ParseMenuLabelPrefix(const CKrString& label, CKrString& text, bool& disabled, bool& checked);

@@ -77,3 +77,21 @@ bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup)
     auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
     return impl && impl->ImportCUIElement(menuGroup, QString());
 }
+
+CKrString KrUIGroupLoadProblem(CKrUIGroup* group)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl ? impl->GetLoadProblem() : CKrString();
+}
+
+void KrUINoteGroupLoadProblem(CKrUIGroup* group, const QString& reason)
+{
+    if (auto* impl = dynamic_cast<CKrUIGroupImpl*>(group))
+        impl->NoteLoadProblem(reason);
+}
+
+bool KrUIGroupReadItsFile(CKrUIGroup* group)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl && impl->ReadItsFile();
+}

@@ -53,15 +53,15 @@ public:
             item->SetGroup(group);
     }
 
-    // Inserts at the position (past the end: appended). Refuses null and
-    // items already in. In a group-owned collection an item that is no
-    // separator and has no UID gets one that no item of the collection has;
+    // Inserts at the position (past the end: appended). Refuses null, items
+    // already in and items that do not fit (FitsAt). In a group-owned
+    // collection an item that is no separator and has no UID gets one that no item of the collection has;
     // an item without group takes the collection's; every item takes the
     // owner as parent.
     bool InsertAt(Face* face, unsigned position)
     {
         T* item = static_cast<T*>(face);
-        if (!item || Contains(item))
+        if (!item || Contains(item) || !FitsAt(*item))
             return false;
         if (m_groupOwned && !item->IsSeparator() && item->GetUID().isEmpty()) {
             CKrString uid = KrUICreateUID();
@@ -118,6 +118,12 @@ public:
         return true;
     }
     void SetGroupOwned(bool owned) { m_groupOwned = owned; }
+
+protected:
+    // Whether the item may go into the list (InsertAt refuses it otherwise).
+    virtual bool FitsAt(const T& /*item*/) const { return true; }
+
+public:
     bool IsGroupOwned() const { return m_groupOwned; }
     T* GetOwner() const { return m_owner; }
 

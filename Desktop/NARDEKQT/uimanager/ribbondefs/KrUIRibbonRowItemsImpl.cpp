@@ -121,7 +121,7 @@ bool CKrUIRibbonButtonImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup*, b
 void CKrUIRibbonButtonImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = appendItemElement(parent, "ribbonbutton", GetUID());
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
     element.setAttribute(kRibbonItemId, m_id);
     element.setAttribute(kRibbonItemTip, m_tip);
     element.setAttribute(kRibbonItemButtonType, KrUIRibbonStyleName(m_style));
@@ -182,7 +182,7 @@ void CKrUIRibbonCommandButtonImpl::WriteXML(CKrXmlElement& parent) const
 {
     // Also without UID the button keeps its data.
     CKrXmlElement& element = appendItemElement(parent, "ribboncommandbutton", GetUID());
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
     element.setAttribute(kRibbonItemButtonStyle, KrUIRibbonStyleName(m_style));
     element.setAttribute(kRibbonItemDefinitionRef, GetDefinition() ? QString(GetDefinition()->GetId()) : QString());
     if (m_hidden)
@@ -206,7 +206,7 @@ void CKrUIRibbonCommandButtonImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonCommandButtonImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonCommandButtonImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemTip, m_tip, base.m_tip);
     result |= writeIfDiffers(record, kRibbonItemClassId, m_id, base.m_id);
     if (m_hidden != base.m_hidden) {
@@ -227,7 +227,8 @@ void CKrUIRibbonControlImpl::SetText(const CKrString& text)
 {
     if (text.isEmpty())
         return;
-    if (text.startsWith(QLatin1Char('~'))) {
+    m_textMarked = text.startsWith(QLatin1Char('~'));
+    if (m_textMarked) {
         m_text = CKrString(text.mid(1));
         m_enabled = false;
         return;
@@ -258,7 +259,7 @@ void CKrUIRibbonControlImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = appendItemElement(parent, "ribboncontrol", GetUID());
     element.setAttribute(kRibbonItemId, m_id);
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
 }
 
 void CKrUIRibbonControlImpl::ApplyChanged(const CKrXmlElement& record)
@@ -270,7 +271,7 @@ void CKrUIRibbonControlImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonControlImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonControlImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemId, m_id, base.m_id);
     return result;
 }
@@ -304,7 +305,7 @@ void CKrUIRibbonGalleryControlImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = appendItemElement(parent, "ribbongallerycontrol", GetUID());
     element.setAttribute(kRibbonItemId, m_id);
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
     element.setAttribute(kRibbonItemTip, m_tip);
     const QString display = KrUIRibbonDisplayModeName(m_display);
     if (!display.isEmpty())
@@ -323,7 +324,7 @@ void CKrUIRibbonGalleryControlImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonGalleryControlImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonGalleryControlImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemId, m_id, base.m_id);
     result |= writeIfDiffers(record, kRibbonItemTip, m_tip, base.m_tip);
     if (m_display != base.m_display) {
@@ -371,7 +372,7 @@ bool CKrUIRibbonDataBoundDropDownImpl::ReadXML(const CKrXmlElement& element, CKr
 void CKrUIRibbonDataBoundDropDownImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = appendItemElement(parent, "ribbondatabounddropdown", GetUID());
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
     element.setAttribute(kRibbonItemId, m_id);
     element.setAttribute(kRibbonItemTip, m_tip);
     element.setAttribute(kRibbonItemButtonType, KrUIRibbonStyleName(m_style));
@@ -392,7 +393,7 @@ void CKrUIRibbonDataBoundDropDownImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonDataBoundDropDownImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonDataBoundDropDownImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemId, m_id, base.m_id);
     result |= writeIfDiffers(record, kRibbonItemTip, m_tip, base.m_tip);
     result |= writeIfDiffers(record, kRibbonItemListType, KrUIRibbonDropDownListTypeName(m_listType),
@@ -513,7 +514,7 @@ bool CKrUIRibbonSplitButtonImpl::ReadXML(const CKrXmlElement& element, CKrUIGrou
 void CKrUIRibbonSplitButtonImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = appendItemElement(parent, "ribbonsplitbutton", GetUID());
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
     element.setAttribute(kRibbonItemClassId, m_id);
     element.setAttribute(kRibbonItemTip, m_tip);
     element.setAttribute(kRibbonItemIconResource, m_iconResource);
@@ -552,7 +553,7 @@ void CKrUIRibbonSplitButtonImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonSplitButtonImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonSplitButtonImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemClassId, m_id, base.m_id);
     result |= writeIfDiffers(record, kRibbonItemTip, m_tip, base.m_tip);
     const auto iconWritten = [](const QString& now, const QString& was) {
@@ -616,7 +617,7 @@ bool CKrUIRibbonToggleButtonImpl::ReadXML(const CKrXmlElement& element, CKrUIGro
 void CKrUIRibbonToggleButtonImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = appendItemElement(parent, "ribbontogglebutton", GetUID());
-    element.setAttribute(kRibbonItemText, m_text);
+    element.setAttribute(kRibbonItemText, SavedText());
     element.setAttribute(kRibbonItemId, m_id);
     element.setAttribute(kRibbonItemTip, m_tip);
     element.setAttribute(kRibbonItemDefinitionRef, m_definitionRef);
@@ -635,7 +636,7 @@ void CKrUIRibbonToggleButtonImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonToggleButtonImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonToggleButtonImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemId, m_id, base.m_id);
     result |= writeIfDiffers(record, kRibbonItemTip, m_tip, base.m_tip);
     result |= writeIfDiffers(record, kRibbonItemButtonType, KrUIRibbonStyleName(m_style),
@@ -689,7 +690,7 @@ void CKrUIRibbonSeparatorImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonSeparatorImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonSeparatorImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemClassId, m_id, base.m_id);
     if (m_style != base.m_style) {
         const QString style = KrUIRibbonSeparatorStyleName(m_style);
@@ -766,7 +767,7 @@ void CKrUIRibbonRowPanelImpl::ApplyChanged(const CKrXmlElement& record)
 bool CKrUIRibbonRowPanelImpl::WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& baseItem) const
 {
     const auto& base = static_cast<const CKrUIRibbonRowPanelImpl&>(baseItem);
-    bool result = writeIfDiffers(record, kRibbonItemText, m_text, base.m_text);
+    bool result = writeIfDiffers(record, kRibbonItemText, SavedText(), base.SavedText());
     result |= writeIfDiffers(record, kRibbonItemId, m_id, base.m_id);
     result |= writeIfDiffers(record, kRibbonItemResizeType, m_resizeType, base.m_resizeType);
     if (m_priority != base.m_priority) {

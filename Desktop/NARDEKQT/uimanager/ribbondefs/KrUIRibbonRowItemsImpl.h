@@ -46,7 +46,8 @@ protected:
     {
         if (text.isEmpty())
             return;
-        if (text.startsWith(QLatin1Char('~'))) {
+        m_textMarked = text.startsWith(QLatin1Char('~'));
+        if (m_textMarked) {
             enable(false);
             m_text = CKrString(text.mid(1));
             m_enabled = false;
@@ -58,8 +59,15 @@ protected:
         }
         m_text = text;
     }
+    // The text as the item's element and records hold it: with the "~" in
+    // front when the text that was given disabled the item, so that what a
+    // file said is what a save writes back (the state that programs set
+    // while the program runs is not saved).
+    CKrString SavedText() const { return m_textMarked ? CKrString(QLatin1Char('~') + m_text) : m_text; }
 
     CKrString m_text;
+    // The last text given began with "~".
+    bool m_textMarked = false;
     CKrString m_id;
     CKrUIRibbonItem* m_owner = nullptr;
     bool m_visible = true;

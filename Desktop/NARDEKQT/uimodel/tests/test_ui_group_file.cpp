@@ -256,15 +256,16 @@ TEST_CASE("a group file loads into a new group and saves to the same bytes")
 TEST_CASE("reading a group file's sections")
 {
     UIModelWorld world;
-    SUBCASE("a document element named group reads as a group without name, id or items")
+    SUBCASE("a document element named group is refused: nothing of it is read, so nothing of it is lost when the "
+            "group is written")
     {
         CKrUIGroupImpl group;
         CKrXmlDocument document;
         REQUIRE(KrReadXml(R"(<group name="G" id="I"><definitions><definition id="ID_A"/></definitions></group>)",
                           document));
-        CHECK(group.ReadXML(*document.root, false));
+        CHECK_FALSE(group.ReadXML(*document.root, false));
         CHECK(group.GetName().isEmpty());
-        CHECK(group.GetId().isEmpty());
+        CHECK(QString(group.GetId()) != QStringLiteral("I"));
         CHECK(group.GetItemDefinitions()->GetCount() == 0);
     }
     SUBCASE("two tab selector sections: the selectors are skipped, the ribbon is read")

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QMetaProperty>
 
 namespace {
@@ -107,6 +108,37 @@ void resetAction(QAction* action)
             property.write(action, property.read(&fresh));
     }
 }
+// Whether the action is an entry of the menu, or of a widget on the screen.
+bool entryInUse(QAction* action, const QMenu* menu)
+{
+    for (QWidget* widget : action->associatedWidgets())
+        if (widget == menu || widget->isVisible())
+            return true;
+    return false;
+}
+
+// The definition's shared menu action when it is free for another entry of
+// `menu`, else its first further action that is, else a new further action
+// (the shared one owns them). The action taken leaves the closed menus that
+// still hold it.
+QAction* freeMenuAction(QAction* shared, QMenu* menu)
+{
+    QAction* chosen = nullptr;
+    if (!entryInUse(shared, menu)) {
+        chosen = shared;
+    } else {
+        for (QAction* further : shared->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!entryInUse(further, menu)) {
+                chosen = further;
+                break;
+            }
+    }
+    if (!chosen)
+        return new QAction(shared);
+    for (QWidget* widget : chosen->associatedWidgets())
+        widget->removeAction(chosen);
+    return chosen;
+}
 } // namespace
 
 quint64 KrUIActionData(const QAction* action)
@@ -137,12 +169,13 @@ QAction* KrUICreateAction(CKrUIItemDefinition* definition)
     return action;
 }
 
-QAction* KrUICreateMenuAction(CKrUIItemDefinition* definition, CKrUIMenuItem* item)
+QAction* KrUICreateMenuAction(CKrUIItemDefinition* definition, CKrUIMenuItem* item, QMenu* menu)
 {
     if (!definition)
         return nullptr;
     auto* action = qobject_cast<QAction*>(definition->GetMenuAction());
     if (action) {
+        action = freeMenuAction(action, menu);
         resetAction(action);
     } else {
         action = new QAction(QCoreApplication::instance());

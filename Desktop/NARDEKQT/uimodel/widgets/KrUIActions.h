@@ -22,8 +22,14 @@ QAction* KrUICreateAction(CKrUIItemDefinition* definition);
 // use (the application owns it) and reset to a new action's state on every
 // later call, then given the item as data, the definition's icon and tips
 // and the state of the drawing (the definition's state rules). The caller
-// sets its text.
-QAction* KrUICreateMenuAction(CKrUIItemDefinition* definition, CKrUIMenuItem* item);
+// sets its text and adds it to `menu`.
+// One action shows one entry: while the definition's action is an entry of
+// `menu` already (two entries of one definition) or of a menu on the screen
+// (a submenu that shows the definition again), a further action of the
+// definition serves; it belongs to the first and is used again once it is
+// in no menu. An action that only closed menus hold leaves them (they fill
+// themselves anew when they open).
+QAction* KrUICreateMenuAction(CKrUIItemDefinition* definition, CKrUIMenuItem* item, QMenu* menu = nullptr);
 
 // The state rules of menu actions: enabled, visible and texts by the
 // definition's id and the state of the active drawing; ids without a rule

@@ -121,7 +121,7 @@ void addRepeatEntry(CKrUIMenuItem& item, QMenu* menu)
     CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
     // Peeked, so that the command line's browsing position stays.
     QString name = history ? QString(history->PeekLastCommand()) : QString();
-    QAction* action = KrUICreateMenuAction(definition, &item);
+    QAction* action = KrUICreateMenuAction(definition, &item, menu);
     QString text;
     if (name.isEmpty()) {
         name = QStringLiteral("_HELP");
@@ -229,7 +229,7 @@ void addCommandEntry(CKrUIMenuItem& item, QMenu* menu)
     CKrUIItemDefinition* definition = item.GetDefinition();
     const QString id = definition->GetId();
     CKrDocument* document = ACTIVE_DOCUMENT();
-    QAction* action = KrUICreateMenuAction(definition, &item);
+    QAction* action = KrUICreateMenuAction(definition, &item, menu);
 
     if (id.startsWith(QLatin1String("ID_BIM_SECTION_")) &&
         (id == QLatin1String("ID_BIM_SECTION_PLAN") || id == QLatin1String("ID_BIM_SECTION_SECTION") ||
