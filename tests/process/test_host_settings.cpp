@@ -3,6 +3,7 @@
 // comes back at the next start; values in the file that are no value of
 // their variable load as its default; a first-run mark in the file chooses
 // the template of new drawings for the user's measurement system, once.
+#include "../../Desktop/NARDEKQT/hostapp/tests/KrHostDefaultsExpected.h"
 #include "KrChannelSession.h"
 #include <QDirIterator>
 #include <QFile>
@@ -167,4 +168,188 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
         CHECK(s.lastHistory().contains(QStringLiteral("\n\"mine.dwt\"\n")));
         stop(s);
     }
+}
+
+// --- every variable -----------------------------------------------------------------
+
+
+namespace {
+// One row of the written-out defaults: the name LISP reads, its type, and
+// its default as LISP's prin1 writes it.
+struct Default
+{
+    int id;
+    QString name, type, value;
+};
+
+QList<Default> writtenDefaults()
+{
+    // Names written otherwise there, and RE_INIT, which is read as RE-INIT.
+    const QMap<QString, QString> readAs{{"QXTEMPLATE", "FCTEMPLATE"},
+                                        {"QXMULTISEL", "FCMULTISEL"},
+                                        {"QXVERSION", "FCVERSION"},
+                                        {"RE_INIT", "RE-INIT"}};
+    QList<Default> rows;
+    for (const QString& line : QString::fromUtf8(kKrExpectedHostDefaults).split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 4)
+            continue;
+        QString value = f[3];
+        if (f[2] == QLatin1String("bool"))
+            value = value == QLatin1String("true") ? QStringLiteral("1") : QStringLiteral("0");
+        else if (f[2] == QLatin1String("unsigned long"))
+            value = QString::number(qint32(quint32(value.toULongLong())));
+        rows.append({f[0].toInt(), readAs.value(f[1], f[1]), f[2], value});
+    }
+    return rows;
+}
+
+// Values that no setting of the user's gives: worked out when read (the
+// clock, the memory, the folders, the screen, the active drawing, the
+// profile's and the product's names), kept elsewhere (the dictionaries,
+// the font map, the file locations' folders, the workspace, the save
+// format of the preferences, the drawing's dimension fit), chosen at start
+// for the graphics back-end (the selection effects, the render engine, the
+// display options) or set by the session itself (FILEDIA 0, the last
+// prompt).
+const QStringList kNotPlain{"ACADPREFIX", "ACTDB", "ACTPATH", "BUILDVERSION", "CLISTATE", "CPROFILE", "DCTCUST",
+                            "DCTMAIN", "DGNMAPPINGPATH", "DIMFIT", "DISPLAYOPTIONS", "FILEDIA", "FONTMAP",
+                            "LASTPROMPT", "LOCALE", "LOGFILEPATH", "MEMORYSIZE", "MILLISECS", "MYDOCUMENTSPREFIX",
+                            "PLATFORM", "PRESELECTIONEFFECT", "PRODUCT", "PROGRAM", "RENDERENGINE", "RIBBONSTATE",
+                            "ROAMABLEROOTPREFIX", "SAVEFILEPATH", "SAVEFILTERINDEX", "SCREENSIZE", "SELECTIONEFFECT",
+                            "TEMPPREFIX", "UOSNAP", "WSCURRENT", "XLOADPATH"};
+
+QString lispList(const QList<Default>& rows)
+{
+    QStringList quoted;
+    for (const Default& row : rows)
+        quoted << QLatin1Char('"') + row.name + QLatin1Char('"');
+    return quoted.join(QLatin1Char(' '));
+}
+
+// Every variable's value in the active drawing as LISP reads it, by name.
+QMap<QString, QString> readAll(ChannelSession& s, const QList<Default>& rows)
+{
+    s.run(QStringLiteral("(progn (foreach n (list %1) (princ \"\\nV|\") (princ n) (princ \"|\") (prin1 (getvar n))) "
+                         "(princ \"\\nV|END\"))")
+              .arg(lispList(rows)));
+    QMap<QString, QString> values;
+    for (const QString& line : s.lastHistory().split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        if (f.size() >= 3 && f[0] == QLatin1String("V"))
+            values.insert(f[1], f.mid(2).join(QLatin1Char('|')));
+    }
+    return values;
+}
+
+bool sameValue(const QString& type, const QString& a, const QString& b)
+{
+    if (type == QLatin1String("double"))
+        return a.toDouble() == b.toDouble() && !a.isEmpty() && !b.isEmpty();
+    return a == b;
+}
+} // namespace
+
+TEST_CASE("a first start: every application-wide variable reads its written-out default by name in a new drawing, "
+          "and keeps its value in a drawing that ezdxf wrote (whose header names some of them), in a paper layout "
+          "and in a drawing saved and opened again" *
+          doctest::skip(QString::fromLatin1(KR_EZDXF_PYTHON).isEmpty()) * doctest::description("python3-ezdxf is missing"))
+{
+    Folders folders;
+    ChannelSession s(folders, {}, {}, true);
+    INFO("history:\n" << s.history().toStdString());
+    const QList<Default> rows = writtenDefaults();
+    REQUIRE(rows.size() == 483);
+
+    const QMap<QString, QString> fresh = readAll(s, rows);
+    int compared = 0;
+    for (const Default& row : rows) {
+        CAPTURE(row.name.toStdString());
+        REQUIRE(fresh.contains(row.name));
+        if (kNotPlain.contains(row.name))
+            continue;
+        const std::string shown = fresh.value(row.name).toStdString() + " for " + row.value.toStdString();
+        CHECK_MESSAGE(sameValue(row.type, fresh.value(row.name), row.value), shown);
+        ++compared;
+    }
+    CHECK(compared == 449);
+
+    const QString other = folders.path(QStringLiteral("other.dxf"));
+    const QString corpus = folders.path(QStringLiteral("corpus"));
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("hostheader"), other}) == 0);
+    REQUIRE(RunEzdxf(QStringLiteral(KR_DXF_CORPUS_SCRIPT), {corpus, QStringLiteral("10")}) == 0);
+    const QString saved = folders.path(QStringLiteral("saved again.dxf"));
+    struct Step
+    {
+        const char* where;
+        QStringList typed;
+    };
+    const Step steps[] = {
+        {"a drawing ezdxf wrote", {QStringLiteral("OPEN;\"%1\";").arg(other)}},
+        {"a paper layout of another",
+         {QStringLiteral("OPEN;\"%1\";").arg(corpus + QStringLiteral("/r2018_rich.dxf")),
+          QStringLiteral("(setvar \"CTAB\" \"Layout1\")")}},
+        {"that drawing saved and opened again",
+         {QStringLiteral("SAVEAS;F;2018;\"%1\";").arg(saved), QStringLiteral("CLOSE"),
+          QStringLiteral("OPEN;\"%1\";").arg(saved)}},
+    };
+    const QStringList volatileValues{"ACTDB", "LASTPROMPT", "MILLISECS", "MEMORYSIZE"};
+    for (const Step& step : steps) {
+        CAPTURE(step.where);
+        for (const QString& typed : step.typed)
+            s.run(typed);
+        const QMap<QString, QString> here = readAll(s, rows);
+        for (const Default& row : rows) {
+            if (volatileValues.contains(row.name))
+                continue;
+            CAPTURE(row.name.toStdString());
+            CHECK(here.value(row.name).toStdString() == fresh.value(row.name).toStdString());
+        }
+    }
+    s.run(QStringLiteral("(list (getvar \"DWGNAME\") (getvar \"CTAB\"))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(\"saved again.dxf\" \"Layout1\")")));
+    stop(s);
+}
+
+TEST_CASE("every application-wide variable that a user can change, changed by name, comes back at the next start "
+          "as it was left")
+{
+    Folders folders;
+    const QList<Default> all = writtenDefaults();
+    // Held back: what would change the session itself (its language, debug
+    // modes, single document mode, prompts and locks).
+    const QStringList held{"LANGUAGE", "DEBUGMODE", "DEBUGMODE2", "FILEDIA", "LOCKUI", "CMDLNTEXT", "SDI"};
+    QList<Default> rows;
+    for (const Default& row : all)
+        if (!held.contains(row.name) && !kNotPlain.contains(row.name) && (row.id < 4446 || row.id > 4508))
+            rows << row;
+    QMap<QString, QString> left;
+    {
+        ChannelSession s(folders, {}, {}, true);
+        INFO("history:\n" << s.history().toStdString());
+        // Each one a step away from its value (a text longer, a number one
+        // or a quarter nearer the other end), else the other way.
+        s.run(QStringLiteral(
+                  "(progn (foreach n (list %1) (setq v (getvar n)) "
+                  "(if (vl-catch-all-error-p (vl-catch-all-apply (quote setvar) (list n (cond ((eq (type v) (quote STR)) "
+                  "(strcat v \"x\")) ((eq (type v) (quote REAL)) (+ v 0.25)) ((> v 0) (1- v)) (1 (1+ v)))))) "
+                  "(vl-catch-all-apply (quote setvar) (list n (cond ((eq (type v) (quote STR)) \"\") ((eq (type v) "
+                  "(quote REAL)) (- v 0.25)) (1 (1+ v))))))) (princ \"\\nV|END\"))")
+                  .arg(lispList(rows)));
+        left = readAll(s, rows);
+        stop(s);
+    }
+    int changed = 0;
+    for (const Default& row : rows)
+        changed += sameValue(row.type, left.value(row.name), row.value) ? 0 : 1;
+    CHECK(changed > 350);
+
+    ChannelSession s(folders, {}, {}, true);
+    INFO("history:\n" << s.history().toStdString());
+    const QMap<QString, QString> again = readAll(s, rows);
+    for (const Default& row : rows) {
+        CAPTURE(row.name.toStdString());
+        CHECK(again.value(row.name).toStdString() == left.value(row.name).toStdString());
+    }
+    stop(s);
 }
