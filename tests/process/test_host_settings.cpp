@@ -161,11 +161,47 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
     CHECK_FALSE(variablesGroup(text).contains(QStringLiteral("firstrun")));
     CHECK(stored(variablesGroup(text), QStringLiteral("fctemplate")) == QLatin1String("QString mine.dwt"));
     CHECK(stored(variablesGroup(text), QStringLiteral("3dmsensitivity")) == QLatin1String("short 60"));
+
+    // More values of other kinds, some for variables whose other values the
+    // run before read: valid ones stay, the others load as the default.
+    const Edit more[] = {{"3dmsensitivity", "QString", "75"},  {"rasterdpi", "short", "99"},
+                         {"lwdefault", "QString", "211"},      {"pointcloudpointmaxlegacy", "int", "1000"},
+                         {"polarang", "double", "360.5"},      {"3dmoptions", "QString", "65539"},
+                         {"pickbox", "QString", "65539"},      {"olequality", "QString", "300"},
+                         {"verticalapplicationsmode", "QString", "-5"}, {"fontalt", "QString", "\u00e9\u4e2d.shx"},
+                         {"cdefaultcolor", "int", "16777216"}, {"dttoolarea", "short", "1"},
+                         {"compareprops", "int", "-1"},        {"acisoutver", "short", "30"}};
+    for (const Edit& e : more)
+        text = withStored(text, QString::fromLatin1(e.key), QString::fromLatin1(e.type), QString::fromUtf8(e.value));
+    writeFile(file, text);
     {
         ChannelSession s(folders, {}, german, true);
         INFO("history:\n" << s.history().toStdString());
         s.run(QStringLiteral("(getvar \"FCTEMPLATE\")"));
         CHECK(s.lastHistory().contains(QStringLiteral("\n\"mine.dwt\"\n")));
+        s.run(QStringLiteral("(list (getvar \"3DMSENSITIVITY\") (getvar \"RASTERDPI\") (getvar \"LWDEFAULT\") "
+                             "(getvar \"POINTCLOUDPOINTMAXLEGACY\") (getvar \"POLARANG\") (getvar \"3DMOPTIONS\") "
+                             "(getvar \"PICKBOX\") (getvar \"OLEQUALITY\") (getvar \"VerticalApplicationsMode\") "
+                             "(getvar \"FONTALT\") (getvar \"CDEFAULTCOLOR\") (getvar \"DTTOOLAREA\") "
+                             "(getvar \"COMPAREPROPS\") (getvar \"ACISOUTVER\"))"));
+        CHECK(s.lastHistory().contains(QStringLiteral(
+            "\n(75 300 211 1500000 90.0 19 3 3 -5 \"\u00e9\u4e2d.shx\" 16291880 0 0 30)\n")));
+        stop(s);
+    }
+    // A valid number written as text, and numbers beyond 32 bits.
+    const Edit last[] = {{"rasterdpi", "int", "30000"}, {"lwdefault", "int", "7"},
+                         {"pointcloudpointmaxlegacy", "QString", "2147483648"},
+                         {"verticalapplicationsmode", "QString", "4294967296"}, {"polarang", "double", "360"}};
+    text = readFile(file);
+    for (const Edit& e : last)
+        text = withStored(text, QString::fromLatin1(e.key), QString::fromLatin1(e.type), QString::fromLatin1(e.value));
+    writeFile(file, text);
+    {
+        ChannelSession s(folders, {}, german, true);
+        INFO("history:\n" << s.history().toStdString());
+        s.run(QStringLiteral("(list (getvar \"RASTERDPI\") (getvar \"LWDEFAULT\") (getvar \"POINTCLOUDPOINTMAXLEGACY\") "
+                             "(getvar \"VerticalApplicationsMode\") (getvar \"POLARANG\"))"));
+        CHECK(s.lastHistory().contains(QStringLiteral("\n(30000 25 1500000 -5 360.0)\n")));
         stop(s);
     }
 }

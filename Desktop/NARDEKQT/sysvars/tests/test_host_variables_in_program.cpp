@@ -451,3 +451,34 @@ TEST_CASE_FIXTURE(ProgramDrawings,
     type(QStringLiteral("U"));
     CHECK(lisp(QStringLiteral("PICKBOX")).toStdString() == before.toStdString());
 }
+
+TEST_CASE_FIXTURE(ProgramDrawings,
+                  "32-bit values, signed and unsigned, and the drawing kit's copy go back whole with U and come again "
+                  "with REDO" *
+                      KrProgramOnly("it types LISP into a drawing of the running program"))
+{
+    INFO("last output: " << output.text.toStdString());
+    listener.watched = {QStringLiteral("CDEFAULTCOLOR")};
+    const QString colour = lisp(QStringLiteral("CDEFAULTCOLOR"));
+    const QString options = lisp(QStringLiteral("DEVOPTIONS"));
+    const QString applications = lisp(QStringLiteral("VerticalApplicationsMode"));
+    const OdUInt32 applicationBits = host->getVerticalApplicationsMode();
+    type(QStringLiteral("(progn (setvar \"CDEFAULTCOLOR\" 255) (setvar \"DEVOPTIONS\" -2147483647) "
+                        "(setvar \"VerticalApplicationsMode\" -2147483647))"));
+    CHECK(listener.shown() == joined({"will CDEFAULTCOLOR=" + colour, "changed CDEFAULTCOLOR=255"}));
+    CHECK(host->getVerticalApplicationsMode() == 0x80000001u);
+    CHECK(host->OdDbHostAppServices2::getVerticalApplicationsMode() == 0x80000001u);
+
+    type(QStringLiteral("U"));
+    CHECK(listener.shown() == joined({"will CDEFAULTCOLOR=255", "changed CDEFAULTCOLOR=" + colour}));
+    CHECK(lisp(QStringLiteral("CDEFAULTCOLOR")).toStdString() == colour.toStdString());
+    CHECK(lisp(QStringLiteral("DEVOPTIONS")).toStdString() == options.toStdString());
+    CHECK(lisp(QStringLiteral("VerticalApplicationsMode")).toStdString() == applications.toStdString());
+    CHECK(host->OdDbHostAppServices2::getVerticalApplicationsMode() == applicationBits);
+
+    type(QStringLiteral("REDO"));
+    CHECK(lisp(QStringLiteral("CDEFAULTCOLOR")).toStdString() == std::string("255"));
+    CHECK(lisp(QStringLiteral("DEVOPTIONS")).toStdString() == std::string("-2147483647"));
+    CHECK(host->OdDbHostAppServices2::getVerticalApplicationsMode() == 0x80000001u);
+    type(QStringLiteral("U"));
+}
