@@ -101,6 +101,8 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
     QString text = readFile(file);
     const QString group = variablesGroup(text);
     INFO("variables:\n" << group.toStdString());
+    // Every variable but the 63 that take their default at every start.
+    CHECK(group.count(QStringLiteral("<setting ")) == 422);
     // Each in its own type; the kit's reals as their text; a folder under the
     // user data folder with its path macro.
     struct Row
@@ -204,6 +206,13 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
         CHECK(s.lastHistory().contains(QStringLiteral("\n(30000 25 1500000 -5 360.0)\n")));
         stop(s);
     }
+    // A run that changes nothing writes the group as it found it.
+    const QString settled = variablesGroup(readFile(file));
+    {
+        ChannelSession s(folders, {}, german, true);
+        stop(s);
+    }
+    CHECK(variablesGroup(readFile(file)).toStdString() == settled.toStdString());
 }
 
 // --- every variable -----------------------------------------------------------------
