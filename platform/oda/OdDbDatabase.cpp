@@ -33,6 +33,19 @@ struct CallbackScope
     explicit CallbackScope(const QString& n) : name(n) { namesInCallback().insert(name); }
     ~CallbackScope() { namesInCallback().remove(name); }
 };
+} // namespace
+
+OdSysVarEventScope::OdSysVarEventScope()
+{
+    m_outer.swap(namesInCallback());
+}
+
+OdSysVarEventScope::~OdSysVarEventScope()
+{
+    m_outer.swap(namesInCallback());
+}
+
+namespace {
 
 template <class V>
 constexpr bool isNumber = std::is_same_v<V, bool> || std::is_integral_v<V> || std::is_floating_point_v<V>;
@@ -550,12 +563,14 @@ OdArray<OdString> OdDbDatabase::headerVarNames() const { return m_headerOrder; }
 
 void OdDbDatabase::fireHeaderSysVarWillChange(const OdString& name)
 {
+    const OdSysVarEventScope listeners;
     if (m_notify)
         m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->headerSysVarWillChange(this, name); });
 }
 
 void OdDbDatabase::fireHeaderSysVarChanged(const OdString& name)
 {
+    const OdSysVarEventScope listeners;
     if (m_notify)
         m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->headerSysVarChanged(this, name); });
 }

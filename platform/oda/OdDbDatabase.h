@@ -11,6 +11,7 @@
 #include "OdRxKitClass.h"
 #include "OdTimeStamp.h"
 #include <QHash>
+#include <QSet>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -193,6 +194,22 @@ struct OdDbHeaderStorage
 // redo step (and redo() the other way round). Header variables, the erased
 // flag of objects and the fields of objects written to after
 // assertWriteEnabled(true) are undone by the database itself.
+// While one lives on a thread, the variable callbacks running there do not
+// send getSysVar and setSysVar to the header: the change events of a
+// variable are heard inside its callback, and a listener that reads or
+// writes the variable by name then reaches the variable itself.
+class OdSysVarEventScope
+{
+public:
+    OdSysVarEventScope();
+    ~OdSysVarEventScope();
+    OdSysVarEventScope(const OdSysVarEventScope&) = delete;
+    OdSysVarEventScope& operator=(const OdSysVarEventScope&) = delete;
+
+private:
+    QSet<QString> m_outer;
+};
+
 class OdDbDatabase : public OdDbObject
 {
     ODKIT_DECLARE_MEMBERS(OdDbDatabase)
@@ -235,7 +252,9 @@ class OdDbDatabase : public OdDbObject
     // case, else the upper-case one) answers first; a read-only entry
     // refuses writing with OdError(eNotApplicable). Without an entry, or
     // when its callback asks for its own variable again (in any spelling),
-    // the header does. Unknown names throw OdError(eKeyNotFound).
+    // the header does; the listeners of its change events are no part of
+    // the callback (OdSysVarEventScope). Unknown names throw
+    // OdError(eKeyNotFound).
     OdResBufPtr getSysVar(const OdString& name);
     void setSysVar(const OdString& name, const OdResBuf* value);
     void setSysVar(const OdString& name, const OdResBufPtr& value) { setSysVar(name, value.get()); }

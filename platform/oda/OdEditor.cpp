@@ -1,5 +1,6 @@
 #include "OdEditor.h"
 #include "KrKitExtensions.h"
+#include "OdDbDatabase.h"
 #include "OdRxDictionary.h"
 
 ODKIT_DEFINE_MEMBERS(OdRxEvent, OdRxObject, nullptr)
@@ -104,11 +105,13 @@ void OdRxEventImpl::fire_docFrameMovedOrResized(OdUInt64 windowId, bool moved)
 
 void OdRxEventImpl::fire_sysVarWillChange(OdDbDatabase* db, const OdString& name)
 {
+    const OdSysVarEventScope listeners;
     forEachEditorReactor([&](OdEditorReactor* r) { r->sysVarWillChange(db, name); });
 }
 
 void OdRxEventImpl::fire_sysVarChanged(OdDbDatabase* db, const OdString& name)
 {
+    const OdSysVarEventScope listeners;
     forEachEditorReactor([&](OdEditorReactor* r) { r->sysVarChanged(db, name); });
 }
 

@@ -26,6 +26,8 @@ and writes fixtures:
        ezdxf_check.py attblock FILE    a drawing with the block "TAGGED": a line, a constant ATTDEF "MAKER", and the
                                        ATTDEFs "NUMBER" (prompt "Door number", default "D-?", at 0,-1, height 0.5)
                                        and "SIDE" (prompt "Side", default "left", at 0,-2, height 0.5)
+       ezdxf_check.py hostheader FILE  a drawing (R12) whose header holds $OSMODE 5, $ATTDIA 1, $ATTREQ 0,
+                                       $COORDS 2 and $DRAGMODE 0, with the line 0,0 10,5
        ezdxf_check.py blockfixture FILE  a drawing (2018): block "B" based at 0,0 holding
                                        LINE 0,0 10,0, referenced at 0,0 and then at 20,0
        ezdxf_check.py plotsheet FILE   a drawing (2018) to plot: on the red layer "PARTS" the lines 0,0 100,0 and
@@ -189,6 +191,14 @@ def main(argv):
         block.add_line((0, 0), (10, 0))
         doc.modelspace().add_blockref("B", (0, 0))
         doc.modelspace().add_blockref("B", (20, 0))
+        doc.saveas(argv[2])
+        return 0
+    if len(argv) == 3 and argv[1] == "hostheader":
+        # R12 still keeps some of the program's own settings in the header.
+        doc = ezdxf.new("R12")
+        for name, value in (("$OSMODE", 5), ("$ATTDIA", 1), ("$ATTREQ", 0), ("$COORDS", 2), ("$DRAGMODE", 0)):
+            doc.header[name] = value
+        doc.modelspace().add_line((0, 0), (10, 5))
         doc.saveas(argv[2])
         return 0
     if len(argv) == 3 and argv[1] == "regions":

@@ -176,6 +176,7 @@ void FireHeaderSysVarWillChange(OdDbDatabase* database, KrHeaderSysVarNotificati
     auto* own = dynamic_cast<CKrDatabaseImpl*>(database);
     if (!own)
         return;
+    const OdSysVarEventScope listeners;
     own->HeaderReactors().forEach([&](CKrDatabaseReactor* reactor) {
         reactor->headerSysVarWillChange(database, name);
         if (notification)
@@ -188,6 +189,7 @@ void FireHeaderSysVarChanged(OdDbDatabase* database, KrHeaderSysVarNotification 
     auto* own = dynamic_cast<CKrDatabaseImpl*>(database);
     if (!own)
         return;
+    const OdSysVarEventScope listeners;
     own->HeaderReactors().forEach([&](CKrDatabaseReactor* reactor) {
         reactor->headerSysVarChanged(database, name);
         if (notification)

@@ -171,7 +171,8 @@ public:
     // system: "standard.dwt" for the US system, "standardiso.dwt" for the
     // others ("amstandard.dwt" and "amstandardiso.dwt" for the kernel
     // resources' alternative set), or the store's "imperialtemplate" and
-    // "metrictemplate" of "preferences_opensave" when it holds them.
+    // "metrictemplate" of "preferences_opensave" when it holds them with a
+    // name (an empty one names no template).
     void ChooseDefaultTemplate(CKrSettings* store,
                                QLocale::MeasurementSystem system = QLocale::system().measurementSystem());
 

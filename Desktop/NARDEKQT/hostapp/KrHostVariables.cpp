@@ -262,11 +262,19 @@ void CKrHostAppServicesImpl::ChooseDefaultTemplate(CKrSettings* store, QLocale::
     const bool alternative = KrResourcesOrDefault().alternativeTemplates();
     QString metric = alternative ? QStringLiteral("amstandardiso.dwt") : QStringLiteral("standardiso.dwt");
     QString imperial = alternative ? QStringLiteral("amstandard.dwt") : QStringLiteral("standard.dwt");
+    // A key of the open-and-save preferences names the template; the empty
+    // text that those preferences keep while none is chosen names none.
     const CKrString group(QStringLiteral("preferences_opensave"));
-    if (store && store->ContainsKey(group, CKrString(QStringLiteral("metrictemplate"))))
-        metric = store->GetStringValue(group, CKrString(QStringLiteral("metrictemplate")));
-    if (store && store->ContainsKey(group, CKrString(QStringLiteral("imperialtemplate"))))
-        imperial = store->GetStringValue(group, CKrString(QStringLiteral("imperialtemplate")));
+    const auto chosen = [store, &group](const char* key, QString& name) {
+        const CKrString k(QString::fromLatin1(key));
+        if (store && store->ContainsKey(group, k)) {
+            const QString text = store->GetStringValue(group, k);
+            if (!text.isEmpty())
+                name = text;
+        }
+    };
+    chosen("metrictemplate", metric);
+    chosen("imperialtemplate", imperial);
     setFCTEMPLATE(OdString(system == QLocale::ImperialUSSystem ? imperial : metric));
 }
 

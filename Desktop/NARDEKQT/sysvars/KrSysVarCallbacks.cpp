@@ -72,6 +72,16 @@ void setByRow(OdDbDatabase* database, const OdResBuf* value)
             if (number && *number != 0 && *number != 1)
                 converted.reset();
         }
+        // An unsigned 32-bit variable reads by name as the signed number of
+        // its bits (0xFFFFFFFB reads -5): a negative number of any width
+        // that a 32-bit integer holds is taken back as those bits.
+        if constexpr (std::is_same_v<T, OdUInt32>) {
+            if (!converted) {
+                const std::optional<OdInt32> bits = variant.template tryValue<OdInt32>();
+                if (bits && *bits < 0)
+                    converted = OdUInt32(*bits);
+            }
+        }
     }
     if (!converted)
         throw OdError_InvalidSysvarValue(name);

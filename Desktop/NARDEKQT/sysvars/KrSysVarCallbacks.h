@@ -13,7 +13,9 @@
 // then reaches the holder. It refuses, with OdError_InvalidSysvarValue
 // naming the variable and nothing changed:
 // - a buffer that does not hold a value of the type (a text for a number, a
-//   number out of the type's range, a fraction for an integer);
+//   number out of the type's range, a fraction for an integer); a negative
+//   number for an unsigned 32-bit variable is the signed form of its bits,
+//   as the getter answers it, and is taken;
 // - a value that the holder refuses: the host's public setter throws it
 //   itself; a drawing variable's setter answers false, which is reported
 //   the same way instead of being dropped.
