@@ -6,6 +6,7 @@
 #include "KrCustBlockUtils.h"
 #include "KrDbCache.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrDocumentTransition.h"
 #include "KrDocumentsSupport.h"
 #include "KrFileData.h"
 #include "KrFormatIO.h"
@@ -68,10 +69,15 @@ bool isCloud(const CKrDatabase* database)
 }
 
 
+// The alert waits until the open has ended: its loop would run what waits
+// (posted requests, the bus) in the middle of the open.
 void recoveryFailed()
 {
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->ShowAlert(CKrString(openTr("Unable to recover drawing file")), CKrString(openTr("Recover Drawing")), 0x10);
+    KrDocumentTransition::RunAfter([] {
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->ShowAlert(CKrString(openTr("Unable to recover drawing file")), CKrString(openTr("Recover Drawing")),
+                                0x10);
+    });
 }
 } // namespace
 
@@ -149,6 +155,11 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& path, const O
     OdInt32 activeNumber = -1;
     const bool obtains = (flags >= 0 && flags <= 3) || flags == 32 || flags == 34 || flags == 35 || flags == 36 ||
                          flags == 45;
+    // The second call of a running open goes on; another open waits for
+    // no switch, close or open that runs.
+    if (flags != CKrOpenDocumentRequest::kOpenDocEnd &&
+        !MayStartOpen(QCoreApplication::translate("CKrDocumentManagerImpl", "Cannot open %1").arg(path)))
+        return nullptr;
     if (obtains) {
         logOpen("getting document object...");
         if (KrDocumentsSdiMode() && m_active) {
@@ -254,6 +265,8 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocumentEnd(CKrDocumentImpl* target, co
                                                      const CKrOpenDocumentRequest& request, const OdString& password)
 {
     logOpen("CKrOpenNewFlags::kOpenDocEnd mode.");
+    // From the load to the activation, the open is one change.
+    const KrDocumentTransition::Scope opening;
     const std::shared_ptr<CKrDocument> hold = GetDocumentRef(target);
     Deliver([&](CKrDocumentManagerReactor* r) {
         r->DocumentPreOpen(target, path, codePage ? int(*codePage) : 0, request.openFlags);
@@ -283,7 +296,8 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocumentEnd(CKrDocumentImpl* target, co
     if (!(KrDocumentsSdiMode() && m_active)) {
         logOpen("fdi mode started.");
         FireDocumentCreated(target);
-        ActivateDocument(target);
+        if (m_activationAllowed && target != m_active)
+            SwitchTo(target);
         database->clearUndo();
         database->setDBMOD(0);
         logOpen("fdi mode finished.");
