@@ -104,16 +104,26 @@ OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* do
 
     // While a drawing is switched, closed or opened, the input waits in its
     // queue: a command started now would run in the middle of that change.
+    // Input of a drawing that the change closed goes to the drawing active
+    // then.
     if (KrDocumentTransition::IsActive()) {
-        KrDocumentTransition::RunAfter(
-            [wanted = std::weak_ptr<CKrDocument>(documents.GetDocumentRef(document)), given = document != nullptr,
-             expression, parserData, onPause] {
-                CKrSystemServices* services = GetKrSystemServices();
-                const std::shared_ptr<CKrDocument> target = wanted.lock();
-                if (!services || expression->IsEmpty() || (given && !target))
+        KrDocumentTransition::RunAfter([queuedIn = std::weak_ptr<CKrDocument>(documents.GetDocumentRef(active)),
+                                        wanted = std::weak_ptr<CKrDocument>(documents.GetDocumentRef(document)),
+                                        expression, parserData, onPause, queuedInDocument = active != nullptr] {
+            CKrSystemServices* services = GetKrSystemServices();
+            if (!services || expression->IsEmpty())
+                return;
+            if (queuedInDocument && !queuedIn.lock()) {
+                if (CKrDocument* now = services->GetDocumentManager().GetActiveDocument())
+                    (onPause ? now->GetInputList2() : now->GetInputList1()).append(expression);
+                else if (CKrApplication* app = services->GetApplication())
+                    app->GetExpressionList().append(expression);
+                else
                     return;
-                handOn(*services, target.get(), expression, parserData, onPause);
-            });
+            }
+            const std::shared_ptr<CKrDocument> target = wanted.lock();
+            handOn(*services, target.get(), expression, parserData, onPause);
+        });
         return none();
     }
     return handOn(services, document, expression, parserData, onPause);
