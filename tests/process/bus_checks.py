@@ -19,14 +19,40 @@ members found by name (GetIDsOfNames).
       drawings; the sink, on BeginDocClose, closes them again through a
       second connection and waits for that answer before it answers.
       Prints "INNER <answer>" and "OUTER <hr> <drawings left>".
-  bus_checks.py switchclose <bus name> close|activate
+  bus_checks.py switchclose <bus name> close|activate <hold file> <marker file>
       Adds a second drawing (it becomes active) and advises a sink for the
       first drawing's events; then either closes the second drawing, which
       makes the first active again, or activates the first one. The sink,
       on the first drawing's Activate event, closes that drawing through a
-      second connection and waits for the answer before it answers.
-      Prints "INNER <answer>", "OUTER <hr>", "LEFT <drawings left>" and
-      "ACTIVE <whether the first drawing is the active one>".
+      second connection and waits for the answer; then it writes the hold
+      file (the case then types, through the command channel, LISP that
+      writes the marker file) and holds the event for up to 3 s, looking
+      for the marker, before it answers. Prints "INNER <answer>", "MIDDLE
+      <whether the marker was written while the event was held>", "OUTER
+      <hr>", "LEFT <drawings left>", "ACTIVE <whether the first drawing is
+      the active one>" and, once the switch is over, "AFTER <whether the
+      marker is written within 20 s>".
+  bus_checks.py doors <bus name> <row> <folder> <door add-in>
+      The doors through which outside code acts in the middle of a switch:
+      a sink's Activate, Deactivate, BeginClose and BeginDocClose events,
+      a LISP callback, an add-in and a script (the last three run by the
+      door add-in, KrDoorAddin.so beside the program, loaded into the
+      drawing that is closed). Three drawings are open: A (the first), C
+      and B (added in this order, B active). B is closed, which makes C
+      active; in the middle of that close the row's door acts:
+        activate       a sink of C's Activate closes A;
+        deactivate     a sink of B's Deactivate activates A;
+        beginclose     a sink of B's BeginClose adds a drawing;
+        begindocclose  a sink of B's BeginDocClose quits the program;
+        lisp           LISP opens the drawing D (<folder>/d.dxf);
+        addin          the add-in activates A;
+        script         a script closes the active drawing.
+      A sink's call answers at once ("INNER <answer>"); a client that is
+      refused asks again once the close is over ("AFTER <answer>"). The
+      add-in's lines ("LOG <kind> <answer>") say what the C interface
+      answered. Then "OUTER <hr of the close>", and, once what waited has
+      run, "LEFT <drawings>" and "ACTIVE <A, C, D, new or none>" ("ENDED
+      yes" when the program quit).
   bus_checks.py why <bus name> <file>
       Calls that a client may get wrong, each with its answer: AddLine with
       points as plain arrays of doubles (ad), then the model space's count
@@ -71,7 +97,9 @@ members found by name (GetIDsOfNames).
       <count of different objects>"); and the drawing plotted to
       the file by its Plot object's PlotToFile ("PLOT <hr> <value>").
 """
+import os
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -277,13 +305,24 @@ def reclose(dest):
 ACTIVATE = 0xC
 
 
-class ClosingSink(dbus.service.Object):
-    """Closes the drawing it watches, once, when that drawing is activated."""
+def wait_for_file(path, seconds):
+    for _ in range(int(seconds * 20)):
+        if os.path.exists(path):
+            return True
+        time.sleep(0.05)
+    return os.path.exists(path)
 
-    def __init__(self, bus, path, dest):
+
+class ClosingSink(dbus.service.Object):
+    """Closes the drawing it watches, once, when that drawing is activated,
+    then holds the event while the program is asked to run LISP."""
+
+    def __init__(self, bus, path, dest, hold_file, marker_file):
         super().__init__(bus, path)
         self.second = Client(dbus.SessionBus(private=True), dest)
         self.document = None
+        self.hold_file = hold_file
+        self.marker_file = marker_file
 
     @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
     def Invoke(self, dispid, lcid, flags, args):
@@ -294,16 +333,21 @@ class ClosingSink(dbus.service.Object):
             except dbus.exceptions.DBusException as e:
                 answer = e.get_dbus_name()
             say("INNER", answer)
+            # Whatever the program would run while the event is held
+            # (typed input, posted work) has the time to run.
+            with open(self.hold_file, "w") as f:
+                f.write("holding\n")
+            say("MIDDLE", wait_for_file(self.marker_file, 3))
         return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
                 dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
 
 
-def switchclose(dest, how):
+def switchclose(dest, how, hold_file, marker_file):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     loop = GLib.MainLoop()
     client = Client(bus, dest)
-    sink = ClosingSink(bus, "/sink", dest)
+    sink = ClosingSink(bus, "/sink", dest, hold_file, marker_file)
     documents = str(client.get(APP, "Documents")[2])
     first = str(client.invoke(documents, "Item", METHOD | GET, [i4(0)])[1][1])
     added = str(client.call(documents, "Add")[1][1])
@@ -316,7 +360,18 @@ def switchclose(dest, how):
         say("OUTER", "%d" % int(hr))
         say("LEFT", int(client.get(documents, "Count")[2]))
         say("ACTIVE", str(client.get(APP, "ActiveDocument")[2]) == first)
-        loop.quit()
+        # The sink keeps answering (the typed LISP raises events too).
+        waited = [0]
+
+        def look():
+            waited[0] += 1
+            if os.path.exists(marker_file) or waited[0] >= 400:
+                say("AFTER", os.path.exists(marker_file))
+                loop.quit()
+                return False
+            return True
+
+        GLib.timeout_add(50, look)
 
     def failed(e):
         say("OUTER", e.get_dbus_name())
@@ -324,6 +379,148 @@ def switchclose(dest, how):
 
     bus.call_async(dest, target, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
                    (client.dispid(target, member), 0, METHOD, NO_ARGS), done, failed, timeout=120)
+    loop.run()
+    return 0
+
+
+DEACTIVATE = 0xD
+BEGIN_CLOSE = 0x21
+DXF = ("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+       "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n")
+
+
+def answer_of(act):
+    try:
+        return "%d" % int(act()[0])
+    except dbus.exceptions.DBusException as e:
+        return e.get_dbus_name()
+
+
+class DoorSink(dbus.service.Object):
+    """Acts once, through a second connection, when its event comes."""
+
+    def __init__(self, bus, path, event, act):
+        super().__init__(bus, path)
+        self.event = event
+        self.act = act
+
+    @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
+    def Invoke(self, dispid, lcid, flags, args):
+        if dispid == self.event and self.act:
+            act, self.act = self.act, None
+            self.answer = answer_of(act)
+            say("INNER", self.answer)
+        return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
+                dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def lisp_text(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def doors(dest, row, folder, addin):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    client = Client(bus, dest)
+    second = Client(dbus.SessionBus(private=True), dest)
+    documents = str(client.get(APP, "Documents")[2])
+    a = str(client.invoke(documents, "Item", METHOD | GET, [i4(0)])[1][1])
+    c = str(client.call(documents, "Add")[1][1])
+    b = str(client.call(documents, "Add")[1][1])
+    drawing_d = os.path.join(folder, "d.dxf")
+    with open(drawing_d, "w") as f:
+        f.write(DXF)
+    log = os.path.join(folder, "door.log")
+
+    def state():
+        count = int(client.get(documents, "Count")[2])
+        active = str(client.get(APP, "ActiveDocument")[2]) if count else ""
+        if not count:
+            return count, "none"
+        if active in (a, c):
+            return count, "A" if active == a else "C"
+        name = str(client.get(active, "FullName")[2])
+        return count, "D" if name == drawing_d else "new"
+
+    acts = {
+        "close-a": lambda: second.call(a, "Close"),
+        "activate-a": lambda: second.call(a, "Activate"),
+        "add": lambda: second.call(documents, "Add"),
+        "quit": lambda: second.call(APP, "Quit"),
+    }
+    sinks = {
+        "activate": (c, ACTIVATE, "close-a"),
+        "deactivate": (b, DEACTIVATE, "activate-a"),
+        "beginclose": (b, BEGIN_CLOSE, "add"),
+        "begindocclose": (b, BEGIN_DOC_CLOSE, "quit"),
+    }
+    arms = {
+        "lisp": ("lisp", "(command \"_.OPEN\" %s)" % lisp_text(drawing_d)),
+        "addin": ("activate", "0"),
+        "script": ("script", os.path.join(folder, "close.scr")),
+    }
+    # What the row's end looks like once what waited has run.
+    settled = {
+        "activate": lambda s: s == (1, "C"),
+        "deactivate": lambda s: s == (2, "A"),
+        "beginclose": lambda s: s == (3, "new"),
+        "lisp": lambda s: s == (3, "D"),
+        "addin": lambda s: s == (2, "A"),
+        "script": lambda s: s == (1, "A"),
+    }
+    sink = None
+    if row in sinks:
+        watched, event, act = sinks[row]
+        sink = DoorSink(bus, "/sink", event, acts[act])
+        bus.call_blocking(dest, watched, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                          (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    else:
+        with open(os.path.join(folder, "close.scr"), "w") as f:
+            f.write("_.CLOSE\n")
+        hr = int(client.call(APP, "LoadArx", [bstr(addin)])[0])
+        kind, argument = arms[row]
+        client.call(b, "SendCommand", [bstr('(setvar "FILEDIA" 0)\r(door-arm %s %s %s)\r' % (
+            lisp_text(log), lisp_text(kind), lisp_text(argument)))])
+        if not wait_for_file(log, 20):
+            say("UNARMED", hr)
+            return 1
+
+    def finish():
+        if row in sinks and sink.answer != "0":
+            # Refused in the middle of the close: asked again now.
+            say("AFTER", answer_of(acts[sinks[row][2]]))
+        if row == "begindocclose":
+            for _ in range(600):
+                if not bus.name_has_owner(dest):
+                    say("ENDED", "yes")
+                    break
+                time.sleep(0.05)
+            loop.quit()
+            return
+        for _ in range(400):
+            if settled[row](state()):
+                break
+            time.sleep(0.05)
+        if row not in sinks:
+            with open(log) as f:
+                for line in f.read().split("\n")[1:]:
+                    if line:
+                        say("LOG", line)
+        say("LEFT", state()[0])
+        say("ACTIVE", state()[1])
+        loop.quit()
+
+    def done(hr, result, byref, excepinfo, argerr):
+        say("OUTER", "%d" % int(hr))
+        finish()
+
+    def failed(e):
+        say("OUTER", e.get_dbus_name())
+        loop.quit()
+
+    bus.call_async(dest, b, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
+                   (client.dispid(b, "Close"), 0, METHOD, NO_ARGS), done, failed, timeout=120)
     loop.run()
     return 0
 
@@ -522,8 +719,10 @@ def main(argv):
         return reclose(argv[2])
     if len(argv) >= 4 and argv[1] == "why":
         return why(argv[2], argv[3])
-    if len(argv) >= 4 and argv[1] == "switchclose":
-        return switchclose(argv[2], argv[3])
+    if len(argv) >= 6 and argv[1] == "switchclose":
+        return switchclose(argv[2], argv[3], argv[4], argv[5])
+    if len(argv) >= 6 and argv[1] == "doors":
+        return doors(argv[2], argv[3], argv[4], argv[5])
     if len(argv) >= 5 and argv[1] == "readers":
         return readers(argv[2], argv[3], argv[4:])
     if len(argv) >= 4 and argv[1] == "embed":

@@ -573,10 +573,17 @@ struct RegisteredVelmc
     Folders folders;
     Store store{folders};
     std::unique_ptr<Velmc> velmc;
-    RegisteredVelmc()
+    // With its command channel: texts typed into it (SendCommand); with
+    // further variables of its environment.
+    explicit RegisteredVelmc(bool channel = false, const QMap<QString, QString>& env = {})
     {
         REQUIRE(registerPerUser(folders, store) == 0);
-        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{writeDrawing(folders)}, store.env());
+        if (channel)
+            EnableCommandChannel(folders, QStringLiteral("a"));
+        QMap<QString, QString> all = store.env();
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            all.insert(it.key(), it.value());
+        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{writeDrawing(folders)}, all);
         REQUIRE(velmc->started());
         REQUIRE_MESSAGE(velmc->waitForLog(kReady), velmc->report());
     }
@@ -757,6 +764,10 @@ TEST_CASE("bus: a close asked for again while the same close runs answers RetryL
 TEST_CASE("bus: a close of the drawing that a close or an activation makes active, asked for by a sink of its "
           "Activate event, answers RetryLater; the switch ends and the program goes on")
 {
+    // The sink holds the event while LISP is typed into the program: what
+    // the program would run in the middle of the switch (typed input, posted
+    // work, layouts of the windows being switched) runs only once the sink
+    // has answered and the switch has ended.
     const struct Row
     {
         const char* how;
@@ -764,16 +775,90 @@ TEST_CASE("bus: a close of the drawing that a close or an activation makes activ
     } rows[] = {{"close", "1"}, {"activate", "2"}};
     for (const Row& row : rows) {
         CAPTURE(row.how);
-        RegisteredVelmc started;
-        const Result r =
-            run(kPython, {kChecksScript, QStringLiteral("switchclose"), started.dest(), QString::fromLatin1(row.how)});
+        RegisteredVelmc started(true);
+        const QString hold = started.folders.path(QStringLiteral("holding"));
+        const QString marker = started.folders.path(QStringLiteral("marker"));
+        QProcess checks;
+        checks.start(kPython, {kChecksScript, QStringLiteral("switchclose"), started.dest(),
+                               QString::fromLatin1(row.how), hold, marker});
+        REQUIRE(checks.waitForStarted(kLimitMs));
+        checks.closeWriteChannel();
+        const bool held = WaitFor([&] { return QFileInfo::exists(hold) || checks.state() == QProcess::NotRunning; },
+                                  kLimitMs * 2) &&
+                          QFileInfo::exists(hold);
+        if (held)
+            CHECK(SendCommand(started.folders, QStringLiteral("a"),
+                              QStringLiteral("(progn (setq f (open \"%1\" \"w\")) (write-line \"ran\" f) (close f))")
+                                  .arg(marker),
+                              1, kLimitMs));
+        if (!checks.waitForFinished(kLimitMs * 2))
+            checks.kill();
+        const QString out = QString::fromUtf8(checks.readAllStandardOutput());
+        const Result r{checks.exitStatus() == QProcess::NormalExit ? checks.exitCode() : -1, out,
+                       QString::fromUtf8(checks.readAllStandardError())};
         INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        CHECK(held);
         CHECK(r.status == 0);
         CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{QStringLiteral("org.velm.velmc.Error.RetryLater")});
+        CHECK(linesOf(r, QStringLiteral("MIDDLE")) == QStringList{QStringLiteral("False")});
         CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0")});
         CHECK(linesOf(r, QStringLiteral("LEFT")) == QStringList{QString::fromLatin1(row.left)});
         CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QStringLiteral("True")});
+        CHECK(linesOf(r, QStringLiteral("AFTER")) == QStringList{QStringLiteral("True")});
         CHECK_MESSAGE(started.end() == 0, started.velmc->report());
+    }
+}
+
+TEST_CASE("bus: outside code that acts in the middle of a switch waits until the switch has ended: a sink of "
+          "Activate, Deactivate, BeginClose or BeginDocClose, a LISP callback, an add-in and a script")
+{
+    // Drawings A, C and B (B active); B is closed, which makes C active.
+    // In the middle of that close each door acts; what it asked for waits
+    // (a client is told to ask again), and the close ends whole first.
+    const QString retry = QStringLiteral("org.velm.velmc.Error.RetryLater");
+    const struct Row
+    {
+        const char* door;
+        const char* inner; // what the sink's call answers in the middle
+        const char* log;   // what the add-in's call answered, in the middle
+        const char* left;  // drawings once what waited has run ("" : the program quit)
+        const char* active;
+    } rows[] = {
+        {"activate", "retry", nullptr, "1", "C"},      // closes A: after the close
+        {"deactivate", "retry", nullptr, "2", "A"},    // activates A: after the close
+        {"beginclose", "retry", nullptr, "3", "new"},  // adds a drawing: after the close
+        {"begindocclose", "retry", nullptr, "", ""},   // quits: after the close
+        {"lisp", nullptr, "lisp 5100", "3", "D"},      // opens D: its command waits for the end
+        {"addin", nullptr, "activate -5001", "2", "A"}, // activates A: not now, once the close has ended
+        {"script", nullptr, "script 5100", "1", "A"},  // closes the active drawing: C, once it is active
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.door);
+        // The script lies in a folder of installed programs: it may run.
+        Folders scratch;
+        const QString folder = scratch.path(QStringLiteral("door"));
+        REQUIRE(QDir().mkpath(folder));
+        RegisteredVelmc started(false, {{QStringLiteral("PROGRAMFILES"), folder}});
+        const Result r = run(kPython, {kChecksScript, QStringLiteral("doors"), started.dest(),
+                                       QString::fromLatin1(row.door), folder, QStringLiteral(KR_DOOR_ADDIN)});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        CHECK(r.status == 0);
+        CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0")});
+        if (row.inner) {
+            CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{retry});
+            CHECK(linesOf(r, QStringLiteral("AFTER")) == QStringList{QStringLiteral("0")});
+        }
+        if (row.log)
+            CHECK(linesOf(r, QStringLiteral("LOG")) == QStringList{QString::fromLatin1(row.log)});
+        if (*row.left) {
+            CHECK(linesOf(r, QStringLiteral("LEFT")) == QStringList{QString::fromLatin1(row.left)});
+            CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QString::fromLatin1(row.active)});
+            CHECK_MESSAGE(started.end() == 0, started.velmc->report());
+        } else {
+            // The quit that waited ends the program normally.
+            CHECK(linesOf(r, QStringLiteral("ENDED")) == QStringList{QStringLiteral("yes")});
+            CHECK_MESSAGE(started.velmc->finish() == 0, started.velmc->report());
+        }
     }
 }
 
