@@ -19,19 +19,20 @@ members found by name (GetIDsOfNames).
       drawings; the sink, on BeginDocClose, closes them again through a
       second connection and waits for that answer before it answers.
       Prints "INNER <answer>" and "OUTER <hr> <drawings left>".
-  bus_checks.py switchclose <bus name> close|activate <hold file> <marker file>
+  bus_checks.py switchclose <bus name> close|activate
       Adds a second drawing (it becomes active) and advises a sink for the
       first drawing's events; then either closes the second drawing, which
       makes the first active again, or activates the first one. The sink,
       on the first drawing's Activate event, closes that drawing through a
-      second connection and waits for the answer; then it writes the hold
-      file (the case then types, through the command channel, LISP that
-      writes the marker file) and holds the event for up to 3 s, looking
-      for the marker, before it answers. Prints "INNER <answer>", "MIDDLE
-      <whether the marker was written while the event was held>", "OUTER
-      <hr>", "LEFT <drawings left>", "ACTIVE <whether the first drawing is
-      the active one>" and, once the switch is over, "AFTER <whether the
-      marker is written within 20 s>".
+      second connection and waits for the answer. Then it holds the event
+      for a second: a third client, which alone holds an object (the
+      security parameters), leaves the bus meanwhile, and before the sink
+      answers it asks that object for the number of a member. The program lets go of
+      what a client that left held from its event loop: not in the middle
+      of the switch. Prints "INNER <answer>", "HELD <the question's answer>",
+      "OUTER <hr>", "LEFT <drawings left>", "ACTIVE <whether the first
+      drawing is the active one>" and, once the switch is over, "GONE <the
+      question's answer once the object has been let go>".
   bus_checks.py doors <bus name> <row> <folder> <door add-in>
       The doors through which outside code acts in the middle of a switch:
       a sink's Activate, Deactivate, BeginClose and BeginDocClose events,
@@ -98,6 +99,7 @@ members found by name (GetIDsOfNames).
       the file by its Plot object's PlotToFile ("PLOT <hr> <value>").
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -142,6 +144,9 @@ class Client:
         if hr != 0:
             raise RuntimeError("GetIDsOfNames(%s) answered %d" % (name, hr))
         return int(ids[0])
+
+    def names(self, path, name):
+        return self.bus.call_blocking(self.dest, path, PREFIX + "Dispatch", "GetIDsOfNames", "asu", ([name], 0))
 
     def invoke(self, path, name, flags, args=NO_ARGS, dispid=None):
         if dispid is None:
@@ -313,46 +318,64 @@ def wait_for_file(path, seconds):
     return os.path.exists(path)
 
 
-class ClosingSink(dbus.service.Object):
-    """Closes the drawing it watches, once, when that drawing is activated,
-    then holds the event while the program is asked to run LISP."""
+def answer_of(act):
+    try:
+        return "%d" % int(act()[0])
+    except dbus.exceptions.DBusException as e:
+        return e.get_dbus_name()
 
-    def __init__(self, bus, path, dest, hold_file, marker_file):
+
+class ClosingSink(dbus.service.Object):
+    """Closes the drawing it watches, once, when that drawing is activated;
+    holds the event while a client leaves, then reads that client's object."""
+
+    def __init__(self, bus, path, dest):
         super().__init__(bus, path)
         self.second = Client(dbus.SessionBus(private=True), dest)
         self.document = None
-        self.hold_file = hold_file
-        self.marker_file = marker_file
+        self.leaving = None
+        self.held = None
 
     @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
     def Invoke(self, dispid, lcid, flags, args):
         if dispid == ACTIVATE and self.document:
             document, self.document = self.document, None
-            try:
-                answer = "%d" % int(self.second.call(document, "Close")[0])
-            except dbus.exceptions.DBusException as e:
-                answer = e.get_dbus_name()
-            say("INNER", answer)
-            # Whatever the program would run while the event is held
-            # (typed input, posted work) has the time to run.
-            with open(self.hold_file, "w") as f:
-                f.write("holding\n")
-            say("MIDDLE", wait_for_file(self.marker_file, 3))
+            say("INNER", answer_of(lambda: self.second.call(document, "Close")))
+            # What the program would run while the event is held (what a
+            # client that left held, let go) has the time to run.
+            self.leaving.stdin.close()
+            self.leaving.wait()
+            time.sleep(1.0)
+            say("HELD", answer_of(lambda: self.second.names(self.held, "Action")))
         return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
                 dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
 
 
-def switchclose(dest, how, hold_file, marker_file):
+def hold(dest):
+    """Makes an object that it alone holds, prints its path and holds it
+    until its input ends."""
+    client = Client(dbus.SessionBus(), dest)
+    print(str(client.call(APP, "GetInterfaceObject", [bstr("ZOLT_AC_X.AcadSecurityParams")])[1][1]), flush=True)
+    sys.stdin.read()
+    return 0
+
+
+def switchclose(dest, how):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     loop = GLib.MainLoop()
     client = Client(bus, dest)
-    sink = ClosingSink(bus, "/sink", dest, hold_file, marker_file)
+    sink = ClosingSink(bus, "/sink", dest)
     documents = str(client.get(APP, "Documents")[2])
     first = str(client.invoke(documents, "Item", METHOD | GET, [i4(0)])[1][1])
     added = str(client.call(documents, "Add")[1][1])
     hr, cookie = bus.call_blocking(dest, first, PREFIX + "ConnectionPointContainer", "Advise", "sso",
                                    (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    # An object that only the third client holds: a process that leaves
+    # once its input ends.
+    sink.leaving = subprocess.Popen([sys.executable, __file__, "hold", dest], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, text=True)
+    sink.held = sink.leaving.stdout.readline().strip()
     sink.document = first
     target, member = (added, "Close") if how == "close" else (first, "Activate")
 
@@ -360,13 +383,14 @@ def switchclose(dest, how, hold_file, marker_file):
         say("OUTER", "%d" % int(hr))
         say("LEFT", int(client.get(documents, "Count")[2]))
         say("ACTIVE", str(client.get(APP, "ActiveDocument")[2]) == first)
-        # The sink keeps answering (the typed LISP raises events too).
+        # Once the switch is over, the client that left is let go.
         waited = [0]
 
         def look():
             waited[0] += 1
-            if os.path.exists(marker_file) or waited[0] >= 400:
-                say("AFTER", os.path.exists(marker_file))
+            gone = answer_of(lambda: client.names(sink.held, "Action"))
+            if gone != "0" or waited[0] >= 200:
+                say("GONE", gone)
                 loop.quit()
                 return False
             return True
@@ -387,13 +411,6 @@ DEACTIVATE = 0xD
 BEGIN_CLOSE = 0x21
 DXF = ("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n")
-
-
-def answer_of(act):
-    try:
-        return "%d" % int(act()[0])
-    except dbus.exceptions.DBusException as e:
-        return e.get_dbus_name()
 
 
 class DoorSink(dbus.service.Object):
@@ -719,8 +736,10 @@ def main(argv):
         return reclose(argv[2])
     if len(argv) >= 4 and argv[1] == "why":
         return why(argv[2], argv[3])
-    if len(argv) >= 6 and argv[1] == "switchclose":
-        return switchclose(argv[2], argv[3], argv[4], argv[5])
+    if len(argv) >= 3 and argv[1] == "hold":
+        return hold(argv[2])
+    if len(argv) >= 4 and argv[1] == "switchclose":
+        return switchclose(argv[2], argv[3])
     if len(argv) >= 6 and argv[1] == "doors":
         return doors(argv[2], argv[3], argv[4], argv[5])
     if len(argv) >= 5 and argv[1] == "readers":

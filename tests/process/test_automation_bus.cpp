@@ -573,13 +573,10 @@ struct RegisteredVelmc
     Folders folders;
     Store store{folders};
     std::unique_ptr<Velmc> velmc;
-    // With its command channel: texts typed into it (SendCommand); with
-    // further variables of its environment.
-    explicit RegisteredVelmc(bool channel = false, const QMap<QString, QString>& env = {})
+    // With further variables of its environment.
+    explicit RegisteredVelmc(const QMap<QString, QString>& env = {})
     {
         REQUIRE(registerPerUser(folders, store) == 0);
-        if (channel)
-            EnableCommandChannel(folders, QStringLiteral("a"));
         QMap<QString, QString> all = store.env();
         for (auto it = env.cbegin(); it != env.cend(); ++it)
             all.insert(it.key(), it.value());
@@ -764,10 +761,11 @@ TEST_CASE("bus: a close asked for again while the same close runs answers RetryL
 TEST_CASE("bus: a close of the drawing that a close or an activation makes active, asked for by a sink of its "
           "Activate event, answers RetryLater; the switch ends and the program goes on")
 {
-    // The sink holds the event while LISP is typed into the program: what
-    // the program would run in the middle of the switch (typed input, posted
-    // work, layouts of the windows being switched) runs only once the sink
-    // has answered and the switch has ended.
+    // The sink holds the event while a client that alone held an object
+    // leaves the bus: the program lets go of what it held from its event
+    // loop, after the switch, never in the middle of it (where the posted
+    // work of the switch, layouts of the windows being switched included,
+    // would run too).
     const struct Row
     {
         const char* how;
@@ -775,36 +773,17 @@ TEST_CASE("bus: a close of the drawing that a close or an activation makes activ
     } rows[] = {{"close", "1"}, {"activate", "2"}};
     for (const Row& row : rows) {
         CAPTURE(row.how);
-        RegisteredVelmc started(true);
-        const QString hold = started.folders.path(QStringLiteral("holding"));
-        const QString marker = started.folders.path(QStringLiteral("marker"));
-        QProcess checks;
-        checks.start(kPython, {kChecksScript, QStringLiteral("switchclose"), started.dest(),
-                               QString::fromLatin1(row.how), hold, marker});
-        REQUIRE(checks.waitForStarted(kLimitMs));
-        checks.closeWriteChannel();
-        const bool held = WaitFor([&] { return QFileInfo::exists(hold) || checks.state() == QProcess::NotRunning; },
-                                  kLimitMs * 2) &&
-                          QFileInfo::exists(hold);
-        if (held)
-            CHECK(SendCommand(started.folders, QStringLiteral("a"),
-                              QStringLiteral("(progn (setq f (open \"%1\" \"w\")) (write-line \"ran\" f) (close f))")
-                                  .arg(marker),
-                              1, kLimitMs));
-        if (!checks.waitForFinished(kLimitMs * 2))
-            checks.kill();
-        const QString out = QString::fromUtf8(checks.readAllStandardOutput());
-        const Result r{checks.exitStatus() == QProcess::NormalExit ? checks.exitCode() : -1, out,
-                       QString::fromUtf8(checks.readAllStandardError())};
+        RegisteredVelmc started;
+        const Result r =
+            run(kPython, {kChecksScript, QStringLiteral("switchclose"), started.dest(), QString::fromLatin1(row.how)});
         INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
-        CHECK(held);
         CHECK(r.status == 0);
         CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{QStringLiteral("org.velm.velmc.Error.RetryLater")});
-        CHECK(linesOf(r, QStringLiteral("MIDDLE")) == QStringList{QStringLiteral("False")});
+        CHECK(linesOf(r, QStringLiteral("HELD")) == QStringList{QStringLiteral("0")});
         CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0")});
         CHECK(linesOf(r, QStringLiteral("LEFT")) == QStringList{QString::fromLatin1(row.left)});
         CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QStringLiteral("True")});
-        CHECK(linesOf(r, QStringLiteral("AFTER")) == QStringList{QStringLiteral("True")});
+        CHECK(linesOf(r, QStringLiteral("GONE")) == QStringList{QStringLiteral("org.velm.velmc.Error.Disconnected")});
         CHECK_MESSAGE(started.end() == 0, started.velmc->report());
     }
 }
@@ -838,7 +817,7 @@ TEST_CASE("bus: outside code that acts in the middle of a switch waits until the
         Folders scratch;
         const QString folder = scratch.path(QStringLiteral("door"));
         REQUIRE(QDir().mkpath(folder));
-        RegisteredVelmc started(false, {{QStringLiteral("PROGRAMFILES"), folder}});
+        RegisteredVelmc started({{QStringLiteral("PROGRAMFILES"), folder}});
         const Result r = run(kPython, {kChecksScript, QStringLiteral("doors"), started.dest(),
                                        QString::fromLatin1(row.door), folder, QStringLiteral(KR_DOOR_ADDIN)});
         INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
