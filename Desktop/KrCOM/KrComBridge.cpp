@@ -5,13 +5,17 @@
 #include "KrComRuntime.h"
 #include "KrComTypeInfo.h"
 #include "KrComVariant.h"
+#include "KrDocumentTransition.h"
 #include "KrLogger.h"
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -230,6 +234,30 @@ HRESULT writeThrough(VARIANT& target, VARIANT& value)
     return S_OK;
 }
 
+// Sends the call to a peer's sink and waits for the answer. Meanwhile the
+// calls that come to the bridge are served (the sink's calls back, other
+// clients' calls), and only those, as the outgoing call of an apartment
+// serves incoming calls: nothing else of the program runs while the sink
+// thinks (no posted request, timer, layout, paint or deferred delete). An
+// event comes from the middle of the program's work (a switch of the
+// active drawing, a close, a command): what the program posted for later
+// must not run in the middle of it.
+QDBusMessage callServingTheBus(CKrComBridge* bridge, const QDBusMessage& call, int timeoutMs)
+{
+    const QPointer<CKrComBridge> served(bridge);
+    QDBusPendingCall pending = bridge->connection().asyncCall(call, timeoutMs);
+    unsigned long pause = 50; // microseconds, up to 2 ms while nothing comes
+    while (!pending.isFinished()) {
+        if (served)
+            QCoreApplication::sendPostedEvents(served.data(), QEvent::MetaCall);
+        if (pending.isFinished())
+            break;
+        QThread::usleep(pause);
+        pause = std::min<unsigned long>(pause * 2, 2000);
+    }
+    return pending.reply();
+}
+
 // A sink that a peer exports on its own connection, as the program's
 // connection points see it: an IDispatch of the event interface whose
 // Invoke calls the peer's and waits for its answer at most
@@ -317,7 +345,7 @@ HRESULT BusSink::Invoke(DISPID dispid, REFIID, LCID lcid, WORD flags, DISPPARAMS
     IDispatch* self = this;
     self->AddRef();
     bridge->PushCallingPeer(m_peer);
-    const QDBusMessage reply = bridge->connection().call(call, QDBus::BlockWithGui, KrComBus::kSinkTimeoutMs);
+    const QDBusMessage reply = callServingTheBus(bridge, call, KrComBus::kSinkTimeoutMs);
     if (CKrComBridge* still = m_bridge.data())
         still->PopCallingPeer();
     HRESULT hr = RPC_E_DISCONNECTED;
@@ -876,6 +904,14 @@ QDBusMessage CKrComBridge::dispatchInterfaceCall(const QDBusMessage& call, IUnkn
     const DISPID dispid = args.at(0).toInt();
     const LCID lcid = args.at(1).toUInt();
     const WORD flags = WORD(args.at(2).value<ushort>());
+    // While a drawing is switched, closed or opened (a sink of its events
+    // calls, or a call came while the open waits for the file), the
+    // program's state is half changed: a property is read, anything else
+    // waits until that has ended.
+    if (KrDocumentTransition::IsActive() && !(flags & DISPATCH_PROPERTYGET))
+        return call.createErrorReply(KrComBus::kErrorRetryLater,
+                                     QStringLiteral("the program is switching, closing or opening a drawing: call "
+                                                    "again once that has ended"));
     const QList<KrBusValue> values = qdbus_cast<QList<KrBusValue>>(args.at(3));
     const UINT count = UINT(values.size());
     const auto objectOf = [this](const QString& path) { return ObjectAt(path); };

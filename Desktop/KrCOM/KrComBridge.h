@@ -35,9 +35,12 @@
 // that has left, finds it under the same path); the path is never given to
 // another object. A sink is a Dispatch
 // object that the peer exports on its own connection; each event is a call
-// of its Invoke that waits at most kSinkTimeoutMs while the program goes on
-// serving other calls; a sink that does not answer in time, or has gone,
-// changes nothing (no veto).
+// of its Invoke that waits at most kSinkTimeoutMs while the program serves
+// the calls that come to the bridge meanwhile, and nothing else (no posted
+// work, timer or paint runs in the middle of what raised the event); a sink
+// that does not answer in time, or has gone, changes nothing (no veto).
+// While a drawing is switched, closed or opened, a call that is not the read
+// of a property answers RetryLater.
 #include "KrComAtl.h"
 #include "KrComBusTypes.h"
 #include <QDBusConnection>

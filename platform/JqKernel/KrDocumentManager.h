@@ -318,14 +318,14 @@ public:
         request.flags = CKrOpenDocumentRequest::kOpen;
         return OpenDocument(path, nullptr, request, password);
     }
-    // A close asked for while the same document is being closed (from a
-    // notification of that close) does nothing: the first close goes on.
+    // A close asked for while the same document closes does nothing; any
+    // other, asked while a drawing switches, closes or opens, runs after it.
     virtual void CloseDocument(CKrDocument* document) = 0;
     // The document is being closed (its close notifications run).
     virtual bool IsClosingDocument(const CKrDocument* /*document*/) const { return false; }
     // The document is being made active, or left for another one (the
     // notifications of the switch run): a close of it waits until the
-    // switch is over (CloseDocument does nothing meanwhile).
+    // switch is over.
     virtual bool IsSwitchingDocument(const CKrDocument* /*document*/) const { return false; }
     // Closes every document, the last first.
     virtual void CloseAllDocuments() = 0;

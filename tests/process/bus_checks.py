@@ -24,9 +24,36 @@ members found by name (GetIDsOfNames).
       first drawing's events; then either closes the second drawing, which
       makes the first active again, or activates the first one. The sink,
       on the first drawing's Activate event, closes that drawing through a
-      second connection and waits for the answer before it answers.
-      Prints "INNER <answer>", "OUTER <hr>", "LEFT <drawings left>" and
-      "ACTIVE <whether the first drawing is the active one>".
+      second connection and waits for the answer. Then it holds the event
+      for a second: a third client, which alone holds an object (the
+      security parameters), leaves the bus meanwhile, and before the sink
+      answers it asks that object for the number of a member. The program lets go of
+      what a client that left held from its event loop: not in the middle
+      of the switch. Prints "INNER <answer>", "HELD <the question's answer>",
+      "OUTER <hr>", "LEFT <drawings left>", "ACTIVE <whether the first
+      drawing is the active one>" and, once the switch is over, "GONE <the
+      question's answer once the object has been let go>".
+  bus_checks.py doors <bus name> <row> <folder> <door add-in>
+      The doors through which outside code acts in the middle of a switch:
+      a sink's Activate, Deactivate, BeginClose and BeginDocClose events,
+      a LISP callback, an add-in and a script (the last three run by the
+      door add-in, KrDoorAddin.so beside the program, loaded into the
+      drawing that is closed). Three drawings are open: A (the first), C
+      and B (added in this order, B active). B is closed, which makes C
+      active; in the middle of that close the row's door acts:
+        activate       a sink of C's Activate closes A;
+        deactivate     a sink of B's Deactivate activates A;
+        beginclose     a sink of B's BeginClose adds a drawing;
+        begindocclose  a sink of B's BeginDocClose quits the program;
+        lisp           LISP opens the drawing D (<folder>/d.dxf);
+        addin          the add-in activates A;
+        script         a script closes the active drawing.
+      A sink's call answers at once ("INNER <answer>"); a client that is
+      refused asks again once the close is over ("AFTER <answer>"). The
+      add-in's lines ("LOG <kind> <answer>") say what the C interface
+      answered. Then "OUTER <hr of the close>", and, once what waited has
+      run, "LEFT <drawings>" and "ACTIVE <A, C, D, new or none>" ("ENDED
+      yes" when the program quit).
   bus_checks.py why <bus name> <file>
       Calls that a client may get wrong, each with its answer: AddLine with
       points as plain arrays of doubles (ad), then the model space's count
@@ -88,7 +115,10 @@ members found by name (GetIDsOfNames).
   bus_checks.py profile <bus name>
       Prints "ACTIVE <name>" and "PICKBOX <value>" of the running program.
 """
+import os
+import subprocess
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -131,6 +161,9 @@ class Client:
         if hr != 0:
             raise RuntimeError("GetIDsOfNames(%s) answered %d" % (name, hr))
         return int(ids[0])
+
+    def names(self, path, name):
+        return self.bus.call_blocking(self.dest, path, PREFIX + "Dispatch", "GetIDsOfNames", "asu", ([name], 0))
 
     def invoke(self, path, name, flags, args=NO_ARGS, dispid=None, timeout=120):
         if dispid is None:
@@ -294,25 +327,54 @@ def reclose(dest):
 ACTIVATE = 0xC
 
 
+def wait_for_file(path, seconds):
+    for _ in range(int(seconds * 20)):
+        if os.path.exists(path):
+            return True
+        time.sleep(0.05)
+    return os.path.exists(path)
+
+
+def answer_of(act):
+    try:
+        return "%d" % int(act()[0])
+    except dbus.exceptions.DBusException as e:
+        return e.get_dbus_name()
+
+
 class ClosingSink(dbus.service.Object):
-    """Closes the drawing it watches, once, when that drawing is activated."""
+    """Closes the drawing it watches, once, when that drawing is activated;
+    holds the event while a client leaves, then reads that client's object."""
 
     def __init__(self, bus, path, dest):
         super().__init__(bus, path)
         self.second = Client(dbus.SessionBus(private=True), dest)
         self.document = None
+        self.leaving = None
+        self.held = None
 
     @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
     def Invoke(self, dispid, lcid, flags, args):
         if dispid == ACTIVATE and self.document:
             document, self.document = self.document, None
-            try:
-                answer = "%d" % int(self.second.call(document, "Close")[0])
-            except dbus.exceptions.DBusException as e:
-                answer = e.get_dbus_name()
-            say("INNER", answer)
+            say("INNER", answer_of(lambda: self.second.call(document, "Close")))
+            # What the program would run while the event is held (what a
+            # client that left held, let go) has the time to run.
+            self.leaving.stdin.close()
+            self.leaving.wait()
+            time.sleep(1.0)
+            say("HELD", answer_of(lambda: self.second.names(self.held, "Action")))
         return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
                 dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def hold(dest):
+    """Makes an object that it alone holds, prints its path and holds it
+    until its input ends."""
+    client = Client(dbus.SessionBus(), dest)
+    print(str(client.call(APP, "GetInterfaceObject", [bstr("ZOLT_AC_X.AcadSecurityParams")])[1][1]), flush=True)
+    sys.stdin.read()
+    return 0
 
 
 def switchclose(dest, how):
@@ -326,6 +388,11 @@ def switchclose(dest, how):
     added = str(client.call(documents, "Add")[1][1])
     hr, cookie = bus.call_blocking(dest, first, PREFIX + "ConnectionPointContainer", "Advise", "sso",
                                    (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    # An object that only the third client holds: a process that leaves
+    # once its input ends.
+    sink.leaving = subprocess.Popen([sys.executable, __file__, "hold", dest], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, text=True)
+    sink.held = sink.leaving.stdout.readline().strip()
     sink.document = first
     target, member = (added, "Close") if how == "close" else (first, "Activate")
 
@@ -333,7 +400,19 @@ def switchclose(dest, how):
         say("OUTER", "%d" % int(hr))
         say("LEFT", int(client.get(documents, "Count")[2]))
         say("ACTIVE", str(client.get(APP, "ActiveDocument")[2]) == first)
-        loop.quit()
+        # Once the switch is over, the client that left is let go.
+        waited = [0]
+
+        def look():
+            waited[0] += 1
+            gone = answer_of(lambda: client.names(sink.held, "Action"))
+            if gone != "0" or waited[0] >= 200:
+                say("GONE", gone)
+                loop.quit()
+                return False
+            return True
+
+        GLib.timeout_add(50, look)
 
     def failed(e):
         say("OUTER", e.get_dbus_name())
@@ -341,6 +420,141 @@ def switchclose(dest, how):
 
     bus.call_async(dest, target, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
                    (client.dispid(target, member), 0, METHOD, NO_ARGS), done, failed, timeout=120)
+    loop.run()
+    return 0
+
+
+DEACTIVATE = 0xD
+BEGIN_CLOSE = 0x21
+DXF = ("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+       "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n")
+
+
+class DoorSink(dbus.service.Object):
+    """Acts once, through a second connection, when its event comes."""
+
+    def __init__(self, bus, path, event, act):
+        super().__init__(bus, path)
+        self.event = event
+        self.act = act
+
+    @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
+    def Invoke(self, dispid, lcid, flags, args):
+        if dispid == self.event and self.act:
+            act, self.act = self.act, None
+            self.answer = answer_of(act)
+            say("INNER", self.answer)
+        return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
+                dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def lisp_text(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def doors(dest, row, folder, addin):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    client = Client(bus, dest)
+    second = Client(dbus.SessionBus(private=True), dest)
+    documents = str(client.get(APP, "Documents")[2])
+    a = str(client.invoke(documents, "Item", METHOD | GET, [i4(0)])[1][1])
+    c = str(client.call(documents, "Add")[1][1])
+    b = str(client.call(documents, "Add")[1][1])
+    drawing_d = os.path.join(folder, "d.dxf")
+    with open(drawing_d, "w") as f:
+        f.write(DXF)
+    log = os.path.join(folder, "door.log")
+
+    def state():
+        count = int(client.get(documents, "Count")[2])
+        active = str(client.get(APP, "ActiveDocument")[2]) if count else ""
+        if not count:
+            return count, "none"
+        if active in (a, c):
+            return count, "A" if active == a else "C"
+        name = str(client.get(active, "FullName")[2])
+        return count, "D" if name == drawing_d else "new"
+
+    acts = {
+        "close-a": lambda: second.call(a, "Close"),
+        "activate-a": lambda: second.call(a, "Activate"),
+        "add": lambda: second.call(documents, "Add"),
+        "quit": lambda: second.call(APP, "Quit"),
+    }
+    sinks = {
+        "activate": (c, ACTIVATE, "close-a"),
+        "deactivate": (b, DEACTIVATE, "activate-a"),
+        "beginclose": (b, BEGIN_CLOSE, "add"),
+        "begindocclose": (b, BEGIN_DOC_CLOSE, "quit"),
+    }
+    arms = {
+        "lisp": ("lisp", "(command \"_.OPEN\" %s)" % lisp_text(drawing_d)),
+        "addin": ("activate", "0"),
+        "script": ("script", os.path.join(folder, "close.scr")),
+    }
+    # What the row's end looks like once what waited has run.
+    settled = {
+        "activate": lambda s: s == (1, "C"),
+        "deactivate": lambda s: s == (2, "A"),
+        "beginclose": lambda s: s == (3, "new"),
+        "lisp": lambda s: s == (3, "D"),
+        "addin": lambda s: s == (2, "A"),
+        "script": lambda s: s == (1, "A"),
+    }
+    sink = None
+    if row in sinks:
+        watched, event, act = sinks[row]
+        sink = DoorSink(bus, "/sink", event, acts[act])
+        bus.call_blocking(dest, watched, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                          (DOC_EVENTS, bus.get_unique_name(), "/sink"))
+    else:
+        with open(os.path.join(folder, "close.scr"), "w") as f:
+            f.write("_.CLOSE\n")
+        hr = int(client.call(APP, "LoadArx", [bstr(addin)])[0])
+        kind, argument = arms[row]
+        client.call(b, "SendCommand", [bstr('(setvar "FILEDIA" 0)\r(door-arm %s %s %s)\r' % (
+            lisp_text(log), lisp_text(kind), lisp_text(argument)))])
+        if not wait_for_file(log, 20):
+            say("UNARMED", hr)
+            return 1
+
+    def finish():
+        if row in sinks and sink.answer != "0":
+            # Refused in the middle of the close: asked again now.
+            say("AFTER", answer_of(acts[sinks[row][2]]))
+        if row == "begindocclose":
+            for _ in range(600):
+                if not bus.name_has_owner(dest):
+                    say("ENDED", "yes")
+                    break
+                time.sleep(0.05)
+            loop.quit()
+            return
+        for _ in range(400):
+            if settled[row](state()):
+                break
+            time.sleep(0.05)
+        if row not in sinks:
+            with open(log) as f:
+                for line in f.read().split("\n")[1:]:
+                    if line:
+                        say("LOG", line)
+        say("LEFT", state()[0])
+        say("ACTIVE", state()[1])
+        loop.quit()
+
+    def done(hr, result, byref, excepinfo, argerr):
+        say("OUTER", "%d" % int(hr))
+        finish()
+
+    def failed(e):
+        say("OUTER", e.get_dbus_name())
+        loop.quit()
+
+    bus.call_async(dest, b, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
+                   (client.dispid(b, "Close"), 0, METHOD, NO_ARGS), done, failed, timeout=120)
     loop.run()
     return 0
 
@@ -590,8 +804,12 @@ def main(argv):
         return reclose(argv[2])
     if len(argv) >= 4 and argv[1] == "why":
         return why(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "hold":
+        return hold(argv[2])
     if len(argv) >= 4 and argv[1] == "switchclose":
         return switchclose(argv[2], argv[3])
+    if len(argv) >= 6 and argv[1] == "doors":
+        return doors(argv[2], argv[3], argv[4], argv[5])
     if len(argv) >= 5 and argv[1] == "readers":
         return readers(argv[2], argv[3], argv[4:])
     if len(argv) >= 4 and argv[1] == "embed":

@@ -574,10 +574,14 @@ struct RegisteredVelmc
     Folders folders;
     Store store{folders};
     std::unique_ptr<Velmc> velmc;
-    RegisteredVelmc()
+    // With further variables of its environment.
+    explicit RegisteredVelmc(const QMap<QString, QString>& env = {})
     {
         REQUIRE(registerPerUser(folders, store) == 0);
-        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{writeDrawing(folders)}, store.env());
+        QMap<QString, QString> all = store.env();
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            all.insert(it.key(), it.value());
+        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{writeDrawing(folders)}, all);
         REQUIRE(velmc->started());
         REQUIRE_MESSAGE(velmc->waitForLog(kReady), velmc->report());
     }
@@ -803,6 +807,11 @@ TEST_CASE("bus: a close asked for again while the same close runs answers RetryL
 TEST_CASE("bus: a close of the drawing that a close or an activation makes active, asked for by a sink of its "
           "Activate event, answers RetryLater; the switch ends and the program goes on")
 {
+    // The sink holds the event while a client that alone held an object
+    // leaves the bus: the program lets go of what it held from its event
+    // loop, after the switch, never in the middle of it (where the posted
+    // work of the switch, layouts of the windows being switched included,
+    // would run too).
     const struct Row
     {
         const char* how;
@@ -816,10 +825,65 @@ TEST_CASE("bus: a close of the drawing that a close or an activation makes activ
         INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
         CHECK(r.status == 0);
         CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{QStringLiteral("org.velm.velmc.Error.RetryLater")});
+        CHECK(linesOf(r, QStringLiteral("HELD")) == QStringList{QStringLiteral("0")});
         CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0")});
         CHECK(linesOf(r, QStringLiteral("LEFT")) == QStringList{QString::fromLatin1(row.left)});
         CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QStringLiteral("True")});
+        CHECK(linesOf(r, QStringLiteral("GONE")) == QStringList{QStringLiteral("org.velm.velmc.Error.Disconnected")});
         CHECK_MESSAGE(started.end() == 0, started.velmc->report());
+    }
+}
+
+TEST_CASE("bus: outside code that acts in the middle of a switch waits until the switch has ended: a sink of "
+          "Activate, Deactivate, BeginClose or BeginDocClose, a LISP callback, an add-in and a script")
+{
+    // Drawings A, C and B (B active); B is closed, which makes C active.
+    // In the middle of that close each door acts; what it asked for waits
+    // (a client is told to ask again), and the close ends whole first.
+    const QString retry = QStringLiteral("org.velm.velmc.Error.RetryLater");
+    const struct Row
+    {
+        const char* door;
+        const char* inner; // what the sink's call answers in the middle
+        const char* log;   // what the add-in's call answered, in the middle
+        const char* left;  // drawings once what waited has run ("" : the program quit)
+        const char* active;
+    } rows[] = {
+        {"activate", "retry", nullptr, "1", "C"},      // closes A: after the close
+        {"deactivate", "retry", nullptr, "2", "A"},    // activates A: after the close
+        {"beginclose", "retry", nullptr, "3", "new"},  // adds a drawing: after the close
+        {"begindocclose", "retry", nullptr, "", ""},   // quits: after the close
+        {"lisp", nullptr, "lisp 5100", "3", "D"},      // opens D: its command waits for the end
+        {"addin", nullptr, "activate -5001", "2", "A"}, // activates A: not now, once the close has ended
+        {"script", nullptr, "script 5100", "1", "A"},  // closes the active drawing: C, once it is active
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.door);
+        // The script lies in a folder of installed programs: it may run.
+        Folders scratch;
+        const QString folder = scratch.path(QStringLiteral("door"));
+        REQUIRE(QDir().mkpath(folder));
+        RegisteredVelmc started({{QStringLiteral("PROGRAMFILES"), folder}});
+        const Result r = run(kPython, {kChecksScript, QStringLiteral("doors"), started.dest(),
+                                       QString::fromLatin1(row.door), folder, QStringLiteral(KR_DOOR_ADDIN)});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        CHECK(r.status == 0);
+        CHECK(linesOf(r, QStringLiteral("OUTER")) == QStringList{QStringLiteral("0")});
+        if (row.inner) {
+            CHECK(linesOf(r, QStringLiteral("INNER")) == QStringList{retry});
+            CHECK(linesOf(r, QStringLiteral("AFTER")) == QStringList{QStringLiteral("0")});
+        }
+        if (row.log)
+            CHECK(linesOf(r, QStringLiteral("LOG")) == QStringList{QString::fromLatin1(row.log)});
+        if (*row.left) {
+            CHECK(linesOf(r, QStringLiteral("LEFT")) == QStringList{QString::fromLatin1(row.left)});
+            CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QString::fromLatin1(row.active)});
+            CHECK_MESSAGE(started.end() == 0, started.velmc->report());
+        } else {
+            // The quit that waited ends the program normally.
+            CHECK(linesOf(r, QStringLiteral("ENDED")) == QStringList{QStringLiteral("yes")});
+            CHECK_MESSAGE(started.velmc->finish() == 0, started.velmc->report());
+        }
     }
 }
 

@@ -13,9 +13,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QThread>
 #include <doctest/doctest.h>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -502,12 +505,16 @@ TEST_CASE("each handed-out path is a reference of its peer, released by Release 
 }
 
 // A sink exported by the client: answers BeginDocClose-like events with a
-// cancel by reference, or never answers.
+// cancel by reference, or never answers. It runs in a thread of its own, as
+// the sink of another process does: the program's thread waits for it.
 class ClientSink : public QDBusVirtualObject
 {
 public:
-    bool answers = true;
-    int calls = 0;
+    std::atomic<bool> answers{true};
+    std::atomic<int> calls{0};
+    // Runs in the sink's thread before it answers (a call back into the
+    // program).
+    std::function<void(const QDBusConnection&)> during;
     QString introspect(const QString&) const override { return QString(); }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
@@ -516,6 +523,8 @@ public:
         ++calls;
         if (!answers)
             return true; // keeps the caller waiting
+        if (during)
+            during(connection);
         const QList<KrBusValue> args = qdbus_cast<QList<KrBusValue>>(message.arguments().at(3));
         QList<KrBusByRef> byRef;
         if (!args.isEmpty() && args.first().vt == (VT_BYREF | VT_BOOL))
@@ -526,18 +535,43 @@ public:
     }
 };
 
+// The sink's thread, and its registration on the client's connection.
+struct SinkThread
+{
+    World& world;
+    ClientSink sink;
+    QThread thread;
+    explicit SinkThread(World& w) : world(w)
+    {
+        sink.moveToThread(&thread);
+        thread.start();
+        REQUIRE(world.client.registerVirtualObject(QStringLiteral("/sink"), &sink));
+    }
+    ~SinkThread()
+    {
+        world.client.unregisterObject(QStringLiteral("/sink"));
+        thread.quit();
+        thread.wait();
+    }
+    uint advise()
+    {
+        const QDBusMessage advised =
+            world.call(world.echoPath, "ConnectionPointContainer", "Advise",
+                       {QStringLiteral("{11111111-2222-3333-0102-030405060708}"), world.client.baseService(),
+                        QVariant::fromValue(QDBusObjectPath(QStringLiteral("/sink")))});
+        REQUIRE(advised.type() == QDBusMessage::ReplyMessage);
+        REQUIRE(advised.arguments().at(0).toInt() == S_OK);
+        return advised.arguments().at(1).toUInt();
+    }
+};
+
 TEST_CASE("an event reaches a sink of another connection and its by-reference cancel comes back")
 {
     World world;
-    ClientSink sink;
-    REQUIRE(world.client.registerVirtualObject(QStringLiteral("/sink"), &sink));
+    SinkThread sinkThread(world);
+    ClientSink& sink = sinkThread.sink;
     const QString iid = QStringLiteral("{11111111-2222-3333-0102-030405060708}");
-    const QDBusMessage advised = world.call(world.echoPath, "ConnectionPointContainer", "Advise",
-                                            {iid, world.client.baseService(),
-                                             QVariant::fromValue(QDBusObjectPath(QStringLiteral("/sink")))});
-    REQUIRE(advised.type() == QDBusMessage::ReplyMessage);
-    REQUIRE(advised.arguments().at(0).toInt() == S_OK);
-    const uint cookie = advised.arguments().at(1).toUInt();
+    const uint cookie = sinkThread.advise();
 
     const auto fire = [&] {
         VARIANT_BOOL cancel = VARIANT_FALSE;
@@ -569,7 +603,51 @@ TEST_CASE("an event reaches a sink of another connection and its by-reference ca
     sink.answers = true;
     CHECK(fire() == VARIANT_FALSE);
     CHECK(sink.calls == 2);
-    world.client.unregisterObject(QStringLiteral("/sink"));
+}
+
+TEST_CASE("while an event waits for its sink, the calls to the bridge are served and nothing else of the program runs")
+{
+    World world;
+    SinkThread sinkThread(world);
+    ClientSink& sink = sinkThread.sink;
+    sinkThread.advise();
+    // Work the program posted before the event (a request for later, a
+    // deferred delete of a widget) waits until the event is over.
+    std::atomic<bool> postedRan{false};
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&postedRan] { postedRan = true; }, Qt::QueuedConnection);
+    auto* doomed = new QObject;
+    QPointer<QObject> watched(doomed);
+    doomed->deleteLater();
+    std::atomic<int> calledBack{-1};
+    std::atomic<bool> postedRanMeanwhile{true};
+    std::atomic<bool> deletedMeanwhile{true};
+    sink.during = [&](const QDBusConnection& connection) {
+        // The sink calls back into the program while it holds the event.
+        QDBusMessage back = QDBusMessage::createMethodCall(world.server.baseService(), world.echoPath,
+                                                           KrComBus::kInterfacePrefix + QStringLiteral("Dispatch"),
+                                                           QStringLiteral("Invoke"));
+        back << 1 << 0u << QVariant::fromValue(ushort(1)) << QVariant::fromValue(QList<KrBusValue>{value(VT_I4, 7)});
+        const QDBusMessage answer = connection.call(back, QDBus::Block, 10000);
+        calledBack = answer.type() == QDBusMessage::ReplyMessage ? answer.arguments().at(0).toInt() : -2;
+        postedRanMeanwhile = postedRan.load();
+        deletedMeanwhile = watched.isNull();
+    };
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_I4;
+    argument.lVal = 1;
+    world.echo->m_point.FireDispatch(0xc, &argument, 1);
+    CHECK(sink.calls == 1);
+    CHECK(calledBack.load() == S_OK);
+    CHECK(world.echo->calls == 1);
+    CHECK_FALSE(postedRanMeanwhile);
+    CHECK_FALSE(deletedMeanwhile);
+    // Back in the loop, what waited runs.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CHECK(postedRan);
+    CHECK(watched.isNull());
 }
 } // namespace com_bridge_tests
 

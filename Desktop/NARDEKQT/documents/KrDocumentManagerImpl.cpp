@@ -8,6 +8,8 @@
 #include "KrDisplayContext.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentWindowImpl.h"
+#include "KrDocumentTransition.h"
+#include "KrLogger.h"
 #include "KrSharedDisplayContext.h"
 #include "KrViDisplayDevice.h"
 #include "KrDocInitCommand.h"
@@ -457,6 +459,9 @@ std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::CreateDocumentObject()
 
 std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::MakeDocument()
 {
+    // From its announcement until it is listed and active in itself, the
+    // new document is half made.
+    const KrDocumentTransition::Scope opening;
     std::shared_ptr<CKrDocumentImpl> document = CreateDocumentObject();
     FireDocumentCreateStarted(document.get());
     document->SetDocumentId(AllocateDocumentNumber());
@@ -480,7 +485,9 @@ void CKrDocumentManagerImpl::CancelDocumentCreation(CKrDocument* document)
     } restore{m_destroyEventsSuppressed, suppressed};
     if (!(KrDocumentsSdiMode() && m_active)) {
         Deliver([document](CKrDocumentManagerReactor* r) { r->DocumentCreateCanceled(document); });
-        CloseDocument(document);
+        // The open's own undoing: it does not wait for the open that runs.
+        if (CKrDocumentImpl* listed = Find(document); listed && !IsClosingDocument(listed))
+            CloseNow(listed);
     }
 }
 
@@ -502,6 +509,8 @@ CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath, 
         return document ? BuildDrawing(document, templatePath, request, name) : nullptr;
     }
     if (kind != 0 && kind != 1 && kind != 38 && kind != 39 && kind != 40)
+        return nullptr;
+    if (!MayStartOpen(managerTr("CKrDocumentManagerImpl", "Cannot make a new drawing")))
         return nullptr;
 
     std::shared_ptr<CKrDocumentImpl> made;
@@ -550,6 +559,9 @@ CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath, 
 CKrDocument* CKrDocumentManagerImpl::BuildDrawing(CKrDocumentImpl* target, const CKrString& templatePath,
                                                   const CKrNewDocumentRequest& request, const CKrString& name)
 {
+    // The drawing is attached, announced and activated as one change.
+    const KrDocumentTransition::Scope building;
+    const std::shared_ptr<CKrDocument> hold = GetDocumentRef(target);
     CKrHostAppServices* host = KrDocumentsHost();
     const bool colorDependent = host && host->getPSTYLEPOLICY() != 0;
     const auto name_ = [&](CKrDatabase* database) {
@@ -616,7 +628,8 @@ CKrDocument* CKrDocumentManagerImpl::BuildDrawing(CKrDocumentImpl* target, const
     if (KrDocumentsSdiMode() && m_active)
         return target;
     FireDocumentCreated(target);
-    ActivateDocument(target);
+    if (m_activationAllowed && target != m_active)
+        SwitchTo(target);
     return target;
 }
 
@@ -632,15 +645,55 @@ bool CKrDocumentManagerImpl::IsSwitchingDocument(const CKrDocument* document) co
     return document && std::find(m_switching.begin(), m_switching.end(), document) != m_switching.end();
 }
 
+void CKrDocumentManagerImpl::RunAfterTransition(const QString& what, std::function<void()> work)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrDocumentManagerImpl", 0x21, 1,
+           QStringLiteral("%1 waits until the switch, close or open of a drawing that runs has ended").arg(what));
+    KrDocumentTransition::RunAfter([alive = std::weak_ptr<char>(m_alive), work = std::move(work)] {
+        if (alive.lock())
+            work();
+    });
+}
+
+bool CKrDocumentManagerImpl::MayStartOpen(const QString& what)
+{
+    if (!KrDocumentTransition::IsActive())
+        return true;
+    const QString why = what + managerTr("CKrDocumentManagerImpl", " while a drawing is being switched, closed or "
+                                                                   "opened: ask again once that has ended.");
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrDocumentManagerImpl", 0x21, 1, why);
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteMessage(CKrString(why), nullptr);
+    return false;
+}
+
 void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
 {
     CKrDocumentImpl* closing = Find(document);
     // The reactors of a close (an automation client's event sink among
     // them) may ask for the same close again while they run: the close
-    // that runs goes on, the other does nothing. A document that a switch
-    // makes active (or leaves) is not closed under that switch either.
-    if (!closing || IsClosingDocument(closing) || IsSwitchingDocument(closing))
+    // that runs goes on, the other does nothing.
+    if (!closing || IsClosingDocument(closing))
         return;
+    // Any other close asked for while a drawing is switched, closed or
+    // opened (a document that the switch makes active or leaves included)
+    // runs once that has ended, when the document is still open.
+    if (KrDocumentTransition::IsActive()) {
+        RunAfterTransition(QStringLiteral("A close of drawing %1").arg(closing->GetDocumentId()),
+                           [this, wanted = std::weak_ptr<CKrDocument>(GetDocumentRef(closing))] {
+                               if (const std::shared_ptr<CKrDocument> document = wanted.lock())
+                                   CloseDocument(document.get());
+                           });
+        return;
+    }
+    CloseNow(closing);
+}
+
+void CKrDocumentManagerImpl::CloseNow(CKrDocumentImpl* closing)
+{
+    // From the begin-close notification to the last event, the close is
+    // one change.
+    const KrDocumentTransition::Scope closingChange;
     m_closing.push_back(closing);
     struct Closing
     {
@@ -733,6 +786,10 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
 
 void CKrDocumentManagerImpl::CloseAllDocuments()
 {
+    if (KrDocumentTransition::IsActive()) {
+        RunAfterTransition(QStringLiteral("The close of every drawing"), [this] { CloseAllDocuments(); });
+        return;
+    }
     for (int i = GetDocumentCount(); i >= 1; --i)
         if (CKrDocument* document = GetDocument(i - 1))
             CloseDocument(document);
@@ -753,6 +810,21 @@ CKrDocument* CKrDocumentManagerImpl::ActivateDocument(CKrDocument* document)
     CKrDocumentImpl* next = Find(document);
     if (!m_activationAllowed || !next || next == m_active)
         return previous;
+    if (KrDocumentTransition::IsActive()) {
+        RunAfterTransition(QStringLiteral("An activation of drawing %1").arg(next->GetDocumentId()),
+                           [this, wanted = std::weak_ptr<CKrDocument>(GetDocumentRef(next))] {
+                               if (const std::shared_ptr<CKrDocument> document = wanted.lock())
+                                   ActivateDocument(document.get());
+                           });
+        return previous;
+    }
+    return SwitchTo(next);
+}
+
+CKrDocument* CKrDocumentManagerImpl::SwitchTo(CKrDocumentImpl* next)
+{
+    CKrDocument* previous = m_active;
+    const KrDocumentTransition::Scope change;
     // Both drawings stay while the notifications run, and no close takes
     // them meanwhile.
     const std::shared_ptr<CKrDocument> holdPrevious = GetDocumentRef(previous);
@@ -803,6 +875,13 @@ void CKrDocumentManagerImpl::DeactivateActiveDocument()
     CKrDocument* active = m_active;
     if (!active)
         return;
+    if (KrDocumentTransition::IsActive()) {
+        RunAfterTransition(QStringLiteral("A deactivation of the active drawing"),
+                           [this] { DeactivateActiveDocument(); });
+        return;
+    }
+    const KrDocumentTransition::Scope leaving;
+    const std::shared_ptr<CKrDocument> hold = GetDocumentRef(active);
     FireDocumentToBeDeactivated(active);
     FireDocumentActivationModified(false);
     SetActive(nullptr);
@@ -867,9 +946,14 @@ void CKrDocumentManagerImpl::CheckAndReportXrefFileNotFound(OdDbDatabase* databa
         if (services)
             services->WriteMessage(CKrString(text), nullptr);
     } else {
-        CKrHostAppServices* host = KrDocumentsHost();
-        const QString title = host ? QString(host->product()) : QString();
-        CKrMessageBox::information(services ? services->GetMainWidget() : nullptr, title, text, QMessageBox::Ok);
+        // The box waits until the open has ended: its loop would run what
+        // waits (posted requests, the bus) in the middle of the open.
+        KrDocumentTransition::RunAfter([text] {
+            CKrSystemServices* shown = GetKrSystemServices();
+            CKrHostAppServices* host = KrDocumentsHost();
+            const QString title = host ? QString(host->product()) : QString();
+            CKrMessageBox::information(shown ? shown->GetMainWidget() : nullptr, title, text, QMessageBox::Ok);
+        });
     }
     m_missingReferencesReported = true;
 }

@@ -166,6 +166,18 @@ private:
     // Delivers one event to the reactors (removals during it are safe,
     // additions are not visited by it).
     void Deliver(const std::function<void(CKrDocumentManagerReactor*)>& event);
+    // The steps of an activation and of a close. The public operations
+    // call them when no switch, close or open runs; asked for while one
+    // runs (by a reactor, an add-in, LISP, a client, a posted request),
+    // an activation or a close waits until it has ended.
+    CKrDocument* SwitchTo(CKrDocumentImpl* next);
+    void CloseNow(CKrDocumentImpl* closing);
+    // Runs the work after the switch, close or open that runs has ended,
+    // while this manager still exists.
+    void RunAfterTransition(const QString& what, std::function<void()> work);
+    // A new drawing or an open asked for while a switch, close or open
+    // runs: refused with the reason (false), else true.
+    bool MayStartOpen(const QString& what);
     CKrDocumentImpl* Find(const CKrDocument* document) const;
     // A new document: created, numbered, appended and activated (its own
     // Activate); its creation announced.
@@ -211,6 +223,9 @@ private:
     // leaves, while its notifications run (a close of them waits).
     std::vector<const CKrDocument*> m_switching;
     bool m_activationAllowed = true;
+    // Work handed to the end of a switch, close or open holds a weak copy:
+    // it does nothing once the manager is gone.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
     CKrDocumentTabs* m_tabs = nullptr;
     CKrDocumentStatesImpl m_states;
 };

@@ -6,6 +6,7 @@
 #include "KrCustBlockUtils.h"
 #include "KrDbCache.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrDocumentTransition.h"
 #include "KrDocumentsSupport.h"
 #include "KrFileData.h"
 #include "KrFormatIO.h"
@@ -69,11 +70,15 @@ bool isCloud(const CKrDatabase* database)
 }
 
 
+// The alert waits until the open has ended: its loop would run what waits
+// (posted requests, the bus) in the middle of the open.
 void recoveryFailed(const QString& why = QString())
 {
     const QString text = openTr("Unable to recover drawing file") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why);
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->ShowAlert(CKrString(text), CKrString(openTr("Recover Drawing")), 0x10);
+    KrDocumentTransition::RunAfter([text] {
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->ShowAlert(CKrString(text), CKrString(openTr("Recover Drawing")), 0x10);
+    });
 }
 } // namespace
 
@@ -152,6 +157,11 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& path, const O
     OdInt32 activeNumber = -1;
     const bool obtains = (flags >= 0 && flags <= 3) || flags == 32 || flags == 34 || flags == 35 || flags == 36 ||
                          flags == 45;
+    // The second call of a running open goes on; another open waits for
+    // no switch, close or open that runs.
+    if (flags != CKrOpenDocumentRequest::kOpenDocEnd &&
+        !MayStartOpen(QCoreApplication::translate("CKrDocumentManagerImpl", "Cannot open %1").arg(path)))
+        return nullptr;
     if (obtains) {
         logOpen("getting document object...");
         if (KrDocumentsSdiMode() && m_active) {
@@ -257,6 +267,8 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocumentEnd(CKrDocumentImpl* target, co
                                                      const CKrOpenDocumentRequest& request, const OdString& password)
 {
     logOpen("CKrOpenNewFlags::kOpenDocEnd mode.");
+    // From the load to the activation, the open is one change.
+    const KrDocumentTransition::Scope opening;
     const std::shared_ptr<CKrDocument> hold = GetDocumentRef(target);
     Deliver([&](CKrDocumentManagerReactor* r) {
         r->DocumentPreOpen(target, path, codePage ? int(*codePage) : 0, request.openFlags);
@@ -286,7 +298,8 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocumentEnd(CKrDocumentImpl* target, co
     if (!(KrDocumentsSdiMode() && m_active)) {
         logOpen("fdi mode started.");
         FireDocumentCreated(target);
-        ActivateDocument(target);
+        if (m_activationAllowed && target != m_active)
+            SwitchTo(target);
         database->clearUndo();
         database->setDBMOD(0);
         logOpen("fdi mode finished.");

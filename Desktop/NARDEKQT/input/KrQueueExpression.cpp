@@ -3,6 +3,7 @@
 #include "KrCommandToken.h"
 #include "KrCustomEvent.h"
 #include "KrDocumentManager.h"
+#include "KrDocumentTransition.h"
 #include "KrInterfaces.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -19,41 +20,14 @@ OdResBufPtr orNone(const OdResBufPtr& result)
 {
     return result ? result : none();
 }
-} // namespace
 
-OdResBufPtr SubmitCommandExpression(CKrDocument* document, const CKrExpressionParserData* data,
-                                    const OdResBufPtr& chain, bool onPause)
+// Hands queued input on: to the prompt that waits for it, to the context
+// that runs, or to the command execution.
+OdResBufPtr handOn(CKrSystemServices& services, CKrDocument* document, const CKrCommandExpressionPtr& expression,
+                   const CKrExpressionParserData& parserData, bool onPause)
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return none();
-    return SubmitCommandExpression(*services, document, data, chain, onPause);
-}
-
-OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* document,
-                                    const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause)
-{
-    if (!chain)
-        return none();
-    if (onPause) {
-        CKrScriptEngine* engine = GetKrScriptEngine();
-        if (engine && engine->GetQueueCount() > 0)
-            return none();
-    }
-    CKrExpressionParserData parserData = data ? *data : CKrExpressionParserData();
-    if (!data || onPause)
-        parserData.SetCommandLineText(true);
-
     CKrDocumentManager& documents = services.GetDocumentManager();
     CKrDocument* active = documents.GetActiveDocument();
-    auto expression = std::make_shared<CKrCommandExpression>(chain, parserData);
-    if (active)
-        (onPause ? active->GetInputList2() : active->GetInputList1()).append(expression);
-    else if (CKrApplication* app = services.GetApplication())
-        app->GetExpressionList().append(expression);
-    else
-        return none();
-
     CKrExecutionContext* activeContext = CKrExecutionContext::GetActiveKrExecutionContext();
     CKrExecutionContext* parent = activeContext ? activeContext->GetParentExecutionContext() : nullptr;
     CKrDocument* target = document;
@@ -92,4 +66,65 @@ OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* do
             return orNone(runner->Start());
     }
     return none();
+}
+} // namespace
+
+OdResBufPtr SubmitCommandExpression(CKrDocument* document, const CKrExpressionParserData* data,
+                                    const OdResBufPtr& chain, bool onPause)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return none();
+    return SubmitCommandExpression(*services, document, data, chain, onPause);
+}
+
+OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* document,
+                                    const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause)
+{
+    if (!chain)
+        return none();
+    if (onPause) {
+        CKrScriptEngine* engine = GetKrScriptEngine();
+        if (engine && engine->GetQueueCount() > 0)
+            return none();
+    }
+    CKrExpressionParserData parserData = data ? *data : CKrExpressionParserData();
+    if (!data || onPause)
+        parserData.SetCommandLineText(true);
+
+    CKrDocumentManager& documents = services.GetDocumentManager();
+    CKrDocument* active = documents.GetActiveDocument();
+    const auto expression = std::make_shared<CKrCommandExpression>(chain, parserData);
+    if (active)
+        (onPause ? active->GetInputList2() : active->GetInputList1()).append(expression);
+    else if (CKrApplication* app = services.GetApplication())
+        app->GetExpressionList().append(expression);
+    else
+        return none();
+
+    // While a drawing is switched, closed or opened, the input waits in its
+    // queue: a command started now would run in the middle of that change.
+    // Input of a drawing that the change closed goes to the drawing active
+    // then.
+    if (KrDocumentTransition::IsActive()) {
+        KrDocumentTransition::RunAfter([queuedIn = std::weak_ptr<CKrDocument>(documents.GetDocumentRef(active)),
+                                        wanted = std::weak_ptr<CKrDocument>(documents.GetDocumentRef(document)),
+                                        expression, parserData, onPause, queuedInDocument = active != nullptr] {
+            CKrSystemServices* services = GetKrSystemServices();
+            if (!services || expression->IsEmpty())
+                return;
+            if (queuedInDocument && !queuedIn.lock()) {
+                if (CKrDocument* now = services->GetDocumentManager().GetActiveDocument())
+                    (onPause ? now->GetInputList2() : now->GetInputList1()).append(expression);
+                else if (CKrApplication* app = services->GetApplication())
+                    app->GetExpressionList().append(expression);
+                else
+                    return;
+            }
+            const std::shared_ptr<CKrDocument> target = wanted.lock();
+            handOn(*services, target.get(), expression, parserData, onPause);
+        });
+        return none();
+    }
+    return handOn(services, document, expression, parserData, onPause);
 }

@@ -12,6 +12,7 @@
 #include "KrTestUtils.h"
 #include "KrThreadUtils.h"
 #include "KrUtils.h"
+#include "KrDocumentTransition.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -451,6 +452,12 @@ bool CODASystemServices::PollUserBreak()
     m_lastPoll.start();
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
+        return false;
+    // Work that polls in the middle of a switch, close or open of a drawing
+    // (LISP or an add-in run by its notifications) delivers nothing: what
+    // waits (posted requests, the bus, a close signal) would run in the
+    // middle of that change. The poll resumes once it has ended.
+    if (KrDocumentTransition::IsActive())
         return false;
     KeyboardDrain drain;
     app->installEventFilter(&drain);

@@ -1,4 +1,5 @@
 #include "KrApplicationImpl.h"
+#include "KrDocumentTransition.h"
 #include "KrSwitchesParser.h"
 #include "KrATFBomb.h"
 #include "KrEditorReactorImpl.h"
@@ -103,8 +104,13 @@ void* CKrApplicationImpl::LoadLibrary(const QString& path)
 {
     if (!g_threadedLoading || !QCoreApplication::instance())
         return KrWin::LoadLibraryW(path);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // A load in the middle of a switch, close or open of a drawing (an
+    // add-in's callback loads a library) delivers nothing first: what waits
+    // would run in the middle of that change.
+    if (!KrDocumentTransition::IsActive()) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     CKrLoadLibThread thread(path);
     thread.start(QThread::InheritPriority);
     thread.wait();

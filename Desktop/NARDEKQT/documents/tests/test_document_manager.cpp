@@ -151,6 +151,57 @@ TEST_CASE("a close asked for from inside the same close does nothing; the first 
     CHECK(w.manager->GetDocumentCount() == 1);
 }
 
+TEST_CASE("a switch runs whole: an activation and a close asked for in the middle of it follow it, a new drawing is "
+          "refused" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    CKrDocument* a = w.newDocument();
+    CKrDocument* b = w.newDocument();
+    CKrDocument* c = w.newDocument();
+    REQUIRE(w.manager->GetActiveDocument() == c);
+    // A reactor (an add-in's, or the automation faces whose sinks call
+    // back) asks for more while b is being made active.
+    struct Asker : ManagerEventLog
+    {
+        CKrDocumentManager* manager = nullptr;
+        CKrDocument *b = nullptr, *a = nullptr, *c = nullptr;
+        bool asked = false;
+        CKrDocument* made = reinterpret_cast<CKrDocument*>(1);
+        void DocumentActivated(CKrDocument* d) override
+        {
+            ManagerEventLog::DocumentActivated(d);
+            if (d != b || asked)
+                return;
+            asked = true;
+            manager->ActivateDocument(a);
+            manager->CloseDocument(c);
+            made = manager->NewDocument(CKrString());
+        }
+    } asker;
+    asker.manager = w.manager.get();
+    asker.a = a;
+    asker.b = b;
+    asker.c = c;
+    w.manager->AddReactor(&asker);
+    CHECK(w.manager->ActivateDocument(b) == c);
+    // The switch ended as it began, with nothing of the requests in it.
+    CHECK(w.manager->GetActiveDocument() == b);
+    CHECK(w.manager->GetDocumentCount() == 3);
+    CHECK(asker.made == nullptr);
+    CHECK(asker.events == QStringList({"toBeDeactivated 2", "activationModified 0", "toBeActivated 1",
+                                       "activationModified 1", "activated 1", "becameCurrent 1"}));
+    // From the event loop, the requests in the order they were made.
+    asker.events.clear();
+    QCoreApplication::sendPostedEvents();
+    CHECK(asker.events == QStringList({"toBeDeactivated 1", "activationModified 0", "toBeActivated 0",
+                                       "activationModified 1", "activated 0", "becameCurrent 0", "toBeDestroyed 2",
+                                       "destroyed 2"}));
+    CHECK(w.manager->GetActiveDocument() == a);
+    CHECK(w.manager->GetDocumentCount() == 2);
+    w.manager->RemoveReactor(&asker);
+}
+
 TEST_CASE("a reactor that leaves during a delivery is not called again; others still are" * kKrRunnerOnly)
 {
     KrDocumentsWorld w;

@@ -284,7 +284,8 @@ TEST_CASE("recovery: by the file's contents, its report never over another file,
     CHECK(QFile::exists(dir.filePath(QStringLiteral("plan (2).adt"))));
     CHECK(w.alerts.isEmpty());
 
-    // What can't be recovered says so, titled as a recovery.
+    // What can't be recovered says so, titled as a recovery, once the open
+    // has ended (the alert's loop never runs in the middle of the open).
     for (const QString& path : {KrDocumentsWorld::writeBytes(dir.filePath(QStringLiteral("junk.dxf")), "not a drawing at all"),
                                 KrDocumentsWorld::writeBytes(dir.filePath(QStringLiteral("junk.xyz")), "place back")}) {
         CAPTURE(path);
@@ -292,6 +293,8 @@ TEST_CASE("recovery: by the file's contents, its report never over another file,
         w.alertTitles.clear();
         CHECK(w.manager->OpenDocument(CKrString(path), nullptr, CKrOpenDocumentRequest::FromMode(1), OdString()) ==
               nullptr);
+        CHECK(w.alerts.isEmpty());
+        QCoreApplication::sendPostedEvents();
         CHECK(w.alerts == QStringList{"Unable to recover drawing file"});
         CHECK(w.alertTitles == QStringList{"Recover Drawing"});
     }
