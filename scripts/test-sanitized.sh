@@ -7,7 +7,8 @@
 #
 # BUILD_DIR (default: build-sanitized/ of this checkout) and JOBS (build and
 # test jobs, default 3) may be set. Leaks are reported except those inside
-# Qt's own plugins (scripts/sanitizer-leaks.supp); any report fails its test.
+# Qt's own plugins and inside the sanitizer runtime itself
+# (scripts/sanitizer-leaks.supp); any report fails its test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-sanitized}"

@@ -22,6 +22,13 @@ public:
         CKrUIMenuItem* menuItem = nullptr;
         CKrUIToolbarItem* button = nullptr;
         CKrUIItemDefinition* definition = nullptr;
+        // Taken out of its menu or toolbar by Delete: it goes once no
+        // wrapper stands for it any more.
+        bool removed = false;
+        CKrUIItem* Item() const
+        {
+            return menuItem ? static_cast<CKrUIItem*>(menuItem) : static_cast<CKrUIItem*>(button);
+        }
     };
     std::multimap<const void*, CKrAcadUIBound*> watched;
     std::map<const void*, Owned> owned;
@@ -34,10 +41,10 @@ public:
     }
 
     // Deletes an entry that is no longer listed as owned, then its
-    // definition (the entry lets go of it first).
-    void DeleteEntry(const Owned& entry)
+    // definition (the entry lets go of it first), through the UI manager
+    // that made them.
+    static void DeleteEntry(const Owned& entry, CKrUI* ui)
     {
-        CKrUI* ui = registeredWith;
         if (!ui)
             return;
         if (entry.menuItem) {
@@ -56,6 +63,9 @@ public:
     // with theirs.
     void DropOwned(const std::set<const void*>& items, const void* deleting)
     {
+        // The deletions below tell this reactor again, which may unregister
+        // it once nothing is watched or owned: the manager is taken first.
+        CKrUI* ui = registeredWith;
         std::vector<Owned> dropped;
         for (auto it = owned.begin(); it != owned.end();) {
             if (items.count(it->first)) {
@@ -75,7 +85,21 @@ public:
             }
         }
         for (const Owned& entry : dropped)
-            DeleteEntry(entry);
+            DeleteEntry(entry, ui);
+    }
+
+    bool IsWatched(const void* item) const { return watched.find(item) != watched.end(); }
+
+    // An entry that Delete took out goes once no wrapper stands for it.
+    void DeleteIfUnused(const void* item)
+    {
+        const auto found = owned.find(item);
+        if (found == owned.end() || !found->second.removed || IsWatched(item))
+            return;
+        const Owned entry = found->second;
+        owned.erase(found);
+        DeleteEntry(entry, registeredWith);
+        UnregisterWhenIdle();
     }
 
     void Register()
@@ -157,6 +181,11 @@ public:
         for (CKrUIToolbarItemCollection* toolbars : {group->GetToolbars(), group->GetSecondaryToolbars()})
             for (unsigned i = 0; toolbars && i < toolbars->GetCount(); ++i)
                 AddToolbarTree(toolbars->GetAt(i), items);
+        // The entries of the group that Delete took out, which no list of
+        // the group holds any more, go with it too.
+        for (const auto& entry : owned)
+            if (entry.second.removed && entry.second.Item()->GetGroup() == group)
+                items.insert(entry.first);
         Gone(items);
         DropOwned(items, nullptr);
         UnregisterWhenIdle();
@@ -304,6 +333,7 @@ void KrAcadUnwatchUIItem(const void* item, CKrAcadUIBound* wrapper)
             watch.watched.erase(it);
             break;
         }
+    watch.DeleteIfUnused(item);
     watch.UnregisterWhenIdle();
 }
 
@@ -326,26 +356,23 @@ void KrAcadOwnEntry(CKrUIToolbarItem* item, CKrUIItemDefinition* definition)
 }
 
 namespace krcom_menu_support {
-bool msDeleteOwn(const void* item)
+void msRemovedOwn(const void* item)
 {
     MsWatch& watch = msWatch();
     const auto found = watch.owned.find(item);
     if (found == watch.owned.end())
-        return false;
-    const MsWatch::Owned entry = found->second;
-    watch.owned.erase(found);
-    watch.DeleteEntry(entry);
-    watch.UnregisterWhenIdle();
-    return true;
+        return;
+    found->second.removed = true;
+    watch.DeleteIfUnused(item);
 }
 } // namespace krcom_menu_support
 
-bool KrAcadDeleteOwnEntry(CKrUIMenuItem* item)
+void KrAcadOwnEntryRemoved(CKrUIMenuItem* item)
 {
-    return msDeleteOwn(item);
+    msRemovedOwn(item);
 }
 
-bool KrAcadDeleteOwnEntry(CKrUIToolbarItem* item)
+void KrAcadOwnEntryRemoved(CKrUIToolbarItem* item)
 {
-    return msDeleteOwn(item);
+    msRemovedOwn(item);
 }

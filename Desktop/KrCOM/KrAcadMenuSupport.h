@@ -66,16 +66,18 @@ void KrAcadUnwatchUIItem(const void* item, CKrAcadUIBound* wrapper);
 // The entries that automation puts into menus and toolbars (runtime menu
 // items, sub-menus, separators and toolbar buttons, with the runtime
 // definitions made for them; null for none). The UI model leaves runtime
-// items to their maker, so automation deletes them: when Delete takes one
-// out, and when the menu or toolbar that holds one, its group or the loaded
-// customization goes.
+// items to their maker, so automation deletes them: one that Delete took
+// out once no wrapper stands for it any more (until then its wrappers keep
+// answering for it), and any of them when the menu or toolbar that holds
+// it, its group or the loaded customization goes.
 class CKrUIItemDefinition;
 void KrAcadOwnEntry(CKrUIMenuItem* item, CKrUIItemDefinition* definition);
 void KrAcadOwnEntry(CKrUIToolbarItem* item, CKrUIItemDefinition* definition);
-// Deletes the entry (out of whatever holds it) with its definition when
-// automation made it; false, and nothing done, for any other item.
-bool KrAcadDeleteOwnEntry(CKrUIMenuItem* item);
-bool KrAcadDeleteOwnEntry(CKrUIToolbarItem* item);
+// Delete took the entry out of its menu or toolbar: when automation made it,
+// it goes with its definition as soon as no wrapper stands for it. Nothing
+// for any other item, which stays its maker's.
+void KrAcadOwnEntryRemoved(CKrUIMenuItem* item);
+void KrAcadOwnEntryRemoved(CKrUIToolbarItem* item);
 // Moves the watch of the wrapper from one item to another (null: none).
 template <class T>
 void KrAcadRebind(T*& slot, T* item, CKrAcadUIBound* wrapper)

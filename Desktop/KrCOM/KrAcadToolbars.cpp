@@ -345,8 +345,9 @@ HRESULT CKrAcadToolbar::Delete()
         // the screen and out of the group and the workspaces, and deleted.
         if (CKrUIToolbarItem* parent = item.GetParent()) {
             parent->GetItems()->Remove(&item);
-            // A button that automation added goes with its definition.
-            KrAcadDeleteOwnEntry(&item);
+            // A button that automation added goes, with its definition,
+            // once no wrapper stands for it.
+            KrAcadOwnEntryRemoved(&item);
             return S_OK;
         }
         KrAcadRequireUI().RemoveToolBar(&item);

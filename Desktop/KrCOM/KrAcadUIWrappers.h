@@ -122,8 +122,10 @@ public:
             Model& item = this->Bound();
             if (Model* parent = item.GetParent())
                 parent->GetItems()->Remove(&item);
-            // An entry that automation added goes with its definition.
-            KrAcadDeleteOwnEntry(&item);
+            // The item is not deleted here: this wrapper keeps standing for
+            // it. One that automation added goes, with its definition, once
+            // no wrapper does.
+            KrAcadOwnEntryRemoved(&item);
             return S_OK;
         });
     }

@@ -614,13 +614,15 @@ struct MnDeletions : CKrUIReactor
     }
 };
 
-TEST_CASE_FIXTURE(MnWorld, "entries and buttons that automation added go with their definitions: by Delete, and with "
-                           "the menu or toolbar that holds them" *
+TEST_CASE_FIXTURE(MnWorld, "entries and buttons that automation added go with their definitions: once Delete took "
+                           "them out and no wrapper stands for them, and with the menu or toolbar that holds them" *
                                KrRunnerOnly(kMnRunnerOnly))
 {
     MnDeletions deleted;
     ui->AddUIReactor(&deleted);
-    // An entry of the File menu, and a button of the Draw toolbar, deleted.
+    // An entry of the File menu, and a button of the Draw toolbar, taken
+    // out by Delete: their wrappers still stand for them, and they go when
+    // the wrappers do.
     CComPtr<IAcadPopupMenuItem> entry;
     REQUIRE(fileMenu()->AddMenuItem(CComVariant(0), CComBSTR(u"Line"), CComBSTR(u"_LINE"), &entry) == S_OK);
     CKrUIMenuItem* entryItem = file->GetItems()->GetAt(0);
@@ -634,12 +636,17 @@ TEST_CASE_FIXTURE(MnWorld, "entries and buttons that automation added go with th
     REQUIRE(buttonDefinition);
     CHECK(entry->Delete() == S_OK);
     CHECK(button->Delete() == S_OK);
-    CHECK(deleted.items == std::set<const void*>{entryItem, buttonItem});
-    CHECK(deleted.definitions == std::set<const void*>{entryDefinition, buttonDefinition});
     CHECK(mnNames(file) == QStringList({"A", "B", "C"}));
     CHECK(mnNames(draw) == QStringList({"A", "B"}));
-    CComBSTR label;
-    CHECK(entry->get_Label(&label) == E_FAIL);
+    CHECK(deleted.items.empty());
+    CHECK(deleted.definitions.empty());
+    CHECK(mnText(entry.p, &IAcadPopupMenuItem::get_Label) == "Line");
+    CHECK(mnText(entry.p, &IAcadPopupMenuItem::get_Macro) == "_LINE");
+    CHECK(mnText(button.p, &IAcadToolbarItem::get_Name) == "Arc");
+    entry.Release();
+    button.Release();
+    CHECK(deleted.items == std::set<const void*>{entryItem, buttonItem});
+    CHECK(deleted.definitions == std::set<const void*>{entryDefinition, buttonDefinition});
     // The fixture's own entry is no entry of automation: Delete takes it
     // out and leaves it to its maker.
     CComPtr<IAcadPopupMenuItem> own;
@@ -703,6 +710,70 @@ TEST_CASE_FIXTURE(MnWorld, "entries and buttons that automation added go with th
     CHECK(deleted.items.count(runtimeToolbar) == 1);
     CHECK(deleted.items.count(runtimeButtonItem) == 1);
     CHECK(deleted.definitions.count(runtimeButtonDefinition) == 1);
+    ui->RemoveUIReactor(&deleted);
+}
+
+TEST_CASE_FIXTURE(MnWorld, "the entries and buttons that automation added to menus and toolbars of files, and one "
+                           "that Delete took out, go with the groups when no wrapper is left" *
+                               KrRunnerOnly(kMnRunnerOnly))
+{
+    MnDeletions deleted;
+    ui->AddUIReactor(&deleted);
+    CComPtr<IAcadPopupMenu> menu = fileMenu();
+    CComPtr<IAcadPopupMenuItem> line, separator, inner, kept;
+    REQUIRE(menu->AddMenuItem(CComVariant(9), CComBSTR(u"Line"), CComBSTR(u"_LINE"), &line) == S_OK);
+    REQUIRE(menu->AddSeparator(CComVariant(9), &separator) == S_OK);
+    CComPtr<IDispatch> subDispatch;
+    REQUIRE(menu->AddSubMenu(CComVariant(9), CComBSTR(u"More"), &subDispatch) == S_OK);
+    CComQIPtr<IAcadPopupMenu> sub(subDispatch);
+    REQUIRE(sub);
+    REQUIRE(sub->AddMenuItem(CComVariant(0), CComBSTR(u"Inner"), CComBSTR(u"_POINT"), &inner) == S_OK);
+    REQUIRE(menu->AddMenuItem(CComVariant(9), CComBSTR(u"Kept"), CComBSTR(u"_ARC"), &kept) == S_OK);
+    CComPtr<IAcadToolbar> toolbar = drawToolbar();
+    CComPtr<IAcadToolbarItem> button, toolbarSeparator;
+    REQUIRE(toolbar->AddToolbarButton(CComVariant(0), CComBSTR(u"Circle"), CComBSTR(u""), CComBSTR(u"_CIRCLE"),
+                                      CComVariant(), &button) == S_OK);
+    REQUIRE(toolbar->AddSeparator(CComVariant(9), &toolbarSeparator) == S_OK);
+    // What automation made: the four entries after A, B and C, the entry of
+    // the sub-menu, the first and the last button; each command its
+    // definition.
+    std::vector<CKrUIMenuItem*> menuEntries;
+    for (unsigned i = 3; i < file->GetItems()->GetCount(); ++i)
+        menuEntries.push_back(file->GetItems()->GetAt(i));
+    REQUIRE(menuEntries.size() == 4);
+    REQUIRE(menuEntries[2]->GetItems()->GetCount() == 1);
+    menuEntries.push_back(menuEntries[2]->GetItems()->GetAt(0));
+    const std::vector<CKrUIToolbarItem*> buttons{draw->GetItems()->GetAt(0), draw->GetItems()->GetAt(3)};
+    std::set<const void*> entries(buttons.begin(), buttons.end()), definitions;
+    for (CKrUIMenuItem* item : menuEntries) {
+        entries.insert(item);
+        if (item->GetDefinition())
+            definitions.insert(item->GetDefinition());
+    }
+    definitions.insert(buttons[0]->GetDefinition());
+    REQUIRE(entries.size() == 7);
+    REQUIRE(definitions.size() == 4);
+    // One is taken out, and its wrapper kept until the end.
+    REQUIRE(kept->Delete() == S_OK);
+    menu.Release();
+    line.Release();
+    separator.Release();
+    inner.Release();
+    sub.Release();
+    subDispatch.Release();
+    toolbar.Release();
+    button.Release();
+    toolbarSeparator.Release();
+    groups.Release();
+    CHECK(deleted.items.empty());
+    // The customization goes: every one of them, and each definition, once.
+    ui->ClearInterface();
+    for (const void* item : entries)
+        CHECK(deleted.items.count(item) == 1);
+    for (const void* definition : definitions)
+        CHECK(deleted.definitions.count(definition) == 1);
+    CComBSTR label;
+    CHECK(kept->get_Label(&label) == E_FAIL);
     ui->RemoveUIReactor(&deleted);
 }
 

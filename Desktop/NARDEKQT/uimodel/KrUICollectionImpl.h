@@ -31,12 +31,12 @@ public:
     CKrUICollectionImpl(const CKrUICollectionImpl&) = delete;
     CKrUICollectionImpl& operator=(const CKrUICollectionImpl&) = delete;
 
+    // An item of another implementation of the face is refused: it is no
+    // item of this kind.
     bool Add(Face* face) override
     {
-        if (!face)
-            return false;
-        T* item = static_cast<T*>(face);
-        if (!Accepts(*item))
+        T* item = dynamic_cast<T*>(face);
+        if (!item || !Accepts(*item))
             return false;
         if (!item->GetGroup() && m_group)
             item->SetGroup(m_group);
@@ -45,7 +45,16 @@ public:
         m_items.append(item);
         return true;
     }
-    bool Remove(Face* face) override { return m_items.remove(static_cast<T*>(face)); }
+    // Found by address: an item of another kind is simply not in the list.
+    bool Remove(Face* face) override
+    {
+        for (unsigned i = 0; i < m_items.length(); ++i)
+            if (static_cast<Face*>(m_items[i]) == face) {
+                m_items.removeAt(i);
+                return true;
+            }
+        return false;
+    }
     unsigned GetCount() const override { return m_items.length(); }
     Face* GetAt(unsigned index) const override
     {

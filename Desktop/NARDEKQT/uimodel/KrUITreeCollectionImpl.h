@@ -24,10 +24,10 @@ public:
     {
         if (!previous)
             return InsertAt(item, 0);
-        unsigned index = 0;
-        if (!this->Items().find(static_cast<T*>(previous), index))
+        const int index = IndexOf(previous);
+        if (index < 0)
             return false;
-        return InsertAt(item, index + 1);
+        return InsertAt(item, unsigned(index) + 1);
     }
     bool Add(Face* item) override { return InsertAt(item, this->Items().length()); }
     void Clear(bool deleteItems) override { DetachAll(deleteItems, true); }
@@ -54,13 +54,15 @@ public:
     }
 
     // Inserts at the position (past the end: appended). Refuses null, items
-    // already in and items that do not fit (FitsAt). In a group-owned
-    // collection an item that is no separator and has no UID gets one that no item of the collection has;
+    // already in, items that do not fit (FitsAt) and an item of another
+    // implementation of the face (no item of this kind). In a group-owned
+    // collection an item that is no separator and has no UID gets one that no
+    // item of the collection has;
     // an item without group takes the collection's; every item takes the
     // owner as parent.
     bool InsertAt(Face* face, unsigned position)
     {
-        T* item = static_cast<T*>(face);
+        T* item = dynamic_cast<T*>(face);
         if (!item || Contains(item) || !FitsAt(*item))
             return false;
         if (m_groupOwned && !item->IsSeparator() && item->GetUID().isEmpty()) {
@@ -107,9 +109,11 @@ public:
     // False for null or an item the list does not hold.
     bool Remove(Face* face) override
     {
-        T* item = static_cast<T*>(face);
-        if (!item || !this->Items().remove(item))
+        const int index = IndexOf(face);
+        if (index < 0)
             return false;
+        T* item = this->Items()[unsigned(index)];
+        this->Items().removeAt(unsigned(index));
         if (DropDefinitionOnRemove)
             item->SetDefinition(nullptr);
         item->SetParent(nullptr);
@@ -128,6 +132,17 @@ public:
     T* GetOwner() const { return m_owner; }
 
 private:
+    // The position of the item, found by address; -1 when the list does not
+    // hold it.
+    int IndexOf(const Face* face) const
+    {
+        const OdArray<T*>& items = this->Items();
+        for (unsigned i = 0; face && i < items.length(); ++i)
+            if (static_cast<const Face*>(items[i]) == face)
+                return int(i);
+        return -1;
+    }
+
     // Empties the list; every item loses its parent, and with `deleteItems`
     // all but the runtime ones are destroyed (first letting go of their
     // definitions when `dropDefinitions`).

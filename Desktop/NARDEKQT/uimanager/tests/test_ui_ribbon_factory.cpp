@@ -2,6 +2,7 @@
 // split button's icons by colour theme.
 #include "KrSystemServicesStub.h"
 #include "KrUIImpl.h"
+#include "KrUIImportTestWorld.h"
 #include "KrUIRibbonTestSupport.h"
 #include "KrUIRibbonRowItemsImpl.h"
 #include "KrUIRibbonTabsImpl.h"
@@ -74,7 +75,12 @@ struct UIFactoryPanel : CKrUIRibbonPanelImpl
 TEST_CASE("UI manager: deleting leaves what belongs elsewhere: a tab, panel or row handed as a row item, a panel "
           "on no tab, and a panel a group defines")
 {
-    CKrUIImpl ui;
+    // The program's groups are made by the UI manager that its services hand
+    // out, and so hold its ribbon definitions: a manager the services do not
+    // know makes groups with the interim lists, which take no panel of the
+    // definitions.
+    UIImportWorld world;
+    CKrUIImpl& ui = *world.ui;
     for (const int kind : {0, 1, 2}) {
         CAPTURE(kind);
         bool gone = false;
