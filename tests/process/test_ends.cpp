@@ -156,6 +156,64 @@ TEST_CASE("the watchdog ends a stuck automated run with status 124")
     CHECK(velmc.log().contains(QStringLiteral("ends the process with status 124")));
 }
 
+TEST_CASE("with QT_QPA_PLATFORM=offscreen while a display is set, as the README offers, velmc starts, takes what "
+          "is typed and ends at SIGTERM with status 0; so does the next start, which takes the graphics probe it "
+          "remembers and checks it again once the start-up is over" *
+          doctest::skip(kNoVirtualScreen) * doctest::description("needs xvfb-run and setsid"))
+{
+    // The display is a virtual screen's; velmc is told to draw offscreen
+    // all the same. Its graphics check used to end it there with an X error
+    // (status 1) when it asked the offscreen platform for an OpenGL ES context.
+    Folders folders;
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    QProcessEnvironment environment = folders.environment(
+        QStringLiteral("a"), {{QStringLiteral("XDG_CACHE_HOME"), folders.path(QStringLiteral("cache"))}});
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        environment.remove(QString::fromLatin1(name));
+    REQUIRE(environment.value(QStringLiteral("QT_QPA_PLATFORM")) == QStringLiteral("offscreen"));
+    for (int start = 1; start <= 2; ++start) {
+        CAPTURE(start);
+        QProcess screen;
+        screen.setProcessEnvironment(environment);
+        screen.setProcessChannelMode(QProcess::MergedChannels);
+        screen.start(QStringLiteral("bash"), {QStringLiteral(KR_VIRTUAL_SCREEN_SCRIPT), QStringLiteral(VELMC_PATH)});
+        REQUIRE(screen.waitForStarted());
+        QString output;
+        const auto said = [&] {
+            output += QString::fromLocal8Bit(screen.readAll());
+            return (output + folders.log(QStringLiteral("a"))).toStdString();
+        };
+        REQUIRE_MESSAGE(WaitFor([&] {
+                            return folders.log(QStringLiteral("a")).count(QStringLiteral("| Execute Application\n")) >= start ||
+                                   screen.waitForFinished(0);
+                        }),
+                        said());
+        REQUIRE_MESSAGE(screen.state() == QProcess::Running, "velmc ended at its start with status "
+                                                                 << screen.exitCode() << ": " << said());
+        // It runs offscreen: its single instance has no display.
+        CHECK(folders.log(QStringLiteral("a")).count(QStringLiteral("for display none and user data folder")) == start);
+        REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("RENDERENGINE;x;")));
+        const QString asked = QStringLiteral("Enter new value for RENDERENGINE <2>: x");
+        REQUIRE_MESSAGE(WaitFor([&] {
+                            return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(asked);
+                        }),
+                        said());
+        if (start == 2)
+            REQUIRE_MESSAGE(WaitFor([&] {
+                                return folders.log(QStringLiteral("a")).contains(
+                                    QStringLiteral("The OpenGL driver answers as its remembered probe did."));
+                            }),
+                            said());
+        REQUIRE(::kill(pid_t(screen.processId()), SIGTERM) == 0);
+        const bool ended = screen.waitForFinished(kLimitMs);
+        INFO(said());
+        REQUIRE(ended);
+        CHECK(screen.exitStatus() == QProcess::NormalExit);
+        CHECK(screen.exitCode() == 0);
+        CHECK(folders.phases(QStringLiteral("a")).count(QStringLiteral("Exit Done")) == start);
+    }
+}
+
 TEST_CASE("on a virtual screen of its own, as run.sh starts it without a display, Ctrl+C ends velmc through its "
           "normal shut-down: the settings typed in the session are there at the next start, and the session ends "
           "as a good one" *
