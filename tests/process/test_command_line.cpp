@@ -202,6 +202,51 @@ TEST_CASE("command line: a refused answer, an empty answer, a command that ends 
     shows(QStringLiteral("** Play of \"Zeilen\" macro completed. **\nnil\n"));
 }
 
+TEST_CASE("the pick-first set after a command typed in a script: MOVE, which takes it, lets it go at its end, "
+          "typed or inside (command); REGEN, which does not take it, keeps it, and so does a command that LISP "
+          "defined, which counts as no command in CMDACTIVE (the script alone, 4) and CMDNAMES")
+{
+    Folders folders;
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(trusted));
+    struct Case
+    {
+        const char* name;
+        const char* lines;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"move", "MOVE\n0,0\n0,0\n", false},
+        {"move-in-lisp", "(command \"MOVE\" \"0,0\" \"0,0\")\n", false},
+        {"regen", "REGEN\n", true},
+        {"lisp-command", "LISPKEEPS\n", true},
+    };
+    QString text = QStringLiteral("LINE\n0,0\n10,0\n\n(defun c:lispkeeps () (princ))\n"
+                                  "(defun c:lispnames () (princ (strcat \"names=[\" (getvar \"CMDNAMES\") \"] active=\" "
+                                  "(itoa (getvar \"CMDACTIVE\")))) (princ))\n");
+    for (const Case& c : cases)
+        text += QStringLiteral("(sssetfirst nil (ssget \"X\"))\n%1(princ (if (ssget \"I\") \"%2:kept\" \"%2:released\"))\n")
+                    .arg(QLatin1String(c.lines), QLatin1String(c.name));
+    text += QStringLiteral("LISPNAMES\n(princ \"script:done\")\n");
+    const QString script = trusted + QStringLiteral("/pickfirst.scr");
+    lineWrite(script, text.toUtf8());
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/b"), script},
+                {{QStringLiteral("PROGRAMFILES"), trusted}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("script:done")), velmc.report());
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    INFO(transcript.toStdString());
+    for (const Case& c : cases) {
+        INFO(c.name);
+        CHECK(transcript.contains(QStringLiteral("\n%1:%2").arg(QLatin1String(c.name), c.kept ? QStringLiteral("kept")
+                                                                                                : QStringLiteral("released"))));
+    }
+    CHECK(transcript.contains(QStringLiteral("names=[] active=4")));
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
 TEST_CASE("a value refused at a variable's prompt leaves no undo step: the U after it takes back the command before")
 {
     ChannelSession s;
