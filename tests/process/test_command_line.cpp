@@ -247,6 +247,50 @@ TEST_CASE("the pick-first set after a command typed in a script: MOVE, which tak
     CHECK(velmc.finish() == 0);
 }
 
+TEST_CASE("LISP's pause in a command call waits for the user's answer; a cancel there ends the LISP function with "
+          "its error, and the rest of the call runs nowhere (its empty answer would repeat the last command)")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(princ (strcat \"pause=[\" pause \"]\"))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("pause=[\\]")));
+    s.run(QStringLiteral("(defun c:pausedline () (command \"LINE\" \"0,0\" pause \"\") "
+                         "(princ (strcat \"pausedline\" \":done\")) (princ))"));
+    const auto waitFor = [&](const QString& text, int count) {
+        return WaitFor([&] { return s.history().count(text) >= count; });
+    };
+    // The prompt that waits shows its line once it is answered: the point
+    // before it tells that the pause is reached.
+    const QString asked = QStringLiteral("Specify first point: 0,0\n");
+    // The channel's sender is answered once its text has run, which is
+    // after the pause: it is not waited for.
+    const auto start = [&] { SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("PAUSEDLINE;"), 1, 500); };
+
+    // Answered: the line ends at the point given.
+    start();
+    REQUIRE(waitFor(asked, 1));
+    CHECK_FALSE(s.history().contains(QStringLiteral("pausedline:done")));
+    s.send(QStringLiteral("2,2;"));
+    REQUIRE(waitFor(QStringLiteral("pausedline:done"), 1));
+    s.run(QStringLiteral("(princ (cdr (assoc 11 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(2.0 2.0 0.0)")));
+
+    // Cancelled at the pause: the function's error, and nothing of the call
+    // after it; the command before it does not run again.
+    s.run(QStringLiteral("REGEN;"));
+    start();
+    REQUIRE(waitFor(asked, 2));
+    s.send(QStringLiteral("^C^C"));
+    REQUIRE(waitFor(QStringLiteral("; error: Function cancelled"), 1));
+    s.run(QStringLiteral("(princ \"after-cancel\")"));
+    const QString history = s.history();
+    CHECK(history.count(QStringLiteral("pausedline:done")) == 1);
+    CHECK(history.count(QStringLiteral("Regenerating model.")) == 1);
+    CHECK(history.count(QStringLiteral("Command: PAUSEDLINE")) == 2);
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
 TEST_CASE("a value refused at a variable's prompt leaves no undo step: the U after it takes back the command before")
 {
     ChannelSession s;
