@@ -154,6 +154,25 @@ TEST_CASE("a script: after a LISP line, LINE takes its two points and ends at th
     CHECK(logged.count(QStringLiteral("Command: LINE\n")) == 1);
 }
 
+TEST_CASE("a script of three lines runs them in order as typed lines, with the script counted in CMDACTIVE while "
+          "it runs and no longer once it has ended")
+{
+    Folders folders;
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(trusted));
+    const QString script = trusted + QStringLiteral("/three.scr");
+    lineWrite(script, "(setq order \"1\")\n(setq order (strcat order \"2\") during (getvar \"CMDACTIVE\"))\n"
+                      "(setq order (strcat order \"3\"))\n");
+    ChannelSession s(folders, {QStringLiteral("/b"), script}, {{QStringLiteral("PROGRAMFILES"), trusted}}, true);
+    INFO("history:\n" << s.history().toStdString());
+    REQUIRE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (setq order (strcat order \"3\"))")));
+    s.run(QStringLiteral("(princ (strcat \"order=\" order \" during=\" (itoa during) \" after=\" "
+                         "(itoa (getvar \"CMDACTIVE\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("order=123 during=4 after=0")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
 TEST_CASE("command line: a refused answer, an empty answer, a command that ends inside LISP and a transparent "
           "command each end their line, and the prompt that waits is asked on a line of its own")
 {
