@@ -154,14 +154,17 @@ TEST_CASE("a script: after a LISP line, LINE takes its two points and ends at th
     CHECK(logged.count(QStringLiteral("Command: LINE\n")) == 1);
 }
 
-TEST_CASE("a script of three lines runs them in order as typed lines, with the script counted in CMDACTIVE while "
-          "it runs and no longer once it has ended")
+TEST_CASE("a script runs its lines in order as typed lines, leaving out comment lines, with the script counted "
+          "in CMDACTIVE while it runs and no longer once it has ended")
 {
     Folders folders;
     const QString trusted = folders.path(QStringLiteral("programs"));
     REQUIRE(QDir().mkpath(trusted));
     const QString script = trusted + QStringLiteral("/three.scr");
-    lineWrite(script, "(setq order \"1\")\n(setq order (strcat order \"2\") during (getvar \"CMDACTIVE\"))\n"
+    // A comment line is left out (typed, it would be an unknown command and
+    // end the script); an empty line is an answer of its own (it ends LINE).
+    lineWrite(script, "(setq order \"1\")\n;(setq order \"comment\")\n"
+                      "(setq order (strcat order \"2\") during (getvar \"CMDACTIVE\"))\nLINE\n0,0\n1,1\n\n"
                       "(setq order (strcat order \"3\"))\n");
     ChannelSession s(folders, {QStringLiteral("/b"), script}, {{QStringLiteral("PROGRAMFILES"), trusted}}, true);
     INFO("history:\n" << s.history().toStdString());
@@ -169,6 +172,8 @@ TEST_CASE("a script of three lines runs them in order as typed lines, with the s
     s.run(QStringLiteral("(princ (strcat \"order=\" order \" during=\" (itoa during) \" after=\" "
                          "(itoa (getvar \"CMDACTIVE\"))))"));
     CHECK(s.lastHistory().contains(QStringLiteral("order=123 during=4 after=0")));
+    s.run(QStringLiteral("(princ (cdr (assoc 11 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(1.0 1.0 0.0)")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }

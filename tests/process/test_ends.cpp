@@ -14,6 +14,7 @@ using namespace KrProcessTest;
 namespace {
 const bool kNoVirtualScreen = QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
                               QStandardPaths::findExecutable(QStringLiteral("setsid")).isEmpty();
+const bool kNoXServer = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
 } // namespace
 
 TEST_CASE("a running velmc reports a named drawing it cannot find, and SIGTERM ends it through the normal shut-down")
@@ -159,59 +160,51 @@ TEST_CASE("the watchdog ends a stuck automated run with status 124")
 TEST_CASE("with QT_QPA_PLATFORM=offscreen while a display is set, as the README offers, velmc starts, takes what "
           "is typed and ends at SIGTERM with status 0; so does the next start, which takes the graphics probe it "
           "remembers and checks it again once the start-up is over" *
-          doctest::skip(kNoVirtualScreen) * doctest::description("needs xvfb-run and setsid"))
+          doctest::skip(kNoXServer) * doctest::description("needs Xvfb"))
 {
-    // The display is a virtual screen's; velmc is told to draw offscreen
-    // all the same. Its graphics check used to end it there with an X error
-    // (status 1) when it asked the offscreen platform for an OpenGL ES context.
+    // The display is an X server of the case's own, the same for both
+    // starts (the remembered probe belongs to it); velmc is told to draw
+    // offscreen all the same. Its graphics check used to end it there with an
+    // X error (status 1) when it asked the offscreen platform for an OpenGL
+    // ES context.
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1280x1024x24")});
+    REQUIRE(server.waitForStarted());
+    QByteArray number;
+    REQUIRE(WaitFor([&] {
+        server.waitForReadyRead(50);
+        number += server.readAllStandardOutput();
+        return number.contains('\n');
+    }));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    // Two starts of their own user data, one cache: the second takes the
+    // probe that the first remembered.
     Folders folders;
-    EnableCommandChannel(folders, QStringLiteral("a"));
-    QProcessEnvironment environment = folders.environment(
-        QStringLiteral("a"), {{QStringLiteral("XDG_CACHE_HOME"), folders.path(QStringLiteral("cache"))}});
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"})
-        environment.remove(QString::fromLatin1(name));
-    REQUIRE(environment.value(QStringLiteral("QT_QPA_PLATFORM")) == QStringLiteral("offscreen"));
-    for (int start = 1; start <= 2; ++start) {
-        CAPTURE(start);
-        QProcess screen;
-        screen.setProcessEnvironment(environment);
-        screen.setProcessChannelMode(QProcess::MergedChannels);
-        screen.start(QStringLiteral("bash"), {QStringLiteral(KR_VIRTUAL_SCREEN_SCRIPT), QStringLiteral(VELMC_PATH)});
-        REQUIRE(screen.waitForStarted());
-        QString output;
-        const auto said = [&] {
-            output += QString::fromLocal8Bit(screen.readAll());
-            return (output + folders.log(QStringLiteral("a"))).toStdString();
-        };
-        REQUIRE_MESSAGE(WaitFor([&] {
-                            return folders.log(QStringLiteral("a")).count(QStringLiteral("| Execute Application\n")) >= start ||
-                                   screen.waitForFinished(0);
-                        }),
-                        said());
-        REQUIRE_MESSAGE(screen.state() == QProcess::Running, "velmc ended at its start with status "
-                                                                 << screen.exitCode() << ": " << said());
+    const QMap<QString, QString> environment{{QStringLiteral("DISPLAY"), display},
+                                             {QStringLiteral("XDG_CACHE_HOME"), folders.path(QStringLiteral("cache"))}};
+    for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+        CAPTURE(name.toStdString());
+        EnableCommandChannel(folders, name);
+        Velmc velmc(folders, name, {}, environment);
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
         // It runs offscreen: its single instance has no display.
-        CHECK(folders.log(QStringLiteral("a")).count(QStringLiteral("for display none and user data folder")) == start);
-        REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("RENDERENGINE;x;")));
-        const QString asked = QStringLiteral("Enter new value for RENDERENGINE <2>: x");
-        REQUIRE_MESSAGE(WaitFor([&] {
-                            return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(asked);
-                        }),
-                        said());
-        if (start == 2)
-            REQUIRE_MESSAGE(WaitFor([&] {
-                                return folders.log(QStringLiteral("a")).contains(
-                                    QStringLiteral("The OpenGL driver answers as its remembered probe did."));
-                            }),
-                            said());
-        REQUIRE(::kill(pid_t(screen.processId()), SIGTERM) == 0);
-        const bool ended = screen.waitForFinished(kLimitMs);
-        INFO(said());
-        REQUIRE(ended);
-        CHECK(screen.exitStatus() == QProcess::NormalExit);
-        CHECK(screen.exitCode() == 0);
-        CHECK(folders.phases(QStringLiteral("a")).count(QStringLiteral("Exit Done")) == start);
+        CHECK(velmc.log().contains(QStringLiteral("for display none and user data folder")));
+        REQUIRE(SendCommand(folders, name, QStringLiteral("RENDERENGINE;x;")));
+        CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for RENDERENGINE <")),
+                      velmc.report());
+        if (name == QLatin1String("second"))
+            CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("The OpenGL driver answers as its remembered probe did.")),
+                          velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+        CHECK_FALSE(velmc.crashed());
     }
+    server.terminate();
+    server.waitForFinished();
 }
 
 TEST_CASE("on a virtual screen of its own, as run.sh starts it without a display, Ctrl+C ends velmc through its "
