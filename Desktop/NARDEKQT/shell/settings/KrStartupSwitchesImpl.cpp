@@ -6,6 +6,7 @@
 #include "KrSystemServices.h"
 #include "KrUtils.h"
 #include "KrWinProcess.h"
+#include "OdFileKind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -392,8 +393,12 @@ bool CKrStartupSwitchesImpl::ResolveFound(Member member, CKrString& value, const
     if (value.isEmpty())
         return true;
     const CKrString found = services->FindFile(value);
-    if (found.isEmpty())
-        Alert(services, Translated(message).arg(value));
+    if (found.isEmpty()) {
+        // A named pipe, a device or a socket is found as no file: it is
+        // named as what it is, and never read.
+        const QString special = odNotRegularFileText(value);
+        Alert(services, special.isEmpty() ? Translated(message).arg(value) : special);
+    }
     value = found;
     return true;
 }
