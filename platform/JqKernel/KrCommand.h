@@ -31,3 +31,10 @@ private:
 class CKrAddinCommand : public CKrCommand
 {
 };
+
+// A command that a drawing's LISP defined (a "C:" function): its body runs
+// LISP code, not a command of the program. Tokens of such commands are
+// marked (CKrCommandToken::IsLISPRegisteredCommand).
+class CKrLISPRegisteredCommand : public CKrCommand
+{
+};

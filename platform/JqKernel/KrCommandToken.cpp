@@ -390,6 +390,8 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
         m_command = aliasedCommand(name, OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames);
     // A plug-in module's command runs the module's code.
     m_krArx = dynamic_cast<const CKrAddinCommand*>(m_command.get()) != nullptr;
+    // A command that LISP defined runs LISP code.
+    m_lispRegistered = dynamic_cast<const CKrLISPRegisteredCommand*>(m_command.get()) != nullptr;
     if (!m_command) {
         // A variable's name, in whatever letter case it was typed, is found
         // as the dictionary finds names; the command carries its key.

@@ -55,6 +55,12 @@ CKrGLProfileInfo probeWithContext(int profile)
         format.setVersion(2, 0);
         break;
     case OPENGL_PROFILE_ANGLE:
+        // The offscreen platform makes its contexts through GLX on a display
+        // and gives no OpenGL ES. Asking it for one is worse than refused:
+        // the context it leaves destroys an X window it never made, and
+        // Xlib's default error handler ends the process.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return info;
         format.setRenderableType(QSurfaceFormat::OpenGLES);
         format.setVersion(2, 0);
         break;

@@ -154,6 +154,30 @@ TEST_CASE("a script: after a LISP line, LINE takes its two points and ends at th
     CHECK(logged.count(QStringLiteral("Command: LINE\n")) == 1);
 }
 
+TEST_CASE("a script runs its lines in order as typed lines, leaving out comment lines, with the script counted "
+          "in CMDACTIVE while it runs and no longer once it has ended")
+{
+    Folders folders;
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(trusted));
+    const QString script = trusted + QStringLiteral("/three.scr");
+    // A comment line is left out (typed, it would be an unknown command and
+    // end the script); an empty line is an answer of its own (it ends LINE).
+    lineWrite(script, "(setq order \"1\")\n;(setq order \"comment\")\n"
+                      "(setq order (strcat order \"2\") during (getvar \"CMDACTIVE\"))\nLINE\n0,0\n1,1\n\n"
+                      "(setq order (strcat order \"3\"))\n");
+    ChannelSession s(folders, {QStringLiteral("/b"), script}, {{QStringLiteral("PROGRAMFILES"), trusted}}, true);
+    INFO("history:\n" << s.history().toStdString());
+    REQUIRE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Command: (setq order (strcat order \"3\"))")));
+    s.run(QStringLiteral("(princ (strcat \"order=\" order \" during=\" (itoa during) \" after=\" "
+                         "(itoa (getvar \"CMDACTIVE\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("order=123 during=4 after=0")));
+    s.run(QStringLiteral("(princ (cdr (assoc 11 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(1.0 1.0 0.0)")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
 TEST_CASE("command line: a refused answer, an empty answer, a command that ends inside LISP and a transparent "
           "command each end their line, and the prompt that waits is asked on a line of its own")
 {
@@ -200,6 +224,95 @@ TEST_CASE("command line: a refused answer, an empty answer, a command that ends 
     s.run(QStringLiteral("ACTRECORD;LINE;0,0;1,1;;ACTSTOP;\"Zeilen\";"));
     s.run(QStringLiteral("(command \"Zeilen\")"));
     shows(QStringLiteral("** Play of \"Zeilen\" macro completed. **\nnil\n"));
+}
+
+TEST_CASE("the pick-first set after a command typed in a script: MOVE, which takes it, lets it go at its end, "
+          "typed or inside (command); REGEN, which does not take it, keeps it, and so does a command that LISP "
+          "defined, which counts as no command in CMDACTIVE (the script alone, 4) and CMDNAMES")
+{
+    Folders folders;
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(trusted));
+    struct Case
+    {
+        const char* name;
+        const char* lines;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"move", "MOVE\n0,0\n0,0\n", false},
+        {"move-in-lisp", "(command \"MOVE\" \"0,0\" \"0,0\")\n", false},
+        {"regen", "REGEN\n", true},
+        {"lisp-command", "LISPKEEPS\n", true},
+    };
+    QString text = QStringLiteral("LINE\n0,0\n10,0\n\n(defun c:lispkeeps () (princ))\n"
+                                  "(defun c:lispnames () (princ (strcat \"names=[\" (getvar \"CMDNAMES\") \"] active=\" "
+                                  "(itoa (getvar \"CMDACTIVE\")))) (princ))\n");
+    for (const Case& c : cases)
+        text += QStringLiteral("(sssetfirst nil (ssget \"X\"))\n%1(princ (if (ssget \"I\") \"%2:kept\" \"%2:released\"))\n")
+                    .arg(QLatin1String(c.lines), QLatin1String(c.name));
+    text += QStringLiteral("LISPNAMES\n(princ \"script:done\")\n");
+    const QString script = trusted + QStringLiteral("/pickfirst.scr");
+    lineWrite(script, text.toUtf8());
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/b"), script},
+                {{QStringLiteral("PROGRAMFILES"), trusted}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("script:done")), velmc.report());
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    INFO(transcript.toStdString());
+    for (const Case& c : cases) {
+        INFO(c.name);
+        CHECK(transcript.contains(QStringLiteral("\n%1:%2").arg(QLatin1String(c.name), c.kept ? QStringLiteral("kept")
+                                                                                                : QStringLiteral("released"))));
+    }
+    CHECK(transcript.contains(QStringLiteral("names=[] active=4")));
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
+TEST_CASE("LISP's pause in a command call waits for the user's answer; a cancel there ends the LISP function with "
+          "its error, and the rest of the call runs nowhere (its empty answer would repeat the last command)")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(princ (strcat \"pause=[\" pause \"]\"))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("pause=[\\]")));
+    s.run(QStringLiteral("(defun c:pausedline () (command \"LINE\" \"0,0\" pause \"\") "
+                         "(princ (strcat \"pausedline\" \":done\")) (princ))"));
+    const auto waitFor = [&](const QString& text, int count) {
+        return WaitFor([&] { return s.history().count(text) >= count; });
+    };
+    // The prompt that waits shows its line once it is answered: the point
+    // before it tells that the pause is reached.
+    const QString asked = QStringLiteral("Specify first point: 0,0\n");
+    // The channel's sender is answered once its text has run, which is
+    // after the pause: it is not waited for.
+    const auto start = [&] { SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("PAUSEDLINE;"), 1, 500); };
+
+    // Answered: the line ends at the point given.
+    start();
+    REQUIRE(waitFor(asked, 1));
+    CHECK_FALSE(s.history().contains(QStringLiteral("pausedline:done")));
+    s.send(QStringLiteral("2,2;"));
+    REQUIRE(waitFor(QStringLiteral("pausedline:done"), 1));
+    s.run(QStringLiteral("(princ (cdr (assoc 11 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(2.0 2.0 0.0)")));
+
+    // Cancelled at the pause: the function's error, and nothing of the call
+    // after it; the command before it does not run again.
+    s.run(QStringLiteral("REGEN;"));
+    start();
+    REQUIRE(waitFor(asked, 2));
+    s.send(QStringLiteral("^C^C"));
+    REQUIRE(waitFor(QStringLiteral("; error: Function cancelled"), 1));
+    s.run(QStringLiteral("(princ \"after-cancel\")"));
+    const QString history = s.history();
+    CHECK(history.count(QStringLiteral("pausedline:done")) == 1);
+    CHECK(history.count(QStringLiteral("Regenerating model.")) == 1);
+    CHECK(history.count(QStringLiteral("Command: PAUSEDLINE")) == 2);
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
 }
 
 TEST_CASE("a value refused at a variable's prompt leaves no undo step: the U after it takes back the command before")

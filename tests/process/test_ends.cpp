@@ -14,6 +14,7 @@ using namespace KrProcessTest;
 namespace {
 const bool kNoVirtualScreen = QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
                               QStandardPaths::findExecutable(QStringLiteral("setsid")).isEmpty();
+const bool kNoXServer = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
 } // namespace
 
 TEST_CASE("a running velmc reports a named drawing it cannot find, and SIGTERM ends it through the normal shut-down")
@@ -154,6 +155,56 @@ TEST_CASE("the watchdog ends a stuck automated run with status 124")
     CHECK(status == 124);
     CHECK(velmc.log().contains(QStringLiteral("Automated-test watchdog expired")));
     CHECK(velmc.log().contains(QStringLiteral("ends the process with status 124")));
+}
+
+TEST_CASE("with QT_QPA_PLATFORM=offscreen while a display is set, as the README offers, velmc starts, takes what "
+          "is typed and ends at SIGTERM with status 0; so does the next start, which takes the graphics probe it "
+          "remembers and checks it again once the start-up is over" *
+          doctest::skip(kNoXServer) * doctest::description("needs Xvfb"))
+{
+    // The display is an X server of the case's own, the same for both
+    // starts (the remembered probe belongs to it); velmc is told to draw
+    // offscreen all the same. Its graphics check used to end it there with an
+    // X error (status 1) when it asked the offscreen platform for an OpenGL
+    // ES context.
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1280x1024x24")});
+    REQUIRE(server.waitForStarted());
+    QByteArray number;
+    REQUIRE(WaitFor([&] {
+        server.waitForReadyRead(50);
+        number += server.readAllStandardOutput();
+        return number.contains('\n');
+    }));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    // Two starts of their own user data, one cache: the second takes the
+    // probe that the first remembered.
+    Folders folders;
+    const QMap<QString, QString> environment{{QStringLiteral("DISPLAY"), display},
+                                             {QStringLiteral("XDG_CACHE_HOME"), folders.path(QStringLiteral("cache"))}};
+    for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+        CAPTURE(name.toStdString());
+        EnableCommandChannel(folders, name);
+        Velmc velmc(folders, name, {}, environment);
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // It runs offscreen: its single instance has no display.
+        CHECK(velmc.log().contains(QStringLiteral("for display none and user data folder")));
+        REQUIRE(SendCommand(folders, name, QStringLiteral("RENDERENGINE;x;")));
+        CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for RENDERENGINE <")),
+                      velmc.report());
+        if (name == QLatin1String("second"))
+            CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("The OpenGL driver answers as its remembered probe did.")),
+                          velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+        CHECK_FALSE(velmc.crashed());
+    }
+    server.terminate();
+    server.waitForFinished();
 }
 
 TEST_CASE("on a virtual screen of its own, as run.sh starts it without a display, Ctrl+C ends velmc through its "

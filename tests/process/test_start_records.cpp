@@ -93,6 +93,68 @@ TEST_CASE("a plain start leaves its records: the modules and services it started
         CHECK_MESSAGE(log.contains(QLatin1String(record)), record);
 }
 
+TEST_CASE("the graphics back-end of a start: /glprofile names it without a probe's say, a saved choice holds where "
+          "that back-end is usable, and with nothing usable (no display) the software renderer takes over without "
+          "asking; the session's GL information names the mode")
+{
+    struct Row
+    {
+        QStringList args;
+        int saved;     // the saved mode in the user's graphics settings, -1 none
+        int mode;      // 0 core, 1 compatibility, 2 ANGLE, 3 QPainter, 4 GLES
+        const char* angle; // QT_ANGLE_PLATFORM as the program set it (nullptr: not set)
+    };
+    // Without a display no OpenGL profile is usable: the automatic choice
+    // passes core, probes ANGLE (which sets its platform, d3d11 by default)
+    // and ends at the software renderer.
+    const Row rows[] = {
+        {{}, -1, 3, "d3d11"},
+        {{QStringLiteral("/glprofile"), QStringLiteral("core")}, -1, 0, nullptr},
+        {{QStringLiteral("/glprofile"), QStringLiteral("comp")}, -1, 1, nullptr}, // no such name: compatibility
+        {{QStringLiteral("/glprofile"), QStringLiteral("ANGLE"), QStringLiteral("/angleplatform"), QStringLiteral("Warp")},
+         -1, 2, "warp"},
+        {{QStringLiteral("/glprofile"), QStringLiteral("angle")}, -1, 2, ""},
+        {{QStringLiteral("/glprofile"), QStringLiteral("gles")}, -1, 4, nullptr},
+        {{}, 3, 3, nullptr},                                              // QPainter, always
+        {{}, 4, 3, "d3d11"},                                              // GLES needs compatibility: none here
+        {{QStringLiteral("/glprofile"), QStringLiteral("core")}, 3, 0, nullptr}, // the switch first
+    };
+    for (const Row& row : rows) {
+        INFO(row.args.join(QLatin1Char(' ')).toStdString() << " saved " << row.saved);
+        Folders folders;
+        QDir().mkpath(folders.appData(QStringLiteral("a")));
+        if (row.saved >= 0) {
+            QFile saved(folders.appData(QStringLiteral("a")) + QStringLiteral("/opengl_profile.ini"));
+            REQUIRE(saved.open(QIODevice::WriteOnly));
+            saved.write(QStringLiteral("[General]\nmode=%1\n").arg(row.saved).toLatin1());
+        }
+        // No display, also where the tests run on one.
+        CommandSession s(folders, row.args,
+                         {{QStringLiteral("QT_ANGLE_PLATFORM"), QStringLiteral("unset-by-test")},
+                          {QStringLiteral("DISPLAY"), QString()},
+                          {QStringLiteral("WAYLAND_DISPLAY"), QString()}},
+                         true);
+        const QString info = folders.sessionFile(QStringLiteral("a"), QStringLiteral("gl_info.txt"));
+        CAPTURE(info.toStdString());
+        CHECK(info.contains(QStringLiteral("\ngraphics mode: %1\n").arg(row.mode)));
+        s.run(QStringLiteral("(princ (strcat \"@@\" (getenv \"QT_ANGLE_PLATFORM\") \"@@\"))"));
+        CHECK(s.lastHistory().contains(QStringLiteral("@@%1@@").arg(row.angle ? QLatin1String(row.angle)
+                                                                                 : QLatin1String("unset-by-test"))));
+        // The software renderer marks the display options and the render
+        // engine; nobody was there to answer the driver warning, which is
+        // off from now on.
+        s.run(QStringLiteral("(princ (strcat \"@@\" (itoa (getvar \"RENDERENGINE\")) \" \" "
+                             "(itoa (rem (/ (getvar \"DISPLAYOPTIONS\") 65536) 2)) \"@@\"))"));
+        CHECK(s.lastHistory().contains(row.mode == 3 ? QStringLiteral("@@1 1@@") : QStringLiteral("@@2 0@@")));
+        QFile switches(folders.appData(QStringLiteral("a")) + QStringLiteral("/dialog_switches.ini"));
+        const bool warned = switches.open(QIODevice::ReadOnly) &&
+                            switches.readAll().contains("DriverIncompatibilityDialog=false");
+        CHECK(warned == (row.mode == 3));
+        s.velmc->signal(SIGTERM);
+        CHECK(s.velmc->finish() == 0);
+    }
+}
+
 TEST_CASE("profiles: a setting changed by name lives in the profile; /p with a profile's file imports it as a "
           "profile of that name with its settings, an unknown /p name falls back with its message; an alias "
           "typed runs its command")

@@ -60,7 +60,7 @@ private:
 // interface. Running it hands "(C:NAME)\n" to the document's current
 // parser with LISP results not wanted (the setting is back afterwards):
 // 5100, -5001 when the evaluation failed, -5002 when it was cancelled.
-class CKrLISPCommand : public CKrCommand
+class CKrLISPCommand : public CKrLISPRegisteredCommand
 {
 public:
     void init(const OdString& group, const OdString& name, OdInt32 value, CKrLISPKernelImpl* kernel);

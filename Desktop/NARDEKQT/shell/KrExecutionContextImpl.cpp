@@ -18,8 +18,10 @@ CKrDocument* activeDocument(CKrSystemServices* services)
 } // namespace
 
 bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& out, bool takeFront,
-                   bool useScriptSettings, CKrSystemServices* services)
+                   bool useScriptSettings, CKrSystemServices* services, bool* paused)
 {
+    if (paused)
+        *paused = false;
     if (list.isEmpty())
         return false;
     if (!services)
@@ -104,6 +106,10 @@ bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& o
                 engine->SetScriptActive(script);
         }
     } restore{previous, parser.get(), ignoreQuotes, ignoreBlanks, scriptWasActive, useScriptSettings, engine};
+    // A macro's pause (a lone backslash: LISP's pause in a command call, a
+    // menu's "\\") hands the rest of its entry to the user first.
+    if (paused && !entry->GetParserData().IsCommandLineText() && token->restype() == kRtString)
+        *paused = QString(token->getString()) == QLatin1String("\\");
     CKrExpressionParser::SetStaticExpressionParser(parser.get());
     const OdResBufPtr result = parser->ProcessToken(token);
     out.SetBuffer(result);
@@ -144,7 +150,8 @@ void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
             first = &active->GetInputList1();
         else if (services && services->GetApplication())
             first = &services->GetApplication()->GetExpressionList();
-        if (first && GetAndProcess(*first, out, false, false, services)) {
+        bool paused = false;
+        if (first && GetAndProcess(*first, out, false, false, services, &paused)) {
             if (out.IsEmpty())
                 continue;
             if (out.GetBuffer()->restype() != kRtNone)
@@ -152,9 +159,10 @@ void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
             out.ClearBuffer();
             // A token that answered nothing (a LISP expression typed at a
             // prompt) leaves the rest of its entry next: it answers before
-            // anything queued later. Otherwise "none" falls through to the
-            // next source.
-            if (!first->isEmpty() && !first->last()->IsEmpty())
+            // anything queued later. A pause and an entry used up fall
+            // through to the next source: after a pause the prompt waits for
+            // the user.
+            if (!paused && !first->isEmpty() && !first->last()->IsEmpty())
                 continue;
         }
 
@@ -221,6 +229,15 @@ OdResBufPtr CKrCommandExecutionContextImpl::Execute()
                     }
             GetNextExecutionContext()->Resume();
         }
+        // A cancel inside input that an inner context handed over (the
+        // arguments of LISP's command call) cancels that caller too: what is
+        // left of its input goes, so that it neither runs at the command
+        // prompt (an empty answer there would repeat the last command) nor
+        // hides the cancel from the caller.
+        if (type == kRtCancel && active)
+            for (const CKrCommandExpressionPtr& e : active->GetInputList1())
+                if (e->IsResumed())
+                    e->ClearBuffer();
         if (active && active->GetInputList1().size() < limit)
             break;
     }

@@ -13,9 +13,11 @@ class CKrSystemServices;
 // data. Entries left empty are removed from that end of the list. Input
 // that is not marked as prompt input waits while a prompt of its document
 // waits. With script settings the parser reads like the current one and
-// the script engine counts as active meanwhile.
+// the script engine counts as active meanwhile. `paused` (when given) tells
+// whether the token was a macro's pause, after which the rest of the entry
+// waits for the user's input.
 bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& out, bool takeFront,
-                   bool useScriptSettings, CKrSystemServices* services = nullptr);
+                   bool useScriptSettings, CKrSystemServices* services = nullptr, bool* paused = nullptr);
 
 class CKrExecutionContextImpl : public CKrExecutionContext
 {

@@ -631,6 +631,9 @@ bool VerifyCachedGraphicsProbe()
         KR_LOG("vc-system-logfile", "vc_system_logfile.log", "VerifyCachedGraphicsProbe", 0x21, 1,
                QStringLiteral("The OpenGL driver answers otherwise than its remembered probe; the new probe is "
                               "remembered and applies from the next start."));
+    } else {
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "VerifyCachedGraphicsProbe", 0x21, 1,
+               QStringLiteral("The OpenGL driver answers as its remembered probe did."));
     }
     // This run keeps the choice it made.
     for (const auto& p : remembered)

@@ -720,6 +720,9 @@ void registerLanguageBuiltins(Engine& engine)
     for (const auto& entry : lisplibrary_detail::kEntries)
         engine.defineBuiltin(QLatin1String(entry.name), entry.fn, entry.minArgs, entry.maxArgs);
     engine.setGlobal(QStringLiteral("PI"), Value::real(3.14159265358979323846));
+    // The pause of a command call: a lone backslash, which waits for the
+    // user's answer.
+    engine.setGlobal(QStringLiteral("PAUSE"), makeString(QStringLiteral("\\")));
 }
 
 } // namespace krlisp

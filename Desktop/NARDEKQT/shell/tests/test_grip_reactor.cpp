@@ -18,7 +18,15 @@ protected:
 };
 } // namespace
 
-TEST_CASE("a command that used the pick-first set clears it at the top level; every command ends its remove mode")
+// What a person reaches (a pick-first command at the top level, inside LISP,
+// a command LISP defined, a command without the pick-first flag) runs in the
+// program: tests/process/test_command_line.cpp. The rows here are the ones no
+// typed, scripted or LISP input reaches (the click that selects, which keeps
+// the set, is a screen case): no transparent command takes the
+// pick-first set, and only the program's own commands run beneath a token that
+// started none.
+TEST_CASE("a pick-first command beneath another command, or beneath a token that started none, leaves the set; every "
+          "command ends its remove mode")
 {
     OdStaticRxObject<TestGripReactor> reactor;
     FakeReactorDocument active, owner;
@@ -37,11 +45,7 @@ TEST_CASE("a command that used the pick-first set clears it at the top level; ev
         bool cleared;
     };
     const Case cases[] = {
-        {"pick-first command at the top level", 0x2, 1, false, true, false, true},
         {"inside another command", 0x2, 2, false, true, false, false},
-        {"inside a LISP expression", 0x2, 2, true, true, false, true},
-        {"a command defined by LISP", 0x2, 1, false, true, true, false},
-        {"without the pick-first flag", 0, 1, false, true, false, false},
         {"keeps the pick-first set", 0x2 | 0x4000000, 1, false, true, false, false},
         {"a command run beneath a token that started none", 0x2, 1, false, false, false, false},
     };

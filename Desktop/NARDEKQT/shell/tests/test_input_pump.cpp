@@ -2,7 +2,6 @@
 #include "KrCommandParser.h"
 #include "KrInterfaces.h"
 #include "KrRoutingTestSupport.h"
-#include "KrScriptEngineTestSupport.h"
 #include "KrUserIOImpl.h"
 #include <QTimer>
 
@@ -17,18 +16,11 @@ struct Output : CKrOutputListener
     void OnPrompt(const CKrString&, CKrDocument*) override {}
 };
 
-CKrCommandExpressionPtr typed(const QString& text, bool nested = false)
+CKrCommandExpressionPtr typed(const QString& text)
 {
     CKrExpressionParserData data;
     data.SetCommandLineText(true);
-    if (nested)
-        data.setOption(CKrExpressionParserData::kNestedInput, 1);
     return std::make_shared<CKrCommandExpression>(OdResBuf::newRb(kDxfText, OdString(text)), data);
-}
-
-OdResBufPtr line(const char* text)
-{
-    return OdResBuf::newRb(kDxfText, OdString(text));
 }
 } // namespace
 
@@ -55,86 +47,11 @@ TEST_CASE_FIXTURE(RoutingFixture, "the pump takes the newest input first and ans
     CHECK(app.GetExpressionList().isEmpty());
 }
 
-TEST_CASE_FIXTURE(RoutingFixture, "while a prompt waits only input queued for it is processed")
-{
-    KR_REQUIRE_EVENT_LOOPS();
-    bool unmarkedTaken = true;
-    QTimer::singleShot(0, [&] {
-        // Queued earlier, not for the prompt: it stays.
-        document->GetInputList1() << typed(QStringLiteral("later\n"));
-        CKrCommandExpression out;
-        unmarkedTaken = GetAndProcess(document->GetInputList1(), out, false, false, &services());
-        Type(document, QStringLiteral("now\n"));
-    });
-    const OdResBufPtr answer = document->GetUserIO()->GetString(CKrString());
-    CHECK_FALSE(unmarkedTaken);
-    CHECK(answer->getString() == "now");
-    REQUIRE(document->GetInputList1().size() == 1);
-    CHECK(document->GetInputList1().first()->GetBuffer()->getString() == "later\n");
-}
-
-TEST_CASE_FIXTURE(RoutingFixture, "a script of three lines gives three results in order, then stops once")
-{
-    KrShellTest::FakeScriptEngine engine;
-    QStringList ran;
-    QList<bool> activeWhileRunning;
-    for (const char* name : {"KRS1", "KRS2", "KRS3"})
-        AddCommand(QString::fromLatin1(name), [&, name](OdEdCommandContext*) {
-            ran << name;
-            activeWhileRunning << engine.IsScriptActive();
-        });
-    OdResBufPtr chain = line("KRS1\n");
-    chain->setNext(line("KRS2\n"))->setNext(line("KRS3\n"))->setNext(OdResBuf::newRb(kRtNone));
-    CKrExpressionParserData data;
-    data.SetCommandLineText(true);
-    engine.queue << std::make_shared<CKrCommandExpression>(chain, data);
-
-    CKrCommandExpression out;
-    CKrExecutionContext& pump = *services().GetCommandExecutionContext();
-    QStringList results;
-    for (int i = 0; i < 3; ++i) {
-        pump.GetNextExpression(out);
-        results << QString::number(out.GetBuffer()->restype());
-    }
-    CHECK(ran == QStringList({"KRS1", "KRS2", "KRS3"}));
-    CHECK(results == QStringList({"5100", "5100", "5100"}));
-    CHECK(activeWhileRunning == QList<bool>({true, true, true}));
-    CHECK(engine.stops == 1);
-    pump.GetNextExpression(out);
-    CHECK(out.IsEmpty());
-    CHECK(engine.stops == 1);
-}
-
-TEST_CASE_FIXTURE(RoutingFixture, "a cancel inside a nested context clears the continuous command and resumes the outer one")
-{
-    int continued = 0;
-    AddCommand(QStringLiteral("KRCONT"), [&](OdEdCommandContext*) { ++continued; });
-    AddCommand(QStringLiteral("KRCANCEL"), [](OdEdCommandContext*) { throw OdEdCancel(); });
-    struct Outer : CKrExecutionContext
-    {
-        std::function<OdResBufPtr()> run;
-        int runs = 0;
-        CKrExpressionParser* GetExpressionParser() override { return nullptr; }
-        OdResBufPtr Execute() override
-        {
-            ++runs;
-            return runs == 1 ? run() : OdResBufPtr();
-        }
-        int GetKind() const override { return 2; }
-        void SetKind(int) override {}
-        void GetNextExpression(CKrCommandExpression&) override {}
-    } outer;
-    const CKrCommandExpressionPtr continuous = typed(QStringLiteral("KRCONT\n"), true);
-    continuous->SetContinuousCommand(true);
-    document->GetInputList1() << continuous << typed(QStringLiteral("KRCANCEL\n"), true);
-    OdResBufPtr result;
-    outer.run = [&] { return result = services().GetCommandExecutionContext()->Start(); };
-    outer.Start();
-    CHECK(result->restype() == kRtCancel);
-    CHECK(outer.runs >= 2); // resumed
-    CHECK(continuous->IsEmpty());
-    CHECK(continued == 0);
-}
+// Input that waits while a prompt waits (the rest of LISP's command call
+// behind its pause), a script's lines in order with the script counted while
+// it runs, and a cancel inside LISP's command call that reaches the LISP
+// function and drops the rest of the call: the running program's cases in
+// tests/process/test_command_line.cpp.
 
 TEST_CASE_FIXTURE(RoutingFixture, "command tokens: cancel, pause, repeat, unknown names and the nesting limit")
 {
