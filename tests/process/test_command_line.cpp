@@ -237,3 +237,76 @@ TEST_CASE("LISP typed at a point prompt answers nothing: the prompt is asked aga
     CHECK(history.indexOf(QStringLiteral("1,1\n")) < history.indexOf(QStringLiteral("(setq after")));
     CHECK(history.contains(QStringLiteral("(setq after (getvar \"LASTPOINT\"))\n(1.0 1.0 0.0)")));
 }
+
+TEST_CASE("command line: a selection's messages end their lines, and the selection asks again below them")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ERASE;P;U;;"));
+    const QString history = s.lastHistory();
+    CAPTURE(history.toStdString());
+    CHECK(history.contains(QStringLiteral("\nNo previous selection set.\nSelect objects: ")));
+    CHECK(history.contains(QStringLiteral("\nAll selections have been undone.\nSelect objects:")));
+    CHECK_FALSE(history.contains(QStringLiteral("set.Select")));
+    CHECK_FALSE(history.contains(QStringLiteral("undone.Select")));
+}
+
+TEST_CASE("command line: a name that is no command ends the command list of LISP's command with its message, and "
+          "ends repeat mode; after an alias the command resumed is named by its own name")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    const auto shows = [&](const QString& text) {
+        const QString history = s.lastHistory();
+        CAPTURE(history.toStdString());
+        CHECK_MESSAGE(history.contains(text), text.toStdString());
+    };
+    const auto neverShows = [&](const QString& text) {
+        const QString history = s.lastHistory();
+        CAPTURE(history.toStdString());
+        CHECK_MESSAGE(!history.contains(text), text.toStdString());
+    };
+
+    // The answers after the unknown name are not run as commands, and the
+    // LISP around the call goes on.
+    s.run(QStringLiteral("(progn (setq r (command \"_NOSUCHCMD\" \"LINE\" \"0,0\")) (princ (list \"after\" r)) "
+                         "(princ))"));
+    shows(QStringLiteral("Unrecognized command NOSUCHCMD. "));
+    shows(QStringLiteral("(after nil)"));
+    neverShows(QStringLiteral("Specify first point"));
+    neverShows(QStringLiteral("Unrecognized command LINE"));
+    neverShows(QStringLiteral("Unrecognized command 0,0"));
+    s.run(QStringLiteral("(command \"_NOSUCHCMD\")"));
+    shows(QStringLiteral("Unrecognized command NOSUCHCMD. "));
+
+    // A menu macro repeated with "*^C" runs its command again after each
+    // end, until a cancel ends the repeating (the answers are sent while
+    // CIRCLE waits: a mark would answer it).
+    // The macro's text is handled only once CIRCLE has ended: no waiting
+    // for that here.
+    SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("*^C^C_CIRCLE "), 1, 2000);
+    REQUIRE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Command: _CIRCLE\n")));
+    s.send(QStringLiteral("0,0;1;"));
+    s.send(QStringLiteral("5,5;2;"));
+    s.send(QStringLiteral("^C^C"));
+    s.run(QStringLiteral("(sslength (ssget \"X\"))"));
+    const QString repeated = s.history();
+    CAPTURE(repeated.toStdString());
+    CHECK(repeated.count(QStringLiteral("Command: _CIRCLE\n")) == 3);
+    CHECK(repeated.contains(QStringLiteral("Specify center point for circle or [3P/2P]: 5,5\n")));
+    CHECK(repeated.contains(QStringLiteral("Specify center point for circle or [3P/2P]: *Cancel*\n")));
+    shows(QStringLiteral("\n2\n"));
+    neverShows(QStringLiteral("Unrecognized command ^C"));
+    neverShows(QStringLiteral("Unrecognized command 5,5"));
+    // One repeated without a command of that name says so once and stops.
+    s.send(QStringLiteral("*^C^C_NOSUCHCMD "));
+    s.run(QStringLiteral("(+ 40 2)"));
+    shows(QStringLiteral("\n42\n"));
+    CHECK(s.lastHistory().count(QStringLiteral("Unrecognized command NOSUCHCMD. ")) <= 1);
+    CHECK(s.history().count(QStringLiteral("Unrecognized command NOSUCHCMD. ")) == 3);
+
+    // An alias that stands for a command: the command it interrupted is
+    // resumed by its name.
+    s.run(QStringLiteral("L;0,0;'ZOOM;E;1,1;;"));
+    shows(QStringLiteral("Resuming LINE command.\nSpecify next point or [Undo]: 1,1\n"));
+}

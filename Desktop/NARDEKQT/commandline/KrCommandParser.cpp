@@ -555,9 +555,17 @@ void CKrCommandParser::QueueRepeat(CKrCommandContext& context, const OdEdCommand
                 last->setNext(copy);
             last = copy;
         }
-    } else {
-        item = OdResBuf::newRb(kDxfText, OdString(QString(command->globalName()) + QLatin1Char('\n')));
+        // The held chain is what a menu macro ("*^C") repeats: it is read
+        // as a macro, whatever input ran the command that ended, and runs
+        // next in the document once this input has been handled.
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            CKrExpressionParserData data;
+            data.SetDeferred(true);
+            services->SendStringToExecute(Document(), &data, item);
+        }
+        return;
     }
+    item = OdResBuf::newRb(kDxfText, OdString(QString(command->globalName()) + QLatin1Char('\n')));
     const CKrCommandExpressionPtr& expression = GetExpression();
     if (!expression)
         return;
@@ -627,6 +635,16 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                                            QStringLiteral(". ") + parserTr("Press %1 for help.").arg(help),
                                        document);
                     out = parserRb(kRtNorm);
+                    // Repeating a name that is no command would run it
+                    // again and again, never waiting for anything.
+                    if (context)
+                        context->EndRepeatMode();
+                    // The items after the name in a list that a program
+                    // posted (LISP's command, the C interface's command
+                    // list) are its command's answers: without the command
+                    // the list ends, they are not run as commands.
+                    if (GetParserData().IsCommandList())
+                        DropRest();
                 }
             } else {
                 // A command run in a context of its own is not interrupted.
