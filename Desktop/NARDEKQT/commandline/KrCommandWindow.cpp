@@ -900,9 +900,9 @@ void CKrCommandWindow::DisplayContextMenu(const QPoint& position)
         m_output->document() && !m_output->document()->isEmpty());
     add(windowTr("Paste"), &CKrCommandWindow::OnPaste, windowClipboardHasPlainText());
     add(windowTr("Paste into command"), &CKrCommandWindow::OnPasteToCmd, m_output->textCursor().hasSelection());
-    m_menu->addSeparator();
-    add(windowTr("Options..."), &CKrCommandWindow::OnOptions, true);
-    add(windowTr("Drafting Options..."), &CKrCommandWindow::OnDSettings, true);
+    // The options and drafting settings dialogs are not part of the
+    // program: their entries are left out, as a control of a command the
+    // program does not have is.
     auto* origin = qobject_cast<QWidget*>(sender());
     m_menu->popup((origin ? origin : this)->mapToGlobal(position));
 }
@@ -933,31 +933,6 @@ void CKrCommandWindow::OnPasteToCmd()
     const QString selected = m_output->textCursor().selection().toPlainText();
     QApplication::clipboard()->setText(selected);
     m_input->SetInputText(CKrString(QString(m_input->GetInputText()) + selected), false);
-}
-
-void CKrCommandWindow::PostToActiveDocument(const QString& command)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrDocumentManager* documents = windowDocuments();
-    CKrDocument* active = documents ? documents->GetActiveDocument() : nullptr;
-    if (!services || !active)
-        return;
-    OdResBufPtr chain = OdResBuf::newRb(kRtCancel);
-    OdResBufPtr second = OdResBuf::newRb(kRtCancel);
-    chain->setNext(second);
-    second->setNext(OdResBuf::newRb(kRtString, OdString(command)));
-    CKrExpressionParserData data;
-    services->SendStringToExecute(active, &data, chain);
-}
-
-void CKrCommandWindow::OnOptions()
-{
-    PostToActiveDocument(QStringLiteral("'_OPTIONS"));
-}
-
-void CKrCommandWindow::OnDSettings()
-{
-    PostToActiveDocument(QStringLiteral("'_DRAFTINGOPTIONS"));
 }
 
 // --- accelerators ----------------------------------------------------------------------

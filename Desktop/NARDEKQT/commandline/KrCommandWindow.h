@@ -110,8 +110,6 @@ public slots:
     void OnCopyHistory();
     void OnPaste();
     void OnPasteToCmd();
-    void OnOptions();
-    void OnDSettings();
     void OnInputChanged();
     // A toolbar or ribbon action of a command definition was triggered:
     // the definition its data carries runs through its context.
