@@ -208,13 +208,17 @@ TEST_CASE_FIXTURE(WinFixture, "the second window shows the same history and keep
         REQUIRE(second);
         CHECK(second->IsSecondWindow());
         CHECK(services.ui.shortcutWindows == QList<QWidget*>({second}));
-        CHECK(second->GetOutputWindow()->document() == &document->history);
+        // Its pane shows a copy of the history text, laid out at its own
+        // width, that follows the history.
+        CHECK(second->GetOutputWindow()->document() != &document->history);
+        CHECK(second->GetOutputWindow()->toPlainText() == History());
         CHECK(second->GetCommandLine()->document() == window.GetCommandLine()->document());
         // Its output goes to the main window.
         second->PutString(CKrString("second\n"), document.get());
         QPaintEvent paint(second->rect()); // shown: the lines wait for a paint
         QCoreApplication::sendEvent(second, &paint);
         CHECK(History().endsWith(QStringLiteral("second")));
+        CHECK(second->GetOutputWindow()->toPlainText() == History());
         second->setGeometry(placed);
         window.ShowSecondWindow(false);
         CHECK_FALSE(second->isVisible());

@@ -216,7 +216,9 @@ TEST_CASE_FIXTURE(WinFixture, "lines of another document go to its history; a do
     services.manager.document.reset();
     window.DocumentCreateCanceled(document.get());
     CHECK(window.GetDocument() == nullptr);
-    CHECK_FALSE(window.isEnabled());
+    // No drawing is left: the window's own line shows the idle prompt.
+    CHECK(window.isEnabled());
+    CHECK(window.GetPromptLineText() == QStringLiteral("Command: "));
 }
 
 TEST_CASE_FIXTURE(WinFixture, "the window's names, size, style and context menu")
