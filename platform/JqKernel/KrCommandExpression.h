@@ -42,6 +42,12 @@ struct CKrExpressionParserData
     bool IsDeferred() const { return option(kDeferred) != 0; }
     void SetDeferred(bool on) { setOption(kDeferred, on ? 1 : 0); }
 
+    // Flag 1: a list that a program posted (LISP's command, the C
+    // interface's command list, the program's own command strings): the
+    // items after a command are its answers.
+    static constexpr std::size_t kCommandList = 1;
+    bool IsCommandList() const { return flag(kCommandList) != 0; }
+
     // Flag 12: a LISP expression of the input answers the prompt that
     // waits with its value (otherwise its value is dropped).
     static constexpr std::size_t kLispResultWanted = 12;

@@ -385,9 +385,13 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
     const int lookup = untranslated ? OdEdCommandStack::kGlobalNames
                                     : OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames;
     m_command = builtIn ? odedRegCmds()->lookupCmd(OdString(name), lookup) : definedCommand(name, lookup);
-    // A name that is no command may be an alias of one.
-    if (!m_command)
+    // A name that is no command may be an alias of one: the token then
+    // stands for that command's name ("Resuming LINE command." after L).
+    if (!m_command) {
         m_command = aliasedCommand(name, OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames);
+        if (m_command)
+            m_name = m_command->localName();
+    }
     // A plug-in module's command runs the module's code.
     m_krArx = dynamic_cast<const CKrAddinCommand*>(m_command.get()) != nullptr;
     // A command that LISP defined runs LISP code.

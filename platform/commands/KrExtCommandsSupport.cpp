@@ -37,8 +37,9 @@ Run::Run(OdEdCommandContext* ctx, bool withoutDocument)
 
 void Run::Say(const QString& text) const
 {
+    // A message is a line of its own: what follows starts below it.
     if (io)
-        io->Write(CKrString(QLatin1Char('\n') + text));
+        io->Write(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')));
     else
         services->WriteMessage(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')), nullptr);
 }
@@ -212,7 +213,7 @@ Run::Reply Run::AskPoint(const QString& prompt, const QStringList& keywords, con
     if (!points)
         throw OdError(eNotApplicable, OdString("The document's input has no point request"));
     offerKeywords(io, 0, keywords);
-    const int code = points->GetPoint(CKrString(prompt), nullptr, base, &point, preview);
+    const int code = points->GetPoint(ownLine(prompt), nullptr, base, &point, preview);
     return requestReply(io, code, keywords, keyword);
 }
 
@@ -227,7 +228,7 @@ Run::Reply Run::AskDistance(const QString& prompt, const QStringList& keywords, 
     constexpr std::uint32_t kNoZero = 0x02;
     constexpr std::uint32_t kNoNegative = 0x04;
     offerKeywords(io, kNoNegative | (zeroAllowed ? 0u : kNoZero), keywords);
-    const int code = points->GetDist(CKrString(prompt), defaultValue, base, &distance, nullptr, preview);
+    const int code = points->GetDist(ownLine(prompt), defaultValue, base, &distance, nullptr, preview);
     return requestReply(io, code, keywords, keyword);
 }
 
@@ -276,7 +277,7 @@ std::vector<OdDbObjectId> Run::SelectEntities(const QString& prompt, bool pickfi
     constexpr int kRemoveFlags = 105;
     CKrSelectionSetImplPrivate chosen(document, false, false);
     std::vector<OdGePoint3d> points;
-    const int code = selection->DoSSGet(implied ? kImplied : kUser, &chosen, kAllMethods, CKrString(prompt),
+    const int code = selection->DoSSGet(implied ? kImplied : kUser, &chosen, kAllMethods, ownLine(prompt),
                                         CKrString(), nullptr, &points, false, kRemoveFlags, nullptr);
     if (code == kRtCancel)
         throw OdEdCancel();

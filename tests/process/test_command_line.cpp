@@ -350,3 +350,161 @@ TEST_CASE("LISP typed at a point prompt answers nothing: the prompt is asked aga
     CHECK(history.indexOf(QStringLiteral("1,1\n")) < history.indexOf(QStringLiteral("(setq after")));
     CHECK(history.contains(QStringLiteral("(setq after (getvar \"LASTPOINT\"))\n(1.0 1.0 0.0)")));
 }
+
+TEST_CASE("command line: a selection's messages end their lines, and the selection asks again below them")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("ERASE;P;U;;"));
+    const QString history = s.lastHistory();
+    CAPTURE(history.toStdString());
+    CHECK(history.contains(QStringLiteral("\nNo previous selection set.\nSelect objects: ")));
+    CHECK(history.contains(QStringLiteral("\nAll selections have been undone.\nSelect objects:")));
+    CHECK_FALSE(history.contains(QStringLiteral("set.Select")));
+    CHECK_FALSE(history.contains(QStringLiteral("undone.Select")));
+}
+
+TEST_CASE("command line: a name that is no command ends the command list of LISP's command with its message, and "
+          "ends repeat mode; after an alias the command resumed is named by its own name")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    const auto shows = [&](const QString& text) {
+        const QString history = s.lastHistory();
+        CAPTURE(history.toStdString());
+        CHECK_MESSAGE(history.contains(text), text.toStdString());
+    };
+    const auto neverShows = [&](const QString& text) {
+        const QString history = s.lastHistory();
+        CAPTURE(history.toStdString());
+        CHECK_MESSAGE(!history.contains(text), text.toStdString());
+    };
+
+    // The answers after the unknown name are not run as commands, and the
+    // LISP around the call goes on.
+    s.run(QStringLiteral("(progn (setq r (command \"_NOSUCHCMD\" \"LINE\" \"0,0\")) (princ (list \"after\" r)) "
+                         "(princ))"));
+    shows(QStringLiteral("Unrecognized command NOSUCHCMD. "));
+    shows(QStringLiteral("(after nil)"));
+    neverShows(QStringLiteral("Specify first point"));
+    neverShows(QStringLiteral("Unrecognized command LINE"));
+    neverShows(QStringLiteral("Unrecognized command 0,0"));
+    s.run(QStringLiteral("(command \"_NOSUCHCMD\")"));
+    shows(QStringLiteral("Unrecognized command NOSUCHCMD. "));
+
+    // A menu macro repeated with "*^C" runs its command again after each
+    // end, until a cancel ends the repeating (the answers are sent while
+    // CIRCLE waits: a mark would answer it).
+    // The macro's text is handled only once CIRCLE has ended: no waiting
+    // for that here.
+    SendCommand(s.folders, QStringLiteral("a"), QStringLiteral("*^C^C_CIRCLE "), 1, 2000);
+    REQUIRE(s.velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Command: _CIRCLE\n")));
+    s.send(QStringLiteral("0,0;1;"));
+    s.send(QStringLiteral("5,5;2;"));
+    s.send(QStringLiteral("^C^C"));
+    s.run(QStringLiteral("(sslength (ssget \"X\"))"));
+    const QString repeated = s.history();
+    CAPTURE(repeated.toStdString());
+    CHECK(repeated.count(QStringLiteral("Command: _CIRCLE\n")) == 3);
+    CHECK(repeated.contains(QStringLiteral("Specify center point for circle or [3P/2P]: 5,5\n")));
+    CHECK(repeated.contains(QStringLiteral("Specify center point for circle or [3P/2P]: *Cancel*\n")));
+    shows(QStringLiteral("\n2\n"));
+    neverShows(QStringLiteral("Unrecognized command ^C"));
+    neverShows(QStringLiteral("Unrecognized command 5,5"));
+    // One repeated without a command of that name says so once and stops.
+    s.send(QStringLiteral("*^C^C_NOSUCHCMD "));
+    s.run(QStringLiteral("(+ 40 2)"));
+    shows(QStringLiteral("\n42\n"));
+    CHECK(s.lastHistory().count(QStringLiteral("Unrecognized command NOSUCHCMD. ")) <= 1);
+    CHECK(s.history().count(QStringLiteral("Unrecognized command NOSUCHCMD. ")) == 3);
+
+    // An alias that stands for a command: the command it interrupted is
+    // resumed by its name.
+    s.run(QStringLiteral("L;0,0;'ZOOM;E;1,1;;"));
+    shows(QStringLiteral("Resuming LINE command.\nSpecify next point or [Undo]: 1,1\n"));
+}
+
+TEST_CASE("command line: DIESEL expressions that LISP's menucmd evaluates give the evaluator's results, its error "
+          "texts and its limits; with MENUECHO 8 a macro's input and output are traced")
+{
+    CommandSession s;
+    s.run(QStringLiteral("NEW"));
+    // menucmd evaluates from the first "$" on: each expression starts with
+    // a call that yields "0", so that the text written before a call shows.
+    const QString x300(300, QLatin1Char('x'));
+    const struct
+    {
+        const char* input;
+        QString expected;
+    } cases[] = {
+        {"abc", "abc"},
+        {"$x and $ (", "$x and $ ("},
+        {"\"$(+,1,2)\"", "$(+,1,2)"},
+        {"$(+,1,2)", "3"},
+        {"$(/,1,3)", "0.333333333333"},
+        {"$(*,2.5,2)", "5"},
+        {"$(-,0,0)", "0"},
+        {"$(*)", "1"},
+        {"$(and)", "1"},
+        {"$(=,1,1.00000000001)", "1"},
+        {"$(<,1,2)", "1"},
+        {"$(>=,2,2)", "1"},
+        {"$(and,0x0F,6)", "6"},
+        {"$(or,010,1)", "9"},
+        {"$(foo)", " $(FOO)?\? "},
+        {"$(+,a,1)", " $(+,?\?) "},
+        {"x$(foo)y", "x $(FOO)?\? "},
+        {"$(+,1,2", "$?"},
+        {"$(upper,$(foo))", " $(UPPER,?\?) "},
+        {"$(+,1,1,1,1,1,1,1,1,1,1)", "$?"},
+        {"$(+,1,1,1,1,1,1,1,1,1)", "9"},
+        {"$(if,1,yes,no)", "yes"},
+        {"[$(if,0,yes)]", "[]"},
+        {"$(if,0,yes,$(foo))", " $(IF,?\?) "},
+        {"$(if,1,yes,$(foo))", "yes"},
+        {"$(index,1,\"a,b,c\")", "b"},
+        {"[$(index,5,\"a,b\")]", "[]"},
+        {"$(nth,1,a,b,c)", "b"},
+        {"$(nth,3,a,b,c)", " $(NTH,?\?) "},
+        {"$(substr,abcdef,2,3)", "bcd"},
+        {"[$(substr,abcdef,0)$(substr,abcdef,7)]", "[]"},
+        {"$(strfill,ab,3)", "ababab"},
+        {"$(strlen,$(strfill,x,235))", "235"},
+        {"$(strfill,x,236)", " $(++)"},
+        {"$(strlen,\"a,b\")", "3"},
+        {"$(eq,abc,ABC)", "0"},
+        {"$(eval,$(strfill,$,1)(+,1,1))", "2"},
+        {"$(strfill,$,1)(+,1,1)", "$(+,1,1)"},
+        {"$(fix,-2.7)", "-2"},
+        {"$(getvar,\" dwgname \")", "Drawing2.dwg"},
+        {"$(getvar,nosuchvar)", " $(GETVAR,?\?) "},
+        {"$(edtime,2460000,YYYY MONTH D DDDD)", "2023 February 24 Friday"},
+    };
+    const auto lisp = [](const QString& text) {
+        return QString(text).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'),
+                                                                                       QStringLiteral("\\\""));
+    };
+    const auto evaluate = [&](const QString& input) {
+        s.run(QStringLiteral("(progn (princ (strcat \"\\n<\" (menucmd \"M=$(+)%1\") \">\")) (princ))").arg(lisp(input)));
+        return s.lastHistory();
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.input);
+        const QString history = evaluate(QString::fromLatin1(c.input));
+        CAPTURE(history.toStdString());
+        CHECK(history.contains(QStringLiteral("\n<0") + c.expected + QStringLiteral(">\n")));
+    }
+    // A literal text of 300 characters: its first 237 characters (the
+    // leading call's "0" among them) and the overflow marker.
+    CHECK(evaluate(x300).contains(QStringLiteral("\n<0") + x300.left(236) + QStringLiteral(" $(++)>\n")));
+    // A variable whose value evaluates itself again: the 33rd EVAL fails,
+    // and so does every one around it.
+    s.run(QStringLiteral("(setvar \"MODEMACRO\" \"$(eval,$(getvar,modemacro))\")"));
+    CHECK(evaluate(QStringLiteral("$(eval,$(getvar,modemacro))")).contains(QStringLiteral("\n<0 $(EVAL,?\?) >\n")));
+    s.run(QStringLiteral("(setvar \"MODEMACRO\" \"\")"));
+    // The trace of a macro's evaluation.
+    s.run(QStringLiteral("(setvar \"MENUECHO\" 8)"));
+    CHECK(evaluate(QStringLiteral("x$(+,1,2)")).contains(QStringLiteral("\n$M= input:\n$(+)x$(+,1,2)\n$M= output:0x3\n")));
+    s.run(QStringLiteral("(setvar \"MENUECHO\" 0)"));
+    CHECK_FALSE(evaluate(QStringLiteral("x$(+,1,2)")).contains(QStringLiteral("$M= input:")));
+}

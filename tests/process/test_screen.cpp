@@ -9,6 +9,7 @@
 #include "OdaKit.h"
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -4027,6 +4028,62 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: the radius of CIRCLE picked in the 
                   folders.sessionFile(QStringLiteral("a"), kTranscriptFile).toStdString());
 }
 
+namespace {
+// The docked command window as the screen shows it: its prompt line (the
+// lowest line of text above the status bar) and how far to the right the
+// text of the history pane above it reaches (-1 for no text), in the rows
+// of three history lines above the prompt line. Each row's ink is what
+// differs much from that row's commonest colour; the frames at the edges
+// and the scroll bar at the right are left out.
+struct ScreenDockedLines
+{
+    QRect prompt;
+    int historyRight = -1;
+};
+
+ScreenDockedLines screenDockedLines(const QImage& screen)
+{
+    ScreenDockedLines found;
+    const ScreenCommandLines lines = screenCommandLines(screen);
+    if (lines.lines.isEmpty())
+        return found;
+    found.prompt = lines.lines.last();
+    const int lineHeight = std::max(12, found.prompt.height());
+    for (int y = std::max(0, found.prompt.top() - 3 * (lineHeight + 2)); y < found.prompt.top() - 2; ++y) {
+        QHash<QRgb, int> counts;
+        for (int x = 0; x < screen.width(); ++x)
+            ++counts[screen.pixel(x, y)];
+        QRgb common = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(common))
+                common = it.key();
+        for (int x = screen.width() - 40; x > std::max(found.historyRight, 3); --x)
+            if (screenColourDistance(screen.pixel(x, y), common) > 150) {
+                found.historyRight = x;
+                break;
+            }
+    }
+    return found;
+}
+
+// Looks at the docked command window until `done` holds for two looks in a
+// row or the limit passes; the last look.
+ScreenDockedLines screenWaitForDockedLines(const std::function<bool(const ScreenDockedLines&)>& done)
+{
+    ScreenDockedLines last;
+    QElapsedTimer clock;
+    clock.start();
+    bool held = false;
+    do {
+        QThread::msleep(200);
+        const ScreenDockedLines look = screenDockedLines(screenShot());
+        held = done(look) && done(last) && look.prompt == last.prompt;
+        last = look;
+    } while (!held && clock.elapsed() < kLimitMs);
+    return last;
+}
+} // namespace
+
 TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Menu Bar shows the menu bar, Ctrl+O "
                               "shows the open dialog, the File menu shows its entries by their names and its Exit "
                               "ends the program" *
@@ -4067,9 +4124,13 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
     REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("again.dxf")); }, kLimitMs,
                     200));
 
-    // The command window keeps nothing of the closed drawing: no history,
-    // no prompt (below its title bar, where "Command:" stood before).
-    CHECK(WaitFor([&] { return textInk() == 0; }, kLimitMs, 200));
+    // The command window keeps nothing of the closed drawing's history: its
+    // one line is the idle prompt, where commands that need no drawing are
+    // typed.
+    const ScreenDockedLines closed = screenWaitForDockedLines(
+        [](const ScreenDockedLines& l) { return l.historyRight < 0 && !l.prompt.isNull(); });
+    CHECK(closed.historyRight < 0);
+    CHECK(closed.prompt.right() < 120);
 
     // The quick access bar's Show Menu Bar sets MENUBAR without a drawing
     // too: the menu bar comes with its File menu.
@@ -4821,4 +4882,136 @@ TEST_CASE_FIXTURE(ScreenCase, "options toolbar: shown from the window's context 
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile,
                                            QStringLiteral("Specify first end point of circle's diameter: *Cancel*")),
                   transcript().toStdString());
+}
+
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: with every drawing closed the command window stays where it was and "
+                              "shows the Command: prompt alone; NEW typed at it opens a drawing" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("closing.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(princ \"a line of the drawing's history\")"));
+    const ScreenDockedLines before =
+        screenWaitForDockedLines([](const ScreenDockedLines& l) { return l.historyRight > 300; });
+    CAPTURE(before.historyRight);
+    REQUIRE(before.historyRight > 300);
+
+    enter(QStringLiteral("CLOSE"));
+    REQUIRE(WaitFor([&] { return !screenWindowNames(velmc.pid()).contains(QLatin1String("closing.dxf")); },
+                    kLimitMs, 200));
+    // The window keeps its place at the screen's bottom (the status bar
+    // below it may lose a few pixels with its drafting buttons); the closed
+    // drawing's history is gone and its prompt line shows the short idle
+    // prompt at the left.
+    const ScreenDockedLines empty = screenWaitForDockedLines(
+        [](const ScreenDockedLines& l) { return l.historyRight < 0 && !l.prompt.isNull(); });
+    CAPTURE(empty.historyRight);
+    CHECK(empty.historyRight < 0);
+    CHECK(std::abs(empty.prompt.bottom() - before.prompt.bottom()) <= 10);
+    CHECK(empty.prompt.left() < 20);
+    CHECK(empty.prompt.right() < 120);
+
+    // Typed there, a command that needs no drawing runs.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("NEW"));
+    CHECK_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("Drawing")); },
+                          kLimitMs, 200),
+                  screenWindowNames(velmc.pid()).toStdString());
+    CHECK(folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(QStringLiteral("Command: NEW\n")));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: after the text window (F2) has been shown and closed the docked "
+                              "command window wraps its lines at its own width again" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("wrapping.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    // A text of words wider than the text window (607 pixels at first).
+    QString words;
+    for (int i = 0; i < 16; ++i)
+        words += QStringLiteral("word%1 ").arg(i, 2, 10, QLatin1Char('0'));
+    const QString print = QStringLiteral("(princ \"%1\")").arg(words.trimmed());
+
+    REQUIRE(screenClickCommandLine());
+    enter(print);
+    const ScreenDockedLines docked =
+        screenWaitForDockedLines([](const ScreenDockedLines& l) { return l.historyRight > 700; });
+    CAPTURE(docked.historyRight);
+    REQUIRE(docked.historyRight > 700);
+
+    // F2 shows the text window with the same history; F2 there closes it.
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F2")}));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Command Window")),
+                    screenWindowNames(velmc.pid()).toStdString());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F2")}));
+    REQUIRE(WaitFor([&] { return !screenHasWindow(velmc.pid(), QStringLiteral("Command Window")); }, kLimitMs, 200));
+
+    // The docked window's lines still reach as far as before, also the
+    // one printed now (wrapped at the text window's width they would end
+    // before 620 pixels).
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    enter(print);
+    const ScreenDockedLines after =
+        screenWaitForDockedLines([&](const ScreenDockedLines& l) { return l.historyRight > 700; });
+    CAPTURE(after.historyRight);
+    CHECK(after.historyRight > 700);
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "command line: three lines pasted into the command line: the first is entered, the "
+                              "second runs as a script and the third waits in the line; the window's context menu "
+                              "offers no dialogs the program does not have" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("pasting.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+    // This process holds the clipboard: it answers velmc's request for the
+    // text while it waits.
+    QGuiApplication::clipboard()->setText(QStringLiteral("LINE\n1,1\n2,2"));
+    const auto waitServing = [&](const std::function<bool()>& done) {
+        return WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            kLimitMs, 20);
+    };
+    REQUIRE(screenClickCommandLine());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")}));
+    CHECK_MESSAGE(waitServing([&] { return transcript().contains(QStringLiteral("Specify first point: 1,1\n")); }),
+                  transcript().toStdString());
+    CHECK(transcript().contains(QStringLiteral("Command: LINE\n")));
+    // The last line waits in the command line: Enter takes it.
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    CHECK_MESSAGE(
+        waitServing([&] { return transcript().contains(QStringLiteral("Specify next point or [Undo]: 2,2\n")); }),
+        transcript().toStdString());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    // The context menu of the history pane: its entries of the clipboard,
+    // none for the options or drafting settings dialogs.
+    const ScreenDockedLines docked = screenDockedLines(screenShot());
+    REQUIRE_FALSE(docked.prompt.isNull());
+    const QPoint pane(shown.screen.width() / 3, docked.prompt.top() - 20);
+    REQUIRE(screenClick(pane, "3"));
+    const QRect menu(pane.x() - 20, 0, 400, shown.screen.height());
+    CHECK_FALSE(screenWaitForText(menu, QStringLiteral("Copy History")).isNull());
+    CHECK(screenFindText(screenShot(), menu, QStringLiteral("Options...")).isNull());
+    CHECK(screenFindText(screenShot(), menu, QStringLiteral("Drafting Options...")).isNull());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }

@@ -309,6 +309,12 @@ CKrString CKrCommandLine::CommitPromptInput(CKrPromptState& state)
         state.completion.clear();
     }
     state.input.clear();
+    // A pasted line keeps its line feed in the line's text: what was entered
+    // ends before it.
+    QString committed = state.committed;
+    while (committed.endsWith(QLatin1Char('\n')))
+        committed.chop(1);
+    state.committed = CKrString(committed);
     return state.committed;
 }
 

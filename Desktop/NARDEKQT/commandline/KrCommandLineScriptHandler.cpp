@@ -4,9 +4,7 @@
 #include "KrMainFrame.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
-#include "KrTestUtils.h"
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -48,24 +46,6 @@ void CKrCommandLineScriptHandler::OnScriptsStopped()
     delete this;
 }
 
-std::function<bool(const QString& lines)>& KrMultiLinePasteConfirmation()
-{
-    static std::function<bool(const QString&)> confirm = [](const QString& lines) {
-        if (!CKrTestUtils::CanShowDialogs())
-            return false; // nobody can agree: nothing runs
-        QString shown = lines;
-        if (shown.size() > 2000)
-            shown = shown.left(2000) + QStringLiteral("\n...");
-        return QMessageBox::question(nullptr, QCoreApplication::translate("CKrCommandWindow", "Paste"),
-                                     QCoreApplication::translate("CKrCommandWindow",
-                                                                 "The pasted text holds several lines that run as "
-                                                                 "commands:\n\n%1\n\nRun them?")
-                                         .arg(shown),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
-    return confirm;
-}
-
 bool KrHandleMultiLinePaste(const QString& text)
 {
     CKrScriptEngine* engine = scriptHandlerEngine();
@@ -78,8 +58,8 @@ bool KrHandleMultiLinePaste(const QString& text)
     const int last = text.lastIndexOf(QLatin1Char('\n'));
     if (first < 0 || first == last)
         return false;
-    if (!engine || !KrMultiLinePasteConfirmation()(text))
-        return true; // not agreed: nothing is pasted
+    if (!engine)
+        return true; // no script engine to run the lines: nothing is pasted
     const QString head = text.left(first + 1);
     const QString middle = text.mid(first + 1, last - first);
     auto* handler = new CKrCommandLineScriptHandler(text.mid(last + 1));

@@ -4,7 +4,6 @@
 // put into the command line once the script has run.
 #include "KrInterfaces.h"
 #include <QString>
-#include <functional>
 
 class CKrCommandLineScriptHandler : public CKrScriptEngineReactor
 {
@@ -24,10 +23,7 @@ private:
 };
 
 // Splits a pasted text with more than one line feed and runs it (see above);
-// false when the text is to be pasted as it is. A paste of several lines
-// runs only once the user has agreed to run them.
+// false when the text is to be pasted as it is.
 bool KrHandleMultiLinePaste(const QString& text);
 // Inserts plain text at the cursor of the main command window's line.
 void KrInsertIntoCommandLine(const QString& text);
-// Asks the user whether the lines may run; tests replace it.
-std::function<bool(const QString& lines)>& KrMultiLinePasteConfirmation();

@@ -213,7 +213,9 @@ void CKrCommandParser::EchoText(const CKrString& text)
     CKrDocument* document = Document();
     const QString shown = parserTrimmed(text);
     CKrCommandWindow* window = CommandWindow();
-    if (!shown.isEmpty() && window && document && window->HasPendingInput(document)) {
+    // Without a document the window's own line (no drawing is open) shows
+    // what was typed.
+    if (!shown.isEmpty() && window && (document || !window->GetDocument()) && window->HasPendingInput(document)) {
         // The typed text stands on the command line already: its line ends.
         parserWriteToCommandWindow(QStringLiteral("\n"), document);
         return;
@@ -230,8 +232,10 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         context->EndRepeatMode();
     if (!in || in->restype() != kRtString)
         return in;
-    if (document)
-        if (CKrCommandWindow* window = CommandWindow())
+    // The typed input becomes the line's committed text: the document's
+    // line, or the window's own while no drawing is open.
+    if (CKrCommandWindow* window = CommandWindow())
+        if (document || !window->GetDocument())
             window->CommitInput(document);
 
     CKrUserIO* io = document ? document->GetUserIO() : nullptr;
@@ -315,8 +319,12 @@ void CKrCommandParser::DropRest()
 OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
 {
     CKrDocument* document = Document();
-    if (!document)
+    if (!document) {
+        // Each drawing has its LISP: without one nothing is evaluated.
+        EchoText(token.GetToken());
+        ShowIdlePrompt(nullptr);
         return parserRb(kRtError);
+    }
     CKrCommandContext* context = document->GetCommandContext();
     const bool ownCall = parserIsOwnLispCall(token, context, document);
     RememberToken(token);
@@ -402,7 +410,10 @@ void CKrCommandParser::ShowIdlePrompt(CKrDocument* document)
 {
     const CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
     CKrCommandWindow* window = CommandWindow();
-    if (context && context->IsEmpty() && window && window->GetDocument() == document && !IsCommandOutputSuppressed())
+    // Without a document the command typed on the window's own line (no
+    // drawing is open) has ended.
+    if ((!document || (context && context->IsEmpty())) && window && window->GetDocument() == document &&
+        !IsCommandOutputSuppressed())
         window->ShowIdlePrompt();
 }
 
@@ -460,8 +471,11 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
             parserWriteToCommandWindow(QString(command->localName()) + QLatin1Char('\n'), document);
     }
 
-    if (!document && !(command && (command->flags() & kRunsWithoutDocument)))
+    // Without a document only a command that needs none runs.
+    if (!document && !(command && (command->flags() & kRunsWithoutDocument))) {
+        ShowIdlePrompt(nullptr);
         return OdResBufPtr();
+    }
     // A command that cannot run transparently is refused; the command it
     // would interrupt goes on waiting, and its prompt is asked again below.
     const bool refused = command && token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
@@ -555,9 +569,17 @@ void CKrCommandParser::QueueRepeat(CKrCommandContext& context, const OdEdCommand
                 last->setNext(copy);
             last = copy;
         }
-    } else {
-        item = OdResBuf::newRb(kDxfText, OdString(QString(command->globalName()) + QLatin1Char('\n')));
+        // The held chain is what a menu macro ("*^C") repeats: it is read
+        // as a macro, whatever input ran the command that ended, and runs
+        // next in the document once this input has been handled.
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            CKrExpressionParserData data;
+            data.SetDeferred(true);
+            services->SendStringToExecute(Document(), &data, item);
+        }
+        return;
     }
+    item = OdResBuf::newRb(kDxfText, OdString(QString(command->globalName()) + QLatin1Char('\n')));
     const CKrCommandExpressionPtr& expression = GetExpression();
     if (!expression)
         return;
@@ -627,6 +649,16 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                                            QStringLiteral(". ") + parserTr("Press %1 for help.").arg(help),
                                        document);
                     out = parserRb(kRtNorm);
+                    // Repeating a name that is no command would run it
+                    // again and again, never waiting for anything.
+                    if (context)
+                        context->EndRepeatMode();
+                    // The items after the name in a list that a program
+                    // posted (LISP's command, the C interface's command
+                    // list) are its command's answers: without the command
+                    // the list ends, they are not run as commands.
+                    if (GetParserData().IsCommandList())
+                        DropRest();
                 }
             } else {
                 // A command run in a context of its own is not interrupted.

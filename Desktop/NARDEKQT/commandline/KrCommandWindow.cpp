@@ -212,15 +212,22 @@ CKrCommandWindow::CKrCommandWindow(QWidget* parent, bool isSecond)
             }
         SetDocument(documents->GetActiveDocument());
     }
+    // No drawing yet: the window's own prompt line takes commands.
+    if (!m_document)
+        ShowCurrent();
 }
 
 CKrCommandWindow::~CKrCommandWindow()
 {
     if (m_isSecond) {
+        MirrorHistory(nullptr);
         if (m_mainWindow)
             m_mainWindow->m_secondGeometry = saveGeometry();
         return;
     }
+    // The pane lets go of the texts the window owns before they go.
+    if (m_idleHistory && m_output->document() == m_idleHistory.get())
+        m_output->setDocument(nullptr);
     RegisterReactor(false);
     if (const OdEdCommandStackPtr stack = odedRegCmds())
         stack->removeReactor(m_stackReactor.get());
@@ -266,7 +273,15 @@ CKrPromptState* CKrCommandWindow::GetPromptState(CKrDocument* document) const
 
 CKrPromptState* CKrCommandWindow::GetActivePromptState() const
 {
-    return GetPromptState(MainWindow()->m_document);
+    return PromptStateFor(MainWindow()->m_document);
+}
+
+CKrPromptState* CKrCommandWindow::PromptStateFor(CKrDocument* document) const
+{
+    CKrCommandWindow* main = MainWindow();
+    if (document)
+        return GetPromptState(document);
+    return main->m_document ? nullptr : &main->m_idleState;
 }
 
 CKrString CKrCommandWindow::GetActiveLineText() const
@@ -304,13 +319,20 @@ CKrString CKrCommandWindow::GetActiveLineText() const
 
 void CKrCommandWindow::CommitInput(CKrDocument* document)
 {
-    if (CKrPromptState* state = GetPromptState(document))
-        CKrCommandLine::CommitPromptInput(*state);
+    CKrPromptState* state = PromptStateFor(document);
+    if (!state)
+        return;
+    CKrCommandLine::CommitPromptInput(*state);
+    // What was typed is the line's committed text now: the next key types
+    // after it, also when nothing is printed first (an answer that runs
+    // nothing, "\").
+    if (state == GetActivePromptState())
+        MainWindow()->m_input->RefreshPromptLine(true);
 }
 
 bool CKrCommandWindow::HasPendingInput(CKrDocument* document) const
 {
-    const CKrPromptState* state = GetPromptState(document);
+    const CKrPromptState* state = PromptStateFor(document);
     return state && (!state->input.isEmpty() || !state->committed.isEmpty());
 }
 
@@ -323,7 +345,9 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
             m_mainWindow->PutString(text, document, html);
         return;
     }
-    if (!document || !CKrTestUtils::IsGUIEnabled())
+    // Without a document the text is the window's own while it shows none
+    // (the drawings are closed); else it has no place.
+    if ((!document && m_document) || !CKrTestUtils::IsGUIEnabled())
         return;
     if (!windowOnGuiThread()) {
         // Printed from a worker: the GUI thread prints it, if the document
@@ -338,16 +362,28 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
             Qt::QueuedConnection);
         return;
     }
-    CKrPromptState* state = GetPromptState(document);
+    // Once no command runs, a message is followed by the idle prompt.
+    // Without a drawing a command runs while the command processing has a
+    // token of no document in hand.
+    bool idle = true;
+    if (document) {
+        const CKrCommandContext* context = document->GetCommandContext();
+        idle = !context || context->IsEmpty();
+    } else if (const CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser()) {
+        idle = parser->GetDocument() != nullptr;
+    }
+    Print(text, document, html, idle);
+}
+
+void CKrCommandWindow::Print(const CKrString& text, CKrDocument* document, bool html, bool idle)
+{
+    CKrPromptState* state = PromptStateFor(document);
     if (!state)
         return;
     bool wroteLine = false;
     // Plain text is shown as written: only the prompt formatters' own
     // markup reaches the HTML.
     ProcessText(html ? QString(text) : CKrString::EncodeHTML(text), document, *state, wroteLine);
-    // Once no command runs, a message is followed by the idle prompt.
-    const CKrCommandContext* context = document->GetCommandContext();
-    const bool idle = !context || context->IsEmpty();
     if (idle && (state->promptHtml.isEmpty() ||
                  (!text.isEmpty() && state->input.isEmpty() && state->committed.isEmpty()))) {
         ProcessText(QStringLiteral("\n%1: ").arg(CKrString::EncodeHTML(IdlePromptWord())), document, *state,
@@ -373,17 +409,22 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
 
 void CKrCommandWindow::ShowIdlePrompt()
 {
-    if (!m_document)
+    if (m_isSecond) {
+        if (m_mainWindow)
+            m_mainWindow->ShowIdlePrompt();
         return;
+    }
     // This runs after the command's event has been posted: the document may
     // have been closed meanwhile by a manager that did not tell this window.
-    if (CKrDocumentManager* documents = windowDocuments(); documents && !documents->IsOpenDocument(m_document))
+    if (CKrDocumentManager* documents = windowDocuments();
+        m_document && documents && !documents->IsOpenDocument(m_document))
         return;
     // A message the command left on the prompt line ("Rebuilding model.")
     // is finished there, so that what is typed next starts on the idle
     // prompt's line of its own. A line the user is typing on stays.
-    const CKrPromptState* state = GetPromptState(m_document);
-    const CKrCommandContext* context = m_document->GetCommandContext();
+    // Without a drawing the command that was typed has ended.
+    const CKrPromptState* state = PromptStateFor(m_document);
+    const CKrCommandContext* context = m_document ? m_document->GetCommandContext() : nullptr;
     const bool idle = !context || context->IsEmpty();
     const QString idlePrompt = QStringLiteral("%1: ").arg(CKrString::EncodeHTML(IdlePromptWord()));
     const bool leftOver = state && state->input.isEmpty() && state->committed.isEmpty() &&
@@ -391,7 +432,11 @@ void CKrCommandWindow::ShowIdlePrompt()
                           (!state->tailHtml.isEmpty() ||
                            (!state->promptHtml.isEmpty() && QString(state->promptHtml) != idlePrompt));
     // An empty text prints nothing; the idle prompt follows when no command runs.
-    PutString(CKrString(idle && leftOver ? QStringLiteral("\n") : QString()), m_document);
+    const CKrString text(idle && leftOver ? QStringLiteral("\n") : QString());
+    if (m_document)
+        PutString(text, m_document);
+    else if (CKrTestUtils::IsGUIEnabled())
+        Print(text, nullptr, false, true);
 }
 
 void CKrCommandWindow::ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine)
@@ -437,12 +482,13 @@ void CKrCommandWindow::ProcessText(const QString& html, CKrDocument* document, C
 
 void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* document, CKrPromptState& state)
 {
-    if (line.isEmpty() || !document)
+    if (line.isEmpty() || (!document && m_document))
         return;
     // The session's history takes the documents' top-level command records,
     // not the lines shown here.
     windowTranscribe(line);
-    windowLog(document, line);
+    if (document)
+        windowLog(document, line);
     if (state.outputDeferred) {
         state.pendingLines.append(line);
         update();
@@ -452,6 +498,8 @@ void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* docum
         InsertHistoryLine(line, state);
         return;
     }
+    if (!document)
+        return;
     // A document that is not shown keeps the line in its own history.
     if (QTextDocument* history = document->GetCommandHistoryDocument()) {
         QTextCursor cursor(history);
@@ -498,7 +546,7 @@ void CKrCommandWindow::FlushPendingLines()
             m_mainWindow->FlushPendingLines();
         return;
     }
-    CKrPromptState* state = GetPromptState(m_document);
+    CKrPromptState* state = PromptStateFor(m_document);
     if (!state || state->pendingLines.isEmpty())
         return;
     const bool deferred = state->outputDeferred;
@@ -575,17 +623,49 @@ void CKrCommandWindow::SetDocument(CKrDocument* document)
 {
     if (document == m_document)
         return;
-    if (CKrPromptState* old = GetPromptState(m_document)) {
-        if (old->outputDeferred)
-            FlushPendingLines();
-        old->outputDeferred = isVisible();
-    }
+    // The line left (a document's, or the window's own) shows what waits
+    // now, and waits again while the window is visible.
+    if (!m_isSecond)
+        if (CKrPromptState* old = PromptStateFor(m_document)) {
+            if (old->outputDeferred)
+                FlushPendingLines();
+            old->outputDeferred = isVisible();
+        }
     m_document = document;
     if (m_secondWindow)
         m_secondWindow->SetDocument(document);
-    QTextDocument* history = document ? document->GetCommandHistoryDocument() : nullptr;
+    ShowCurrent();
+}
+
+QTextDocument* CKrCommandWindow::IdleHistory()
+{
+    CKrCommandWindow* main = MainWindow();
+    if (!main->m_idleHistory) {
+        main->m_idleHistory = std::make_unique<QTextDocument>();
+        main->m_idleHistory->setUndoRedoEnabled(false);
+        // As many lines as a drawing's history keeps.
+        int lines = 100;
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            try {
+                CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+                if (CKrPreferencesSystem* system = profile ? profile->GetPreferences().GetSystem() : nullptr)
+                    lines = std::clamp(int(system->GetOutputMaxLineCount()), 25, 4096);
+            } catch (const std::exception&) {
+                // No profiles: the default.
+            }
+        }
+        main->m_idleHistory->setMaximumBlockCount(lines);
+    }
+    return main->m_idleHistory.get();
+}
+
+void CKrCommandWindow::ShowCurrent()
+{
+    QTextDocument* history = m_document ? m_document->GetCommandHistoryDocument() : IdleHistory();
     m_history = history;
-    if (history) {
+    if (m_isSecond) {
+        MirrorHistory(history);
+    } else if (history) {
         history->setDefaultFont(font());
         m_output->setDocument(history);
         m_output->moveCursor(QTextCursor::End);
@@ -593,26 +673,63 @@ void CKrCommandWindow::SetDocument(CKrDocument* document)
     } else {
         m_output->setDocument(nullptr);
     }
-    if (document) {
-        if (!m_isSecond)
-            m_input->RefreshPromptLine(false);
-        m_inputHeight = -1;
-        UpdateLayout();
-        setEnabled(true);
-    } else {
-        ClearPromptLine();
-        setEnabled(false);
+    if (!m_isSecond) {
+        if (!m_document) {
+            // With no drawing open the window's own line shows the idle
+            // prompt, where commands that need no drawing are typed.
+            m_idleState.outputDeferred = isVisible();
+            if (m_idleState.promptHtml.isEmpty() && m_idleState.input.isEmpty() && m_idleState.committed.isEmpty())
+                Print(CKrString(), nullptr, false, true);
+        }
+        m_input->RefreshPromptLine(false);
     }
+    m_inputHeight = -1;
+    UpdateLayout();
+    setEnabled(true);
 }
 
-void CKrCommandWindow::ClearPromptLine()
+void CKrCommandWindow::MirrorHistory(QTextDocument* history)
 {
-    // No document: nothing can be typed, and the last drawing's prompt is
-    // not left standing (the second window shares the line's text).
-    if (m_isSecond)
+    QObject::disconnect(m_mirrorChange);
+    QObject::disconnect(m_mirrorGone);
+    if (m_mirror && m_output->document() == m_mirror.get())
+        m_output->setDocument(nullptr);
+    m_mirror.reset();
+    if (!history)
         return;
-    const QSignalBlocker blocker(m_input->document());
-    m_input->clear();
+    m_mirror.reset(history->clone());
+    m_mirror->setUndoRedoEnabled(false);
+    m_mirror->setDefaultFont(MainWindow()->font());
+    m_output->setDocument(m_mirror.get());
+    m_output->moveCursor(QTextCursor::End);
+    QPointer<QTextDocument> source(history);
+    // Each change of the history is made in the copy: the part it replaced
+    // is taken out and the new part put in its place. A copy that does not
+    // match any more is made again.
+    m_mirrorChange = connect(history, &QTextDocument::contentsChange, this,
+                             [this, source](int position, int removed, int added) {
+                                 QTextDocument* mirror = m_mirror.get();
+                                 if (!source || !mirror)
+                                     return;
+                                 const int before = mirror->characterCount();
+                                 if (position + removed >= before ||
+                                     before - removed + added != source->characterCount()) {
+                                     MirrorHistory(source);
+                                     return;
+                                 }
+                                 QTextCursor from(source);
+                                 from.setPosition(position);
+                                 from.setPosition(position + added, QTextCursor::KeepAnchor);
+                                 QTextCursor to(mirror);
+                                 to.setPosition(position);
+                                 to.setPosition(position + removed, QTextCursor::KeepAnchor);
+                                 to.insertFragment(from.selection());
+                                 if (mirror->characterCount() != source->characterCount())
+                                     MirrorHistory(source);
+                                 else
+                                     m_output->ScrollToEnd();
+                             });
+    m_mirrorGone = connect(history, &QObject::destroyed, this, [this] { MirrorHistory(nullptr); });
 }
 
 void CKrCommandWindow::DocumentCreateStarted(CKrDocument* document)
@@ -629,14 +746,16 @@ void CKrCommandWindow::DetachDocument(CKrDocument* document)
     if (m_document != document)
         return;
     // The history text goes with the document.
-    if (m_history && m_output->document() == m_history.data())
+    if (m_isSecond)
+        MirrorHistory(nullptr);
+    else if (m_history && m_output->document() == m_history.data())
         m_output->setDocument(nullptr);
     m_history = nullptr;
     m_document = nullptr;
-    ClearPromptLine();
-    setEnabled(false);
     if (m_secondWindow)
         m_secondWindow->DetachDocument(document);
+    // Until another drawing is shown, the window's own line takes commands.
+    ShowCurrent();
 }
 
 void CKrCommandWindow::DocumentToBeDestroyed(CKrDocument* document)
@@ -704,6 +823,10 @@ void CKrCommandWindow::resizeEvent(QResizeEvent* event)
 void CKrCommandWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The second window's line shares the main line's text: shown, the text
+    // is laid out at its width.
+    if (m_isSecond)
+        RelayoutInput();
     if (CKrPromptState* state = GetActivePromptState())
         state->outputDeferred = true;
     // The auto-update manager hears of each show.
@@ -719,8 +842,18 @@ void CKrCommandWindow::hideEvent(QHideEvent* event)
             MainWindow()->FlushPendingLines();
         state->outputDeferred = false;
     }
-    if (m_isSecond && m_mainWindow)
+    if (m_isSecond && m_mainWindow) {
         m_mainWindow->m_secondGeometry = saveGeometry();
+        // The shared line is laid out at the main line's width again.
+        m_mainWindow->RelayoutInput();
+    }
+}
+
+void CKrCommandWindow::RelayoutInput()
+{
+    m_input->setLineWrapColumnOrWidth(m_input->lineWrapColumnOrWidth());
+    m_inputHeight = -1;
+    UpdateLayout();
 }
 
 // --- second window ---------------------------------------------------------------
@@ -737,7 +870,8 @@ void CKrCommandWindow::ShowSecondWindow(bool show)
         m_secondWindow->m_input->setDocument(m_input->document());
         m_secondWindow->setStyleSheet(styleSheet());
         m_secondWindow->setFont(font());
-        m_secondWindow->SetDocument(m_document);
+        m_secondWindow->m_document = m_document;
+        m_secondWindow->ShowCurrent();
         m_secondWindow->m_output->moveCursor(QTextCursor::End);
         m_secondWindow->UpdateLayout();
     }
@@ -841,12 +975,12 @@ bool CKrCommandWindow::KeepsBlanks(const CKrDocument* document)
 void CKrCommandWindow::SubmitInput(const CKrString& text)
 {
     CKrCommandWindow* main = MainWindow();
+    // Without a drawing the text goes to the application's command
+    // processing, which runs the commands that need none.
     CKrDocument* document = main->m_document;
-    if (!document)
-        return;
-    CKrString* buffer = document->GetInputBuffer();
+    CKrString* buffer = document ? document->GetInputBuffer() : nullptr;
     const QString combined = (buffer ? QString(*buffer) : QString()) + text;
-    const CKrExpressionParser* parser = document->GetCurrentExpressionParser();
+    const CKrExpressionParser* parser = document ? document->GetCurrentExpressionParser() : nullptr;
     // A blank ends the typed word unless the waiting request keeps blanks:
     // then only the line end hands the line on.
     const bool blanksKept = (parser && parser->GetIgnoreWhiteSpace()) || KeepsBlanks(document);
@@ -874,8 +1008,6 @@ void CKrCommandWindow::OnInputChanged()
 {
     UpdateLayout();
     CKrCommandWindow* main = MainWindow();
-    if (!main->m_document)
-        return;
     main->m_input->UpdateInputSpan();
     SubmitInput(main->m_input->GetInputText());
 }
@@ -900,9 +1032,9 @@ void CKrCommandWindow::DisplayContextMenu(const QPoint& position)
         m_output->document() && !m_output->document()->isEmpty());
     add(windowTr("Paste"), &CKrCommandWindow::OnPaste, windowClipboardHasPlainText());
     add(windowTr("Paste into command"), &CKrCommandWindow::OnPasteToCmd, m_output->textCursor().hasSelection());
-    m_menu->addSeparator();
-    add(windowTr("Options..."), &CKrCommandWindow::OnOptions, true);
-    add(windowTr("Drafting Options..."), &CKrCommandWindow::OnDSettings, true);
+    // The options and drafting settings dialogs are not part of the
+    // program: their entries are left out, as a control of a command the
+    // program does not have is.
     auto* origin = qobject_cast<QWidget*>(sender());
     m_menu->popup((origin ? origin : this)->mapToGlobal(position));
 }
@@ -933,31 +1065,6 @@ void CKrCommandWindow::OnPasteToCmd()
     const QString selected = m_output->textCursor().selection().toPlainText();
     QApplication::clipboard()->setText(selected);
     m_input->SetInputText(CKrString(QString(m_input->GetInputText()) + selected), false);
-}
-
-void CKrCommandWindow::PostToActiveDocument(const QString& command)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrDocumentManager* documents = windowDocuments();
-    CKrDocument* active = documents ? documents->GetActiveDocument() : nullptr;
-    if (!services || !active)
-        return;
-    OdResBufPtr chain = OdResBuf::newRb(kRtCancel);
-    OdResBufPtr second = OdResBuf::newRb(kRtCancel);
-    chain->setNext(second);
-    second->setNext(OdResBuf::newRb(kRtString, OdString(command)));
-    CKrExpressionParserData data;
-    services->SendStringToExecute(active, &data, chain);
-}
-
-void CKrCommandWindow::OnOptions()
-{
-    PostToActiveDocument(QStringLiteral("'_OPTIONS"));
-}
-
-void CKrCommandWindow::OnDSettings()
-{
-    PostToActiveDocument(QStringLiteral("'_DRAFTINGOPTIONS"));
 }
 
 // --- accelerators ----------------------------------------------------------------------

@@ -55,14 +55,18 @@ public:
     // The document's prompt line; null before its creation started and
     // after it went.
     CKrPromptState* GetPromptState(CKrDocument* document) const;
+    // The prompt line the window shows: the current document's, or the
+    // window's own while no drawing is open.
     CKrPromptState* GetActivePromptState() const;
     // The text of the line that the window shows last for the active
     // document (its prompt, what was typed and committed, what was printed
     // after it) as plain text; empty on a fresh line.
     CKrString GetActiveLineText() const;
-    // The document's typed input joins its committed text.
+    // The document's typed input joins its committed text (null: the
+    // window's own line while no drawing is open).
     void CommitInput(CKrDocument* document);
-    // The document's prompt line holds typed or committed text.
+    // The document's prompt line holds typed or committed text (null: the
+    // window's own line while no drawing is open).
     bool HasPendingInput(CKrDocument* document) const;
     struct State
     {
@@ -73,7 +77,9 @@ public:
     };
     int GetState(State& state) const;
     // Hands typed text to the document's command processing as soon as the
-    // document's pending input and the text hold a complete token.
+    // document's pending input and the text hold a complete token; with no
+    // drawing open, to the application's (the commands that need no
+    // drawing run).
     void SubmitInput(const CKrString& text);
     // The document's request that waits keeps blanks in its answer: a
     // blank typed is part of the line, which only a line end hands on.
@@ -91,8 +97,9 @@ public:
     QString GetHistoryText() const;
     QString GetPromptLineText() const;
     // A command ended: once none runs, the current document's prompt line
-    // shows the idle prompt again; a message the command left there goes to
-    // the history first (what the user typed stays).
+    // (or the window's own, with no drawing open) shows the idle prompt
+    // again; a message the command left there goes to the history first
+    // (what the user typed stays).
     void ShowIdlePrompt();
     // The main window (itself for the main window).
     CKrCommandWindow* MainWindow() const;
@@ -110,8 +117,6 @@ public slots:
     void OnCopyHistory();
     void OnPaste();
     void OnPasteToCmd();
-    void OnOptions();
-    void OnDSettings();
     void OnInputChanged();
     // A toolbar or ribbon action of a command definition was triggered:
     // the definition its data carries runs through its context.
@@ -130,17 +135,32 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // PutString with the decision made whether a command runs (no idle
+    // prompt then).
+    void Print(const CKrString& text, CKrDocument* document, bool html, bool idle);
+    // The prompt line of the document, or the window's own for none while
+    // no drawing is shown; null otherwise.
+    CKrPromptState* PromptStateFor(CKrDocument* document) const;
+    // The history text of the time without a drawing (main window's).
+    QTextDocument* IdleHistory();
+    // The panes show the current document's history and prompt line, or
+    // the window's own without one.
+    void ShowCurrent();
+    // Second window: the pane shows a copy of the history text that follows
+    // its every change (one text laid out in two panes would wrap both at
+    // the width of the last one laid out).
+    void MirrorHistory(QTextDocument* history);
+    // The line lays its text out again at its own width (the second
+    // window's line shares it).
+    void RelayoutInput();
     // Reads printed HTML into history lines and the prompt line.
     void ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine);
     void AppendHistoryLine(const QString& line, CKrDocument* document, CKrPromptState& state);
     void InsertHistoryLine(const QString& line, CKrPromptState& state);
     void SetLastPrompt(const QString& line);
     void RegisterReactor(bool on);
-    void PostToActiveDocument(const QString& command);
     // The output panes let go of the document's history text.
     void DetachDocument(CKrDocument* document);
-    // Empties the input line (nothing is shown without a document).
-    void ClearPromptLine();
 
     CKrCommandLine* m_input;
     CKrOutputWindow* m_output;
@@ -154,6 +174,15 @@ private:
     QHash<CKrDocument*, CKrPromptState> m_states;
     // The current document's history text, as the output pane shows it.
     QPointer<QTextDocument> m_history;
+    // The prompt line and history of the time without a drawing (main
+    // window only).
+    CKrPromptState m_idleState;
+    std::unique_ptr<QTextDocument> m_idleHistory;
+    // Second window: its pane's copy of the history text and the links that
+    // keep it in step.
+    std::unique_ptr<QTextDocument> m_mirror;
+    QMetaObject::Connection m_mirrorChange;
+    QMetaObject::Connection m_mirrorGone;
     QMenu* m_menu = nullptr;
     class CKrDocumentManager* m_registeredWith = nullptr;
     // Tells the window when a command has ended, so that the idle prompt

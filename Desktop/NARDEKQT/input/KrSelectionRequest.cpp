@@ -716,7 +716,7 @@ bool CKrSelectionRequest::DispatchSelectionOption(int& mode, bool& single, int& 
     } else if (krSelIs(global, "_PREVIOUS")) {
         const Ids& previous = m_io.GetPreviousSelection();
         if (previous.empty()) {
-            Write(QStringLiteral("\n") + krSelTr("No previous selection set."));
+            Write(QStringLiteral("\n") + krSelTr("No previous selection set.") + QStringLiteral("\n"));
             if (single) {
                 result = 5100;
                 return false;
@@ -730,7 +730,7 @@ bool CKrSelectionRequest::DispatchSelectionOption(int& mode, bool& single, int& 
         mode = 6;
     else if (krSelIs(global, "_UNDO")) {
         if (m_undo.empty()) {
-            Write(QStringLiteral("\n") + krSelTr("All selections have been undone."));
+            Write(QStringLiteral("\n") + krSelTr("All selections have been undone.") + QStringLiteral("\n"));
         } else {
             m_undo.pop_back();
             if (m_undo.empty())
@@ -811,7 +811,7 @@ void CKrSelectionRequest::SelectGroupByName()
             PrintResults();
             return;
         }
-        Write(QStringLiteral("\n") + krSelTr("Invalid EGroup name."));
+        Write(QStringLiteral("\n") + krSelTr("Invalid EGroup name.") + QStringLiteral("\n"));
     }
 }
 

@@ -72,20 +72,13 @@ struct PasteFixture : WinFixture
     PasteFixture()
     {
         SetKrScriptEngine(&engine);
-        KrMultiLinePasteConfirmation() = [this](const QString& lines) {
-            asked << lines;
-            return agree;
-        };
     }
     ~PasteFixture()
     {
-        KrMultiLinePasteConfirmation() = [](const QString&) { return false; };
         SetKrScriptEngine(previousEngine);
     }
     CKrScriptEngine* previousEngine = GetKrScriptEngine();
     PasteEngine engine;
-    QStringList asked;
-    bool agree = true;
 };
 } // namespace
 
@@ -151,7 +144,7 @@ TEST_CASE_FIXTURE(WinFixture, "Tab in the command line replaces the input only w
     CKrCommandNameList::Instance().Reset();
 }
 
-TEST_CASE_FIXTURE(PasteFixture, "pasting several lines runs them once agreed, and the last line waits")
+TEST_CASE_FIXTURE(PasteFixture, "pasting several lines runs them, and the last line waits")
 {
     CKrCommandWindow window;
     services.frame.window = &window;
@@ -160,15 +153,7 @@ TEST_CASE_FIXTURE(PasteFixture, "pasting several lines runs them once agreed, an
     {
         CHECK_FALSE(KrHandleMultiLinePaste(QStringLiteral("LINE")));
         CHECK_FALSE(KrHandleMultiLinePaste(QStringLiteral("LINE\n")));
-        CHECK(asked.isEmpty());
-    }
-    SUBCASE("refused: nothing runs and nothing is pasted")
-    {
-        agree = false;
-        CHECK(KrHandleMultiLinePaste(QStringLiteral("A\nB\nC")));
-        CHECK(asked == QStringList({"A\nB\nC"}));
         CHECK(engine.scripts.isEmpty());
-        CHECK(services.posts.isEmpty());
     }
     SUBCASE("A is submitted, B runs as a script, C follows the script")
     {
@@ -223,13 +208,17 @@ TEST_CASE_FIXTURE(WinFixture, "the second window shows the same history and keep
         REQUIRE(second);
         CHECK(second->IsSecondWindow());
         CHECK(services.ui.shortcutWindows == QList<QWidget*>({second}));
-        CHECK(second->GetOutputWindow()->document() == &document->history);
+        // Its pane shows a copy of the history text, laid out at its own
+        // width, that follows the history.
+        CHECK(second->GetOutputWindow()->document() != &document->history);
+        CHECK(second->GetOutputWindow()->toPlainText() == History());
         CHECK(second->GetCommandLine()->document() == window.GetCommandLine()->document());
         // Its output goes to the main window.
         second->PutString(CKrString("second\n"), document.get());
         QPaintEvent paint(second->rect()); // shown: the lines wait for a paint
         QCoreApplication::sendEvent(second, &paint);
         CHECK(History().endsWith(QStringLiteral("second")));
+        CHECK(second->GetOutputWindow()->toPlainText() == History());
         second->setGeometry(placed);
         window.ShowSecondWindow(false);
         CHECK_FALSE(second->isVisible());

@@ -216,7 +216,9 @@ TEST_CASE_FIXTURE(WinFixture, "lines of another document go to its history; a do
     services.manager.document.reset();
     window.DocumentCreateCanceled(document.get());
     CHECK(window.GetDocument() == nullptr);
-    CHECK_FALSE(window.isEnabled());
+    // No drawing is left: the window's own line shows the idle prompt.
+    CHECK(window.isEnabled());
+    CHECK(window.GetPromptLineText() == QStringLiteral("Command: "));
 }
 
 TEST_CASE_FIXTURE(WinFixture, "the window's names, size, style and context menu")
@@ -250,20 +252,14 @@ TEST_CASE_FIXTURE(WinFixture, "the window's names, size, style and context menu"
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    CHECK(texts == QStringList({"Copy", "Copy History", "Paste", "Paste into command", "-", "Options...",
-                                "Drafting Options..."}));
+    // No entries of the dialogs the program does not have.
+    CHECK(texts == QStringList({"Copy", "Copy History", "Paste", "Paste into command"}));
     CHECK(menu->actions().at(2)->isEnabled());
     auto* urls = new QMimeData;
     urls->setText(QStringLiteral("file:///tmp/a.dxf"));
     urls->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.dxf"))});
     QApplication::clipboard()->setMimeData(urls);
     CHECK_FALSE(menuOf()->actions().at(2)->isEnabled());
-
-    // Options posts two cancels and the transparent command.
-    menuOf()->actions().at(5)->trigger();
-    REQUIRE(services.posts.size() == 1);
-    CHECK(services.posts.first().type == kRtCancel);
-    CHECK(services.posts.first().text == QStringLiteral("'_OPTIONS"));
 }
 
 TEST_CASE_FIXTURE(WinFixture, "the command line's keys")

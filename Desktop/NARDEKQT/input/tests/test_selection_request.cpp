@@ -119,7 +119,7 @@ TEST_CASE("selection options: window for one pick, Undo, Last, Previous and what
         SelWorld w;
         w.answer({selText("u"), selText("")});
         CHECK(w.select(1) == 5000);
-        CHECK(w.services.commandWindow.contains("\nAll selections have been undone."));
+        CHECK(w.services.commandWindow.contains("\nAll selections have been undone.\n"));
     }
     SUBCASE("Last, a pick and Undo keep what Last added")
     {
@@ -133,7 +133,7 @@ TEST_CASE("selection options: window for one pick, Undo, Last, Previous and what
         SelWorld w;
         w.answer({selText("p"), selText("")});
         CHECK(w.select(1) == 5000);
-        CHECK(w.services.commandWindow.contains("\nNo previous selection set."));
+        CHECK(w.services.commandWindow.contains("\nNo previous selection set.\n"));
     }
     SUBCASE("a keyword of the calling command ends the selection")
     {
@@ -168,7 +168,7 @@ TEST_CASE("selection options: EGroup lists the groups and refuses an unknown nam
     w.answer({selText("eg"), selText("?"), selText("nosuch"), selText(""), selText("")});
     CHECK(w.select(1) == 5000);
     CHECK(w.services.messages == QStringList{"DOORS", "WINDOWS"});
-    CHECK(w.services.commandWindow.contains("\nInvalid EGroup name."));
+    CHECK(w.services.commandWindow.contains("\nInvalid EGroup name.\n"));
     CHECK(w.services.commandWindow.filter("Specify EGroup name").size() == 3);
 }
 
