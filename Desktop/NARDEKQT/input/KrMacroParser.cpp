@@ -325,6 +325,13 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
             line = detached;
         }
         Q_UNUSED(lineEnd);
+        if (cancelSeen && line.trimmed().isEmpty()) {
+            // A "^C" with nothing after it on its line: an empty line here
+            // would be an Enter (accepting what the prompt offers, or
+            // repeating the last command) where the macro asked to cancel.
+            CancelInput();
+            return macroResult(kRtCancel);
+        }
         out = SubmitLine(line);
         if (out && out->restype() == kRtCancel && GetExpression())
             GetExpression()->ClearBuffer();
