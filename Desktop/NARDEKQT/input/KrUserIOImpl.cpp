@@ -351,6 +351,12 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
     CKrCommandExpression given = loop->GetExpression();
+    // A wait that the program's end broke off answers as a cancel: the
+    // request unwinds without taking the missing answer for a wrong one.
+    if (given.IsEmpty() && services && services->IsQuitting()) {
+        given.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return given;
+    }
     if (askUser && recorded) {
         // Enter (an empty line) takes the recorded answer.
         const OdResBufPtr& buffer = given.GetBuffer();
