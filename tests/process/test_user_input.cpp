@@ -111,6 +111,22 @@ TEST_CASE("keywords that initget gives serve the next request only, also within 
     inputEnd(s);
 }
 
+TEST_CASE("a text prompt takes a LISP expression typed at it as its text, with blanks only where it allows them; "
+          "elsewhere LISP is evaluated")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(setq a (getstring T \"S: \"));(+ 1 2);(setq b (getstring \"S: \"));(abc);"));
+    s.run(QStringLiteral("(setq c (getstring \"S: \"));!a;(list a b c)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"(+ 1 2)\" \"(abc)\" \"!a\")\n")));
+    // A command's text prompt: the name read up to the blank.
+    s.run(QStringLiteral("SETVAR;(getvar \"x\");"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Unknown variable name (getvar.")));
+    s.run(QStringLiteral("(+ 1 2)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n3\n")));
+    inputEnd(s);
+}
+
 TEST_CASE("a prompt that waits while the program is closed ends as cancelled, with no refusal of an answer that "
           "never came")
 {
