@@ -450,10 +450,11 @@ HRESULT CKrAcadApplication::LoadArx(BSTR name)
         const QString wanted = KrQStringFromBstr(name);
         if (!services || wanted.isEmpty())
             return KrComReportError(E_FAIL, QStringLiteral("LoadArx needs the name of an add-in file"));
-        // A load may wait for the user's answer (the security question
-        // about a file outside the trusted folders), while further calls
-        // are served: another load then waits its turn, and the caller
-        // asks again later. Questions never pile up.
+        // A client's load never asks the security question about a file
+        // outside the trusted folders (nobody would answer it): such a file
+        // is refused with its reason. A load that another call reaches
+        // while it runs (an add-in's entry that lets events run) waits its
+        // turn: the caller asks again later.
         static bool loading = false;
         if (loading)
             return RPC_E_SERVERCALL_RETRYLATER;

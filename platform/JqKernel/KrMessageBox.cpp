@@ -2,6 +2,7 @@
 #include "KrInternal.h"
 #include "KrTestUtils.h"
 #include "KrThreadUtils.h"
+#include "KrUnattended.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -36,6 +37,30 @@ QMessageBox::StandardButton answerWithoutDialog(const QString& title, const QStr
 }
 } // namespace
 
+bool CKrMessageBox::IsQuestion(QMessageBox::StandardButtons buttons)
+{
+    int count = 0;
+    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (buttons & bit)
+            ++count;
+    return count > 1;
+}
+
+QMessageBox::StandardButton CKrMessageBox::UnattendedAnswer(QMessageBox::StandardButtons buttons,
+                                                            QMessageBox::StandardButton defaultButton)
+{
+    if (defaultButton != QMessageBox::NoButton)
+        return defaultButton;
+    for (QMessageBox::StandardButton refusal : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
+                                                QMessageBox::Close, QMessageBox::Ok})
+        if (buttons & refusal)
+            return refusal;
+    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (buttons & bit)
+            return QMessageBox::StandardButton(bit);
+    return QMessageBox::Ok; // a box without buttons shows OK
+}
+
 void CKrMessageBox::SetHook(Hook h)
 {
     std::lock_guard<std::mutex> lock(hookMutex());
@@ -65,8 +90,21 @@ QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Ic
         std::lock_guard<std::mutex> lock(hookMutex());
         h = hook();
     }
+    // A call that nobody answers gets no box (KrUnattended.h). An
+    // automation client's call never waits, not even for a test's hook.
+    const bool question = IsQuestion(buttons);
+    const bool onGuiThread = KrThreadUtils::IsMainThread();
+    const KrUnattended who = onGuiThread ? KrUnattendedCall(question) : KrUnattended::None;
+    const auto unattended = [&](KrUnattended caller) {
+        KrTellUnattended(caller, title, text);
+        return UnattendedAnswer(buttons, defaultButton);
+    };
+    if (who == KrUnattended::Automation)
+        return unattended(who);
     if (h)
         return h(icon, title, text, buttons);
+    if (who != KrUnattended::None)
+        return unattended(who);
     if (!CKrTestUtils::CanShowDialogs())
         return answerWithoutDialog(title, text, buttons, defaultButton);
 
@@ -74,6 +112,13 @@ QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Ic
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QPointer<QWidget> guardedParent(parent);
     KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        // Asked for on another thread: the GUI thread's call decides.
+        if (!onGuiThread) {
+            if (const KrUnattended caller = KrUnattendedCall(question); caller != KrUnattended::None) {
+                answer = unattended(caller);
+                return;
+            }
+        }
         QMessageBox box(icon, title, text, buttons, guardedParent.data());
         if (!iconPixmap.isNull())
             box.setIconPixmap(iconPixmap);

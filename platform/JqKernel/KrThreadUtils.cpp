@@ -1,6 +1,7 @@
 #include "KrThreadUtils.h"
 #include "KrMainFrame.h"
 #include "KrProgressor.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -185,9 +186,18 @@ void runBesideEventLoop(const std::function<void()>& work)
             Qt::QueuedConnection);
     });
     // A quit queued before the loop starts still ends it: the loop checks
-    // the flag once it runs its first events.
-    while (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // the flag once it runs its first events. Once the application quits
+    // (QCoreApplication::exit), no loop of this thread runs any more: a
+    // new one returns at once. The events are then served straight from
+    // the dispatcher, which waits for the next one (the worker's end is
+    // one), until the worker is done: the GUI thread neither spins nor
+    // leaves work that the worker hands over undone.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (!finished) {
+        // -1: the loop did not run (or was ended so).
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) == -1 && !finished && dispatcher)
+            dispatcher->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

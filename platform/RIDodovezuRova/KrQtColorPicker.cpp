@@ -1,6 +1,8 @@
 #include "KrQtColorPicker.h"
 #include "KrColorPickerAccess.h"
 #include "KrColorText.h"
+#include "KrUnattended.h"
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <memory>
@@ -33,6 +35,11 @@ public:
     bool RunPicker(QWidget* parent, bool firstOption, bool secondOption, const OdCmEntityColor& color,
                    QString& text) override
     {
+        // A call that nobody answers (a script's, a client's) opens no
+        // dialog: no colour is chosen.
+        if (KrRefuseUnattendedDialog(QCoreApplication::translate("CKrQtColorPicker", "Select Color"),
+                                     QCoreApplication::translate("CKrQtColorPicker", "A colour")))
+            return false;
         std::unique_ptr<CKrDialog> picker(CreatePicker(parent, firstOption, secondOption));
         if (!picker)
             return false;

@@ -2,6 +2,7 @@
 // QSAVE, SAVE, SAVEAS, EXIT and QUIT; SETVAR, HELP and LOADSCRIPT.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
+#include "KrEventHelperInfo.h"
 #include "KrFileData.h"
 #include "KrHelp.h"
 #include "KrInterfaces.h"
@@ -11,6 +12,7 @@
 #include "KrSystemFiles.h"
 #include "OdDbDatabase.h"
 #include "OdDxfCodec.h"
+#include "OdFileKind.h"
 #include "OdSysVarDict.h"
 #include <QDir>
 #include <algorithm>
@@ -186,6 +188,10 @@ bool isOwnFile(CKrDocument* document, const QString& path)
 void sayNotSaved(const Run& run, const QString& text)
 {
     run.Say(text);
+    // The command line has it already: where nobody sees the alert (a
+    // script, FILEDIA 0, a client's call) it is only logged (and kept as a
+    // client's reason), not said twice.
+    const CKrEventHelperInfo::AlertCollector said;
     constexpr unsigned kOkWarning = 0x30;
     run.services->ShowAlert(CKrString(text), CKrString(tr("Save")), kOkWarning);
 }
@@ -339,6 +345,20 @@ void logCommand(const QString& text)
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "ExtCommands", 0x21, 1, text);
 }
 
+// A named pipe, a device or a socket is never read (its reads would wait for
+// its other end): the command says so at once, with what the file is, on
+// the command line and in the system log. Whether path was one.
+bool refusedSpecialFile(const Run& run, const QString& path, const QString& what)
+{
+    const QString special = odNotRegularFileText(path);
+    if (special.isEmpty())
+        return false;
+    const QString text = what.arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + special;
+    logCommand(text);
+    run.Say(text);
+    return true;
+}
+
 // --- the commands ----------------------------------------------------------------
 
 // Runs a script file: its lines are replayed as typed input once the
@@ -362,6 +382,8 @@ void loadScriptCommand(const Run& run)
         if (!found.isEmpty())
             path = KrExtCheckedPath(found, &error);
     }
+    if (refusedSpecialFile(run, path, tr("Cannot run script %1.")))
+        throw OdError(eCantOpenFile, OdString(path));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         run.Say(path.isEmpty() ? error : tr("Cannot find script %1").arg(QDir::toNativeSeparators(name)));
         throw OdError(eFileNotFound, OdString(path.isEmpty() ? error : name));
@@ -406,6 +428,8 @@ void openCommand(const Run& run)
         return;
     QString error;
     const QString path = KrExtCheckedPath(typed, &error);
+    if (refusedSpecialFile(run, path, tr("Cannot open drawing %1.")))
+        throw OdError(eCantOpenFile, OdString(path));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         run.Say(path.isEmpty() ? error : tr("Cannot find drawing %1.").arg(QDir::toNativeSeparators(path)));
         throw OdError(eFileNotFound, OdString(path.isEmpty() ? error : path));

@@ -8,12 +8,14 @@
 // own operations, as an add-in or LISP reaches them.
 #include "KrExtCommandsSupport.h"
 #include "KrAPI.h"
+#include "KrLogger.h"
 #include "KrMainFrame.h"
 #include "KrNetworkAccess.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
+#include "OdFileKind.h"
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
@@ -173,6 +175,17 @@ bool holds(const CKrUIRibbonTabCollection* tabs, const CKrUIRibbonTab* tab)
     return false;
 }
 
+// A file CUILOAD does not load: why, on the command line and in the system
+// log.
+void refuseFile(const Run& run, const QString& file, const QString& why)
+{
+    const QString text =
+        why.isEmpty() ? tr("Unable to load the customization file \"%1\".").arg(QDir::toNativeSeparators(file))
+                      : tr("Unable to load the customization file \"%1\": %2").arg(QDir::toNativeSeparators(file), why);
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CUILOAD", 0x21, 1, text);
+    run.Say(text);
+}
+
 void cuiLoadCommand(const Run& run)
 {
     CKrAPI2* api = KRAPI(run.document);
@@ -188,19 +201,16 @@ void cuiLoadCommand(const Run& run)
     QString error;
     const QString path = KrExtCheckedPath(answer.name, &error);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        run.Say(tr("Unable to load the customization file \"%1\": %2")
-                    .arg(QDir::toNativeSeparators(answer.name), error.isEmpty() ? tr("no such file") : error));
+        // A named pipe, a device or a socket is named as what it is.
+        if (!path.isEmpty())
+            error = odNotRegularFileText(path);
+        refuseFile(run, answer.name, error.isEmpty() ? tr("no such file") : error);
         return;
     }
     const std::set<CKrUIGroup*> before = loadedGroups(ui);
     const std::wstring wide = wideOf(path);
     if (api->LoadUIGroupW(wide.c_str()) != 5100) {
-        const QString problem = QString(ui->GetLoadProblem());
-        if (problem.isEmpty())
-            run.Say(tr("Unable to load the customization file \"%1\".").arg(QDir::toNativeSeparators(path)));
-        else
-            run.Say(tr("Unable to load the customization file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), problem));
+        refuseFile(run, path, QString(ui->GetLoadProblem()));
         return;
     }
     // The group's menus and ribbon tabs join the current workspace (as its

@@ -1,4 +1,5 @@
 #include "OdStreamBuf.h"
+#include "OdFileKind.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -120,8 +121,24 @@ OdStreamBufPtr OdFileBuf::open(const OdString& name, OdUInt32 accessMode, OdUInt
     if (!(mode & QIODevice::WriteOnly) && !exists)
         throw OdError(eFileNotFound, OdString("File %1 not found").arg(name));
 
+    // What is there and is no regular file (a pipe, a device, a socket) is
+    // never opened as a file: an open of a pipe would wait for its other
+    // end, and its reads for data that may never come.
+    const QString special = odNotRegularFileText(name);
+    if (!special.isEmpty())
+        throw OdError(eCantOpenFile, OdString(special));
     auto buf = OdRxObjectImpl<OdFileBuf>::createObject();
     auto* file = static_cast<OdFileBuf*>(buf.get());
+    file->m_name = name;
+    if (!(mode & QIODevice::WriteOnly)) {
+        // Read only: opened without waiting, and checked once open (the
+        // path may have changed since the look above).
+        QString why;
+        if (!odOpenRegularFile(file->m_file, name, mode, &why))
+            throw OdError(eCantOpenFile, OdString(why.contains(name) ? why
+                                                                     : QStringLiteral("Can't open file %1: %2").arg(name, why)));
+        return OdStreamBufPtr(buf);
+    }
     file->m_file.setFileName(name);
     if (!file->m_file.open(mode))
         throw OdError(eCantOpenFile, OdString("Can't open file %1").arg(name));
@@ -141,7 +158,7 @@ OdUInt64 OdFileBuf::seek(OdInt64 offset, OdDb::FilerSeekType whence)
         base = m_file.size();
     const OdInt64 target = base + offset;
     if (target < 0 || target > m_file.size() || !m_file.seek(target))
-        throw OdError(eInvalidInput, OdString("Seek outside %1").arg(m_file.fileName()));
+        throw OdError(eInvalidInput, OdString("Seek outside %1").arg(m_name));
     return OdUInt64(target);
 }
 
@@ -151,7 +168,7 @@ void OdFileBuf::getBytes(void* buffer, OdUInt32 count)
         return;
     const qint64 got = m_file.read(static_cast<char*>(buffer), qint64(count));
     if (got != qint64(count))
-        throw OdError(eFileAccessErr, OdString("End of file %1").arg(m_file.fileName()));
+        throw OdError(eFileAccessErr, OdString("End of file %1").arg(m_name));
 }
 
 void OdFileBuf::putBytes(const void* buffer, OdUInt32 count)
@@ -159,5 +176,5 @@ void OdFileBuf::putBytes(const void* buffer, OdUInt32 count)
     if (count == 0)
         return;
     if (m_file.write(static_cast<const char*>(buffer), qint64(count)) != qint64(count))
-        throw OdError(eFileWriteError, OdString("Can't write %1").arg(m_file.fileName()));
+        throw OdError(eFileWriteError, OdString("Can't write %1").arg(m_name));
 }

@@ -94,11 +94,13 @@ class OdFileBuf : public OdStreamBuf
     // Opens the file as the access bits and creation disposition ask.
     // Throws OdError(eInvalidInput) for an empty name, eFileNotFound when
     // the disposition needs an existing file that is missing, eFileAccessErr
-    // when kCreateNew finds one, and eCantOpenFile when it can't be opened.
+    // when kCreateNew finds one, and eCantOpenFile when it can't be opened
+    // or is no regular file (a named pipe, a device, a socket: refused at
+    // once, never waited on; see OdFileKind.h).
     static OdStreamBufPtr open(const OdString& name, OdUInt32 accessMode,
                                OdUInt32 creationDisposition = Oda::kOpenExisting);
 
-    OdString fileName() override { return m_file.fileName(); }
+    OdString fileName() override { return m_name; }
     OdUInt64 length() override;
     OdUInt64 tell() override;
     OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
@@ -107,4 +109,5 @@ class OdFileBuf : public OdStreamBuf
 
 private:
     QFile m_file;
+    QString m_name;
 };

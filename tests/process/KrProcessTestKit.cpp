@@ -175,8 +175,8 @@ void EnableCommandChannel(const Folders& folders, const QString& name)
         settings.write("commandchannel=1\ncommandtranscript=1\n");
 }
 
-bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag, int timeoutMs,
-                 const QString& instanceDisplay)
+bool SendCopyData(const Folders& folders, const QString& name, const QByteArray& bytes, quint64 tag, int timeoutMs,
+                  const QString& instanceDisplay)
 {
     // The instance is found in the runtime folder the test's processes share.
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
@@ -201,17 +201,20 @@ bool SendCommand(const Folders& folders, const QString& name, const QString& tex
     const KrWin::WindowRef window =
         KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\n%1\n").arg(display) +
                            QFileInfo(folders.appData(name)).canonicalFilePath());
-    bool sent = false;
-    if (!window.isNull()) {
-        QByteArray bytes = text.toUtf8();
-        bytes.append('\0');
-        sent = KrWin::SendCopyDataTimeout(window, tag, bytes, timeoutMs);
-    }
+    const bool sent = !window.isNull() && KrWin::SendCopyDataTimeout(window, tag, bytes, timeoutMs);
     if (had)
         qputenv("XDG_RUNTIME_DIR", previous);
     else
         qunsetenv("XDG_RUNTIME_DIR");
     return sent;
+}
+
+bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag, int timeoutMs,
+                 const QString& instanceDisplay)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\0');
+    return SendCopyData(folders, name, bytes, tag, timeoutMs, instanceDisplay);
 }
 
 int RunEzdxf(const QString& script, const QStringList& arguments, QString* output)

@@ -109,6 +109,10 @@ inline const QString kTranscriptFile = QStringLiteral("transcript.txt");
 // ("x11::99"); empty: this process's own (none offscreen).
 bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1,
                  int timeoutMs = 30000, const QString& display = QString());
+// The bytes as they are (cbData is their count: a text and its zero, or
+// anything else), as any program of the user may send them.
+bool SendCopyData(const Folders& folders, const QString& name, const QByteArray& bytes, quint64 tag = 1,
+                  int timeoutMs = 30000, const QString& display = QString());
 
 // A velmc with its command channel, at its command prompt, with FILEDIA 0
 // (questions and file names on the command line): texts sent run like

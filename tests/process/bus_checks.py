@@ -70,6 +70,11 @@ members found by name (GetIDsOfNames).
       GetInterfaceObject, each twice ("MADE <name> <hr>", then "DISTINCT
       <count of different objects>"); and the drawing plotted to
       the file by its Plot object's PlotToFile ("PLOT <hr> <value>").
+  bus_checks.py fifo <bus name> <named pipe>
+      Documents.Open of the named pipe, waiting at most 30 seconds for the
+      answer: "OPENED <hr> <description, its lines joined by ' | '>" (or
+      "OPENED <error name>"), and the number of drawings before and after
+      ("COUNT <before> <after>").
 """
 import sys
 
@@ -115,11 +120,11 @@ class Client:
             raise RuntimeError("GetIDsOfNames(%s) answered %d" % (name, hr))
         return int(ids[0])
 
-    def invoke(self, path, name, flags, args=NO_ARGS, dispid=None):
+    def invoke(self, path, name, flags, args=NO_ARGS, dispid=None, timeout=120):
         if dispid is None:
             dispid = self.dispid(path, name)
         return self.bus.call_blocking(self.dest, path, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
-                                      (dispid, 0, flags, dbus.Array(args, signature="(qv)")), timeout=120)
+                                      (dispid, 0, flags, dbus.Array(args, signature="(qv)")), timeout=timeout)
 
     def get(self, path, name, args=NO_ARGS):
         hr, (vt, value) = self.invoke(path, name, GET, args)[0:2]
@@ -513,6 +518,19 @@ def reach(dest, plot_file):
     return 0
 
 
+def fifo(dest, pipe):
+    client = Client(dbus.SessionBus(), dest)
+    documents = str(client.get(APP, "Documents")[2])
+    before = int(client.get(documents, "Count")[2])
+    try:
+        hr, result, byref, excepinfo, argerr = client.invoke(documents, "Open", METHOD, [bstr(pipe)], timeout=30)
+        say("OPENED", int(hr), " | ".join(str(excepinfo[2]).split("\n")))
+    except dbus.DBusException as e:
+        say("OPENED", e.get_dbus_name())
+    say("COUNT", before, int(client.get(documents, "Count")[2]))
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "values":
         return values(argv[2], argv[3])
@@ -530,6 +548,8 @@ def main(argv):
         return embed(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "reach":
         return reach(argv[2], argv[3])
+    if len(argv) >= 4 and argv[1] == "fifo":
+        return fifo(argv[2], argv[3])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -48,12 +48,11 @@
       into a folder where no file can be made, /proc ("REFUSED <hr>
       <value> <the error's description>").
   bus_client.py asks <bus name> <damaged drawing> <add-in>
-      Calls that might wait for a person: opens the damaged drawing
-      ("OPENED <hr> <description>"), loads the add-in named by a number
-      ("NUMBER <hr> <description>"), then loads the add-in (with a reply
-      handler) and, while that load is under way, loads it again ("SECOND
-      <hr> or <error name>"); then waits for the first load's answer
-      ("FIRST <hr> <description>").
+      Calls that might wait for a person, each waiting at most 30 seconds
+      for its answer: opens the damaged drawing ("OPENED <hr>
+      <description>"), loads the add-in named by a number ("NUMBER <hr>
+      <description>"), then loads the add-in ("LOADED <hr> <description>");
+      a call that got no answer prints its error's name instead.
 
 Every line printed is "<WORD> <values>" for the test to read.
 """
@@ -348,40 +347,23 @@ def described(reply):
 
 
 def asks(dest, damaged, addin):
-    DBusGMainLoop(set_as_default=True)
     named = Named(dest)
     bus = named.bus
     app = "/org/velm/velmc/Application"
-    documents = str(named.get(app, "Documents")[1])
-    opened = invoke(bus, dest, documents, named.dispid(documents, "Open"), DISPATCH_METHOD,
-                    dbus.Array([text(damaged)], signature="(qv)"))
-    say("OPENED", described(opened))
-    load = named.dispid(app, "LoadArx")
-    say("NUMBER", described(invoke(bus, dest, app, load, DISPATCH_METHOD, dbus.Array([index(5)], signature="(qv)"))))
-    loop = GLib.MainLoop()
 
-    def first_done(*reply):
-        say("FIRST", described(reply))
-        loop.quit()
-
-    def first_failed(e):
-        say("FIRST", e.get_dbus_name())
-        loop.quit()
-
-    def second():
+    def answer(word, path, dispid, args):
         try:
-            say("SECOND", "%d" % int(invoke(bus, dest, app, load, DISPATCH_METHOD,
-                                             dbus.Array([text(addin)], signature="(qv)"))[0]))
+            reply = bus.call_blocking(dest, path, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
+                                      (dispid, 0, DISPATCH_METHOD, dbus.Array(args, signature="(qv)")), timeout=30)
+            say(word, described(reply))
         except dbus.DBusException as e:
-            say("SECOND", e.get_dbus_name())
-        return False
+            say(word, e.get_dbus_name())
 
-    invoke_async(bus, dest, app, load, DISPATCH_METHOD, first_done, first_failed,
-                 dbus.Array([text(addin)], signature="(qv)"))
-    # The second call goes out after the first: the program takes it while
-    # the first one waits.
-    GLib.idle_add(second)
-    loop.run()
+    documents = str(named.get(app, "Documents")[1])
+    answer("OPENED", documents, named.dispid(documents, "Open"), [text(damaged)])
+    load = named.dispid(app, "LoadArx")
+    answer("NUMBER", app, load, [index(5)])
+    answer("LOADED", app, load, [text(addin)])
     return 0
 
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 #include <doctest/doctest.h>
@@ -597,6 +598,51 @@ QStringList linesOf(const Result& r, const QString& word)
         if (line.startsWith(word + QLatin1Char(' ')))
             found << line.mid(word.size() + 1);
     return found;
+}
+
+TEST_CASE("bus: a named pipe is refused at once as no drawing by every way in: a start argument, OPEN and "
+          "Documents.Open each say what it is, and the program goes on")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    // Nobody ever writes to it: a read of it would wait for ever.
+    const QString pipe = folders.path(QStringLiteral("pipe.dxf"));
+    REQUIRE(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    const QString said = pipe + QStringLiteral(" is a named pipe (FIFO), not a regular file: nothing is read from it.");
+    const QString cannot = QStringLiteral("Cannot open drawing %1.").arg(pipe);
+
+    // The start argument: the drawing is refused with the reason, and the
+    // start goes on to serve its clients.
+    Velmc velmc(folders, QStringLiteral("a"), {pipe}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Refused drawing \"%1\": %2").arg(pipe, said)), velmc.report());
+    // Its alert (offscreen a record of the log, whose records show a line
+    // break as "\n": no box can show) names it.
+    CHECK_MESSAGE(velmc.waitForLog(cannot + QStringLiteral("\\n") + said), velmc.report());
+
+    // OPEN typed at the command line.
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;OPEN;%1;").arg(pipe)));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, cannot + QLatin1Char('\n') + said), velmc.report());
+
+    // Documents.Open of a client: the reason in the exception's description.
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("fifo"), instanceName(velmc.pid()), pipe});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    CHECK(r.status == 0);
+    CHECK(linesOf(r, QStringLiteral("OPENED")) ==
+          QStringList{QString::number(int(0x80020009)) + QLatin1Char(' ') + cannot + QStringLiteral(" | ") + said});
+    // No drawing was made for it.
+    const QStringList counts = linesOf(r, QStringLiteral("COUNT")).value(0).split(QLatin1Char(' '));
+    REQUIRE(counts.size() == 2);
+    CHECK(counts.at(0) == counts.at(1));
+
+    // The program still takes commands, and ends normally.
+    REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRFIFOMARK")));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command KRFIFOMARK")), velmc.report());
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
 }
 
 TEST_CASE("bus: a first start registers the server for the user, as RegServerPerUser does; a registration it finds "

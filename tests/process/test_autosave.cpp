@@ -93,3 +93,93 @@ TEST_CASE("with SAVETIME 1 changed drawings are autosaved within 70 s, saving on
     velmc.finish();
     CHECK(autoSaveFiles(folder) == QStringList{QFileInfo(autoSaved).fileName()});
 }
+
+// A signal to end (SIGTERM, as the desktop or `kill` sends it) while the
+// program is busy: it ends through its normal shut-down, and a drawing
+// changed before is written to its autosave file. The busy states: a read
+// of a drawing that takes long (it breaks off), a LISP loop that never ends
+// (its break poll stops it), a command waiting at its prompt (LINE's first
+// point).
+TEST_CASE("SIGTERM during a long read, a LISP loop or a prompt ends velmc through its shut-down, and the autosave "
+          "of the changed drawing is written")
+{
+    const struct Row
+    {
+        const char* what;
+        const char* typed;   // sent after the drawing was changed
+        const char* underway; // the system log (log:) or the command window says it runs
+    } rows[] = {
+        {"long read", "OPEN;%1;", "log:CKrDocumentManagerImpl::OpenDocument loading file..."},
+        {"LISP loop", "(while T (setq krbusy 1))", "(while T (setq krbusy 1))"},
+        {"prompt", "LINE;", "Command: LINE"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.what));
+        Folders folders;
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        const QString folder = folders.path(QStringLiteral("autosave"));
+        REQUIRE(QDir().mkpath(folder));
+        const QString plan = folders.path(QStringLiteral("plan.dxf"));
+        {
+            QFile file(plan);
+            REQUIRE(file.open(QIODevice::WriteOnly));
+            file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n9\n$LTSCALE\n40\n3.0\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+        }
+        // A drawing whose read takes a while: several hundred thousand
+        // lines (the read breaks off at its next step once the signal came).
+        const QString big = folders.path(QStringLiteral("big.dxf"));
+        if (QString::fromLatin1(row.what) == QLatin1String("long read")) {
+            QFile file(big);
+            REQUIRE(file.open(QIODevice::WriteOnly));
+            file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n");
+            for (int i = 0; i < 400000; ++i)
+                file.write(QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n0\n30\n0\n11\n%1\n21\n1\n31\n0\n").arg(i).toLatin1());
+            file.write("0\nENDSEC\n0\nEOF\n");
+        }
+        Velmc velmc(folders, QStringLiteral("a"), {plan});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;SAVETIME;10;")));
+        REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("SAVEFILEPATH;%1;").arg(folder)));
+        REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("LTSCALE;6;")));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <3")),
+                        velmc.report());
+        // The busy state does not answer the sender: its wait is short.
+        const int readsBefore = velmc.log().count(QStringLiteral("OpenDocument loading file..."));
+        QString typed = QString::fromLatin1(row.typed);
+        typed.replace(QLatin1String("%1"), big);
+        SendCommand(folders, QStringLiteral("a"), typed, 1, 500);
+        const QString underway = QString::fromLatin1(row.underway);
+        if (underway.startsWith(QLatin1String("log:")))
+            REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(underway.mid(4)) > readsBefore; }), velmc.report());
+        else
+            REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, underway), velmc.report());
+
+        velmc.signal(SIGTERM);
+        const int status = velmc.finish();
+        INFO(velmc.report());
+        REQUIRE_FALSE(velmc.crashed());
+        CHECK(status == 0);
+        CHECK(InOrder(folders.phases(QStringLiteral("a")),
+                      {QStringLiteral("Exit Application Initiation"), QStringLiteral("Exit Done")}));
+        if (QString::fromLatin1(row.what) == QLatin1String("long read"))
+            CHECK(velmc.log().contains(QStringLiteral("Refused drawing \"%1\": The read was broken off: the program is "
+                                                      "ending.")
+                                           .arg(big)));
+        // The changed drawing's autosave file, with the change.
+        const QStringList files = autoSaveFiles(folder);
+        REQUIRE(files.size() == 1);
+        QFile saved(QDir(folder).filePath(files.first()));
+        REQUIRE(saved.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = saved.readAll().split('\n');
+        int at = -1;
+        for (int i = 0; i < lines.size() && at < 0; ++i)
+            if (lines.at(i).trimmed() == "$LTSCALE")
+                at = i;
+        REQUIRE(at >= 0);
+        REQUIRE(at + 2 < lines.size());
+        CHECK(lines.at(at + 2).trimmed().toDouble() == 6.0);
+    }
+}

@@ -3,6 +3,8 @@
 #include "KrChannelSession.h"
 #include "KrProcessTestKit.h"
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
@@ -42,6 +44,63 @@ TEST_CASE("an enabled command channel runs a command sent by the same user")
     CHECK(records.contains(QRegularExpression(QStringLiteral("^\\[[0-9]+\\] \\{[0-9: -]+\\} FOO$"),
                                               QRegularExpression::MultilineOption)));
     CHECK_FALSE(records.contains(QStringLiteral("BAR")));
+}
+
+TEST_CASE("the command channel is off unless the debug settings turn it on, and runs the first cbData - 1 bytes "
+          "of a message, up to a zero")
+{
+    SUBCASE("off by default: a text is taken by nobody and runs nowhere")
+    {
+        Folders folders;
+        QDir().mkpath(folders.appData(QStringLiteral("a")));
+        QFile settings(folders.appData(QStringLiteral("a")) + QStringLiteral("/debug_settings.ini"));
+        REQUIRE(settings.open(QIODevice::WriteOnly));
+        settings.write("commandtranscript=1\n");
+        settings.close();
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // Delivered (the window answers), not run.
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KROFF")));
+        CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Command channel is disabled; message ignored")), velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+        CHECK_FALSE(velmc.log().contains(QStringLiteral("Command channel: KROFF")));
+        CHECK_FALSE(folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(QStringLiteral("KROFF")));
+    }
+    SUBCASE("on: the byte count counts the terminating zero")
+    {
+        Folders folders;
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        const QString a = QStringLiteral("a");
+        // One byte (only the zero) and no bytes: nothing to run.
+        CHECK(SendCopyData(folders, a, QByteArray("\0", 1)));
+        CHECK(SendCopyData(folders, a, QByteArray()));
+        // A sender that does not count the zero loses its last character;
+        // what follows a zero is not read.
+        CHECK(SendCopyData(folders, a, QByteArray("KRLINE")));
+        CHECK(SendCopyData(folders, a, QByteArray("KRCIRCLE\0xx", 11)));
+        CHECK(SendCommand(folders, a, QStringLiteral("KRMARK")));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command KRMARK")),
+                        velmc.report());
+        const QString transcript = folders.sessionFile(a, kTranscriptFile);
+        CAPTURE(transcript.toStdString());
+        CHECK(transcript.contains(QStringLiteral("Unrecognized command KRLIN.")));
+        CHECK(transcript.contains(QStringLiteral("Unrecognized command KRCIRCLE.")));
+        CHECK_FALSE(transcript.contains(QStringLiteral("KRLINE")));
+        CHECK_FALSE(transcript.contains(QStringLiteral("xx")));
+        // Three texts ran, in their order.
+        const QStringList ran = velmc.log().split(QLatin1Char('\n')).filter(QStringLiteral("| Command channel: "));
+        REQUIRE(ran.size() == 3);
+        CHECK(ran[0].endsWith(QStringLiteral("Command channel: KRLIN")));
+        CHECK(ran[1].endsWith(QStringLiteral("Command channel: KRCIRCLE")));
+        CHECK(ran[2].endsWith(QStringLiteral("Command channel: KRMARK")));
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
 }
 
 TEST_CASE("a drawing opened at the start is a log record; its header variables are asked for and set by name, "

@@ -1,6 +1,9 @@
 // How a running velmc ends: through its normal shut-down at a signal, at
 // once at a second one, or by its watchdog.
 #include "KrProcessTestKit.h"
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <csignal>
@@ -51,6 +54,56 @@ TEST_CASE("SIGTERM during the start-up, before the system services exist, ends v
     const QStringList phases = folders.phases(QStringLiteral("a"));
     CHECK(InOrder(phases, {QStringLiteral("Uninitialize DWGDirect"), QStringLiteral("Exit Done")}));
     CHECK(folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/sessions/good/session_")));
+}
+
+TEST_CASE("a crash leaves crash.xml with the fourteen crash parameters in the crash folder, and the session under "
+          "bad without its end record")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    const QString session = folders.sessionFolder(QStringLiteral("a"));
+    const qint64 pid = velmc.pid();
+    velmc.signal(SIGSEGV);
+    velmc.finish();
+    CHECK(velmc.crashed());
+
+    // No "OutputOverride": the crash folder is in the user data folder.
+    const QString crashFolder = folders.appData(QStringLiteral("a")) + QStringLiteral("/crashes");
+    CHECK(velmc.log().contains(QStringLiteral("| main | Collecting crash reports in %1\n").arg(crashFolder)));
+    QDirIterator reports(crashFolder, {QStringLiteral("crash.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    REQUIRE(reports.hasNext());
+    QFile report(reports.next());
+    REQUIRE(report.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(report.readAll());
+    CAPTURE(xml.toStdString());
+    QStringList keys;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("<parameter name=\"([^\"]+)\" value=\"([^\"]*)\"/>")).globalMatch(xml);
+    QMap<QString, QString> values;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        keys << m.captured(1);
+        values.insert(m.captured(1), m.captured(2));
+    }
+    keys.sort();
+    CHECK(keys == QStringList({"appManufacturerUTF8", "appNameUTF8", "appVersionUTF8", "historyFileNameUTF8",
+                               "imageDirUTF8", "imageNameUTF8", "mailSubjectUTF8", "mailToUTF8", "manufacturerUTF8",
+                               "programNameUTF8", "rootFolderUTF8", "sessionFolderUTF8", "urlUTF8", "userNameUTF8"}));
+    CHECK(values.value(QStringLiteral("rootFolderUTF8")) == crashFolder);
+    CHECK(values.value(QStringLiteral("sessionFolderUTF8")) == session);
+    CHECK(values.value(QStringLiteral("historyFileNameUTF8")) == session + QStringLiteral("/history.txt"));
+    CHECK(values.value(QStringLiteral("imageNameUTF8")) == QFileInfo(QStringLiteral(VELMC_PATH)).canonicalFilePath());
+    CHECK(xml.contains(QStringLiteral("<process id=\"%1\"").arg(pid)));
+    CHECK(xml.contains(QStringLiteral("name=\"SIGSEGV\"")));
+
+    // The session stays under bad, started and never ended.
+    CHECK(session.contains(QStringLiteral("/sessions/bad/session_")));
+    CHECK(QFileInfo(session).isDir());
+    const QString records = folders.sessionFile(QStringLiteral("a"), QStringLiteral("log.txt"));
+    CHECK(records.contains(QStringLiteral("started at ")));
+    CHECK_FALSE(records.contains(QStringLiteral("ended at ")));
 }
 
 TEST_CASE("a second signal ends velmc at once")

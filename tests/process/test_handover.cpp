@@ -16,7 +16,9 @@ TEST_CASE("a second start hands its drawing, named relative to its own folder, t
     const QString elsewhere = folders.path(QStringLiteral("elsewhere"));
     QDir().mkpath(work);
     QDir().mkpath(elsewhere);
-    QFile(work + QStringLiteral("/b.dwg")).open(QIODevice::WriteOnly);
+    // A name beyond ANSI travels unchanged.
+    const QString drawing = QStringLiteral("b \u00fc\u56f3.dwg");
+    QFile(work + QLatin1Char('/') + drawing).open(QIODevice::WriteOnly);
     // The later starts share the first one's user data folder (and so its log).
     const QMap<QString, QString> firstData = {{QStringLiteral("KR_HOLVANE_APPDATA_DIR"), folders.appData(QStringLiteral("first"))}};
 
@@ -26,18 +28,24 @@ TEST_CASE("a second start hands its drawing, named relative to its own folder, t
     const qint64 firstPid = first->pid();
 
     {
-        Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, firstData, work);
+        Velmc second(folders, QStringLiteral("second"), {drawing}, firstData, work);
         REQUIRE(second.started());
+        const qint64 secondPid = second.pid();
         const int status = second.finish();
         INFO(second.report());
         INFO(first->report());
         CHECK(status == 0);
-        // The hand-over is logged with what was handed, the drawing made
-        // absolute, and who took it.
-        CHECK(first->log().contains(QStringLiteral("Handed over \"\"%1\" \"%2\" \" to process %3")
-                                        .arg(QStringLiteral(VELMC_PATH))
-                                        .arg(QDir(work).absoluteFilePath(QStringLiteral("b.dwg")))
-                                        .arg(firstPid)));
+        // The running instance records what it took: every argument quoted,
+        // the drawing made absolute.
+        const QStringList records = first->log().split(QLatin1Char('\n'));
+        const QString taken = QStringLiteral("Hand-over received: \"\"%1\" \"%2\" \"")
+                                  .arg(QStringLiteral(VELMC_PATH))
+                                  .arg(QDir(work).absoluteFilePath(drawing));
+        CHECK(records.filter(taken).filter(QStringLiteral("| %1 |").arg(firstPid)).size() == 1);
+        // The second start writes nothing after its start records.
+        const QStringList own = records.filter(QStringLiteral("| %1 |").arg(secondPid));
+        REQUIRE_FALSE(own.isEmpty());
+        CHECK(own.last().endsWith(QStringLiteral("| main | HDPI Scaling enabled")));
         CHECK(first->log().count(QStringLiteral("| Application Initialize\n")) == 1);
         // The running instance's session has not ended: no start reports it.
         CHECK_FALSE(first->log().contains(QStringLiteral("did not end normally")));
@@ -75,9 +83,44 @@ TEST_CASE("starts with different user data folders are instances of their own")
     REQUIRE(second.started());
     CHECK_MESSAGE(second.waitForLog(QStringLiteral("| Execute Application\n")), second.report());
     CHECK_MESSAGE(second.waitForLog(QStringLiteral("Drawing file requires recovery.")), second.report());
-    CHECK_FALSE(second.log().contains(QStringLiteral("Handed over")));
+    CHECK_FALSE(second.log().contains(QStringLiteral("Hand-over received")));
+    CHECK_FALSE(first.log().contains(QStringLiteral("Hand-over received")));
     CHECK(first.log().count(QStringLiteral("Drawing file requires recovery.")) == 1);
 
+    for (Velmc* velmc : {&first, &second}) {
+        velmc->signal(SIGTERM);
+        INFO(velmc->report());
+        CHECK(velmc->finish() == 0);
+    }
+}
+
+TEST_CASE("without a private folder for its sockets a start says why, and every start runs on its own")
+{
+    Folders folders;
+    const QString work = folders.path(QStringLiteral("work"));
+    QDir().mkpath(work);
+    QFile(work + QStringLiteral("/b.dwg")).open(QIODevice::WriteOnly);
+    // The program's folder in the runtime folder, open to other users.
+    const QString sockets = folders.runtime() + QStringLiteral("/velmc");
+    REQUIRE(QDir().mkpath(sockets));
+    REQUIRE(QFile::setPermissions(sockets, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                               QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QMap<QString, QString> firstData = {{QStringLiteral("KR_HOLVANE_APPDATA_DIR"), folders.appData(QStringLiteral("first"))}};
+
+    Velmc first(folders, QStringLiteral("first"), {});
+    REQUIRE(first.started());
+    REQUIRE_MESSAGE(first.waitForLog(QStringLiteral("| Execute Application\n")), first.report());
+    const QStringList said = first.log().split(QLatin1Char('\n')).filter(QStringLiteral("No single instance: "));
+    REQUIRE(said.size() == 1);
+    CHECK(said[0].contains(sockets));
+    CHECK(said[0].contains(QStringLiteral("open to other users")));
+
+    // A second start with a drawing finds nobody and runs as well.
+    Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, firstData, work);
+    REQUIRE(second.started());
+    CHECK_MESSAGE(WaitFor([&] { return first.log().count(QStringLiteral("| Execute Application\n")) >= 2; }),
+                  second.report());
+    CHECK_FALSE(first.log().contains(QStringLiteral("Hand-over received")));
     for (Velmc* velmc : {&first, &second}) {
         velmc->signal(SIGTERM);
         INFO(velmc->report());

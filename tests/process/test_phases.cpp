@@ -1,8 +1,13 @@
 // velmc as a process: the phases of its start and shut-down, and its exit status.
 #include "KrProcessTestKit.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <csignal>
+#include <string>
+#include <utility>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -85,6 +90,117 @@ TEST_CASE("NardekArgs replaces the switches while doctest keeps the process's ow
     CHECK(status == 0);
     CHECK(velmc.output().contains(QRegularExpression(QStringLiteral("test cases:\\s+1 \\|\\s+1 passed"))));
     CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Execute Application")));
+}
+
+TEST_CASE("a running session lies under bad with its records; at a normal end it moves to good with its end record")
+{
+    Folders folders;
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    const QString running = folders.sessionFolder(QStringLiteral("a"));
+    CHECK(running.contains(QStringLiteral("/sessions/bad/session_")));
+    // The start time and 16 hexadecimal digits.
+    CHECK(QRegularExpression(QStringLiteral("/session_\\d{14}_[0-9a-f]{16}$")).match(running).hasMatch());
+    CHECK(QFile::exists(running + QStringLiteral("/log.txt")));
+    // A command line goes to the session's history.
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("LINE;0,0;1,1;;")));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"), QStringLiteral("} LINE")), velmc.report());
+
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+    const QString ended = folders.sessionFolder(QStringLiteral("a"));
+    CHECK(ended.contains(QStringLiteral("/sessions/good/session_")));
+    CHECK(QFileInfo(ended).fileName() == QFileInfo(running).fileName());
+    CHECK_FALSE(QFileInfo::exists(running));
+    const QStringList lines =
+        folders.sessionFile(QStringLiteral("a"), QStringLiteral("log.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    REQUIRE(lines.size() == 2);
+    CHECK(lines.at(0).startsWith(QStringLiteral("started at ")));
+    CHECK(lines.at(1).startsWith(QStringLiteral("ended at ")));
+    CHECK(folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")).contains(QStringLiteral("} LINE")));
+}
+
+TEST_CASE("the splash keeps its seed and count of starts in the application's settings: a seed serves 13 starts, "
+          "then the generator's next output is the seed; /nologo counts no start")
+{
+    Folders folders;
+    const QString config = folders.path(QStringLiteral("config"));
+    const QString settingsFile = config + QStringLiteral("/Velm/Velm CAD.conf");
+    QDir().mkpath(config + QStringLiteral("/Velm"));
+    {
+        QFile file(settingsFile);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("[SplashScreen]\nseed=12345\ncalls=12\n");
+    }
+    const auto stored = [&] {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        return std::make_pair(settings.value(QStringLiteral("SplashScreen/seed")).toUInt(),
+                              settings.value(QStringLiteral("SplashScreen/calls")).toUInt());
+    };
+    struct Row
+    {
+        QStringList args;
+        unsigned seed, calls;
+    };
+    // One image (n = 1): the 13th start of seed 12345 (calls 12) takes a new
+    // seed, the output of x := x * 48271 mod (2^31 - 1) after the 13 draws.
+    const Row rows[] = {{{}, 578275548u, 0u}, {{}, 578275548u, 1u}, {{QStringLiteral("/nologo")}, 578275548u, 1u}};
+    int runs = 0;
+    for (const Row& row : rows) {
+        INFO(row.args.join(QLatin1Char(' ')).toStdString() << " after seed " << stored().first << ", calls "
+                                                               << stored().second);
+        Velmc velmc(folders, QStringLiteral("a"), row.args, {{QStringLiteral("XDG_CONFIG_HOME"), config}});
+        REQUIRE(velmc.started());
+        // The starts share one system log: this one's record of the event loop.
+        ++runs;
+        REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("| Execute Application\n")) >= runs; }),
+                        velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+        CHECK(stored() == std::make_pair(row.seed, row.calls));
+    }
+    // The offscreen screen is 800 pixels wide, without a scale: both widths.
+    CHECK(folders.log(QStringLiteral("a")).count(QStringLiteral("| doSplash | Show Splash screen O-Width 800 C-Width 800\n")) == 2);
+}
+
+TEST_CASE("NardekArgs names the drawings of the start also when the process has as many arguments of its own")
+{
+    struct Row
+    {
+        const char* nardekArgs;
+        const char* opened; // the drawing that opens, or none
+    };
+    // The process's own command line names b.dxf: two arguments, as many as
+    // the rebuilt ones (program path and one argument).
+    for (const Row& row : {Row{"a.dxf", "a.dxf"}, Row{"", nullptr}}) {
+        INFO("NardekArgs=" << std::string(row.nardekArgs));
+        Folders folders;
+        const QString work = folders.path(QStringLiteral("work"));
+        QDir().mkpath(work);
+        for (const char* name : {"a.dxf", "b.dxf"}) {
+            QFile file(work + QLatin1Char('/') + QLatin1String(name));
+            REQUIRE(file.open(QIODevice::WriteOnly));
+            file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                       "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n");
+        }
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("b.dxf")},
+                    {{QStringLiteral("NardekArgs"), QString::fromLatin1(row.nardekArgs)}}, work);
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // The channel opens once the drawings of the start are open.
+        CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("DWGNAME")));
+        REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: DWGNAME")), velmc.report());
+        const QString log = velmc.log();
+        if (row.opened)
+            CHECK(log.contains(QStringLiteral("Opened drawing \"%1\"").arg(QLatin1String(row.opened))));
+        CHECK_FALSE(log.contains(QStringLiteral("Opened drawing \"b.dxf\"")));
+        CHECK_FALSE(log.contains(QStringLiteral("Cannot find drawing")));
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
 }
 
 TEST_CASE("an idle velmc has not loaded the modeler's library: solids load it when they are first made")

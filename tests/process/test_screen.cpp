@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -1649,24 +1650,27 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
     CHECK(undo.lines.last().width() > 350);
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 
-    // A save as a DWG file is refused: the alert says so, and no file is
-    // written.
+    // A save as a DWG file is refused: the command line says so (with
+    // FILEDIA 0 no alert box waits for a click: the system log has the
+    // alert), and no file is written.
     enter(QStringLiteral("FILEDIA"));
     enter(QStringLiteral("0"));
     const QString dwg = folders.path(QStringLiteral("refused.dwg"));
     enter(QStringLiteral("SAVEAS"));
     enter(dwg);
-    QString windows;
-    QElapsedTimer clock;
-    clock.start();
-    while (!(windows = screenWindowNames(velmc.pid())).split(QLatin1Char('\n')).contains(QStringLiteral("Save")) &&
-           clock.elapsed() < kLimitMs)
-        QThread::msleep(200);
-    CAPTURE(windows.toStdString());
-    CHECK(windows.split(QLatin1Char('\n')).contains(QStringLiteral("Save")));
-    CHECK_FALSE(QFileInfo::exists(dwg));
-    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing was not saved to ") + dwg),
+                  velmc.report());
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("Alert during a command with FILEDIA 0: Save: The drawing was not "
+                                                  "saved to ") +
+                                   dwg),
+                  velmc.report());
+    CHECK_FALSE(QFileInfo::exists(dwg));
+    const QString windows = screenWindowNames(velmc.pid());
+    CAPTURE(windows.toStdString());
+    CHECK_FALSE(windows.split(QLatin1Char('\n')).contains(QStringLiteral("Save")));
+    // The prompt comes back: a command typed next runs.
+    enter(QStringLiteral("KRAFTERSAVE"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command KRAFTERSAVE")),
                   velmc.report());
 }
 
@@ -2623,10 +2627,10 @@ ScreenFrame screenSteadyFrame()
 }
 } // namespace
 
-TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a damaged drawing answers at once "
-                              "with the reason, which the command window and the system log show; a number is no "
-                              "add-in's name; a LoadArx while another one's security question is open answers "
-                              "RetryLater" *
+TEST_CASE_FIXTURE(ScreenCase, "bus: calls that nobody answers get no box, and each caller hears the reason: a start "
+                              "with damaged customization files goes on; a client's LoadArx of an untrusted add-in "
+                              "and its Open of a damaged drawing answer at once; CUILOAD of a damaged file, in a "
+                              "script and typed under FILEDIA 0, says the reader's reason" *
                                   doctest::skip(kScreenNoBus) * doctest::description(kScreenNoBusReason))
 {
     const QMap<QString, QString> registry{
@@ -2637,57 +2641,62 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a
         REQUIRE(registration.started());
         REQUIRE_MESSAGE(registration.finish() == 0, registration.report());
     }
-    enableCommandChannel();
-    // A drawing whose reader stops at a value that is no number, and the
-    // sample add-in in a folder that is not trusted (SECURELOAD 1 asks).
+    // A first start lays out the user's customization files; the second
+    // one meets its workspace file and its main customization file damaged.
+    start({}, registry);
+    running().signal(SIGTERM);
+    REQUIRE_MESSAGE(running().finish() == 0, running().report());
+    const QDir data(folders.appData(QStringLiteral("a")));
+    QStringList damagedAtStart;
+    for (QDirIterator it(data.path(), {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next();
+        const QString relative = data.relativeFilePath(file);
+        if (relative.startsWith(QLatin1String("Workspace/")) ||
+            (relative.startsWith(QLatin1String("UI/")) && relative.endsWith(QLatin1String("/application.xml"))))
+            damagedAtStart << file;
+    }
+    REQUIRE(damagedAtStart.size() >= 2);
+    for (const QString& file : damagedAtStart) {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("<?xml version=\"1.0\"?>\n<broken");
+    }
+    // The script lies in a trusted folder (an installation folder); the
+    // customization files it and the command line load are damaged; the
+    // sample add-in lies in a folder that is not trusted (SECURELOAD 1 asks
+    // a person); the drawing's reader stops at a value that is no number.
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(trusted));
+    const QString scripted = folders.path(QStringLiteral("scripted.xml"));
+    const QString typed = folders.path(QStringLiteral("typed.xml"));
+    for (const QString& file : {scripted, typed}) {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\"?>\n<ui><group name=\"K\"><broken\n");
+    }
+    const QString script = trusted + QStringLiteral("/cuiload.scr");
+    {
+        QFile out(script);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("CUILOAD\n%1\n").arg(scripted).toUtf8());
+    }
     const QString damaged = writeDrawing(QStringLiteral("damaged.dxf"), QByteArray("0\nLINE\n8\n0\n10\nabc\n"));
     const QString untrusted = folders.path(QStringLiteral("downloads/KrSampleAddin.so"));
     REQUIRE(QDir().mkpath(QFileInfo(untrusted).absolutePath()));
     REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), untrusted));
-    Velmc& velmc = start({writeDrawing(QStringLiteral("empty.dxf"), QByteArray())}, registry);
+    enableCommandChannel();
+    QMap<QString, QString> environment = registry;
+    environment.insert(QStringLiteral("PROGRAMFILES"), trusted);
+
+    // The start: its drawing opens, and the main window comes up and takes
+    // the keyboard (no box held it back).
+    Velmc& velmc = start({writeDrawing(QStringLiteral("empty.dxf"), QByteArray())}, environment);
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("automation objects offered on the session bus")), velmc.report());
     const QString dest = QStringLiteral("org.velm.velmc.Instance.P%1").arg(velmc.pid());
-
-    QProcess client;
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KR_BUS_CLIENT_SCRIPT), QStringLiteral("asks"), dest, damaged, untrusted});
-    REQUIRE(client.waitForStarted(kLimitMs));
-    // The values of the client's line that starts with the word (empty
-    // while it has printed none), and the same once it has, waiting.
-    QString said;
-    const auto seen = [&](const QString& word) {
-        client.waitForReadyRead(50);
-        said += QString::fromUtf8(client.readAll());
-        for (const QString& l : said.split(QLatin1Char('\n')))
-            if (l.startsWith(word + QLatin1Char(' ')))
-                return l.mid(word.size() + 1).trimmed();
-        return QString();
-    };
-    const auto line = [&](const QString& word) {
-        WaitFor([&] { return !seen(word).isEmpty(); });
-        return seen(word);
-    };
-    const QString exception = QString::number(int(0x80020009)); // DISP_E_EXCEPTION
-    // The reader's reason reaches the client; nobody had to click.
-    const QString opened = line(QStringLiteral("OPENED"));
-    INFO("client:\n" << said.toStdString());
-    CHECK(opened.startsWith(exception + QStringLiteral(" Cannot open drawing ") + damaged + QLatin1Char('.')));
-    CHECK(said.contains(QStringLiteral("the value \"abc\" of group code 10 is not a real number")));
-    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Cannot open drawing ") + damaged),
-                  velmc.report());
-    CHECK(velmc.log().contains(QStringLiteral("Alert during an automation call: Error: Cannot open drawing ") +
-                               damaged));
-    // A number is refused as a number before anything is asked.
-    const QString number = line(QStringLiteral("NUMBER"));
-    CHECK(number.startsWith(QString::number(int(0x80020005)) + QStringLiteral(" argument 1 "))); // DISP_E_TYPEMISMATCH
-    CHECK_FALSE(velmc.log().contains(QStringLiteral("Add-in not loaded: 5")));
-    // The first load asks; the second waits its turn.
-    CHECK(line(QStringLiteral("SECOND")) == QStringLiteral("org.velm.velmc.Error.RetryLater"));
-    // The question: a window of the program's name that is no part of the
-    // main window (the main window's own parts carry its name too). One
-    // question, however many loads were asked for.
-    const auto questions = [&] {
+    // A box: a window of the program's name that is no part of the main
+    // window (the main window's own parts carry its name too).
+    const auto boxes = [&] {
         QString windows;
         screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                        QString::number(velmc.pid())},
@@ -2698,22 +2707,92 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: calls that would need a person: an Open of a
             QString name, geometry;
             screenXdotool({QStringLiteral("getwindowname"), window}, &name);
             screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry);
-            if (name.trimmed() == QLatin1String("Velm CAD") && width.match(geometry).captured(1).toInt() < 1000)
+            if (name.trimmed().startsWith(QLatin1String("Velm CAD")) && width.match(geometry).captured(1).toInt() < 1000)
                 found << window.trimmed();
         }
         return found;
     };
-    REQUIRE_MESSAGE(!screenFocus([&] { return questions().value(0); }).isEmpty(),
-                    screenWindowNames(velmc.pid()).toStdString());
-    screenShot().save(folders.path(QStringLiteral("asked.png")));
-    CHECK(questions().size() == 1);
-    // No is the question's default: the file stays out, and the first
-    // client hears why.
-    CHECK(screenPressUntil(QStringLiteral("Return"), [&] { return !seen(QStringLiteral("FIRST")).isEmpty(); }));
-    const QString first = line(QStringLiteral("FIRST"));
-    CHECK(first.startsWith(exception + QStringLiteral(" Cannot load ") + untrusted));
-    CHECK(first.contains(QStringLiteral("the answer was No")));
-    client.waitForFinished(kLimitMs);
+    const QString exception = QString::number(int(0x80020009)); // DISP_E_EXCEPTION
+    QStringList client;
+    const auto clientLine = [&](const QString& word) {
+        for (const QString& l : client)
+            if (l.startsWith(word + QLatin1Char(' ')))
+                return l.mid(word.size() + 1).trimmed();
+        return QString();
+    };
+    const auto log = [&] { return velmc.log(); };
+    const auto transcript = [&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); };
+
+    const struct Row
+    {
+        const char* door;
+        std::function<void()> act;
+        std::function<void()> check; // the reason the caller got
+    } rows[] = {
+        {"the start's damaged workspace and main customization files", [] {},
+         [&] {
+             // The system log (and standard error) have the reader's reason;
+             // each file read is kept aside (the customization file of one
+             // language is read).
+             CHECK(log().contains(QStringLiteral("Alert during the start-up: ")));
+             QStringList read;
+             for (const QString& file : damagedAtStart)
+                 if (QFileInfo::exists(file + QStringLiteral(".error")))
+                     read << QFileInfo(file).fileName();
+             CHECK(read.count(QStringLiteral("application.xml")) == 1);
+             CHECK(read.size() == damagedAtStart.size() - damagedAtStart.filter(QStringLiteral("/UI/")).size() + 1);
+             for (const QString& file : damagedAtStart)
+                 if (QFileInfo::exists(file + QStringLiteral(".error")))
+                     CHECK_MESSAGE(log().contains(QStringLiteral("while loading %1").arg(file)), file.toStdString());
+         }},
+        {"a client's LoadArx of an untrusted add-in and Open of a damaged drawing",
+         [&] {
+             client = screenBusClient({QStringLiteral("asks"), dest, damaged, untrusted});
+         },
+         [&] {
+             INFO("client:\n" << client.join(QLatin1Char('\n')).toStdString());
+             const QString opened = clientLine(QStringLiteral("OPENED"));
+             CHECK(opened.startsWith(exception + QStringLiteral(" Cannot open drawing ") + damaged + QLatin1Char('.')));
+             CHECK(client.join(QLatin1Char('\n')).contains(
+                 QStringLiteral("the value \"abc\" of group code 10 is not a real number")));
+             CHECK(log().contains(QStringLiteral("Alert during an automation call: Error: Cannot open drawing ") + damaged));
+             // A number is refused as a number before anything is asked.
+             CHECK(clientLine(QStringLiteral("NUMBER"))
+                       .startsWith(QString::number(int(0x80020005)) + QStringLiteral(" argument 1 ")));
+             // The question stays where a person typed the load: the client
+             // hears why the file is not loaded.
+             const QString loaded = clientLine(QStringLiteral("LOADED"));
+             CHECK(loaded.startsWith(exception + QStringLiteral(" Cannot load ") + untrusted +
+                                     QStringLiteral(": its folder ")));
+             CHECK(loaded.contains(QStringLiteral("never during an automation call")));
+             CHECK(log().contains(QStringLiteral("Add-in not loaded: %1: its folder").arg(untrusted)));
+         }},
+        {"CUILOAD in a script",
+         [&] { REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("LOADSCRIPT;%1;").arg(script))); },
+         [&] {
+             const QString said = QStringLiteral("Unable to load the customization file \"%1\": Xml error: ").arg(scripted);
+             CHECK_MESSAGE(WaitFor([&] { return transcript().contains(said); }), transcript().toStdString());
+             CHECK(log().contains(said));
+             CHECK(transcript().contains(QStringLiteral("while loading %1").arg(scripted)));
+         }},
+        {"CUILOAD typed under FILEDIA 0",
+         [&] {
+             REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("FILEDIA;0;CUILOAD;%1;").arg(typed)));
+         },
+         [&] {
+             const QString said = QStringLiteral("Unable to load the customization file \"%1\": Xml error: ").arg(typed);
+             CHECK_MESSAGE(WaitFor([&] { return transcript().contains(said); }), transcript().toStdString());
+             CHECK(log().contains(said));
+         }},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.door));
+        row.act();
+        row.check();
+        // No box waits for a click.
+        CHECK_MESSAGE(boxes().isEmpty(), screenWindowNames(velmc.pid()).toStdString());
+    }
+    screenShot().save(folders.path(QStringLiteral("unattended.png")));
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "ribbon states: a workspace saved with the Properties palette open and the menu bar "
@@ -4513,8 +4592,9 @@ TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Propert
                   }),
                   velmc.report());
 
-    // The main file: refused (its box says so too), with no key taken from
-    // the main customization.
+    // The main file: refused, with no key taken from the main
+    // customization; under FILEDIA 0 no box waits for a click (the system
+    // log has its alert).
     QString mainFile;
     for (const char* language : {"en", "de", "fr"})
         if (mainFile.isEmpty() && QFileInfo::exists(folders.appData(QStringLiteral("a")) +
@@ -4525,9 +4605,10 @@ TEST_CASE_FIXTURE(ScreenCase, "CUILOAD of a customization file keeps the Propert
     const QString refused = QStringLiteral("Partial customization file cannot be the same as the main customization file");
     enter(QStringLiteral("CUILOAD"));
     screenType(QDir::toNativeSeparators(mainFile));
-    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), QStringLiteral("Loading customization file")), velmc.report());
-    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     CHECK_MESSAGE(WaitFor([&] { return transcript().contains(refused); }), velmc.report());
+    CHECK(velmc.log().contains(QStringLiteral("Alert during a command with FILEDIA 0: Loading customization file: ") +
+                               refused));
+    CHECK_FALSE(screenHasWindow(velmc.pid(), QStringLiteral("Loading customization file")));
     CHECK_FALSE(transcript().contains(QStringLiteral("now runs")));
 
     // Ctrl+N opens a new drawing.

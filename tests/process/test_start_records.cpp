@@ -25,6 +25,37 @@ QString Value(CommandSession& s, const QString& name, bool text = true)
 
 } // namespace
 
+TEST_CASE("with no drawing named a start makes a first new drawing, unless the debug setting startpage is set")
+{
+    for (const bool startPage : {false, true}) {
+        INFO("startpage " << startPage);
+        Folders folders;
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        if (startPage) {
+            QFile settings(folders.appData(QStringLiteral("a")) + QStringLiteral("/debug_settings.ini"));
+            REQUIRE(settings.open(QIODevice::Append));
+            settings.write("startpage=1\n");
+        }
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // The channel opens once the start's drawings are made; the sender
+        // waits until its text is handled.
+        REQUIRE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRMARK")));
+        // The first drawing's initialisation command is a line of the
+        // session's history.
+        const auto initialised = [&] {
+            return folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")).contains(QStringLiteral("} DOCINIT\n"));
+        };
+        if (startPage)
+            CHECK_FALSE(initialised());
+        else
+            CHECK_MESSAGE(WaitFor(initialised), velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
+}
+
 TEST_CASE("a plain start leaves its records: the modules and services it started and stopped in the system log, "
           "the session's environment and graphics files, the first run's support files; the version and the "
           "folders are read by name")

@@ -14,6 +14,7 @@
 #include "KrDrawingQueries.h"
 #include "KrEditor.h"
 #include "KrEventHelperInfo.h"
+#include "KrUnattended.h"
 #include "KrFileData.h"
 #include "KrHostAppServices.h"
 #include "KrInterfaces.h"
@@ -861,7 +862,7 @@ void CKrDocumentManagerImpl::CheckAndReportXrefFileNotFound(OdDbDatabase* databa
     CKrApplication* application = GetKrApplication();
     const bool quiet = (application && (application->IsEmbedding() ||
                                         application->GetStartupSwitches().IsIgnoreAllGiven())) ||
-                       CKrEventHelperInfo::Get().IsInsideCOM() || !IsGuiApplication();
+                       KrNobodyAnswers(false) || !IsGuiApplication();
     if (quiet) {
         if (services)
             services->WriteMessage(CKrString(text), nullptr);

@@ -19,6 +19,7 @@
 #include "KrThreadUtils.h"
 #include "KrProgressor.h"
 #include "OdDbHeaderSetters.h"
+#include "OdFileKind.h"
 #include "OdRxSystemServices.h"
 #include <gsl/gsl>
 #include <QCoreApplication>
@@ -68,10 +69,11 @@ bool isCloud(const CKrDatabase* database)
 }
 
 
-void recoveryFailed()
+void recoveryFailed(const QString& why = QString())
 {
+    const QString text = openTr("Unable to recover drawing file") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why);
     if (CKrSystemServices* services = GetKrSystemServices())
-        services->ShowAlert(CKrString(openTr("Unable to recover drawing file")), CKrString(openTr("Recover Drawing")), 0x10);
+        services->ShowAlert(CKrString(text), CKrString(openTr("Recover Drawing")), 0x10);
 }
 } // namespace
 
@@ -85,8 +87,9 @@ bool CKrDocumentManagerImpl::IsDrawingExtension(const QString& suffix)
 bool CKrDocumentManagerImpl::SniffFileKind(const CKrString& path, CKrString& kind)
 {
     kind.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never a named pipe or a device: its reads would wait for its other end.
+    QFile file;
+    if (!odOpenRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(4096);
     file.close();
@@ -363,11 +366,18 @@ void CKrDocumentManagerImpl::RecoverInto(CKrDocumentImpl* target, const CKrStrin
     CKrHostAppServices* host = KrDocumentsHost();
     OdDbDatabasePtr database;
     bool told = false;
-    const auto failed = [&told] {
+    const auto failed = [&told](const QString& why = QString()) {
         if (!told)
-            recoveryFailed();
+            recoveryFailed(why);
         told = true;
     };
+    // A named pipe, a device or a socket is never read: refused at once.
+    const QString special = odNotRegularFileText(path);
+    if (!special.isEmpty()) {
+        logStep(QStringLiteral("CKrDocumentManagerImpl::OpenDocument refused: %1").arg(special));
+        failed(special);
+        return;
+    }
     const CKrFileDataPtr data = CKrFileData::Create();
     try {
         data->SetFileName(path);
@@ -446,9 +456,9 @@ void CKrDocumentManagerImpl::RecoverInto(CKrDocumentImpl* target, const CKrStrin
                 database = modules ? modules->ReadColladaFile(path) : OdDbDatabasePtr();
             }
         }
-    } catch (const OdError&) {
+    } catch (const OdError& error) {
         database.release();
-        failed();
+        failed(error.description());
     }
     // A kind that nothing recovers fails the same way.
     if (!database) {

@@ -3,10 +3,12 @@
 #include "KrIniFile.h"
 #include "KrHostProgressor.h"
 #include "KrKitExtensions.h"
+#include "KrLogger.h"
 #include "KrPathMacros.h"
 #include "KrResources.h"
 #include "KrSystemServices.h"
 #include "KrVectorizeDeviceBase.h"
+#include "OdFileKind.h"
 #include "OdTxErrorContext.h"
 #include "OdRxServiceDictionary.h"
 #include <QDir>
@@ -128,6 +130,15 @@ OdDbDatabasePtr CKrHostAppServicesImpl::createDatabase(bool createDefault, OdDb:
 OdDbDatabasePtr CKrHostAppServicesImpl::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,
                                                  OdUInt32 shareMode, const OdString& password)
 {
+    // A named pipe, a device or a socket is refused before anything waits
+    // on it (the kit's stream would refuse it too): every way a drawing is
+    // read by its name comes here.
+    const QString special = odNotRegularFileText(fileName);
+    if (!special.isEmpty()) {
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrHostAppServicesImpl::readFile", 0, 0,
+               QStringLiteral("Refused drawing \"%1\": %2").arg(QString(fileName), special));
+        throw OdError(eCantOpenFile, OdString(special));
+    }
     return watch(OdDbHostAppServices2::readFile(fileName, allowCPConversion, partialLoad, shareMode, password));
 }
 

@@ -3,6 +3,7 @@
 #include "KrApplication.h"
 #include "KrDlgFontStyle.h"
 #include "KrEventHelperInfo.h"
+#include "KrUnattended.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrIniFile.h"
 #include "KrMainFrame.h"
@@ -239,6 +240,10 @@ OdString CKrHostAppServicesImpl::getSubstituteFont(const OdString& fontName, int
             return OdString(); // asked again outside painting
         CKrString selection;
         KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+            // Nobody to choose (a script, a call that came in meanwhile):
+            // the font stays unsubstituted.
+            if (KrNobodyAnswers(true))
+                return;
             CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
             CKrDlgFontStyle dialog(fontType, CKrString(fontName), frame ? frame->GetWidget() : nullptr);
             if (dialog.exec() == 1)

@@ -1,9 +1,22 @@
 #include "KrHostProgressor.h"
+#include "KrCloseRequest.h"
 #include "KrMainFrame.h"
 #include "KrProgressor.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 #include "KrThreadUtils.h"
+#include "OdError.h"
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
+
+namespace {
+bool programQuits()
+{
+    const CKrSystemServices* services = GetKrSystemServices();
+    return services && services->IsQuitting();
+}
+} // namespace
 
 CKrProgressor::CKrProgressor()
     : CKrProgressor([] { return QDateTime::currentSecsSinceEpoch(); }, [] { return GetMainFrameStatusBar(); })
@@ -60,6 +73,12 @@ void CKrProgressor::setLimit(int max)
 
 void CKrProgressor::meterProgress()
 {
+    // The reader meters its progress as it goes: a program on its way out
+    // (a close signal, a quit) breaks the read off there, whichever thread
+    // reads, instead of waiting for the end of a long file.
+    if (KrIsCloseRequested() || programQuits())
+        throw OdError(eFileOpenCancelled, OdString(QCoreApplication::translate(
+                                              "CKrProgressor", "The read was broken off: the program is ending.")));
     const bool main = KrThreadUtils::IsMainThread();
     if (!main)
         KrThreadUtils::Task::UpdateStaticProgressor([](KrProgressorUtils::Progressor& p) { p.Meter(); });

@@ -4,7 +4,9 @@
 // the status bar's progress display; on a worker thread the kernel's
 // display of background work (KrThreadUtils::Task::UpdateStaticProgressor).
 // A step within the first second after start is not counted, and the
-// status bar hears only a change of the whole percentage.
+// status bar hears only a change of the whole percentage. A step while the
+// program is on its way out (a close signal not yet taken up, a quit)
+// throws OdError(eFileOpenCancelled): the reader breaks off.
 //
 // Records are shared: a GUI-thread stop that finds more than 100 records
 // forgets them all, while a worker still using its record keeps it alive

@@ -1,4 +1,5 @@
 #include "KrProxyNotice.h"
+#include "KrUnattended.h"
 #include "KrApplication.h"
 #include "KrHostAppServices.h"
 #include "KrServices.h"
@@ -7,6 +8,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbProxy.h"
 #include "OdDbSymbolTables.h"
+#include <QCoreApplication>
 #include <mutex>
 
 namespace {
@@ -107,6 +109,15 @@ void CKrProxyNotice::ShowProxyNotice()
         return;
     if (!HasProxyEntities(db.get()))
         return;
+    // Nobody to choose (an automation client's open, a script's): the
+    // notice is told, PROXYSHOW stays.
+    if (const KrUnattended caller = KrUnattendedCall(true); caller != KrUnattended::None) {
+        KrTellUnattended(caller, QCoreApplication::translate("CKrDlgProxyInfo", "Proxy Information"),
+                         QCoreApplication::translate("CKrDlgProxyInfo",
+                                                     "The drawing you have openned or referenced contains custom "
+                                                     "entities created by an unavailable application."));
+        return;
+    }
     DialogRunner run;
     {
         std::lock_guard<std::mutex> lock(g_runnerMutex);

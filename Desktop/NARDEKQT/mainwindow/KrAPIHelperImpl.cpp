@@ -9,6 +9,8 @@
 #include "KrSystemServices.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
+#include "KrUnattended.h"
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +88,10 @@ int CKrAPIHelperImpl::PickColor(OdCmEntityColor& color, bool flag)
     CKrColorPickerAccess* access = CKrColorPickerAccess::Get();
     if (!access)
         return 0;
+    // A call that nobody answers opens no dialog: as a cancelled one.
+    if (KrRefuseUnattendedDialog(QCoreApplication::translate("CKrQtColorPicker", "Select Color"),
+                                 QCoreApplication::translate("CKrQtColorPicker", "A colour")))
+        return QDialog::Rejected;
     CKrSystemServices* services = GetKrSystemServices();
     CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
     std::unique_ptr<CKrDialog> picker(access->CreatePicker(frame ? frame->GetWidget() : nullptr, !flag, false));

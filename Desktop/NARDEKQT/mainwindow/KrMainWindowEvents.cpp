@@ -19,6 +19,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrVariableSources.h"
 #include "KrMainWindowLayout.h"
+#include "KrLogger.h"
 #include "KrMessageBox.h"
 #include "KrOpenFilesEvent.h"
 #include "KrProtocolHandler.h"
@@ -37,6 +38,7 @@
 #include "KrWinPower.h"
 #include "OdEditor.h"
 #include "OdError.h"
+#include "OdFileKind.h"
 #include "OdRxDynamicLinker.h"
 #include <QApplication>
 #include <QStatusTipEvent>
@@ -400,8 +402,17 @@ void CKrMainWindowImpl::OpenDrawingList(const QStringList& paths)
             continue;
         const QString found = services->FindFile(CKrString(path));
         if (found.isEmpty()) {
+            // A named pipe, a device or a socket (a second start's argument,
+            // a drop) is refused as what it is, and never read.
+            const QString special = odNotRegularFileText(path);
+            if (!special.isEmpty())
+                KR_LOG("vc-system-logfile", "vc_system_logfile.log", "OpenDrawingList", 0x21, 1,
+                       QStringLiteral("Drawing refused: %1").arg(special));
             services->ShowAlert(
-                CKrString(QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.").arg(path)),
+                CKrString(special.isEmpty()
+                              ? QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.").arg(path)
+                              : QCoreApplication::translate("CKrStartupSwitches", "Cannot open drawing %1.").arg(path) +
+                                    QLatin1Char('\n') + special),
                 CKrString(QCoreApplication::translate("CKrStartupSwitches", "Error")), 0);
             continue;
         }

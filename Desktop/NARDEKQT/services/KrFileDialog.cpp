@@ -1,6 +1,7 @@
 #include "KrServicesDialogs.h"
 #include "KrMessageBox.h"
 #include "KrTestUtils.h"
+#include "KrUnattended.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -87,6 +88,10 @@ int run(const CKrFileDialog::Request& request, QStringList& chosen, int& filterI
     if (hook())
         return hook()(request, chosen, filterIndex);
     if (!CKrTestUtils::CanShowDialogs())
+        return KrFileNamePrompt::kCancel;
+    // A call that nobody answers (an automation client's, a script's) gets
+    // no dialog: nothing is chosen, and the caller hears why.
+    if (KrRefuseUnattendedDialog(request.title, QCoreApplication::translate("CKrFileDialog", "A file")))
         return KrFileNamePrompt::kCancel;
 
     const std::unique_ptr<QFileDialog> dialog = CKrFileDialog::CreateDialog(request);

@@ -4,6 +4,7 @@
 #include "KrNetworkAccessManagerImpl.h"
 #include "KrResources.h"
 #include "KrServices.h"
+#include "KrUnattended.h"
 #include "KrUtils.h"
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -69,6 +70,14 @@ void CKrNetworkAccessManagerImpl::authenticationRequired(QNetworkReply* reply, Q
     auto it = m_records.constFind(reply);
     if (it != m_records.constEnd() && it->data.noAuthPrompt)
         return; // the request fails for lack of credentials
+    // Nobody to type them (an automation client's download, a script): the
+    // request fails for lack of credentials, and the caller hears why.
+    if (const KrUnattended caller = KrUnattendedCall(true); caller != KrUnattended::None) {
+        KrTellUnattended(caller, tr("Authentication Required"),
+                         tr("%1 asks for a user name and a password, which nobody can give during %2.")
+                             .arg(reply->url().toString(QUrl::RemoveUserInfo), KrUnattendedName(caller)));
+        return;
+    }
     FlagScope inProgress(AuthenticationFlag());
     CKrDlgProxyDetail dialog(true, DialogParent());
     dialog.setTitle(tr("Authentication Required"));
@@ -183,7 +192,17 @@ void CKrNetworkAccessManagerImpl::HandleProxyAuthentication(const QNetworkProxy&
             return;
         }
     }
-    // Credentials were given before and failed, or none are stored.
+    // Credentials were given before and failed, or none are stored. Nobody
+    // to type them: as a cancelled dialog, and the caller hears why.
+    if (const KrUnattended caller = KrUnattendedCall(true); caller != KrUnattended::None) {
+        KrTellUnattended(caller, tr("Proxy Authentication Required"),
+                         tr("The proxy server %1 asks for a user name and a password, which nobody can give during "
+                            "%2.")
+                             .arg(current.hostName(), KrUnattendedName(caller)));
+        m_cancelled = true;
+        CredentialsFlag() = false;
+        return;
+    }
     CKrDlgProxyDetail dialog(false, DialogParent());
     dialog.setTitle(tr("Proxy Authentication Required"));
     dialog.setDescription(tr("Connect to proxy server"));

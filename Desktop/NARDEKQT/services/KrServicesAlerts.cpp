@@ -1,12 +1,11 @@
 // Alerts: Windows-style flags and answer codes over the kernel's message box.
 #include "KrServicesAlerts.h"
 #include "KrDocumentManager.h"
-#include "KrEventHelperInfo.h"
-#include "KrLogger.h"
 #include "KrKernelFeatures.h"
 #include "KrMessageBox.h"
 #include "KrProductStyle.h"
 #include "KrSystemServicesImpl.h"
+#include "KrUnattended.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -118,15 +117,14 @@ int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& tit
         WriteMessage(CKrString(QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
         return kIdOk;
     }
-    // A call of an automation client waits for nobody: the alert goes to
-    // the command line and the system log, the client hears it with a
-    // refusal, and a question takes its default answer.
-    if (CKrEventHelperInfo::Get().IsInsideCOM()) {
-        CKrEventHelperInfo::Get().NoteAlert(text);
-        WriteMessage(CKrString(QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
-        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrSystemServicesImpl::ShowAlert", 0x21, 1,
-               QStringLiteral("Alert during an automation call: %1: %2").arg(title, text));
-        return answerCode(defaultButton);
+    // A call that nobody answers (an automation client's call, a script,
+    // ...) waits for nobody: the alert goes to the command line and the
+    // system log, an automation client hears it with its refusal, and a
+    // question takes its default answer (KrUnattended.h; the message box
+    // decides the same for the other callers' boxes).
+    if (const KrUnattended who = KrUnattendedCall(CKrMessageBox::IsQuestion(buttons)); who == KrUnattended::Automation) {
+        KrTellUnattended(who, title, text);
+        return answerCode(CKrMessageBox::UnattendedAnswer(buttons, defaultButton));
     }
     const KrAlertIcon icon = KrAlertIconOf(flags, KrProductStyle::IsDarkStyleDialogUsed());
     // The drawing's cross-hairs give way to the arrow while the box is open.
@@ -154,6 +152,11 @@ int CKrSystemServicesImpl::AskQuestion(const CKrString& text, const CKrString& t
     QCoreApplication* app = QCoreApplication::instance();
     if (!IsGuiApplication() || (app && QThread::currentThread() != app->thread()))
         return -1;
+    // Nobody to choose: no button is chosen.
+    if (const KrUnattended who = KrUnattendedCall(true); who != KrUnattended::None) {
+        KrTellUnattended(who, title, text);
+        return -1;
+    }
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent ? parent : GetMainWidget());
     std::vector<QAbstractButton*> added;
     for (const QString& name : buttons)

@@ -1,6 +1,7 @@
 // Quit, user break, the interface lock and the ribbon frame.
 #include "QtnRibbonBar.h"
 #include "KrApplication.h"
+#include "KrCloseRequest.h"
 #include "KrHostAppServices.h"
 #include "KrKitExtensions.h"
 #include "KrMainFrame.h"
@@ -72,8 +73,10 @@ bool CKrSystemServicesImpl::UserBreak()
         return true;
     }
     // A program that quits (a close signal taken while the poll let the
-    // events run) stops the work that asks.
-    return m_quitting || m_odaServices.PollUserBreak() || m_quitting;
+    // events run), or a close signal that the event loop has not taken up
+    // yet (the work that asks may never let it run), stops the work that
+    // asks.
+    return m_quitting || KrIsCloseRequested() || m_odaServices.PollUserBreak() || m_quitting;
 }
 
 int CKrSystemServicesImpl::GetUserInterfaceLockCount()

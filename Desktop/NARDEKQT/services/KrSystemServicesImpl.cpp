@@ -1,6 +1,7 @@
 // The facade's own operations: construction, the members it hands out and
 // the small services it answers itself.
 #include "KrSystemServicesImpl.h"
+#include "KrUnattended.h"
 #include "OdCodePage.h"
 #include "KrUndoControllers.h"
 #include "KrActionsModule.h"
@@ -100,8 +101,17 @@ bool CKrSystemServicesImpl::GetPassword(const CKrString& file, bool /*reserved*/
 {
     bool accepted = false;
     CKrString entered;
-    KrThreadUtils::Task::StaticExecuteInMainThread(
-        [&] { accepted = KrAskDrawingPassword(file, entered); });
+    KrUnattended caller = KrUnattended::None;
+    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        // A call that nobody answers gets no dialog: the read fails with the
+        // reason.
+        caller = KrUnattendedCall(true);
+        if (caller == KrUnattended::None)
+            accepted = KrAskDrawingPassword(file, entered);
+    });
+    if (caller != KrUnattended::None)
+        throw OdError(OdResult(294), OdString("%1 is protected by a password, which nobody can be asked for during %2")
+                                         .arg(QString(file), KrUnattendedName(caller)));
     if (!accepted)
         throw OdError(OdResult(294), OdString("No password given for %1").arg(file));
     password = OdString(entered);

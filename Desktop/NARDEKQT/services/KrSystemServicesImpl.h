@@ -14,6 +14,7 @@
 #include "KrServicesModule.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
+#include <atomic>
 #include <QList>
 #include <QMap>
 #include <mutex>
@@ -325,7 +326,9 @@ private:
     std::unique_ptr<CKrApplications> m_applications;
     std::unique_ptr<CKrFacadeParts> m_parts;
     class CKrOleServer* m_oleServer = nullptr;
-    bool m_quitting = false;
+    // Read by work on other threads (a read that breaks off when the
+    // program ends).
+    std::atomic<bool> m_quitting{false};
     int m_quitExitCode = 0;
     bool m_hostFlag = false;
     bool m_userBreakPending = false;

@@ -13,6 +13,7 @@
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
+#include "OdFileKind.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -102,9 +103,19 @@ void KrOpenStartupFiles(CKrApplication& app, CKrApplicationImpl* channel)
             continue;
         const CKrString found = services.FindFile(CKrString(name));
         if (found.isEmpty()) {
-            services.ShowAlert(CKrString(QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.")
-                                             .arg(name)),
-                               CKrString(QCoreApplication::translate("CKrStartupSwitches", "Error")), 0x10);
+            // A named pipe, a device or a socket is found as no drawing: it
+            // is refused as what it is, and never read.
+            const QString special = odNotRegularFileText(name);
+            const QString text =
+                special.isEmpty()
+                    ? QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.").arg(name)
+                    : QCoreApplication::translate("CKrStartupSwitches", "Cannot open drawing %1.").arg(name) +
+                          QLatin1Char('\n') + special;
+            if (!special.isEmpty())
+                KR_LOG("vc-system-logfile", "vc_system_logfile.log", "KrOpenStartupFiles", 0x21, 1,
+                       QStringLiteral("Start argument refused: %1").arg(special));
+            services.ShowAlert(CKrString(text), CKrString(QCoreApplication::translate("CKrStartupSwitches", "Error")),
+                               0x10);
             continue;
         }
         const QString suffix = QFileInfo(found).suffix().toLower();

@@ -165,8 +165,16 @@ void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
             QList<CKrCommandExpressionPtr>& scripts = engine->GetQueue();
             const bool hadScripts = !scripts.isEmpty();
             const bool processed = GetAndProcess(scripts, out, false, true, services);
-            if (hadScripts && scripts.isEmpty())
+            if (hadScripts && scripts.isEmpty()) {
+                // The script's last line may have answered a prompt of a
+                // command that one of its lines started: that command is
+                // still the script's until it ends (its line's processing
+                // then sets the flag back), so nobody is asked meanwhile.
+                const bool commandOfScriptRuns = engine->IsScriptActive();
                 engine->StopScripts();
+                if (commandOfScriptRuns)
+                    engine->SetScriptActive(true);
+            }
             if (processed) {
                 if (!out.IsEmpty())
                     return;

@@ -1,5 +1,6 @@
 #include "KrScriptEngineImpl.h"
 #include "KrServices.h"
+#include "OdFileKind.h"
 #include <QFile>
 #include <QTextCodec>
 #include <algorithm>
@@ -71,8 +72,10 @@ bool CKrScriptEngineImpl::ParseScriptText(const QString& text, OdResBufPtr& chai
 bool CKrScriptEngineImpl::ReadScriptFile(const CKrString& path, OdResBufPtr& chain)
 {
     chain = OdResBufPtr();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never a named pipe or a device: its reads would wait for its other
+    // end.
+    QFile file;
+    if (!odOpenRegularFile(file, path, QIODevice::ReadOnly))
         return false;
     ParseScriptText(DecodeScript(file.readAll()), chain);
     return true;

@@ -1,11 +1,13 @@
 #include "KrSecurityImpl.h"
 #include "KrApplicationImpl.h"
 #include "KrHostAppServices.h"
+#include "KrEventHelperInfo.h"
 #include "KrMainFrame.h"
 #include "KrMessageBox.h"
 #include "KrResources.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
+#include "KrUnattended.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -94,8 +96,13 @@ bool CKrSecurityImpl::IsInTrustedFolder(const CKrString& path, const QStringList
 
 bool CKrSecurityImpl::CanAsk()
 {
-    if (CKrMessageBox::GetHook())
+    if (CKrMessageBox::GetHook() && !CKrEventHelperInfo::Get().IsInsideCOM())
         return true;
+    // The question stays where a person typed the load: an automation
+    // client's load, or a script's, is refused with its reason instead of
+    // waiting for an answer that nobody gives (KrUnattended.h).
+    if (KrNobodyAnswers(true))
+        return false;
     if (CKrApplication* app = GetKrApplication()) {
         const CKrStartupSwitches& switches = app->GetStartupSwitches();
         if (switches.IsHeadless() || switches.IsEmbedding())
@@ -161,8 +168,13 @@ CKrString CKrSecurityImpl::RefusalReason(const CKrString& path)
         const auto known = m_answers.constFind(CanonicalFilePath(path));
         if (known != m_answers.constEnd() && known.value())
             return CKrString();
+        const KrUnattended caller = KrUnattendedCall(true);
         setting = known != m_answers.constEnd()
                       ? tr("SECURELOAD 1 loads such a file only when asked to, and the answer was No")
+                  : caller != KrUnattended::None
+                      ? tr("SECURELOAD 1 loads such a file only when a person answers Yes to its question, which is "
+                           "asked only where a person typed the load, never during %1")
+                            .arg(KrUnattendedName(caller))
                       : tr("SECURELOAD 1 loads such a file only when asked to, and nobody can be asked here");
     }
     return CKrString(tr("its folder %1 is not a trusted folder, and %2. To trust it, add %1 to TRUSTEDPATHS "

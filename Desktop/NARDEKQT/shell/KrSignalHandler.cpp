@@ -1,4 +1,5 @@
 #include "KrSignalHandler.h"
+#include "KrCloseRequest.h"
 #include "KrLogger.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -22,6 +23,10 @@ extern "C" void onCloseSignal(int sig)
 {
     if (g_signalsSeen.fetch_add(1) > 0)
         ::_exit(128 + sig);
+    // Work that runs long sees it at once (a read breaks off, LISP and
+    // commands that poll for a break stop), so that the event loop gets to
+    // take it up.
+    KrNoteCloseRequest(sig);
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
@@ -42,6 +47,16 @@ void quitProgram(int)
         services->Quit(0);
     else
         g_earlyClose = true;
+}
+
+// After the request was handled: a close that was refused (a reactor's
+// veto) lets the work that was broken off run again; a second signal still
+// ends the program at once.
+void settleCloseRequest()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && !services->IsQuitting())
+        KrClearCloseRequest();
 }
 } // namespace
 
@@ -66,6 +81,7 @@ void KrInstallSignalHandlers(std::function<void(int signal)> closeRequest)
                        .arg(int(byte))
                        .arg(QString::fromLocal8Bit(::strsignal(byte))));
             closeRequest(byte);
+            settleCloseRequest();
         }
     });
 

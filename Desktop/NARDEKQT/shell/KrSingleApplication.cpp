@@ -252,9 +252,11 @@ bool CKrSingleInstance::sendMessage(const QString& message, int timeout, int fla
     // messages while it waits.
     const int wait = (flags & 2) ? qMin(timeout, kHungTimeoutMs) : timeout;
     const bool delivered = KrWin::SendCopyDataTimeout(window, kMessageTag, EncodeMessage(message), wait);
-    const QString record = delivered ? QStringLiteral("Handed over \"%1\" to process %2")
-                                     : QStringLiteral("Hand-over of \"%1\" to process %2 failed");
-    KR_INSTANCE_RECORD("CKrSingleApplication::sendMessage", record.arg(loggedText(message)).arg(window.pid));
+    // A start whose message was taken ends without a further record (the
+    // running instance records what it received); one that goes on says why.
+    if (!delivered)
+        KR_INSTANCE_RECORD("CKrSingleApplication::sendMessage",
+                           QStringLiteral("Hand-over of \"%1\" to process %2 failed").arg(loggedText(message)).arg(window.pid));
     return delivered;
 }
 
@@ -266,6 +268,8 @@ bool CKrSingleInstance::OnWindowMessage(const KrWin::MSG& msg, long* result)
     if (!cds || cds->dwData != kMessageTag || !cds->lpData)
         return false;
     const QString text = DecodeMessage(cds->lpData, cds->cbData);
+    KR_INSTANCE_RECORD("CKrSingleApplication::messageReceived",
+                       QStringLiteral("Hand-over received: \"%1\"").arg(loggedText(text)));
     bool handled = false;
     emit messageReceived(text, handled);
     if (handled)

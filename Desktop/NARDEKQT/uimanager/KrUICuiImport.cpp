@@ -48,13 +48,14 @@ CKrMainFrame* cuiMainFrame()
     return services ? services->GetMainFrame() : nullptr;
 }
 
+// A question's default is No: what nobody answers (a script) is not loaded.
 QMessageBox::StandardButton cuiBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
 {
     CKrMainFrame* frame = cuiMainFrame();
     QWidget* parent = frame ? frame->GetWidget() : nullptr;
     const QString title = frame ? frame->GetWindowTitle() : QString();
     return CKrMessageBox::show(parent, icon, title.isEmpty() ? QCoreApplication::applicationName() : title, text,
-                               buttons);
+                               buttons, (buttons & QMessageBox::No) ? QMessageBox::No : QMessageBox::NoButton);
 }
 
 void cuiWarning(const QString& text)

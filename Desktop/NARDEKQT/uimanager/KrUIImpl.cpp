@@ -7,6 +7,7 @@
 #include "KrUIMenuBuilder.h"
 #include "KrActiveDocument.h"
 #include "KrDebugSettings.h"
+#include "KrEventHelperInfo.h"
 #include "KrFileSystem.h"
 #include "KrHostAppServices.h"
 #include "KrLogger.h"
@@ -438,6 +439,10 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
     }
     CKrUIGroup* group = CreateGroup(CKrString(), path);
     bool loaded = false;
+    // What the readers say of a file they refuse, when nobody is asked (a
+    // script, FILEDIA 0), is the reason of the refusal: the caller reports
+    // it (KrUnattended.h).
+    const CKrEventHelperInfo::AlertCollector said;
     {
         // The group's keys wait until it is accepted: a group that is
         // refused (the main file again, a name taken) takes no key from
@@ -456,7 +461,8 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
         return false;
     }
     if (!loaded) {
-        m_loadProblem = CKrString(uiTranslate("it holds no customization that can be read"));
+        m_loadProblem = CKrString(said.Texts().isEmpty() ? uiTranslate("it holds no customization that can be read")
+                                                         : said.Texts().join(QLatin1Char('\n')));
         delete group;
         return false;
     }

@@ -2,6 +2,7 @@
 #include "KrDebugSettings.h"
 #include "KrInternal.h"
 #include "KrLogger.h"
+#include "KrEventHelperInfo.h"
 #include "KrMessageBox.h"
 #include "KrResources.h"
 #include "KrServices.h"
@@ -503,6 +504,37 @@ TEST_CASE("message boxes never block without a screen")
         const QStringList lines = logLinesWith("vc_system_logfile.log", marker);
         CHECK(lines.size() == 3);
         CHECK(lines.value(0).endsWith("MessageBox Ask: " + marker));
+    }
+    SUBCASE("an automation client's call gets no box, not even a hook's: the text is noted for the client and "
+            "logged, and a question takes its default, else the button that refuses")
+    {
+        int asked = 0;
+        CKrMessageBox::SetHook([&](QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons) {
+            ++asked;
+            return QMessageBox::Yes;
+        });
+        const QString first = uniqueMarker();
+        const QString second = uniqueMarker();
+        {
+            const CKrEventHelperInfo::Scope call;
+            const int before = CKrEventHelperInfo::Get().AlertCount();
+            CHECK(CKrMessageBox::question(nullptr, "Ask", first, QMessageBox::Yes | QMessageBox::No) == QMessageBox::No);
+            {
+                // A command that reports the reason itself collects it.
+                const CKrEventHelperInfo::AlertCollector collected;
+                CHECK(CKrMessageBox::warning(nullptr, "Warn", second, QMessageBox::Retry | QMessageBox::Cancel,
+                                             QMessageBox::Retry) == QMessageBox::Retry);
+                CHECK(collected.Texts() == QStringList{second});
+            }
+            CHECK(CKrEventHelperInfo::Get().AlertsSince(before) == QStringList({first, second}));
+            CHECK(asked == 0);
+        }
+        const QStringList lines = logLinesWith("vc_system_logfile.log", first);
+        REQUIRE(lines.size() == 1);
+        CHECK(lines.first().endsWith("Alert during an automation call: Ask: " + first));
+        // Outside the call the hook answers again.
+        CHECK(CKrMessageBox::question(nullptr, "Ask", uniqueMarker()) == QMessageBox::Yes);
+        CHECK(asked == 1);
     }
     SUBCASE("the offscreen platform answers without a dialog")
     {

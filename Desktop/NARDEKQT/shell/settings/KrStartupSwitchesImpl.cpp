@@ -6,6 +6,7 @@
 #include "KrSystemServices.h"
 #include "KrUtils.h"
 #include "KrWinProcess.h"
+#include "OdFileKind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,7 +169,10 @@ void CKrStartupSwitchesImpl::Parse(int argc, const char* const* argv, const QStr
         } else if (i < args.size()) {
             text = args.at(i);
         }
-        if (args.isEmpty() && argc == wide.size())
+        // Only an argument of the process's own command line: the arguments
+        // rebuilt from NardekArgs are never traded for the process's ones,
+        // not even when there are as many of both.
+        if (args.isEmpty() && argc == wide.size() && (!argv || (argv[i] && wide.at(i).toUtf8() == argv[i])))
             text = wide.at(i);
         return text;
     };
@@ -389,8 +393,12 @@ bool CKrStartupSwitchesImpl::ResolveFound(Member member, CKrString& value, const
     if (value.isEmpty())
         return true;
     const CKrString found = services->FindFile(value);
-    if (found.isEmpty())
-        Alert(services, Translated(message).arg(value));
+    if (found.isEmpty()) {
+        // A named pipe, a device or a socket is found as no file: it is
+        // named as what it is, and never read.
+        const QString special = odNotRegularFileText(value);
+        Alert(services, special.isEmpty() ? Translated(message).arg(value) : special);
+    }
     value = found;
     return true;
 }

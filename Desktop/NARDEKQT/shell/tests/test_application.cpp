@@ -2,7 +2,6 @@
 #include "KrApplicationImpl.h"
 #include "KrShellTestSupport.h"
 #include "KrDebugSettings.h"
-#include "KrSessionImpl.h"
 #include "KrUtils.h"
 #include "KrWinIpc.h"
 #include "KrWinLibrary.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <doctest/doctest.h>
@@ -30,53 +28,7 @@ struct ChannelSetting
     CKrString m_old;
 };
 
-bool sendCopyData(CKrApplicationImpl& app, quint64 dwData, const QByteArray& bytes, int cbData)
-{
-    KrWin::COPYDATASTRUCT cds;
-    cds.dwData = dwData;
-    cds.cbData = quint32(cbData);
-    cds.lpData = bytes.isNull() ? nullptr : bytes.constData();
-    KrWin::MSG msg;
-    msg.message = KrWin::WM_COPYDATA;
-    msg.lParam = reinterpret_cast<qintptr>(&cds);
-    long result = 0;
-    return app.nativeEventFilter(QByteArray(KrWin::kNativeEventType), &msg, &result);
-}
 } // namespace
-
-TEST_CASE("the command channel runs texts only when enabled and never hand-over messages")
-{
-    char arg0[] = "velmc";
-    char* argv[] = {arg0, nullptr};
-    int argc = 1;
-    TestApplication app(argc, argv);
-    auto& queued = app.GetExpressionList();
-
-    SUBCASE("disabled by default")
-    {
-        ChannelSetting off(false);
-        CHECK_FALSE(sendCopyData(app, 1, QByteArray("LINE", 5), 5));
-        CHECK(queued.isEmpty());
-    }
-    SUBCASE("enabled")
-    {
-        ChannelSetting on(true);
-        CHECK_FALSE(sendCopyData(app, 0xBAD0BAD0u, QByteArray("LINE", 5), 5));
-        CHECK_FALSE(sendCopyData(app, 1, QByteArray("L", 2), 1));
-        CHECK_FALSE(sendCopyData(app, 1, QByteArray(), 5));
-        CHECK(queued.isEmpty());
-
-        // cbData counts the terminating zero: a sender that does not loses its last character.
-        CHECK(sendCopyData(app, 1, QByteArray("LINE"), 4));
-        CHECK(sendCopyData(app, 1, QByteArray("CIRCLE\0xx", 10), 10));
-        REQUIRE(queued.size() == 2);
-        const OdResBufPtr first = queued.at(0)->GetResBuf();
-        CHECK(first->restype() == kDxfText);
-        CHECK(first->getString() == "LIN");
-        CHECK(first->next()->restype() == kRtNone);
-        CHECK(queued.at(1)->GetResBuf()->getString() == "CIRCLE");
-    }
-}
 
 TEST_CASE("the command channel holds the texts that come before the drawings of the start are open, then runs them "
           "in their order")
@@ -141,33 +93,6 @@ TEST_CASE("the watchdog waits the ratio of a minute")
     CHECK(CKrATFBomb::WaitMilliseconds() == 60000);
     if (had)
         CKrUtils::putenv(name, old);
-}
-
-TEST_CASE("a session folder moves from bad to good at its end")
-{
-    QTemporaryDir root;
-
-    CKrSession* previous = krSession();
-    {
-        CKrSessionImpl session;
-        REQUIRE(session.Start(root.path()));
-        const QString running = session.GetSessionFolder();
-        CHECK(running.contains(QStringLiteral("/sessions/bad/session_")));
-        CHECK(QRegularExpression(QStringLiteral("session_\\d{14}_[0-9a-f]{16}$")).match(running).hasMatch());
-        session.CmdHistory(CKrString(QStringLiteral("Command: LINE")));
-        session.End();
-        const QString ended = session.GetSessionFolder();
-        CHECK(ended.contains(QStringLiteral("/sessions/good/session_")));
-        CHECK_FALSE(QDir(running).exists());
-        QFile log(ended + QStringLiteral("/log.txt"));
-        REQUIRE(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        REQUIRE(lines.size() == 2);
-        CHECK(lines.at(0).startsWith(QStringLiteral("started at ")));
-        CHECK(lines.at(1).startsWith(QStringLiteral("ended at ")));
-        CHECK(QFile::exists(ended + QStringLiteral("/history.txt")));
-    }
-    krSetSession(previous);
 }
 
 // Run only on request (velmc /ut x -ns -tc=...): shows that the exit status

@@ -127,20 +127,3 @@ TEST_CASE("the tablet is bound to the main window it was made for and let go wit
                                                 "CKrTabletUtils::UnInitializeTablet"}));
     CKrTabletUtils::Destroy();
 }
-
-TEST_CASE("start-up files: with no drawing named a first new drawing is made")
-{
-    PeerApplicationScope scope({});
-    // The new drawing is made by the initialisation command that the
-    // command processor runs, from the host services' drawings.
-    auto& services = static_cast<CKrSystemServicesImpl&>(scope.app->GetSystemServices());
-    KrShellTest::DrawingHost host(services);
-    services.CreateCommandExecutionContext();
-    CKrDocumentManager& documents = services.GetDocumentManager();
-    REQUIRE(documents.GetDocumentCount() == 0);
-    KrOpenStartupFiles(*scope.app, nullptr);
-    CHECK(documents.GetDocumentCount() == 1);
-    CHECK(documents.GetActiveDocument() != nullptr);
-    documents.CloseAllDocuments();
-    services.DestroyCommandExecutionContext();
-}

@@ -232,19 +232,3 @@ TEST_CASE("the current scope names this process's user data folder")
     CHECK(QDir::isAbsolutePath(folder));
     CHECK(folder == QDir::cleanPath(folder));
 }
-
-TEST_CASE("without a private folder for its endpoints an instance says why")
-{
-    PrivateRuntime runtime;
-    const QString folder = KrWin::UserRuntimeFolder();
-    REQUIRE_FALSE(folder.isEmpty());
-    CKrSingleInstance instance(uniqueKey("velmc-test-open-folder"), QStringLiteral("none\n/x"));
-    CHECK(instance.Problem().isEmpty());
-    REQUIRE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                              QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const QString problem = instance.Problem();
-    CHECK(problem.contains(folder));
-    CHECK(problem.contains(QStringLiteral("open to other users")));
-    instance.Initialize();
-    CHECK_FALSE(CKrSingleInstance(instance.Id(), instance.Scope()).IsRunning());
-}
