@@ -42,14 +42,14 @@ void CKrExpressionParser::SetStaticExpressionParser(CKrExpressionParser* parser)
 }
 
 CKrExpressionParser::Token CKrExpressionParser::ExtractToken(const QString& text, bool ignoreWhiteSpace,
-                                                              bool ignoreDoubleQuotes)
+                                                              bool ignoreDoubleQuotes, bool ignoreLISP)
 {
     Token t;
     const int n = text.size();
     if (n == 0)
         return t;
     const QChar first = text.at(0);
-    if (first == QLatin1Char('(')) {
+    if (first == QLatin1Char('(') && !ignoreLISP) {
         int depth = 0;
         bool inString = false;
         for (int i = 0; i < n; ++i) {
@@ -106,7 +106,7 @@ bool CKrExpressionParser::HasCompleteToken(const QString& text)
 
 bool CKrExpressionParser::NextToken(const QString& text, CKrString& token, int& used)
 {
-    const Token t = ExtractToken(text, m_ignoreWhiteSpace, m_ignoreDoubleQuotes);
+    const Token t = ExtractToken(text, m_ignoreWhiteSpace, m_ignoreDoubleQuotes, m_ignoreLISP);
     token = t.text;
     used = t.used;
     return true;

@@ -34,8 +34,10 @@ public:
     // The next token of a text: a word ended by a blank (unless blanks are
     // ignored) or a line feed, a double-quoted text (unless quotes are
     // ignored; the quotes are dropped), or a LISP expression from "(" to its
-    // matching ")". Without a terminator the rest of the text is the token.
-    static Token ExtractToken(const QString& text, bool ignoreWhiteSpace, bool ignoreDoubleQuotes);
+    // matching ")" (unless LISP is ignored: then "(" is a character like any
+    // other). Without a terminator the rest of the text is the token.
+    static Token ExtractToken(const QString& text, bool ignoreWhiteSpace, bool ignoreDoubleQuotes,
+                              bool ignoreLISP = false);
     // Whether the text holds a complete first token.
     static bool HasCompleteToken(const QString& text);
 
@@ -43,6 +45,9 @@ public:
     void SetIgnoreDoubleQuotes(bool on) { m_ignoreDoubleQuotes = on; }
     bool GetIgnoreWhiteSpace() const { return m_ignoreWhiteSpace; }
     void SetIgnoreWhiteSpace(bool on) { m_ignoreWhiteSpace = on; }
+    // Set while a text request reads: LISP expressions are text.
+    bool GetIgnoreLISP() const { return m_ignoreLISP; }
+    void SetIgnoreLISP(bool on) { m_ignoreLISP = on; }
     // While set, the services write nothing to the command line for the
     // parser's document.
     bool IsCommandOutputSuppressed() const { return m_outputSuppressed; }
@@ -84,6 +89,7 @@ private:
     CKrExpressionParserData m_data;
     bool m_ignoreDoubleQuotes = false;
     bool m_ignoreWhiteSpace = false;
+    bool m_ignoreLISP = false;
     bool m_outputSuppressed = false;
     bool m_namesSuppressed = false;
     bool m_systemOutputSuppressed = false;

@@ -117,6 +117,9 @@ struct CKrInputContext
     // Blanks belong to the answer (a text request that allows them): what
     // reads input for the request takes the whole line up to its line end.
     bool blanksKept = false;
+    // Its answer is text as typed: "(" and "!" begin no LISP expression (a
+    // text request).
+    bool lispIgnored = false;
 
     // --- Selection requests ---------------------------------------------------
     // The request selects entities: a selection into a set, an entity pick
@@ -440,6 +443,13 @@ public:
     {
         const CKrInputContext* request = GetCurrentInputContext();
         return request && request->blanksKept;
+    }
+    // Its answer is text: a LISP expression typed for it is that text, not
+    // evaluated.
+    bool IgnoresLISP() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->lispIgnored;
     }
     // The coordinate system, the current viewport or the layout changed:
     // every open request loses its frame flag (CKrInputContext::frameCurrent).

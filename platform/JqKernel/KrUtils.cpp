@@ -352,14 +352,14 @@ bool CKrUtils::ConvertAngle(double& out, double value, int unitKind)
     }
 }
 
-double CKrUtils::getRemAngleOf(double direction, bool clockwise, double baseAngle)
+double CKrUtils::getRemAngleOf(double direction, bool, double baseAngle)
 {
-    return krUtilsNormalAngle(clockwise ? baseAngle - direction : direction - baseAngle);
+    return krUtilsNormalAngle(direction - baseAngle);
 }
 
-double CKrUtils::getOrientationOf(double angle, bool clockwise, double)
+double CKrUtils::getOrientationOf(double angle, bool clockwise, double baseAngle)
 {
-    return krUtilsNormalAngle(clockwise ? -angle : angle);
+    return krUtilsNormalAngle(baseAngle + (clockwise ? -angle : angle));
 }
 
 int CKrUtils::TimerModifier(int milliseconds)

@@ -85,12 +85,13 @@ public:
     // kind or a value that is not finite.
     static bool ConvertAngle(double& out, double value, int unitKind);
     // An absolute direction (radians counter-clockwise from the world X
-    // axis) as the angle measured from the base angle, clockwise when asked;
-    // 0 up to 2 pi.
+    // axis) as the angle from the base angle, counted counter-clockwise
+    // whatever the drawing's direction of angles (ANGDIR only says how a
+    // person types an angle); 0 up to 2 pi.
     static double getRemAngleOf(double direction, bool clockwise, double baseAngle);
-    // An angle measured from the world X axis, clockwise when asked, as
-    // the absolute direction; 0 up to 2 pi. (The base angle plays no part
-    // in an orientation.)
+    // An angle as a person gives it (from the base angle, clockwise when
+    // asked) as the absolute direction, counter-clockwise from the world X
+    // axis; 0 up to 2 pi.
     static double getOrientationOf(double angle, bool clockwise, double baseAngle);
 
     static CKrString getKwdOptionColor();

@@ -5015,3 +5015,106 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: three lines pasted into the command
     CHECK(screenFindText(screenShot(), menu, QStringLiteral("Drafting Options...")).isNull());
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
+
+namespace {
+// The bounding box of the view's red pixels (null when there are none).
+QRect screenRedBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "an add-in's image: the red image that its routine paints covers its rectangle of the "
+                              "drawing; too small on screen it has no pixels, and at most 2048 either way" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // A green line from (0,0) to (100,60); the add-in's rectangle runs from
+    // (10,10) to (40,30).
+    const QString plan = writeDrawing(QStringLiteral("image.dxf"),
+                                      "0\nLINE\n8\n0\n62\n3\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n");
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString addin = QDir(programs).filePath(QStringLiteral("KrImageAddin.so"));
+    REQUIRE(QFile::copy(QStringLiteral(KR_IMAGE_ADDIN), addin));
+    enableCommandChannel();
+    Velmc& velmc = start({plan}, {{QStringLiteral("PROGRAMFILES"), programs}});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.match.matches(); });
+    REQUIRE_MESSAGE(shown.match.matches(), velmc.report());
+    enter(QStringLiteral("(arxload \"%1\")").arg(addin));
+    enter(QStringLiteral("KRIMAGE"));
+    // The last size the routine was given, from KRIMAGEINFO: "paints width
+    // height".
+    const auto info = [&] {
+        static int asked = 0;
+        const QString mark = QStringLiteral("KRIMAGEMARK%1").arg(++asked);
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRIMAGEINFO;") + mark);
+        if (!velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command ") + mark))
+            return QStringList();
+        const QString all = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+        const int at = all.lastIndexOf(QStringLiteral("\nKRIMAGE "));
+        return at < 0 ? QStringList() : all.mid(at + 9, all.indexOf(QLatin1Char('\n'), at + 1) - at - 9).split(' ');
+    };
+    // The pointer moves over the view: the image follows the view's scale.
+    const QPoint middle = shown.area.center();
+    const auto wiggle = [&] {
+        for (int i = 0; i < 3; ++i)
+            screenXdotool({QStringLiteral("mousemove"), QString::number(middle.x() + 5 * i),
+                           QString::number(middle.y() + 5 * i)});
+    };
+    wiggle();
+    // The image of 30 by 20 units: as wide as the rectangle on screen, a
+    // third of the line's width across, its top left at (10,30).
+    ScreenLook look = screenWaitFor(plan, expected, [](const ScreenLook& l) { return !screenRedBox(l.view).isNull(); });
+    const QRect box = screenRedBox(look.view);
+    REQUIRE_FALSE(box.isNull());
+    const QStringList sized = info();
+    REQUIRE(sized.size() == 3);
+    CHECK(std::abs(box.width() - sized[1].toInt()) <= 1);
+    CHECK(std::abs(box.height() - sized[2].toInt()) <= 1);
+    CHECK(std::abs(box.width() * 20.0 / (box.height() * 30.0) - 1.0) < 0.05);
+    // Every pixel of the box is the image's red.
+    CHECK(screenRedInk(look.view.copy(box)) == box.width() * box.height());
+
+    // Seen from far away the rectangle is a few pixels: the routine is
+    // called with the size -1 by -1 and nothing red is shown.
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("C"));
+    enter(QStringLiteral("25,20"));
+    enter(QStringLiteral("100000"));
+    wiggle();
+    look = screenWaitFor(plan, expected, [](const ScreenLook& l) { return screenRedBox(l.view).isNull(); });
+    CHECK(screenRedBox(look.view).isNull());
+    WaitFor([&] { return info().mid(1) == QStringList({QStringLiteral("-1"), QStringLiteral("-1")}); });
+    CHECK(info().mid(1) == QStringList({QStringLiteral("-1"), QStringLiteral("-1")}));
+    // Seen from close by it would be far larger than the screen: 2048 by
+    // 2048 at most.
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("C"));
+    enter(QStringLiteral("25,20"));
+    enter(QStringLiteral("0.5"));
+    wiggle();
+    WaitFor([&] { return info().mid(1) == QStringList({QStringLiteral("2048"), QStringLiteral("2048")}); });
+    CHECK(info().mid(1) == QStringList({QStringLiteral("2048"), QStringLiteral("2048")}));
+    // Taken away, the image is gone at its place.
+    enter(QStringLiteral("ZOOM"));
+    enter(QStringLiteral("E"));
+    enter(QStringLiteral("KRIMAGEOFF"));
+    wiggle();
+    look = screenWaitFor(plan, expected, [](const ScreenLook& l) { return screenRedBox(l.view).isNull(); });
+    CHECK(screenRedBox(look.view).isNull());
+    CHECK(info().first().toInt() > 0);
+}

@@ -263,8 +263,8 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
     const CKrCommandToken token{CKrString(text), this};
     if (pending) {
         // A prompt waits: plain text answers it; a transparent command or a
-        // LISP expression runs.
-        if (!token.IsQuoted() && !(token.IsLISP() && !token.GetCommand())) {
+        // LISP expression runs (a text request takes LISP as its text).
+        if (!token.IsQuoted() && !(token.IsLISP() && !token.GetCommand() && !GetIgnoreLISP())) {
             return in;
         }
         // A command that must not restart itself while it waits gets the text.

@@ -984,8 +984,10 @@ void CKrCommandWindow::SubmitInput(const CKrString& text)
     // A blank ends the typed word unless the waiting request keeps blanks:
     // then only the line end hands the line on.
     const bool blanksKept = (parser && parser->GetIgnoreWhiteSpace()) || KeepsBlanks(document);
-    const CKrExpressionParser::Token token =
-        CKrExpressionParser::ExtractToken(combined, blanksKept, parser && parser->GetIgnoreDoubleQuotes());
+    // A text request takes "(" as a character: its line ends at its Enter.
+    const CKrUserIO* io = document->GetUserIO();
+    const CKrExpressionParser::Token token = CKrExpressionParser::ExtractToken(
+        combined, blanksKept, parser && parser->GetIgnoreDoubleQuotes(), io && io->IgnoresLISP());
     if (!token.complete)
         return; // a LISP expression goes on over the next line
     if (buffer)

@@ -142,8 +142,9 @@ bool CKrMacroParser::NextToken(const QString& text, CKrString& token, int& used)
     const bool blanksEnd = !GetIgnoreWhiteSpace();
     const auto isEnd = [&](QChar c) { return c == QLatin1Char('\n') || (blanksEnd && c == QLatin1Char(' ')); };
     // A LISP expression or a quoted text is one word.
-    if (text.at(0) == QLatin1Char('(') || (text.at(0) == QLatin1Char('"') && !GetIgnoreDoubleQuotes())) {
-        const Token t = ExtractToken(text, GetIgnoreWhiteSpace(), GetIgnoreDoubleQuotes());
+    if ((text.at(0) == QLatin1Char('(') && !GetIgnoreLISP()) ||
+        (text.at(0) == QLatin1Char('"') && !GetIgnoreDoubleQuotes())) {
+        const Token t = ExtractToken(text, GetIgnoreWhiteSpace(), GetIgnoreDoubleQuotes(), GetIgnoreLISP());
         QString word = t.text;
         used = t.used;
         if (used > 0 && used <= n && isEnd(text.at(used - 1)) && t.complete && used > 0)
@@ -325,6 +326,13 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
             line = detached;
         }
         Q_UNUSED(lineEnd);
+        if (cancelSeen && line.trimmed().isEmpty()) {
+            // A "^C" with nothing after it on its line: an empty line here
+            // would be an Enter (accepting what the prompt offers, or
+            // repeating the last command) where the macro asked to cancel.
+            CancelInput();
+            return macroResult(kRtCancel);
+        }
         out = SubmitLine(line);
         if (out && out->restype() == kRtCancel && GetExpression())
             GetExpression()->ClearBuffer();

@@ -191,6 +191,7 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     // A prompt that GetRawInput left pending ends with this request's answer.
     const auto rawAnswered = gsl::finally([this] { m_rawPending = false; });
     const bool keepsBlanks = std::exchange(m_nextKeepsBlanks, false);
+    const bool ignoresLISP = std::exchange(m_nextIgnoresLISP, false);
     CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
     // Nothing waits while the program quits, nor for a document that the
@@ -235,6 +236,7 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     request->prompt = prompt;
     request->inputFlags = inputFlags;
     request->blanksKept = keepsBlanks;
+    request->lispIgnored = ignoresLISP;
     if (selectionRead) {
         // The selection's read: its kind and its selection state.
         ApplyRequestKind(*request, selectionRead->kind);
@@ -351,6 +353,12 @@ CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool 
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
     CKrCommandExpression given = loop->GetExpression();
+    // A wait that the program's end broke off answers as a cancel: the
+    // request unwinds without taking the missing answer for a wrong one.
+    if (given.IsEmpty() && services && services->IsQuitting()) {
+        given.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return given;
+    }
     if (askUser && recorded) {
         // Enter (an empty line) takes the recorded answer.
         const OdResBufPtr& buffer = given.GetBuffer();
@@ -1061,8 +1069,10 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
     for (;;) {
         m_pending = keywords;
         m_lastInput.clear();
-        // With blanks allowed, the whole line up to Enter is the answer.
+        // With blanks allowed, the whole line up to Enter is the answer; a
+        // LISP expression typed is text of the answer, never evaluated.
         m_nextKeepsBlanks = allowSpaces;
+        m_nextIgnoresLISP = true;
         CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
         RecordAnswer(answer);
         m_pending.reset();

@@ -629,6 +629,9 @@ private:
     // The next wait's request keeps blanks in its answer (set by a text
     // request that allows them, taken by the wait).
     bool m_nextKeepsBlanks = false;
+    // The next wait's request takes LISP expressions as text (set by a text
+    // request, taken by the wait).
+    bool m_nextIgnoresLISP = false;
     CKrString m_keywordListNote;
     CKrString m_promptText;
     CKrString m_lastInput;

@@ -279,19 +279,34 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
     const int units = formatter.IntVariable("AUNITS", 0);
     const bool clockwise = formatter.IntVariable("ANGDIR", 0) != 0;
     const double base = formatter.RealVariable("ANGBASE", 0.0);
-    const auto finalAngle = [&](double angle) {
-        return orientation ? CKrUtils::getOrientationOf(angle, clockwise, base)
-                           : CKrUtils::getRemAngleOf(angle, clockwise, base);
+    // Every answer becomes a direction (counter-clockwise from the world X
+    // axis) before it ends the request: an orientation is that direction,
+    // an angle the direction counted from ANGBASE, counter-clockwise.
+    const auto finalAngle = [&](double direction) {
+        return orientation ? direction : CKrUtils::getRemAngleOf(direction, clockwise, base);
     };
-    const auto typedAngle = [&](const CKrString& text, double& angle) {
+    // A number given as an angle is measured as a person types one: from
+    // ANGBASE, in the drawing's direction of angles.
+    const auto numberDirection = [&](double radians) { return CKrUtils::getOrientationOf(radians, clockwise, base); };
+    // Typed text read as an angle, for orientations as well: measured from
+    // ANGBASE in ANGDIR, a bearing as the direction it names.
+    const auto typedAngle = [&](const CKrString& text, double& direction) {
         const OdString odText = text.toOdString();
-        for (const int kind : {units, -1}) {
-            const int parsed = orientation ? formatter.StringToOrient(odText, kind, angle, 0, 0.0)
-                                           : formatter.StringToAngle(odText, kind, angle, nullptr, false);
-            if (parsed == kRtNorm)
+        for (const int kind : {units, -1})
+            if (formatter.StringToAngle(odText, kind, direction, nullptr, false) == kRtNorm)
                 return true;
-        }
         return false;
+    };
+    // A numeric answer (a real, an integer or an angle value) in the
+    // drawing's angle units as the direction it gives; false when it is
+    // none.
+    const auto numericAngle = [&](CKrCommandExpression& answer) {
+        const OdResBufPtr& buffer = answer.GetBuffer();
+        double radians = buffer->getDouble();
+        if (buffer->restype() != kRtAngle && !CKrUtils::ConvertAngle(radians, radians, units))
+            return false;
+        answer.SetBuffer(OdResBuf::newRb(kRtAngle, numberDirection(radians)));
+        return true;
     };
     const CKrKeywordTable* keywords = GetCurrentKeywords();
     const bool withKeywords = keywords && !keywords->IsEmpty();
@@ -336,17 +351,12 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             EchoPointAnswer(answer);
             break;
         case kRtAngle:
-            EchoAnswer(answer);
-            break;
         case kRtReal:
         case kRtShort:
-        case kRtLong: {
+        case kRtLong:
             EchoAnswer(answer);
-            double converted = 0;
-            if (CKrUtils::ConvertAngle(converted, answer.GetBuffer()->getDouble(), units))
-                answer.SetBuffer(OdResBuf::newRb(kRtAngle, converted));
+            numericAngle(answer);
             break;
-        }
         default:
             // An entity name or another value of a script is no angle.
             invalid = true;
@@ -416,25 +426,17 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             EchoPointAnswer(answer);
             break;
         case kRtAngle:
+        case kRtReal:
+            // A real that is no angle stays a distance along the rubber band.
             EchoAnswer(answer);
+            numericAngle(answer);
             break;
-        case kRtReal: {
-            EchoAnswer(answer);
-            double converted = 0;
-            if (CKrUtils::ConvertAngle(converted, answer.GetBuffer()->getDouble(), units))
-                answer.SetBuffer(OdResBuf::newRb(kRtAngle, converted));
-            break;
-        }
         case kRtShort:
-        case kRtLong: {
+        case kRtLong:
             EchoAnswer(answer);
-            double converted = 0;
-            if (basePoint && CKrUtils::ConvertAngle(converted, answer.GetBuffer()->getDouble(), units))
-                answer.SetBuffer(OdResBuf::newRb(kRtAngle, converted));
-            else
+            if (!basePoint || !numericAngle(answer))
                 answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
             break;
-        }
         default:
             return code = ShownFormAsKeyword(answer) ? kRtKeyword : kRtError;
         }
@@ -481,7 +483,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         double angle = std::atan2(b.y - a.y, b.x - a.x);
         if (angle < 0)
             angle += 2 * M_PI;
-        value = orientation ? angle : CKrUtils::getRemAngleOf(angle, clockwise, base);
+        value = finalAngle(angle);
         return code = kRtNorm;
     }
 }

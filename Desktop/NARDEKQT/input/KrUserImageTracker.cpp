@@ -7,13 +7,28 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-struct KrUserImage
+// The client's view of the image (its pixels) over the QImage that holds
+// them.
+struct KrUserImageBuffer : KrUserImage
 {
+    explicit KrUserImageBuffer(QImage image) : KrUserImage{-1, -1, 0, nullptr}, surface(std::move(image))
+    {
+        if (surface.isNull())
+            return;
+        width = surface.width();
+        height = surface.height();
+        bytesPerLine = int(surface.bytesPerLine());
+        pixels = reinterpret_cast<std::uint32_t*>(surface.bits());
+    }
     QImage surface;
 };
 
-QImage* KrUserImageSurface(KrUserImage* image) { return image ? &image->surface : nullptr; }
+QImage* KrUserImageSurface(KrUserImage* image)
+{
+    return image ? &static_cast<KrUserImageBuffer*>(image)->surface : nullptr;
+}
 
 namespace {
 constexpr int kKrUserImageMost = 2048;
@@ -54,10 +69,13 @@ void CKrUserImageTracker::Update(OdGsView* view)
     // The image of the previous scale goes, whether or not one is made (an
     // image of the same size is cleared and used again: the update runs
     // with every move of the pointer).
-    std::unique_ptr<KrUserImage> previous = std::move(m_image);
+    std::unique_ptr<KrUserImageBuffer> previous = std::move(m_image);
     m_pixelWidth = m_pixelHeight = -1;
     if (!m_enabled || !view)
         return;
+    // Without a usable size the client still gets an image to paint on,
+    // one without pixels.
+    m_image = std::make_unique<KrUserImageBuffer>(QImage());
     const OdGeMatrix3d toEye = view->viewingMatrix();
     OdGeVector3d xEdge(m_second.x - m_first.x, 0.0, 0.0);
     OdGeVector3d yEdge(0.0, m_second.y - m_first.y, 0.0);
@@ -78,24 +96,23 @@ void CKrUserImageTracker::Update(OdGsView* view)
     const double l = std::fabs(up.y);
     if (!(k >= kKrUserImageLeast && l >= kKrUserImageLeast))
         return;
-    m_pixelWidth = int(std::min(k, double(kKrUserImageMost)));
-    m_pixelHeight = int(std::min(l, double(kKrUserImageMost)));
-    std::unique_ptr<KrUserImage> image = std::move(previous);
-    if (!image || image->surface.size() != QSize(m_pixelWidth, m_pixelHeight)) {
-        image = std::make_unique<KrUserImage>();
-        image->surface = QImage(m_pixelWidth, m_pixelHeight, QImage::Format_ARGB32_Premultiplied);
-    }
-    if (image->surface.isNull()) {
-        m_pixelWidth = m_pixelHeight = -1;
+    const int pixelWidth = int(std::min(k, double(kKrUserImageMost)));
+    const int pixelHeight = int(std::min(l, double(kKrUserImageMost)));
+    std::unique_ptr<KrUserImageBuffer> image = std::move(previous);
+    if (!image || image->surface.size() != QSize(pixelWidth, pixelHeight))
+        image = std::make_unique<KrUserImageBuffer>(
+            QImage(pixelWidth, pixelHeight, QImage::Format_ARGB32_Premultiplied));
+    if (image->surface.isNull())
         return;
-    }
     image->surface.fill(Qt::transparent);
+    m_pixelWidth = pixelWidth;
+    m_pixelHeight = pixelHeight;
     m_image = std::move(image);
 }
 
 void CKrUserImageTracker::DrawTracker(QPainter& painter, OdGsView* view, const OdGeVector3d& planeYAxis)
 {
-    if (!m_enabled || !view || !HasImage())
+    if (!m_enabled || !view || !m_image)
         return;
     // The image stands upright on screen: it fits the working plane only
     // while the plane's second axis points up the view (a plan view of the
@@ -121,7 +138,8 @@ void CKrUserImageTracker::DrawTracker(QPainter& painter, OdGsView* view, const O
     const double first[2] = {m_first.x, m_first.y};
     const double second[2] = {m_second.x, m_second.y};
     m_callback(this, m_image.get(), {0, m_pixelHeight}, {m_pixelWidth, 0}, first, second, first, second, 0, 0, m_data);
-    painter.drawImage(krImageDevicePoint(view, OdGePoint3d(m_first.x, m_second.y, 0.0)), m_image->surface);
+    if (!m_image->surface.isNull())
+        painter.drawImage(krImageDevicePoint(view, OdGePoint3d(m_first.x, m_second.y, 0.0)), m_image->surface);
 }
 
 void CKrUserImageTracker::Update(const CKrTrackerContext& context, CKrHitTestInfo& /*info*/)

@@ -15,9 +15,10 @@ class OdGsView;
 class QPainter;
 class CKrUserImageTracker;
 
-// The image the client paints on (KrUserImage, an opaque handle), reached
-// with KrUserImageSurface; the client draws on it with QPainter.
+// The image the client paints on (KrUserImage of the C interface: its
+// pixels) as the QImage that holds them; a null image when there is none.
 QImage* KrUserImageSurface(KrUserImage* image);
+struct KrUserImageBuffer;
 
 // The C interface installs it through the document's user-input service
 // (InstallUserImage), which adds it to the document's input point manager
@@ -38,9 +39,10 @@ public:
     // rectangle is seen obliquely or rotated, or under 10 pixels either way.
     void Update(OdGsView* view);
     // Shows the image at the rectangle's place (the client paints it
-    // first); the rectangle's outline instead while the working plane's
-    // second axis is not parallel to the view's up direction. Nothing without
-    // an image or when disabled.
+    // first, also when there is no image to paint on: the size it is given
+    // is then -1 by -1); the rectangle's outline instead while the working
+    // plane's second axis is not parallel to the view's up direction.
+    // Nothing before an update or when disabled.
     void DrawTracker(QPainter& painter, OdGsView* view, const OdGeVector3d& planeYAxis);
     // The input point manager's passes: the image for the context's view
     // (and a repaint of its widget while enabled); the image with the
@@ -68,5 +70,7 @@ private:
     OdGePoint3d m_first, m_second;
     int m_pixelWidth = -1;
     int m_pixelHeight = -1;
-    std::unique_ptr<KrUserImage> m_image;
+    // Made by each update of an enabled tracker: the image of the pixel
+    // size, or none (a null image) when that size is -1 by -1.
+    std::unique_ptr<KrUserImageBuffer> m_image;
 };

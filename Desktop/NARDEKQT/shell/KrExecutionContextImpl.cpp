@@ -78,6 +78,9 @@ bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& o
     // A request whose answer keeps its blanks reads to the line end.
     if (document && document->GetUserIO() && document->GetUserIO()->KeepsBlanks())
         parser->SetIgnoreWhiteSpace(true);
+    // A text request's answer is text: LISP typed for it is not evaluated.
+    if (document && document->GetUserIO() && document->GetUserIO()->IgnoresLISP())
+        parser->SetIgnoreLISP(true);
 
     const OdResBufPtr token = parser->GetToken();
     if (!token) {

@@ -31,7 +31,17 @@ typedef void* hvt_tile;
 // height), (pixel width, 0), the first and second corners' x and y (twice),
 // two zeros and the client's data. Its result is not used.
 class CKrUserImageTracker;
-struct KrUserImage;
+// The image a client's routine paints on: width × height pixels of 32 bits
+// (0xAARRGGBB, alpha premultiplied), the top row first, each row
+// bytesPerLine bytes after the one before. A rectangle under 10 pixels on
+// screen, or seen at a slant, has no image: width and height -1, no pixels.
+struct KrUserImage
+{
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t bytesPerLine;
+    std::uint32_t* pixels;
+};
 typedef int (*hvt_image_callback)(CKrUserImageTracker* tracker, KrUserImage* image,
                                   std::array<std::int32_t, 2> origin, std::array<std::int32_t, 2> extent,
                                   const double* first, const double* second, const double* firstAgain,

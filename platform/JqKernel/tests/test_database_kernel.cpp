@@ -243,8 +243,12 @@ TEST_CASE("the units formatter reads typed points, whole numbers and angles")
         CHECK(value * 180 / M_PI == doctest::Approx(60));
         CHECK(formatter.StringToOrient(OdString("30"), 0, value, 0, 0.0) == 5100);
         CHECK(value * 180 / M_PI == doctest::Approx(30));
-        CHECK(CKrUtils::getOrientationOf(value, true, M_PI / 2) * 180 / M_PI == doctest::Approx(330));
-        CHECK(CKrUtils::getRemAngleOf(M_PI / 3, true, M_PI / 2) * 180 / M_PI == doctest::Approx(30));
+        // 30 degrees typed clockwise from a base angle of 90 points at 60;
+        // the direction 60 is 330 from that base, counted counter-clockwise.
+        CHECK(CKrUtils::getOrientationOf(value, true, M_PI / 2) * 180 / M_PI == doctest::Approx(60));
+        CHECK(CKrUtils::getRemAngleOf(M_PI / 3, true, M_PI / 2) * 180 / M_PI == doctest::Approx(330));
+        CHECK(CKrUtils::getOrientationOf(value, false, M_PI / 2) * 180 / M_PI == doctest::Approx(120));
+        CHECK(CKrUtils::getRemAngleOf(M_PI / 3, false, M_PI / 2) * 180 / M_PI == doctest::Approx(330));
         double radians = 0;
         CHECK(CKrUtils::ConvertAngle(radians, 200, 2));
         CHECK(radians == doctest::Approx(M_PI));

@@ -91,15 +91,17 @@ TEST_CASE("distance input: numbers, two points and the second point's rules" * k
     }
 }
 
-TEST_CASE("angle and orientation input: two points, typed angles and defaults" * kKrRunnerOnly)
+// Typed angles, numbers and two points under ANGBASE and ANGDIR, and the
+// text rules of the two prompts, are answered in the running program
+// (tests/process/test_user_input.cpp). What no prompt of the program leads
+// to stays here: a caller's default (only an automation client's prompt
+// text gives one) and LASTPOINT around a caller's base point (no command
+// of the program asks for an angle; LISP's requests keep LASTPOINT).
+TEST_CASE("angle and orientation input: a caller's default and base point" * kKrRunnerOnly)
 {
     InputTestWorld world;
     CKrUserIOImpl io(world.document.get());
     double value = 0;
-    world.services.script.answers << pointPicked(0, 0) << pointPicked(0, 1);
-    CHECK(io.GetOrient("O", nullptr, nullptr, &value) == 5100);
-    CHECK(value == doctest::Approx(M_PI / 2));
-
     // The default comes back as it is, with no conversion by the drawing's
     // angle direction.
     world.document->Database()->setInt("ANGDIR", 1);
@@ -107,34 +109,12 @@ TEST_CASE("angle and orientation input: two points, typed angles and defaults" *
     world.services.script.answers << pointTyped("");
     CHECK(io.GetOrient("O", &fallback, nullptr, &value) == 5100);
     CHECK(value == 1.25);
-
-    // Text that is no value is refused at the second point even with 0x80.
-    world.document->Database()->setInt("ANGDIR", 0);
-    world.services.commandWindow.clear();
-    world.services.script.answers << pointPicked(0, 0) << pointTyped("abc") << pointPicked(-1, 0);
-    io.InitGet(0x80);
-    CHECK(io.GetOrient("O", nullptr, nullptr, &value) == 5100);
-    CHECK(value == doctest::Approx(M_PI));
-    CHECK(world.services.commandWindow.contains("\nRequires a valid numeric angle or a second point."));
-    // At the first prompt the same text is a keyword answer.
-    world.services.script.answers << pointTyped("abc");
-    io.InitGet(0x80);
-    CHECK(io.GetOrient("O", nullptr, nullptr, &value) == -5005);
-
-    // Typed angles are measured from the base angle; an orientation is not.
-    world.document->Database()->setHeaderVar(OdString("ANGBASE"), OdResBuf::newRb(50, M_PI / 2).get());
-    world.services.script.answers << pointTyped("30");
-    CHECK(io.GetAngle("A", nullptr, nullptr, &value) == 5100);
-    CHECK(value == doctest::Approx(M_PI / 6));
-    world.services.script.answers << pointTyped("30");
-    CHECK(io.GetOrient("O", nullptr, nullptr, &value) == 5100);
-    CHECK(value == doctest::Approx(M_PI / 6));
-    // Two points: the orientation is absolute, the angle from the base.
-    world.services.script.answers << pointPicked(0, 0) << pointPicked(-1, 0);
-    CHECK(io.GetAngle("A", nullptr, nullptr, &value) == 5100);
-    CHECK(value == doctest::Approx(M_PI / 2));
+    world.services.script.answers << pointTyped("");
+    CHECK(io.GetAngle("A", &fallback, nullptr, &value) == 5100);
+    CHECK(value == 1.25);
 
     // A base point that succeeds stays LASTPOINT; one that fails does not.
+    world.document->Database()->setInt("ANGDIR", 0);
     world.document->Database()->lastPoint = OdGePoint3d(9, 9, 9);
     const OdGePoint3d base(1, 1, 0);
     world.services.script.answers << OdResBuf::newRb(kRtCancel);

@@ -25,8 +25,13 @@ int imageClientPaint(CKrUserImageTracker*, KrUserImage* image, std::array<std::i
     calls->extent = extent;
     std::copy(first, first + 2, calls->first);
     std::copy(second, second + 2, calls->second);
-    if (QImage* surface = KrUserImageSurface(image))
-        surface->fill(Qt::red);
+    // The client paints the pixels it is given, as an add-in does.
+    if (!image || !image->pixels)
+        return 0;
+    for (std::int32_t y = 0; y < image->height; ++y)
+        for (std::int32_t x = 0; x < image->width; ++x)
+            reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(image->pixels) +
+                                             std::ptrdiff_t(y) * image->bytesPerLine)[x] = 0xFFFF0000u;
     return 0;
 }
 
@@ -46,8 +51,8 @@ struct ImageView
 };
 } // namespace
 
-TEST_CASE("image tracker: the image follows the rectangle's size on screen up to 2048 pixels; no image, no client "
-          "call for a small or oblique one" * kKrRunnerOnly)
+TEST_CASE("image tracker: the image follows the rectangle's size on screen up to 2048 pixels; a small or oblique "
+          "one has none, and the client of a small one is called with the size -1 by -1" * kKrRunnerOnly)
 {
     struct Row
     {
@@ -82,13 +87,15 @@ TEST_CASE("image tracker: the image follows the rectangle's size on screen up to
         QPainter painter(&canvas);
         tracker.DrawTracker(painter, v.view.get(), OdGeVector3d(0, 1, 0));
         painter.end();
-        CHECK(calls.calls == (row.width > 0 ? 1 : 0));
-        if (row.width > 0) {
-            CHECK(calls.origin == std::array<std::int32_t, 2>{0, row.height});
-            CHECK(calls.extent == std::array<std::int32_t, 2>{row.width, 0});
-            CHECK(calls.first[0] == row.first.x);
-            CHECK(calls.second[1] == row.second.y);
-        }
+        // Seen obliquely, the view's up direction is not the plane's second
+        // axis: the outline is drawn, and the client is not asked.
+        CHECK(calls.calls == (row.oblique ? 0 : 1));
+        if (row.oblique)
+            continue;
+        CHECK(calls.origin == std::array<std::int32_t, 2>{0, row.height});
+        CHECK(calls.extent == std::array<std::int32_t, 2>{row.width, 0});
+        CHECK(calls.first[0] == row.first.x);
+        CHECK(calls.second[1] == row.second.y);
     }
 }
 
