@@ -75,6 +75,18 @@ members found by name (GetIDsOfNames).
       answer: "OPENED <hr> <description, its lines joined by ' | '>" (or
       "OPENED <error name>"), and the number of drawings before and after
       ("COUNT <before> <after>").
+  bus_checks.py profiles <bus name>
+      Renames of profiles that change only the letter case, through the
+      Profiles tab: PICKBOX 9 (the Selection tab's PickBoxSize) copied into
+      a new profile Q1, PICKBOX 3 again in the active profile, Q1 renamed
+      q1; a copy A1 made active and renamed a1 while active; then q1
+      activated. Prints "RENAME <hr> <hr>" (the two renames), "ACTIVE
+      <name>" after each activation and "PICKBOX <value>" read through the
+      drawing's GetVariable after q1 became active; then a copy a/b, and a
+      copy to A_B and a rename of a/b to a_b, whose folders are a/b's:
+      "FOLDER <hr> <hr> <description> | <hr> <description>".
+  bus_checks.py profile <bus name>
+      Prints "ACTIVE <name>" and "PICKBOX <value>" of the running program.
 """
 import sys
 
@@ -531,6 +543,44 @@ def fifo(dest, pipe):
     return 0
 
 
+def profiles(dest):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    preferences = str(client.get(APP, "Preferences")[2])
+    selection = str(client.get(preferences, "Selection")[2])
+    tab = str(client.get(preferences, "Profiles")[2])
+    first = str(client.get(tab, "ActiveProfile")[2])
+    client.invoke(selection, "PickBoxSize", PUT, [i4(9)])
+    client.call(tab, "CopyProfile", [bstr(first), bstr("Q1")])
+    client.invoke(selection, "PickBoxSize", PUT, [i4(3)])
+    renamed = client.call(tab, "RenameProfile", [bstr("Q1"), bstr("q1")])[0]
+    client.call(tab, "CopyProfile", [bstr(first), bstr("A1")])
+    client.invoke(tab, "ActiveProfile", PUT, [bstr("A1")])
+    say("ACTIVE", str(client.get(tab, "ActiveProfile")[2]))
+    active = client.call(tab, "RenameProfile", [bstr("A1"), bstr("a1")])[0]
+    say("RENAME", int(renamed), int(active))
+    say("ACTIVE", str(client.get(tab, "ActiveProfile")[2]))
+    client.invoke(tab, "ActiveProfile", PUT, [bstr("q1")])
+    say("ACTIVE", str(client.get(tab, "ActiveProfile")[2]))
+    say("PICKBOX", int(client.call(document, "GetVariable", [bstr("PICKBOX")])[1][1]))
+    # Names whose folders would be one: "a/b" keeps its files in "a_b".
+    made = client.call(tab, "CopyProfile", [bstr(first), bstr("a/b")])[0]
+    copied = client.invoke(tab, "CopyProfile", METHOD, [bstr(first), bstr("A_B")])
+    renamed = client.invoke(tab, "RenameProfile", METHOD, [bstr("a/b"), bstr("a_b")])
+    say("FOLDER", int(made), int(copied[0]), str(copied[3][2]), "|", int(renamed[0]), str(renamed[3][2]))
+    return 0
+
+
+def profile(dest):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    preferences = str(client.get(APP, "Preferences")[2])
+    tab = str(client.get(preferences, "Profiles")[2])
+    say("ACTIVE", str(client.get(tab, "ActiveProfile")[2]))
+    say("PICKBOX", int(client.call(document, "GetVariable", [bstr("PICKBOX")])[1][1]))
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "values":
         return values(argv[2], argv[3])
@@ -550,6 +600,10 @@ def main(argv):
         return reach(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "fifo":
         return fifo(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "profiles":
+        return profiles(argv[2])
+    if len(argv) >= 3 and argv[1] == "profile":
+        return profile(argv[2])
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -995,6 +995,71 @@ TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the sta
     CHECK(velmc.finish() == 0);
 }
 
+// A rename that changes only the letter case moves the profile to the folder
+// of its new name: file names tell cases apart, so nothing of the profile
+// may stay behind in the old folder, and its variables go with it.
+TEST_CASE("bus: renaming a profile to its name in other letter case keeps its variables and leaves no old folder, "
+          "active or not, also after a restart; a name whose folder another profile uses is refused")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    const QDir profiles(QDir(folders.appData(QStringLiteral("a"))).filePath(QStringLiteral("Profiles")));
+    {
+        Velmc velmc(folders, QStringLiteral("a"), {}, store.env());
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+        const Result r = run(kPython, {kChecksScript, QStringLiteral("profiles"), instanceName(velmc.pid())});
+        INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+        REQUIRE(r.status == 0);
+        CHECK(linesOf(r, QStringLiteral("RENAME")) == QStringList{QStringLiteral("0 0")});
+        CHECK(linesOf(r, QStringLiteral("ACTIVE")) ==
+              QStringList{QStringLiteral("A1"), QStringLiteral("a1"), QStringLiteral("q1")});
+        CHECK(linesOf(r, QStringLiteral("PICKBOX")) == QStringList{QStringLiteral("9")});
+        // A name whose folder another profile uses is refused as invalid
+        // input (5), and that profile keeps its files.
+        const QString refused = QString::number(int(0x80020009));
+        CHECK(linesOf(r, QStringLiteral("FOLDER")) ==
+              QStringList{QStringLiteral("0 %1 Copy of the profile \"%2\" failed (5) | %1 Renaming of the profile "
+                                         "\"a/b\" failed (5)")
+                              .arg(refused, QStringLiteral("<<unnamed profile>>"))});
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
+    const QStringList left = profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    INFO(left.join(QLatin1Char(',')).toStdString());
+    CHECK(left.contains(QStringLiteral("q1")));
+    CHECK(left.contains(QStringLiteral("a1")));
+    CHECK_FALSE(left.contains(QStringLiteral("Q1")));
+    CHECK_FALSE(left.contains(QStringLiteral("A1")));
+    CHECK(QFileInfo(profiles.filePath(QStringLiteral("a_b/profile.xml"))).isFile());
+    CHECK_FALSE(left.contains(QStringLiteral("A_B")));
+    for (const QString& name : {QStringLiteral("q1"), QStringLiteral("a1")}) {
+        QFile file(profiles.filePath(name + QStringLiteral("/profile.xml")));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        CHECK(xml.contains("<group name=\"variables\">"));
+        const QByteArray pickbox = name == QLatin1String("q1") ? "name=\"pickbox\" value=\"9\"" : "name=\"pickbox\" value=\"3\"";
+        CHECK(xml.contains(pickbox));
+    }
+
+    // The next start finds q1 with what it held (its log starts afresh, so
+    // that the readiness waited for is its own).
+    const QString log = QDir(folders.appData(QStringLiteral("a"))).filePath(QStringLiteral("logs/vc_system_logfile.log"));
+    QFile::remove(log + QStringLiteral(".first"));
+    REQUIRE(QFile::rename(log, log + QStringLiteral(".first")));
+    Velmc again(folders, QStringLiteral("a"), {}, store.env());
+    REQUIRE(again.started());
+    REQUIRE_MESSAGE(again.waitForLog(kReady), again.report());
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("profile"), instanceName(again.pid())});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    CHECK(linesOf(r, QStringLiteral("ACTIVE")) == QStringList{QStringLiteral("q1")});
+    CHECK(linesOf(r, QStringLiteral("PICKBOX")) == QStringList{QStringLiteral("9")});
+    again.signal(SIGTERM);
+    CHECK(again.finish() == 0);
+}
+
 // The COM API debug log of the running program: with bit 0x40 of DEBUGMODE
 // clear a client's calls leave no log; typed on, each call leaves its line
 // in the user's private temporary folder, after the line of the log's date.

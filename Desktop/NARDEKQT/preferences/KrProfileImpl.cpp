@@ -48,6 +48,39 @@ bool profileIsFilePath(const QString& text)
 {
     return (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\'))) && QFileInfo(text).isFile();
 }
+
+// Every value of one store into another, in memory.
+void profileCopyTree(CKrSettings& from, CKrSettings& to)
+{
+    for (const CKrString& path : from.GetChildKeys(CKrString())) {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const CKrString group(slash > 0 ? path.left(slash) : QString());
+        const CKrString key(slash > 0 ? path.mid(slash + 1) : QString(path));
+        to.SetVariant(group, key, from.GetVariant(group, key));
+    }
+}
+
+// Moves the profile folder `from` to `to` inside the profiles folder. Where
+// `to` exists already, the profile files replace what it holds and the
+// other entries move unless one of that name is there.
+bool profileMoveFolder(const QString& profiles, const QString& from, const QString& to)
+{
+    QDir dir(profiles);
+    if (!QFileInfo(dir.filePath(from)).isDir())
+        return true; // nothing on disk yet
+    if (!QFileInfo::exists(dir.filePath(to)))
+        return dir.rename(from, to);
+    const QDir source(dir.filePath(from));
+    bool ok = true;
+    for (const QString& entry : source.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = dir.filePath(to + QLatin1Char('/') + entry);
+        if (entry == QLatin1String("profile.xml") || entry == QLatin1String("profile_copy.xml"))
+            QFile::remove(target);
+        if (QFileInfo::exists(target) || !QFile::rename(source.filePath(entry), target))
+            ok = false;
+    }
+    return dir.rmdir(from) && ok;
+}
 } // namespace
 
 CKrProfileImpl::CKrProfileImpl(const CKrString& text, std::unique_ptr<CKrSystemFiles> files, bool fixed,
@@ -86,6 +119,37 @@ void CKrProfileImpl::bind(const CKrString& text)
     }
 }
 
+// The folder name changes only in letter case: file names tell cases apart,
+// so that is another folder. The profile's files move there, and the stores
+// keep what they hold, so that nothing of the profile is left behind.
+void CKrProfileImpl::rebindMovingFolder(const CKrString& text)
+{
+    std::unique_ptr<CKrSettings> oldMain = std::move(m_settings);
+    std::unique_ptr<CKrSettings> oldCopy = std::move(m_copy);
+    const bool copyPending = m_copyPending;
+    const QString oldText = m_storeText;
+    const QString profiles = GetProfilesFolderPath(0, false);
+    if (!profileIsWorker() && !profiles.isEmpty() && !profileMoveFolder(profiles, oldText, text))
+        profileSystemLog("CKrProfileImpl::SetName",
+                         QStringLiteral("Profile folder \"%1\" could not be moved whole to \"%2\"")
+                             .arg(oldText, QString(text)));
+    bind(text);
+    if (!m_settings) {
+        m_settings = std::move(oldMain);
+        m_copy = std::move(oldCopy);
+        m_storeText = CKrString(oldText);
+        m_copyPending = copyPending;
+        return;
+    }
+    if (oldMain->IsEmpty())
+        m_settings->Load(); // never read: what the moved file holds
+    else
+        profileCopyTree(*oldMain, *m_settings);
+    if (oldCopy)
+        profileCopyTree(*oldCopy, *m_copy);
+    m_copyPending = copyPending;
+}
+
 CKrProfileManagerImpl* CKrProfileImpl::GetManager() const
 {
     return m_manager ? m_manager : KrProfileManagerInUse();
@@ -119,7 +183,10 @@ void CKrProfileImpl::SetName(const CKrString& name)
     const CKrString folder = GetProfileFolderName(name);
     const CKrString text = m_fixed ? CKrString() : folder;
     // The same files keep their stores, with what they hold in memory.
-    if (!m_settings || text != m_storeText)
+    if (m_settings && !m_fixed && text != m_storeText && !profileIsFilePath(m_storeText) &&
+        text.compare(m_storeText, Qt::CaseInsensitive) == 0)
+        rebindMovingFolder(text);
+    else if (!m_settings || text != m_storeText)
         bind(text);
     m_name = name;
     if (!m_fixed) {

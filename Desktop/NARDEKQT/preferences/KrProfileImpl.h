@@ -111,6 +111,7 @@ public:
 
 private:
     void bind(const CKrString& text);
+    void rebindMovingFolder(const CKrString& text);
     bool isActive() const;
 
     CKrString m_name;

@@ -52,6 +52,20 @@ bool managerIsNewNameUsable(const CKrString& name)
 }
 } // namespace
 
+// Whether a listed profile other than `except` keeps its files in the folder
+// that `name` would use. The folder-name map of the fixed profile does not
+// tell letter cases apart, so neither does this test.
+bool CKrProfileManagerImpl::IsFolderTaken(const CKrString& name, const CKrProfileImpl* except) const
+{
+    const QString folder = GetProfileFolderName(name);
+    for (const auto& profile : m_profiles) {
+        if (profile.get() != except &&
+            QString(GetProfileFolderName(profile->GetName())).compare(folder, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 CKrProfileManagerImpl* KrProfileManagerInUse() { return g_managerManagerInUse; }
 
 CKrProfileManagerImpl::CKrProfileManagerImpl(KrProfileManagerContext context) : m_context(std::move(context))
@@ -263,6 +277,13 @@ void CKrProfileManagerImpl::LoadProfilesFromFolder(bool load)
             !QFileInfo(folder + QLatin1Char('/') + sub + QLatin1String("/profile.xml")).isFile())
             continue;
         CKrString name = m_fixed ? m_fixed->DisplayNameOfFolder(CKrString(sub)) : CKrString();
+        // The folder-name map does not tell letter cases apart; a name
+        // whose folder differs from this one in case, and does not exist,
+        // would bind the profile to an empty folder and leave this one
+        // unread.
+        if (!name.isEmpty() && GetProfileFolderName(name) != CKrString(sub) &&
+            !QFileInfo(folder + QLatin1Char('/') + QString(GetProfileFolderName(name)) + QLatin1String("/profile.xml")).isFile())
+            name = CKrString();
         if (name.isEmpty())
             name = CKrString(sub);
         if (FindProfileImpl(name))
@@ -485,10 +506,18 @@ int CKrProfileManagerImpl::CreateProfileFromXml(const CKrString& name, const CKr
     CKrProfileImpl* profile = FindProfileImpl(name);
     if (profile && profile == m_active)
         return kProfileIsActive;
+    // Another profile's folder would be written over.
+    if (IsFolderTaken(name, profile))
+        return kProfileInvalidInput;
     std::unique_ptr<CKrProfileImpl> made;
     if (!profile) {
         made = MakeProfile(CKrString(), false);
         profile = made.get();
+    } else {
+        // A name in other letter case names another folder: the profile
+        // moves there first, so the imported file is not overwritten by
+        // the files that move.
+        profile->SetName(name);
     }
     const QString target = GetProfileFilePath(0, GetProfileFolderName(name), false);
     if (target.isEmpty() || !managerWriteWhole(target, bytes))
@@ -570,6 +599,10 @@ int CKrProfileManagerImpl::CopyProfile(const CKrString& newName, const CKrString
         return kProfileInvalidInput;
     CKrProfileImpl* target = FindProfileImpl(newName);
     if (target && target->IsFixed())
+        return kProfileInvalidInput;
+    // A name whose folder another profile keeps its files in ("a/b" and
+    // "a_b", or "A:B" and "a_b") would make two profiles share one folder.
+    if (IsFolderTaken(newName, target))
         return kProfileInvalidInput;
     if (target && target == m_active) {
         if (newName.compare(sourceName, Qt::CaseInsensitive) != 0)

@@ -81,6 +81,7 @@ public:
     int SetActiveProfile(CKrProfile* profile) override;
     int CopyProfile(const CKrString& newName, const CKrString& sourceName, const CKrString& description) override;
     int RenameProfile(const CKrString& newName, const CKrString& oldName, const CKrString& description) override;
+    bool IsFolderTaken(const CKrString& name, const CKrProfileImpl* except) const;
     int SaveProfile(const CKrString& name) override;
 
     void AddReactor(CKrProfileManagerReactor* reactor) override;

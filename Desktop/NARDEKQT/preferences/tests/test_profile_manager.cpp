@@ -93,7 +93,9 @@ TEST_CASE("profile manager: result codes")
     {
         CHECK(m.RenameProfile(CKrString("b"), CKrString("B"), CKrString()) == kProfileOk);
         CHECK(m.FindProfileByName(CKrString("b"))->GetName() == "b");
-        CHECK(exists(w.data.profiles() + QStringLiteral("/B/profile.xml"))); // nothing deleted
+        // Nothing is lost: the files move to the folder of the new name.
+        CHECK(exists(w.data.profiles() + QStringLiteral("/b/profile.xml")));
+        CHECK_FALSE(exists(w.data.profiles() + QStringLiteral("/B")));
         CHECK(m.RenameProfile(CKrString("Work"), CKrString("A"), CKrString()) == kProfileOk);
         REQUIRE(m.GetActiveProfile());
         CHECK(m.GetActiveProfile()->GetName() == "Work");
