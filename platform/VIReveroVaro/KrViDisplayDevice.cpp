@@ -123,8 +123,16 @@ void CKrDisplayDevice::ShowLayout(bool zoom)
         m_view->setViewportObjectId(static_cast<OdDbStub*>(layout->activeViewportId()));
     const bool model = m_database && LayoutBlock() == m_database->getModelSpaceId();
     if (zoom && !(model && showSavedModelView(m_database, m_view.get())))
-        if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get()))
+        if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get())) {
+            // A sheet is seen from above, whatever the view of the model
+            // shown before looked at.
+            if (!model) {
+                const OdGePoint3d target = view->target();
+                view->setView(target + OdGeVector3d(0, 0, 1), target, OdGeVector3d(0, 1, 0), view->fieldWidth(),
+                              view->fieldHeight());
+            }
             view->zoomToExtents();
+        }
     m_device->invalidate();
 }
 
