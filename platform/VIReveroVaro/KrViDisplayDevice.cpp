@@ -4,6 +4,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdGsDevices.h"
 #include <QImage>
 #include <QPainter>
@@ -78,6 +79,37 @@ OdDbObjectId CKrDisplayDevice::LayoutBlock() const
     return m_database ? m_database->getModelSpaceId() : OdDbObjectId();
 }
 
+namespace {
+// Shows model space as the drawing's active viewport record keeps it (the
+// view its file was saved with); false when the record holds no view of
+// its own (a new drawing's centre 0,0 and height 1).
+bool showSavedModelView(OdDbDatabase* database, OdGsView* view)
+{
+    OdDbObjectPtr table = KrOpenForReadOrNull(database->getViewportTableId());
+    const auto* vports = OdDbSymbolTable::cast(table.get());
+    const OdDbObjectPtr object = KrOpenForReadOrNull(vports ? vports->getAt(OdString("*Active")) : OdDbObjectId());
+    const auto* vport = OdDbViewportTableRecord::cast(object.get());
+    if (!vport)
+        return false;
+    const OdGePoint2d center = vport->centerPoint();
+    const double height = vport->height();
+    if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height) || !(height > 0.0) ||
+        (center.x == 0.0 && center.y == 0.0 && height == 1.0))
+        return false;
+    const OdGePoint3d target = vport->target();
+    OdGeVector3d direction = vport->viewDirection();
+    if (direction.length() < 1e-12)
+        direction = OdGeVector3d(0, 0, 1);
+    const bool plan = std::fabs(std::fabs(direction.normal().z) - 1.0) < 1e-12;
+    const OdGeVector3d up = plan ? OdGeVector3d(0, 1, 0) : OdGeVector3d(0, 0, 1);
+    view->setView(target + direction.normal(), target, up, height, height);
+    // The centre lies in the view's plane, measured from the target.
+    const double half = height * 0.5;
+    return view->zoomWindow(OdGePoint2d(center.x - half * 1e-6, center.y - half),
+                            OdGePoint2d(center.x + half * 1e-6, center.y + half));
+}
+} // namespace
+
 void CKrDisplayDevice::ShowLayout(bool zoom)
 {
     if (m_detached || !m_view)
@@ -89,9 +121,18 @@ void CKrDisplayDevice::ShowLayout(bool zoom)
     m_view->setViewportObjectId(nullptr);
     if (auto* layout = OdDbLayout::cast(KrOpenForReadOrNull(m_layout).get()))
         m_view->setViewportObjectId(static_cast<OdDbStub*>(layout->activeViewportId()));
-    if (zoom)
-        if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get()))
+    const bool model = m_database && LayoutBlock() == m_database->getModelSpaceId();
+    if (zoom && !(model && showSavedModelView(m_database, m_view.get())))
+        if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get())) {
+            // A sheet is seen from above, whatever the view of the model
+            // shown before looked at.
+            if (!model) {
+                const OdGePoint3d target = view->target();
+                view->setView(target + OdGeVector3d(0, 0, 1), target, OdGeVector3d(0, 1, 0), view->fieldWidth(),
+                              view->fieldHeight());
+            }
             view->zoomToExtents();
+        }
     m_device->invalidate();
 }
 

@@ -95,6 +95,7 @@ CKrDatabaseImpl::CKrDatabaseImpl()
     odDbSetTDUSRTIMER(this, now);
     m_userTimerStart = now;
     m_userTimerElapsed.setToZero();
+    m_editingStart = now;
     std::lock_guard<std::mutex> lock(g_liveMutex);
     liveDatabases().insert(static_cast<const void*>(this));
 }
@@ -289,6 +290,8 @@ void CKrDatabaseImpl::SetTDINDWG(const OdDbDate& time)
 {
     RecordHeaderDateUndo(this, getTDINDWG(), kUndoTDINDWG);
     odDbSetTDINDWG(this, time);
+    // The stored time holds everything up to now; counting goes on from here.
+    m_editingStart = OdTimeStamp(OdTimeStamp::kInitUniversalTime);
 }
 
 void CKrDatabaseImpl::SetTDUSRTIMER(const OdDbDate& time)
@@ -380,8 +383,11 @@ OdDbDate CKrDatabaseImpl::getTDINDWG() const
 {
     if (!IsActiveDocumentDatabase())
         return OdDbDate();
+    // The editing session's start, not the user timer's: stopping and
+    // restarting the user timer moves its start, and the total editing
+    // time never shrinks.
     const OdTimeStamp updated = getTDUUPDATE();
-    const OdTimeStamp last = m_userTimerStart < updated ? updated : m_userTimerStart;
+    const OdTimeStamp last = m_editingStart < updated ? updated : m_editingStart;
     return OdDbDate((universalNow() - last) + OdDbDatabase::getTDINDWG());
 }
 

@@ -237,7 +237,9 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
 
     // The editing time and the user timer: for the active document's
     // drawing TDINDWG adds the time since the later of TDUUPDATE and the
-    // user-timer start to the stored time, and TDUSRTIMER is the time since
+    // start of this editing session (the drawing made or opened, or its
+    // editing time last stored) to the stored time, so it never goes back
+    // when the user timer stops or restarts; TDUSRTIMER is the time since
     // the stored start; for any other drawing both are zero. Switching
     // USRTIMER off keeps the elapsed time, switching it on again continues
     // from it.
@@ -297,6 +299,8 @@ private:
     CKrPrivateHeapResource m_heap;
     OdTimeStamp m_userTimerStart;
     mutable OdTimeStamp m_userTimerElapsed;
+    // When the editing time last stored in the header stopped counting.
+    OdTimeStamp m_editingStart;
     std::set<OdDbObjectId> m_markedIds;
     OdReactorList<CKrDatabaseReactor> m_headerReactors;
 

@@ -1,6 +1,7 @@
 #include "KrDatabaseModule.h"
 #include "KrDatabaseHistoryImpl.h"
 #include "KrDatabaseImpl.h"
+#include "KrDocumentManager.h"
 #include <exception>
 #include <initializer_list>
 
@@ -55,4 +56,30 @@ void KrSetDatabaseCommandName(OdDbDatabase* database, const OdString& name)
 {
     if (auto* own = dynamic_cast<CKrDatabaseImpl*>(database))
         own->SetLastCommandName(CKrString(QString(name)));
+}
+
+namespace {
+class CKrUserTimerReactor : public CKrDocumentManagerReactor
+{
+public:
+    void DocumentCreated(CKrDocument* document) override { restart(document); }
+    void DocumentActivated(CKrDocument* document) override { restart(document); }
+    void DocumentToBeDeactivated(CKrDocument* document) override { restart(document); }
+
+private:
+    static void restart(CKrDocument* document)
+    {
+        if (!document)
+            return;
+        const OdDbDatabasePtr database = document->GetDatabase();
+        if (auto* own = dynamic_cast<CKrDatabaseImpl*>(database.get()))
+            own->ResetUserTimer();
+    }
+};
+} // namespace
+
+CKrDocumentManagerReactor* KrDatabaseUserTimerReactor()
+{
+    static CKrUserTimerReactor reactor;
+    return &reactor;
 }

@@ -32,3 +32,11 @@ CKrHistoryStack* KrGetDatabaseHistoryEntry(OdDbDatabase* database, const CKrStri
 // program's class (CKrDatabaseImpl::SetLastCommandName); other databases
 // are left alone.
 void KrSetDatabaseCommandName(OdDbDatabase* database, const OdString& name);
+
+// Restarts the user timer of a drawing of the program's class when its
+// document is made, becomes the active one or is about to stop being it
+// (CKrDatabaseImpl::ResetUserTimer, which acts for the active document's
+// drawing only). The start-up registers it with the document manager and
+// the shut-down removes it.
+class CKrDocumentManagerReactor;
+CKrDocumentManagerReactor* KrDatabaseUserTimerReactor();

@@ -25,6 +25,8 @@
 #include "OdDbField.h"
 #include "OdDbSummaryInfo.h"
 #include "OdDxfCodec.h"
+#include "OdDbSymbolTables.h"
+#include "OdSysVarDict.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,6 +38,39 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
+
+namespace {
+// The view that shows the drawing now goes into what the file keeps of it:
+// the header's view centre and height, and, while model space is shown, the
+// centre and height of the active viewport record, which a reader of the
+// file opens the drawing on. Nothing changes without a shown view.
+void storeShownView(CKrDatabaseImpl* database)
+{
+    const OdDbShownViewQuery query = odDbShownViewQuery();
+    OdDbShownView shown;
+    if (!query || !query(database, shown) || !(shown.height > 0.0))
+        return;
+    database->initHeaderVar(OdString("VIEWCTR"), OdResBuf::newRb(10, OdGePoint2d(shown.center.x, shown.center.y)).get());
+    database->initHeaderVar(OdString("VIEWSIZE"), OdResBuf::newRb(40, shown.height).get());
+    if (!database->getTILEMODE())
+        return;
+    const OdDbObjectId tableId = database->getViewportTableId();
+    OdDbObjectPtr table;
+    if (tableId.isNull() || tableId.openObject(table, OdDb::kForRead) != eOk)
+        return;
+    const auto* vports = OdDbSymbolTable::cast(table.get());
+    const OdDbObjectId id = vports ? vports->getAt(OdString("*Active")) : OdDbObjectId();
+    OdDbObjectPtr object;
+    if (id.isNull() || id.openObject(object, OdDb::kForWrite) != eOk)
+        return;
+    if (auto* vport = OdDbViewportTableRecord::cast(object.get())) {
+        // The record's centre is taken from its target point.
+        const OdGePoint3d target = vport->target();
+        vport->setCenterPoint(OdGePoint2d(shown.center.x - target.x, shown.center.y - target.y));
+        vport->setHeight(shown.height);
+    }
+}
+} // namespace
 
 namespace {
 Q_LOGGING_CATEGORY(lcDatabaseSave, "velmc.database.save")
@@ -370,6 +405,16 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                         }
                     } saveTarget(GetKrDbCoreExtension(), OdString(path));
                     saveLog("put info to dwg");
+                    // The file keeps the user timer as the time it has run;
+                    // the drawing counts it from its start, which comes back
+                    // once the file is written.
+                    struct UserTimerForFile
+                    {
+                        CKrDatabaseImpl* db;
+                        const OdDbDate start = db->OdDbDatabase::getTDUSRTIMER();
+                        ~UserTimerForFile() { odDbSetTDUSRTIMER(db, start); }
+                    } userTimer{this};
+                    odDbSetTDUSRTIMER(this, getTDUSRTIMER());
                     {
                         // What the save notes in the drawing (who saved it,
                         // the editing time) is no edit of the user's: no
@@ -390,6 +435,7 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                         // stored.
                         if (IsActiveDocumentDatabase())
                             SetTDINDWG(getTDINDWG());
+                        storeShownView(this);
                     }
                     saveLog("OdDbDatabase::writeFile");
                     const OdDb::SaveType saveType = dwgLike ? OdDb::kDwg : OdDb::SaveType(fileType);

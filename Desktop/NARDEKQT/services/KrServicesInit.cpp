@@ -698,6 +698,8 @@ void CKrSystemServicesImpl::LoadModuleRows1To10(CKrStartRun& run)
 void CKrSystemServicesImpl::AddDocumentReactors()
 {
     m_documents->AddReactor(m_parts->documentReactor.get());
+    // Each drawing's user timer restarts as its document comes and goes.
+    m_documents->AddReactor(KrDatabaseUserTimerReactor());
     m_documents->AddReactor(m_parts->xrefReactor.get());
 }
 

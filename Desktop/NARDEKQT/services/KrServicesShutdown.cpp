@@ -411,6 +411,7 @@ void CKrSystemServicesImpl::RemoveDocumentReactors()
 {
     m_documents->RemoveReactor(m_parts->xrefReactor.get());
     m_documents->RemoveReactor(m_parts->documentReactor.get());
+    m_documents->RemoveReactor(KrDatabaseUserTimerReactor());
     if (CKrDocumentManagerReactor* addins = m_applications->GetDocumentReactor())
         m_documents->RemoveReactor(addins);
 }
