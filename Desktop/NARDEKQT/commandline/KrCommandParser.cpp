@@ -397,7 +397,7 @@ OdResBufPtr CKrCommandParser::EvaluateLISPToken(const CKrCommandToken& token, co
     // The prompt that waits is shown again below the evaluation's output;
     // at the top level the idle prompt comes back.
     const CKrExpressionParser* current = GetStaticExpressionParser();
-    CKrUserIO* io = document->GetUserIO();
+    CKrUserIO* io = document ? document->GetUserIO() : nullptr;
     const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
     if ((!current || !current->IsCommandOutputSuppressed()) && context && !context->IsEmpty() && request &&
         !request->prompt.isEmpty())
@@ -483,7 +483,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     OdResBufPtr out;
     CKrARXEngine* engine = GetKrARXEngine();
     if (refused) {
-        if (CKrUserIO* io = document->GetUserIO())
+        if (CKrUserIO* io = document ? document->GetUserIO() : nullptr)
             io->Write(CKrUtils::quoteString(
                 CKrString(parserTr("Command cannot be activated while another command is active")), true));
         scope.pop();

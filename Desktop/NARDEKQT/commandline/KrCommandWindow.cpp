@@ -985,7 +985,7 @@ void CKrCommandWindow::SubmitInput(const CKrString& text)
     // then only the line end hands the line on.
     const bool blanksKept = (parser && parser->GetIgnoreWhiteSpace()) || KeepsBlanks(document);
     // A text request takes "(" as a character: its line ends at its Enter.
-    const CKrUserIO* io = document->GetUserIO();
+    const CKrUserIO* io = document ? document->GetUserIO() : nullptr;
     const CKrExpressionParser::Token token = CKrExpressionParser::ExtractToken(
         combined, blanksKept, parser && parser->GetIgnoreDoubleQuotes(), io && io->IgnoresLISP());
     if (!token.complete)
