@@ -196,7 +196,7 @@ TEST_CASE("a switch runs whole: an activation and a close asked for in the middl
     QCoreApplication::sendPostedEvents();
     CHECK(asker.events == QStringList({"toBeDeactivated 1", "activationModified 0", "toBeActivated 0",
                                        "activationModified 1", "activated 0", "becameCurrent 0", "toBeDestroyed 2",
-                                       "destroyed 2"}));
+                                       "detached 2", "destroyed 2"}));
     CHECK(w.manager->GetActiveDocument() == a);
     CHECK(w.manager->GetDocumentCount() == 2);
     w.manager->RemoveReactor(&asker);
