@@ -125,3 +125,17 @@ function(kr_export_c_api target)
   target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${KR_EXPORT_LIST}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KR_EXPORT_LIST})
 endfunction()
+
+# An add-in module built as add-ins are: hidden visibility whose only exports
+# are its entries, linking nothing of the program but the SDK (it resolves
+# KRAPI from velmc when it is loaded).
+#   kr_add_addin(<target> <output name> <output folder> <sources>...)
+function(kr_add_addin target output folder)
+  add_library(${target} MODULE ${ARGN})
+  target_link_libraries(${target} PRIVATE velmc_sdk)
+  target_compile_options(${target} PRIVATE ${KR_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${output} AUTOMOC OFF
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${folder})
+endfunction()
