@@ -10,13 +10,20 @@
 #include <sys/types.h>
 
 namespace KrProcessTest {
-namespace {
-QString readText(const QString& path)
+QString ReadText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QString ProfileFile(const Folders& folders, const QString& name)
+{
+    QDirIterator it(folders.appData(name) + QStringLiteral("/Profiles"), {QStringLiteral("profile.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+namespace {
 // Polls check until it holds, the process ended or the limit passed.
 bool waitUntil(const QProcess& process, int limitMs, const std::function<bool()>& check)
 {
@@ -62,12 +69,12 @@ QProcessEnvironment Folders::environment(const QString& name, const QMap<QString
 
 QString Folders::log(const QString& name) const
 {
-    return readText(appData(name) + QStringLiteral("/logs/vc_system_logfile.log"));
+    return ReadText(appData(name) + QStringLiteral("/logs/vc_system_logfile.log"));
 }
 
 QString Velmc::log() const
 {
-    return readText(m_appData + QStringLiteral("/logs/vc_system_logfile.log"));
+    return ReadText(m_appData + QStringLiteral("/logs/vc_system_logfile.log"));
 }
 
 QStringList Folders::phases(const QString& name) const
@@ -91,7 +98,7 @@ QString Folders::sessionFolder(const QString& name) const
 QString Folders::sessionFile(const QString& name, const QString& fileName) const
 {
     const QString folder = sessionFolder(name);
-    return folder.isEmpty() ? QString() : readText(folder + QLatin1Char('/') + fileName);
+    return folder.isEmpty() ? QString() : ReadText(folder + QLatin1Char('/') + fileName);
 }
 
 Velmc::Velmc(const Folders& folders, const QString& name, const QStringList& args,

@@ -92,6 +92,12 @@ private:
     QString m_output;
 };
 
+// The file's text (UTF-8; empty when it cannot be read).
+QString ReadText(const QString& path);
+// The profile file of the one profile that the starts of the process called
+// name made (empty when there is none).
+QString ProfileFile(const Folders& folders, const QString& name = QStringLiteral("a"));
+
 // Whether expected appears in phases in this order (other records between).
 bool InOrder(const QStringList& phases, const QStringList& expected);
 

@@ -13,20 +13,6 @@
 using namespace KrProcessTest;
 
 namespace {
-// The profile file of the one profile that the start in these folders made.
-QString profileFile(const Folders& folders)
-{
-    QDirIterator it(folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles"), {QStringLiteral("profile.xml")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // The group "variables" of the file's text.
 QString variablesGroup(const QString& text)
 {
@@ -96,9 +82,9 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
             s.run(line);
         stop(s);
     }
-    const QString file = profileFile(folders);
+    const QString file = ProfileFile(folders);
     REQUIRE_FALSE(file.isEmpty());
-    QString text = readFile(file);
+    QString text = ReadText(file);
     const QString group = variablesGroup(text);
     INFO("variables:\n" << group.toStdString());
     // Every variable but the 63 that take their default at every start.
@@ -159,7 +145,7 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
         s.run(QStringLiteral("(setvar \"FCTEMPLATE\" \"mine.dwt\")"));
         stop(s);
     }
-    text = readFile(file);
+    text = ReadText(file);
     CHECK_FALSE(variablesGroup(text).contains(QStringLiteral("firstrun")));
     CHECK(stored(variablesGroup(text), QStringLiteral("fctemplate")) == QLatin1String("QString mine.dwt"));
     CHECK(stored(variablesGroup(text), QStringLiteral("3dmsensitivity")) == QLatin1String("short 60"));
@@ -194,7 +180,7 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
     const Edit last[] = {{"rasterdpi", "int", "30000"}, {"lwdefault", "int", "7"},
                          {"pointcloudpointmaxlegacy", "QString", "2147483648"},
                          {"verticalapplicationsmode", "QString", "4294967296"}, {"polarang", "double", "360"}};
-    text = readFile(file);
+    text = ReadText(file);
     for (const Edit& e : last)
         text = withStored(text, QString::fromLatin1(e.key), QString::fromLatin1(e.type), QString::fromLatin1(e.value));
     writeFile(file, text);
@@ -207,12 +193,12 @@ TEST_CASE("the variables of a run come back at the next start from the profile's
         stop(s);
     }
     // A run that changes nothing writes the group as it found it.
-    const QString settled = variablesGroup(readFile(file));
+    const QString settled = variablesGroup(ReadText(file));
     {
         ChannelSession s(folders, {}, german, true);
         stop(s);
     }
-    CHECK(variablesGroup(readFile(file)).toStdString() == settled.toStdString());
+    CHECK(variablesGroup(ReadText(file)).toStdString() == settled.toStdString());
 }
 
 // --- every variable -----------------------------------------------------------------

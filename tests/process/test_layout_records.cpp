@@ -9,19 +9,6 @@
 using namespace KrProcessTest;
 
 namespace {
-// The active profile's file of the process called "a".
-QString layoutProfileFile(const Folders& folders)
-{
-    QDirIterator it(folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles"), {QStringLiteral("profile.xml")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-QString layoutRead(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The settings of a dock's record in the profile's text: name -> value.
 QMap<QString, QString> layoutDockRecord(const QString& profile, const QString& dock)
@@ -80,9 +67,9 @@ TEST_CASE("a start with drawing recovery data waiting brings the recovery palett
     }
     // A session with the Properties palette open keeps its record.
     layoutSession(folders, drawing, QStringLiteral("PROPERTIES;"));
-    const QString profilePath = layoutProfileFile(folders);
+    const QString profilePath = ProfileFile(folders);
     REQUIRE_FALSE(profilePath.isEmpty());
-    QString profile = layoutRead(profilePath);
+    QString profile = ReadText(profilePath);
     REQUIRE(layoutDockRecord(profile, QStringLiteral("propertywindow")).value(QStringLiteral("visible")) ==
             QStringLiteral("true"));
 
@@ -131,7 +118,7 @@ TEST_CASE("a start with drawing recovery data waiting brings the recovery palett
     writeList(folders.path(QStringLiteral("gone.dwg")));
     layoutSession(folders, drawing, QString());
     QMap<QString, QString> recovery =
-        layoutDockRecord(layoutRead(profilePath), QStringLiteral("drawingrecoverymanager"));
+        layoutDockRecord(ReadText(profilePath), QStringLiteral("drawingrecoverymanager"));
     CHECK(recovery.value(QStringLiteral("visible")) == QStringLiteral("false"));
     CHECK(recovery.value(QStringLiteral("docktabindex")) == QStringLiteral("-1"));
 
@@ -139,7 +126,7 @@ TEST_CASE("a start with drawing recovery data waiting brings the recovery palett
     // front of its group, visible.
     writeList(drawing);
     layoutSession(folders, drawing, QString());
-    recovery = layoutDockRecord(layoutRead(profilePath), QStringLiteral("drawingrecoverymanager"));
+    recovery = layoutDockRecord(ReadText(profilePath), QStringLiteral("drawingrecoverymanager"));
     CHECK(recovery.value(QStringLiteral("visible")) == QStringLiteral("true"));
     CHECK(recovery.value(QStringLiteral("ontop")) == QStringLiteral("true"));
     CHECK(recovery.value(QStringLiteral("docktabindex")) == QStringLiteral("0"));
