@@ -9,6 +9,11 @@
 
 namespace Qtitan {
 
+namespace {
+// The widest an entry of the recent files may grow.
+const int kRecentEntryMaxWidth = 360;
+} // namespace
+
 OfficePopupMenu::OfficePopupMenu(QWidget* parent) : QMenu(parent) {}
 
 // --- recent files -------------------------------------------------------------------------------
@@ -93,7 +98,9 @@ void RibbonPageSystemRecentFileList::rebuild()
     ordered = ordered.mid(0, m_size);
     for (int i = 0; i < ordered.size(); ++i) {
         const QString file = ordered[i];
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(file).fileName()), this);
+        const QString name = fontMetrics().elidedText(QFileInfo(file).fileName(), Qt::ElideMiddle,
+                                                      kRecentEntryMaxWidth - 48);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), this);
         action->setData(file);
         action->setToolTip(file);
         const QString icon = file.contains(QLatin1String("://")) ? m_cloudIcon : m_localIcon;
@@ -113,6 +120,8 @@ void RibbonPageSystemRecentFileList::rebuild()
         auto* row = new QHBoxLayout;
         auto* entry = new QToolButton(this);
         entry->setObjectName(QStringLiteral("RecentFile%1").arg(i + 1));
+        // A long name is shortened in its middle (the tooltip has the path).
+        entry->setMaximumWidth(kRecentEntryMaxWidth);
         entry->setAutoRaise(true);
         entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -139,6 +148,9 @@ void RibbonPageSystemRecentFileList::rebuild()
         row->addWidget(pin);
         m_entries->addLayout(row);
     }
+    // The pop-up that shows the page makes room for it again.
+    if (auto* popup = qobject_cast<RibbonSystemPopupBar*>(parentWidget()))
+        popup->placeParts();
 }
 
 bool RibbonPageSystemRecentFileList::eventFilter(QObject* watched, QEvent* event)
@@ -219,9 +231,15 @@ void RibbonSystemPopupBar::placeParts()
 {
     // The entries keep the left; the page and the bottom row take the
     // margins.
-    const int right = m_recent ? m_recent->sizeHint().width() : 0;
+    const int right = m_recent ? qMax(m_recent->sizeHint().width(), m_recent->minimumWidth()) : 0;
     const int bottom = m_bottom ? m_bottom->sizeHint().height() : 0;
-    setContentsMargins(0, 0, right, bottom);
+    if (contentsMargins() != QMargins(0, 0, right, bottom)) {
+        setContentsMargins(0, 0, right, bottom);
+        // The menu lays its entries out again within the new margins (and
+        // takes its new size from them before it next opens).
+        QEvent relayout(QEvent::StyleChange);
+        QMenu::changeEvent(&relayout);
+    }
     if (m_recent)
         m_recent->setGeometry(width() - right, 0, right, height() - bottom);
     if (m_bottom)

@@ -102,6 +102,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class RibbonPageSystemRecentFileList;
     void placeParts();
     RibbonPageSystemRecentFileList* m_recent = nullptr;
     QWidget* m_bottom = nullptr;

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -172,8 +173,10 @@ bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
         case CKrUIRibbonItem::kSplitButton: {
             auto* split = static_cast<CKrUIRibbonSplitButton*>(item);
             QWidget* widget = CreateSplitButton(split);
+            // A split button without entries would show an arrow that opens
+            // nothing: it is left out.
             auto* button = qobject_cast<QToolButton*>(widget);
-            if (!widget || (button && button->actions().isEmpty() && !button->menu())) {
+            if (!widget || (button && (!button->menu() || button->menu()->actions().isEmpty()))) {
                 delete widget;
                 break;
             }

@@ -22,6 +22,8 @@
 #include "KrRibbonTextControls.h"
 #include "KrRibbonToleranceControls.h"
 #include "KrRibbonUnderlayControls.h"
+#include "KrRibbonValueSplitButtons.h"
+#include "OdDbUnderlay.h"
 #include "KrUIRibbonItems.h"
 #include "OdDxfCode.h"
 #include "KrRibbonModule.h"
@@ -45,18 +47,21 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <doctest/doctest.h>
 
 namespace KrRibbonInProgramTest {
 // A partial customization file: a tab with a panel whose row holds a split
-// button of two zoom commands of the main group and a row panel.
+// button of two zoom commands of the main group, a split button without
+// entries and a row panel.
 const char kZoomGroup[] =
     "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRZOOMCASE' id='GKRZOOMCASE'>"
     "<ribbon><ribbonpanel UID='KRZ_PANEL' name='Zoom'><ribbonrow UID='KRZ_ROW'>"
     "<ribbonsplitbutton UID='KRZ_SPLIT' text='Zoom'>"
     "<ribboncommandbutton UID='KRZ_EXTENTS' definition_ref='ID_ZOOM_EXTENTS'/>"
     "<ribboncommandbutton UID='KRZ_WINDOW' definition_ref='ID_ZOOM_WINDOW'/></ribbonsplitbutton>"
+    "<ribbonsplitbutton UID='KRZ_EMPTY' text='Nothing'/>"
     "<ribbonrowpanel UID='KRZ_ROWS'><ribbonrow UID='KRZ_R1'>"
     "<ribboncommandbutton UID='KRZ_E1' definition_ref='ID_ZOOM_EXTENTS'/></ribbonrow>"
     "<ribbonrow UID='KRZ_R2'><ribboncommandbutton UID='KRZ_W1' definition_ref='ID_ZOOM_WINDOW'/></ribbonrow>"
@@ -74,8 +79,8 @@ CKrUIRibbonTab* zoomTabOf(CKrUIGroup* group)
 }
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom commands; the chosen entry asks for "
-          "the zoom window in the drawing's command line and stays current" *
+TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom commands and none for a split button "
+          "without entries; the chosen entry asks for the zoom window in the drawing's command line and stays current" *
           KrProgramOnly("it loads a customization group into the running program's ribbon and runs a command in its "
                         "drawing"))
 {
@@ -133,6 +138,9 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     auto* split = page->findChild<CKrRibbonSplitButtonImpl*>(QStringLiteral("KRZ_SPLIT"));
     REQUIRE(split);
     CHECK(page->findChild<CKrRibbonRowPanelImpl*>(QStringLiteral("KRZ_ROWS")));
+    // A split button with nothing to choose is left out of the row.
+    CHECK_FALSE(page->findChild<CKrRibbonSplitButtonImpl*>(QStringLiteral("KRZ_EMPTY")));
+    CHECK(page->findChildren<CKrRibbonSplitButtonImpl*>().size() == 1);
     QStringList entries;
     for (QAction* action : split->GetMenu()->actions())
         entries << action->text();
@@ -257,8 +265,9 @@ TEST_CASE("fresh program: with the contextual tabs on, a selected line shows the
         documents.CloseDocument(made);
 }
 
-TEST_CASE("fresh program: a drawing just opened is listed on the application menu's page of recent local documents" *
-          KrProgramOnly("it opens a drawing in the running program and reads the program's recent-file list"))
+TEST_CASE("fresh program: a drawing just opened is listed on the application menu's page of recent local documents, "
+          "beside the menu's entries and their shortcuts, when the application button is clicked" *
+          KrProgramOnly("it opens a drawing in the running program and clicks its application button"))
 {
     CKrSystemServices* services = GetKrSystemServices();
     REQUIRE(services);
@@ -266,7 +275,9 @@ TEST_CASE("fresh program: a drawing just opened is listed on the application men
     REQUIRE(host);
     CKrDocumentManager& documents = services->GetDocumentManager();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("krrecentcase.dxf"));
+    // A long name: the page grows with it.
+    const QString path =
+        folder.filePath(QStringLiteral("krrecentcase_a_drawing_whose_name_is_rather_long_for_the_list.dxf"));
     {
         OdDbDatabasePtr drawing = host->createDatabase();
         drawing->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
@@ -281,20 +292,55 @@ TEST_CASE("fresh program: a drawing just opened is listed on the application men
     REQUIRE(ribbon);
     CKrRibbonBar* bar = ribbon->GetRibbonBar();
     REQUIRE(bar);
-    QMenu* menu = bar->GetApplicationMenu();
-    REQUIRE(menu);
-    // The page is filled as the menu opens.
-    emit menu->aboutToShow();
-    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(menu);
+    auto* button = qobject_cast<QToolButton*>(bar->GetSystemButton());
+    REQUIRE(button);
+    auto* popup = qobject_cast<Qtitan::RibbonSystemPopupBar*>(bar->GetApplicationMenu());
     REQUIRE(popup);
-    Qtitan::RibbonPageSystemRecentFileList* page = popup->recentFilePage();
-    REQUIRE(page);
-    CHECK(page->caption() == QStringLiteral("Recent Local Documents"));
-    QStringList listed;
-    for (QAction* action : page->getRecentFileActions())
-        listed << QFileInfo(Qtitan::RibbonPageSystemRecentFileList::pathOf(action)).canonicalFilePath();
+
+    // Clicked as a user clicks it: the menu opens (in a loop of its own),
+    // is looked at, and closed.
+    QStringList listed, entries, overlapping;
+    QString caption;
+    bool shown = false;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!popup->isVisible()) {
+            if (++ticks > 1000)
+                watch.stop();
+            return;
+        }
+        watch.stop();
+        shown = true;
+        Qtitan::RibbonPageSystemRecentFileList* page = popup->recentFilePage();
+        if (page) {
+            caption = page->caption();
+            for (QAction* action : page->getRecentFileActions())
+                listed << QFileInfo(Qtitan::RibbonPageSystemRecentFileList::pathOf(action)).canonicalFilePath();
+            const QRect room = page->geometry();
+            for (QAction* action : popup->actions()) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                entries << action->text();
+                if (popup->actionGeometry(action).intersects(room) || !popup->rect().contains(room))
+                    overlapping << action->text();
+            }
+        }
+        popup->close();
+    });
+    watch.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    while (watch.isActive())
+        QApplication::processEvents();
+    REQUIRE(shown);
+    CHECK(caption == QStringLiteral("Recent Local Documents"));
     CAPTURE(listed.join(QLatin1Char(',')));
     CHECK(listed.value(0) == QFileInfo(path).canonicalFilePath());
+    // New and Open show their shortcuts, and no entry runs under the page.
+    CAPTURE(entries.join(QLatin1Char('|')).toStdString());
+    CHECK(entries.filter(QStringLiteral("\t")).size() >= 2);
+    CHECK(overlapping.isEmpty());
     documents.CloseDocument(opened);
 }
 
@@ -673,4 +719,120 @@ TEST_CASE("fresh program: the Properties and drawing-tab toggles of a loaded tab
         QApplication::processEvents();
     if (made)
         documents.CloseDocument(made);
+}
+
+namespace KrRibbonInProgramTest {
+// A drawing with a PDF and a DGN underlay; PDF frames shown but not
+// plotted (2), DGN frames hidden (0).
+QByteArray underlayDrawing()
+{
+    const char* const groups[][2] = {
+        {"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1027"}, {"9", "$PDFFRAME"}, {"280", "2"},
+        {"9", "$DGNFRAME"}, {"280", "0"}, {"0", "ENDSEC"}, {"0", "SECTION"}, {"2", "ENTITIES"},
+        {"0", "PDFUNDERLAY"}, {"5", "2A"}, {"100", "AcDbEntity"}, {"8", "0"}, {"100", "AcDbUnderlayReference"},
+        {"340", "2B"}, {"10", "1.5"}, {"20", "2.5"}, {"30", "0.0"}, {"41", "2.0"}, {"42", "2.0"}, {"43", "1.0"},
+        {"280", "2"}, {"0", "DGNUNDERLAY"}, {"5", "2C"}, {"100", "AcDbEntity"}, {"8", "0"},
+        {"100", "AcDbUnderlayReference"}, {"340", "2D"}, {"10", "5.0"}, {"20", "5.0"}, {"30", "0.0"},
+        {"41", "2.0"}, {"42", "2.0"}, {"43", "1.0"}, {"280", "2"}, {"0", "ENDSEC"}, {"0", "EOF"}};
+    QByteArray text;
+    for (const auto& group : groups)
+        text += QByteArray(group[0]) + '\n' + group[1] + '\n';
+    return text;
+}
+
+OdInt16 frameVariable(const OdDbDatabasePtr& database, const char* name)
+{
+    const OdResBufPtr value = database->getSysVar(OdString(name));
+    return value.get() ? value->getInt16() : OdInt16(-1);
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: a selected PDF or DGN underlay shows its tab's frame button on the variable of its kind; "
+          "an entry chosen there sets that variable alone" *
+          KrProgramOnly("it opens a drawing in the running program, selects its underlays and clicks the ribbon"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("krframecase.dxf"));
+    {
+        QFile out(path);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(underlayDrawing());
+    }
+    CKrDocument* opened = documents.OpenDocument(CKrString(path));
+    REQUIRE(opened);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    REQUIRE(documents.GetActiveDocument() == opened);
+    OdDbDatabasePtr database = opened->GetDatabase();
+    REQUIRE(database.get());
+    REQUIRE(frameVariable(database, "PDFFRAME") == 2);
+    REQUIRE(frameVariable(database, "DGNFRAME") == 0);
+    OdDbObjectId pdf, dgn;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForRead);
+        for (const OdDbObjectId& id : OdDbBlockTableRecord::cast(model.get())->entityIds()) {
+            OdDbObjectPtr object = id.openObject(OdDb::kForRead);
+            if (OdDbPdfReference::cast(object.get()))
+                pdf = id;
+            else if (OdDbDgnReference::cast(object.get()))
+                dgn = id;
+        }
+    }
+    REQUIRE_FALSE(pdf.isNull());
+    REQUIRE_FALSE(dgn.isNull());
+    const OdInt32 debugMode2 = host->getDEBUGMODE2();
+    host->setDEBUGMODE2(debugMode2 | 0x10000);
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    CKrSelectionSet* pickfirst = opened->GetSelectionSet();
+    REQUIRE(pickfirst);
+
+    const struct
+    {
+        OdDbObjectId* underlay;
+        const char* title;
+        const char* variable;
+        const char* other;
+        int shown;
+        int chosen;
+    } cases[] = {
+        {&pdf, "PDF Underlay", "PDFFRAME", "DGNFRAME", 2, 0},
+        {&dgn, "DGN Underlay", "DGNFRAME", "PDFFRAME", 0, 1},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.title);
+        pickfirst->Clear();
+        pickfirst->Append(*c.underlay);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        CHECK(bar->GetCurrentPageTitle() == QLatin1String(c.title));
+        QWidget* page = bar->GetCurrentTabIndex() >= 0 ? KrRibbonItemWidget(bar->GetTab(bar->GetCurrentTabIndex()))
+                                                       : nullptr;
+        REQUIRE(page);
+        auto* frames = page->findChild<CKrRibbonFrameModeSplitButtonImpl*>();
+        REQUIRE(frames);
+        QStringList entries;
+        for (QAction* action : frames->GetMenu()->actions())
+            entries << action->text();
+        CHECK(entries == QStringList({"Hide Frames", "Display and plot frames", "Display but don't plot frames"}));
+        // The entry of the variable's value is the current one.
+        CHECK(frames->GetCurrentIndex() == c.shown);
+        const OdInt16 other = frameVariable(database, c.other);
+        frames->GetMenu()->actions().at(c.chosen)->trigger();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        CHECK(frameVariable(database, c.variable) == c.chosen);
+        CHECK(frameVariable(database, c.other) == other);
+    }
+    pickfirst->Clear();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    host->setDEBUGMODE2(debugMode2);
+    documents.CloseDocument(opened);
 }
