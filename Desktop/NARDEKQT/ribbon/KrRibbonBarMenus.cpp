@@ -816,6 +816,7 @@ void CKrRibbonBarImpl::CreateSystemMenu()
         connect(m_helpMenu, &QMenu::hovered, this, &CKrRibbonBarImpl::OnHover);
     }
     m_helpMenu->clear();
+    m_helpMenu->setIcon(QIcon());
     for (QAction* action : m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
         if (action != m_helpMenu->menuAction())
             delete action;
@@ -849,6 +850,14 @@ void CKrRibbonBarImpl::CreateSystemMenu()
         AddActionMacro(action, definition);
         m_helpMenu->addAction(action);
     }
+    // The button shows the help entry's icon alone (its name stays the
+    // tooltip); without an icon it keeps its text, so that it can be seen.
+    const QIcon helpIcon = m_helpMenu->icon();
+    m_helpAction->setIcon(helpIcon);
+    m_helpAction->setText(helpIcon.isNull() ? tr("Help") : QString());
+    m_helpAction->setToolTip(tr("Help"));
+    if (QToolButton* button = tabRowButton(m_helpAction))
+        button->setToolButtonStyle(helpIcon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
 
     if (!m_minimizeAction) {
         m_minimizeAction = new QAction(this);

@@ -341,6 +341,14 @@ TEST_CASE("fresh program: a drawing just opened is listed on the application men
     CAPTURE(entries.join(QLatin1Char('|')).toStdString());
     CHECK(entries.filter(QStringLiteral("\t")).size() >= 2);
     CHECK(overlapping.isEmpty());
+    // The help button beside the tabs shows the help entry's icon alone.
+    auto* help = bar->GetWidget()->findChild<QToolButton*>(QStringLiteral("HelpButton"));
+    REQUIRE(help);
+    CHECK(help->isVisible());
+    CHECK(help->text().isEmpty());
+    CHECK_FALSE(help->icon().isNull());
+    CHECK(help->toolButtonStyle() == Qt::ToolButtonIconOnly);
+    CHECK(help->toolTip() == QStringLiteral("Help"));
     documents.CloseDocument(opened);
 }
 
