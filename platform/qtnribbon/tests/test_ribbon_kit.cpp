@@ -321,8 +321,16 @@ TEST_CASE("ribbon kit application menu: the system button's popup, recent files 
     CHECK(page->title() == QStringLiteral("Export"));
     // The page and the bottom row stand beside and under the entries.
     popup->addAction(QStringLiteral("New"));
-    CHECK(popup->sizeHint().width() >= recent->sizeHint().width());
-    CHECK(popup->contentsMargins().right() == recent->sizeHint().width());
+    // The page keeps at least its minimum width, and the entries' rects
+    // (their shortcut column included) stay left of it.
+    const int pageWidth = qMax(recent->sizeHint().width(), recent->minimumWidth());
+    CHECK(popup->sizeHint().width() >= pageWidth);
+    CHECK(popup->contentsMargins().right() == pageWidth);
+    QAction* open = popup->addAction(QStringLiteral("Open\tCtrl+O"));
+    recent->updateRecentFileActions({QStringLiteral("/d/a_drawing_with_a_long_name_that_widens_the_page_of_recent_files.dxf")});
+    popup->resize(popup->sizeHint());
+    CHECK(popup->contentsMargins().right() == qMax(recent->sizeHint().width(), recent->minimumWidth()));
+    CHECK(popup->actionGeometry(open).right() < popup->width() - popup->contentsMargins().right());
 }
 
 TEST_CASE("ribbon kit key tips: Alt alone shows them, a tab's tip shows its page's tips, the kit's events may rename "

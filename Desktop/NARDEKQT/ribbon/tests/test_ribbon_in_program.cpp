@@ -844,3 +844,73 @@ TEST_CASE("fresh program: a selected PDF or DGN underlay shows its tab's frame b
     host->setDEBUGMODE2(debugMode2);
     documents.CloseDocument(opened);
 }
+
+namespace KrRibbonInProgramTest {
+// Typed at the active drawing's command line (each space an Enter), then
+// the program's events run until the condition holds (at most a minute).
+bool typedUntil(CKrSystemServices* services, CKrDocument* document, const char* text,
+                const std::function<bool()>& done)
+{
+    CKrExpressionParserData data;
+    data.SetCommandLineText(true);
+    services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: a block opened in the block editor shows the Block Editor tab; its Close Block Editor "
+          "button closes the editor and takes the tab away" *
+          KrProgramOnly("it edits a block of the running program's drawing and clicks its ribbon"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrDocument* document = documents.GetActiveDocument();
+    REQUIRE(document);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    bar->SetCurrentTabIndex(0);
+    const QString home = bar->GetCurrentPageTitle();
+    const int pages = bar->GetTabCount();
+    const auto editing = [&] { return !QString(host->getBEDITNAME()).isEmpty(); };
+
+    REQUIRE(typedUntil(services, document, "_CIRCLE 0,0 3 _-MAKEBLOCK KRBEDITCASE 0,0 _L  _-EDITBLOCK KRBEDITCASE ",
+                       editing));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CHECK(bar->HasEditingContextualTabs());
+    CHECK(bar->GetTabCount() == pages + 1);
+    CHECK(bar->GetCurrentPageTitle() == QLatin1String("Block Editor"));
+    QWidget* page = KrRibbonItemWidget(bar->GetTab(bar->GetCurrentTabIndex()));
+    REQUIRE(page);
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->text().contains(QLatin1String("Close Block Editor")))
+            close = button;
+    REQUIRE(close);
+
+    // Clicked as a user clicks it: the editor closes, the tab goes and the
+    // page shown before comes back.
+    QTest::mouseClick(close, Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while ((editing() || bar->HasEditingContextualTabs()) && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    CHECK_FALSE(editing());
+    CHECK_FALSE(bar->HasEditingContextualTabs());
+    CHECK(bar->GetTabCount() == pages);
+    CHECK(bar->GetCurrentPageTitle() == home);
+    if (made)
+        documents.CloseDocument(made);
+}
