@@ -62,6 +62,12 @@ TEST_CASE("The main group gets the built-in application menu once; workspaces wi
     CKrUIRibbonSystemMenuItem* first = root->GetItems()->GetAt(0);
     REQUIRE(first->GetDefinition());
     CHECK(first->GetDefinition()->GetId() == QLatin1String("ID_NEW"));
+    // Each built-in entry has its text (the menu shows an entry by it).
+    QStringList names;
+    for (unsigned i = 0; i < root->GetItems()->GetCount(); ++i)
+        if (CKrUIRibbonSystemMenuItem* entry = root->GetItems()->GetAt(i); entry->GetDefinition())
+            names << QString(entry->GetName());
+    CHECK(names == QStringList({"New", "Open", "Save", "Save As", "Print", "Close", "Exit"}));
     // A group that has its menu keeps it.
     ui.LoadDefaultRibbon(main);
     CHECK(ribbonMenusRoots(main) == 1);
