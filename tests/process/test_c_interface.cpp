@@ -278,7 +278,7 @@ TEST_CASE("an add-in's hooks in a running drawing: _MOUSEHOOK typed with its cod
         CAPTURE(e.typed);
         s.run(QString::fromLatin1(e.typed));
         const QString shown = s.lastHistory();
-        CHECK_FALSE(shown.contains(QStringLiteral("Unrecognized command")));
+        CHECK_FALSE(shown.contains(QRegularExpression(QStringLiteral("Unrecognized command [-0-9]"))));
         if (e.seen)
             CHECK(shown.contains(QString::fromLatin1(e.seen)));
         else

@@ -240,9 +240,22 @@ TEST_CASE("add-ins that their installer entered in the user's registry to load w
     const QMap<QString, QString> env{{QStringLiteral("PROGRAMFILES"), programs},
                                      {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
                                      {QStringLiteral("KR_REGISTRY_USER"), user}};
+    // Three starts, each in folders of its own with the profiles the one
+    // before left.
+    Folders starts[3];
     for (int start = 1; start <= 3; ++start) {
         CAPTURE(start);
-        CommandSession s(folders, {}, env, true);
+        const Folders& here = starts[start - 1];
+        if (start > 1) {
+            const QString from = starts[start - 2].appData(QStringLiteral("a")) + QStringLiteral("/Profiles");
+            for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+                const QString file = it.next();
+                const QString to = here.appData(QStringLiteral("a")) + QStringLiteral("/Profiles") + file.mid(from.size());
+                REQUIRE(QDir().mkpath(QFileInfo(to).absolutePath()));
+                REQUIRE(QFile::copy(file, to));
+            }
+        }
+        CommandSession s(here, {}, env, true);
         s.run(QStringLiteral("KRSAMPLEKRX"));
         const QString history = s.history();
         INFO("history:\n" << history.toStdString());
@@ -253,7 +266,7 @@ TEST_CASE("add-ins that their installer entered in the user's registry to load w
         s.velmc->signal(SIGTERM);
         CHECK(s.velmc->finish() == 0);
         // The profile lists it once (the plug-in module writes nothing).
-        const QString profile = ReadText(ProfileFile(folders));
+        const QString profile = ReadText(ProfileFile(here));
         CHECK(profile.count(QStringLiteral("tool.lsp\"")) == 1);
     }
 }
