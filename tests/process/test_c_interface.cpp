@@ -323,6 +323,21 @@ TEST_CASE("an add-in's hooks in a running drawing: _MOUSEHOOK typed with its cod
     s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
     s.run(QStringLiteral("(hook-mouse-mode)"));
     CHECK(s.lastHistory().contains(QStringLiteral("no function definition: HOOK-MOUSE-MODE")));
+
+    // Unloaded in a second drawing, which does not have it, it counts as
+    // unloaded there; back in the first drawing a load finds it there
+    // already, and one unload lets it go.
+    s.run(QStringLiteral("(arxload \"%1\")").arg(path));
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("(hook-mouse-mode)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n0\n")));
+    s.run(QStringLiteral("(arxload \"%1\")").arg(path));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"%1\"\n").arg(path)));
+    s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
+    s.run(QStringLiteral("(hook-mouse-mode)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("no function definition: HOOK-MOUSE-MODE")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }

@@ -355,7 +355,10 @@ bool CKrAppInfoImpl::UnloadDll(CKrDocument* document)
 
 bool CKrAppInfoImpl::Unload(CKrDocument* document)
 {
-    if (m_state != kLoaded)
+    // A library loaded with an error pending is in the drawing's LISP (it
+    // had it already): its unload lets it go like any loaded library's.
+    const bool pendingLibrary = m_state == kPendingError && m_type == kDll && !m_managed;
+    if (m_state != kLoaded && !pendingLibrary)
         return true;
     bool unloaded = false;
     switch (m_type) {

@@ -347,6 +347,12 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     CHECK(pending->Load(&document));
     CHECK(pending->GetState() == 5);
     CHECK(pending->GetLoadIndex() == -1);
+    // Its unload lets the library go.
+    services.api.calls.clear();
+    CHECK(pending->Unload(&document));
+    CHECK(services.api.calls == QStringList({QStringLiteral("unload /opt/pending.dll")}));
+    CHECK(pending->GetState() == 1);
+    CHECK(pending->Load(&document));
     // A loaded record loaded again into the same drawing stays loaded, with
     // its load index, and its unload lets it go.
     const int index = loaded->GetLoadIndex();
