@@ -30,17 +30,21 @@ KrLispLibraries& KrLispLibraries::Instance()
 int KrLispLibraries::Load(CKrLISPImpl* lisp, const QString& file, KrLispLibraryRecord** loading)
 {
     CKrLISPKernel* kernel = lisp->kernel();
-    const auto fail = [&](const QString& why) {
-        if (kernel)
-            kernel->SetErrno(74);
+    // ERRNO 74 says that this drawing's LISP has the library already (the
+    // add-in manager counts it as loaded); other refusals leave ERRNO alone.
+    // It is set after the message: printing goes through the C interface,
+    // whose every call clears ERRNO.
+    const auto fail = [&](const QString& why, bool loadedAlready = false) {
         lisp->engine().host().print(QStringLiteral("; error: %1\n").arg(why));
+        if (kernel && loadedAlready)
+            kernel->SetErrno(74);
         return -5001;
     };
     if (file.isEmpty() || !kernel)
         return fail(QStringLiteral("cannot load \"%1\"").arg(file));
     for (const Entry& e : m_entries) {
         if (e.lisp == lisp && e.library->file == file)
-            return fail(QStringLiteral("\"%1\" is already loaded").arg(file));
+            return fail(QStringLiteral("\"%1\" is already loaded").arg(file), true);
     }
     const std::wstring wide = file.toStdWString();
     CKrString why;

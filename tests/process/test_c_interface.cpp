@@ -236,3 +236,108 @@ TEST_CASE("LISP renames a layer through its record: the entities on it go with i
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("an add-in's hooks in a running drawing: _MOUSEHOOK typed with its code and two points reaches the mouse "
+          "hook when the mode wants the code, with SHORTCUTMENU 32 meanwhile; database hooks hear appends, "
+          "modifications and erasures, an application's hook only for entities carrying its data")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // Named without its folder, the add-in is found in the support folders.
+    const QFileInfo addin(QStringLiteral(KR_HOOK_ADDIN));
+    s.run(QStringLiteral("(kr-add-support-path \"%1\")").arg(addin.absolutePath()));
+    s.run(QStringLiteral("(arxload \"%1\")").arg(addin.fileName()));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"%1\"\n").arg(addin.fileName())));
+    s.run(QStringLiteral("(setvar \"SHORTCUTMENU\" 11)"));
+
+    // The mode is clamped to the three event bits.
+    struct Mode
+    {
+        int given, kept;
+    };
+    for (const Mode& m : {Mode{9, 7}, Mode{-1, 0}, Mode{0x10003, 3}, Mode{5, 5}}) {
+        CAPTURE(m.given);
+        s.run(QStringLiteral("(hook-mouse %1)").arg(m.given));
+        s.run(QStringLiteral("(hook-mouse-mode)"));
+        CHECK(s.lastHistory().contains(QStringLiteral("\n%1\n").arg(m.kept)));
+    }
+    // Mode 5: a right release (2) does not reach the hook; a middle press
+    // (4) does. Each answer is the command's own: the next input is a
+    // command again.
+    struct Event
+    {
+        const char* typed;
+        const char* seen; // nullptr: the hook is not called
+    };
+    const Event events[] = {
+        {"_MOUSEHOOK;2;5,6;7,8;", nullptr},
+        {"_MOUSEHOOK;4;5,6;7,8,9;", "MOUSEHOOK 4 5,6,0 7,8,9 SHORTCUTMENU=32"},
+        {"._MOUSEHOOK;1;-1.5,2;0,0;", "MOUSEHOOK 1 -1.5,2,0 0,0,0 SHORTCUTMENU=32"},
+    };
+    for (const Event& e : events) {
+        CAPTURE(e.typed);
+        s.run(QString::fromLatin1(e.typed));
+        const QString shown = s.lastHistory();
+        CHECK_FALSE(shown.contains(QRegularExpression(QStringLiteral("Unrecognized command [-0-9]"))));
+        if (e.seen)
+            CHECK(shown.contains(QString::fromLatin1(e.seen)));
+        else
+            CHECK_FALSE(shown.contains(QStringLiteral("MOUSEHOOK ")));
+    }
+    // SHORTCUTMENU is back after each call; a cleared hook hears nothing.
+    s.run(QStringLiteral("(getvar \"SHORTCUTMENU\")"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n11\n")));
+    s.run(QStringLiteral("(hook-mouse-clear)"));
+    s.run(QStringLiteral("_MOUSEHOOK;4;5,6;7,8;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("MOUSEHOOK 4")));
+
+    // Database hooks: 2 (answering -5001) for entities of the application
+    // MINE, 1 twice without one (one entry).
+    s.run(QStringLiteral("(regapp \"MINE\")"));
+    s.run(QStringLiteral("(hook-db 2 \"MINE\")(hook-db 1)(hook-db 1)"));
+    s.run(QStringLiteral("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 5.0 5.0 0.0)))(setq plain (entlast))"));
+    CHECK(s.lastHistory().count(QStringLiteral("DBHOOK1 kind=1 LINE")) == 1);
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("DBHOOK2")));
+    s.run(QStringLiteral("(entmake '((0 . \"LINE\") (10 0.0 1.0 0.0) (11 5.0 6.0 0.0) "
+                         "(-3 (\"MINE\" (1000 . \"tag\")))))(setq tagged (entlast))"));
+    // Modified: both, in registration order; the refusal of the first does
+    // not stop the second.
+    s.run(QStringLiteral("(entmod (subst '(8 . \"0\") (assoc 8 (entget tagged)) (entget tagged)))"));
+    const QString modified = s.lastHistory();
+    CHECK(modified.indexOf(QStringLiteral("DBHOOK2 kind=4 LINE")) >= 0);
+    CHECK(modified.indexOf(QStringLiteral("DBHOOK2 kind=4 LINE")) < modified.indexOf(QStringLiteral("DBHOOK1 kind=4 LINE")));
+    // A hook registered only with an application is not removed by its
+    // callback; the unnamed one goes once.
+    s.run(QStringLiteral("(list (hook-db-remove 2) (hook-db-remove 1) (hook-db-remove 1))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(5000 5100 5000)\n")));
+    s.run(QStringLiteral("(entdel plain)(entdel tagged)"));
+    CHECK(s.lastHistory().count(QStringLiteral("DBHOOK2 kind=2 LINE")) == 1);
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("DBHOOK1")));
+
+    // Loaded again into the same drawing, it is loaded: the answer is its
+    // name. One unload lets it go.
+    const QString path = addin.absoluteFilePath();
+    s.run(QStringLiteral("(arxload \"%1\")").arg(path));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"%1\"\n").arg(path)));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("ARXLOAD failed")));
+    s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
+    s.run(QStringLiteral("(hook-mouse-mode)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("no function definition: HOOK-MOUSE-MODE")));
+
+    // Unloaded in a second drawing, which does not have it, it counts as
+    // unloaded there; back in the first drawing a load finds it there
+    // already, and one unload lets it go.
+    s.run(QStringLiteral("(arxload \"%1\")").arg(path));
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("(hook-mouse-mode)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n0\n")));
+    s.run(QStringLiteral("(arxload \"%1\")").arg(path));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"%1\"\n").arg(path)));
+    s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
+    s.run(QStringLiteral("(hook-mouse-mode)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("no function definition: HOOK-MOUSE-MODE")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

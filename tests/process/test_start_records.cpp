@@ -205,15 +205,21 @@ TEST_CASE("profiles: a setting changed by name lives in the profile; /p with a p
     }
 }
 
-TEST_CASE("an add-in that its installer entered in the user's registry to load with each drawing loads at the start; "
-          "its command runs")
+TEST_CASE("add-ins that their installer entered in the user's registry to load with each drawing load at the start, "
+          "once a start: its command runs; the LISP file is kept in the profile once, whatever the starts")
 {
     Folders folders;
-    // The trusted program files with the sample add-in.
+    // The trusted program files with the sample add-in and a LISP file.
     const QString programs = folders.path(QStringLiteral("programs"));
     REQUIRE(QDir().mkpath(programs));
     const QString sample = programs + QStringLiteral("/KrSampleAddin.so");
     REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), sample));
+    const QString tool = programs + QStringLiteral("/tool.lsp");
+    {
+        QFile file(tool);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("(princ \"\\nTOOL-LSP-LOADED\\n\")(princ)\n");
+    }
     const QString machine = folders.path(QStringLiteral("machine.ini"));
     const QString user = folders.path(QStringLiteral("user.ini"));
     KrWin::SetRegistryFiles(machine, user);
@@ -224,17 +230,43 @@ TEST_CASE("an add-in that its installer entered in the user's registry to load w
         CHECK(key.setValue(QStringLiteral("LOADER"), sample));
         CHECK(key.setValue(QStringLiteral("LOADCTRLS"), 2)); // with each drawing
         CHECK(key.setValue(QStringLiteral("DESCRIPTION"), QStringLiteral("The sample add-in")));
+        const KrWin::RegistryKey lisp(KrWin::RegistryRoot::CurrentUser,
+                                      QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\ToolLisp"));
+        CHECK(lisp.setValue(QStringLiteral("LOADER"), tool));
+        CHECK(lisp.setValue(QStringLiteral("LOADCTRLS"), 2));
     }
     KrWin::SetRegistryFiles(QString(), QString());
 
-    CommandSession s(folders, {},
-                     {{QStringLiteral("PROGRAMFILES"), programs},
-                      {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
-                      {QStringLiteral("KR_REGISTRY_USER"), user}},
-                     true);
-    s.run(QStringLiteral("KRSAMPLEKRX"));
-    INFO("history:\n" << s.history().toStdString());
-    CHECK(s.lastHistory().contains(QStringLiteral("Hello from the sample add-in")));
-    s.velmc->signal(SIGTERM);
-    CHECK(s.velmc->finish() == 0);
+    const QMap<QString, QString> env{{QStringLiteral("PROGRAMFILES"), programs},
+                                     {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                                     {QStringLiteral("KR_REGISTRY_USER"), user}};
+    // Three starts, each in folders of its own with the profiles the one
+    // before left.
+    Folders starts[3];
+    for (int start = 1; start <= 3; ++start) {
+        CAPTURE(start);
+        const Folders& here = starts[start - 1];
+        if (start > 1) {
+            const QString from = starts[start - 2].appData(QStringLiteral("a")) + QStringLiteral("/Profiles");
+            for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+                const QString file = it.next();
+                const QString to = here.appData(QStringLiteral("a")) + QStringLiteral("/Profiles") + file.mid(from.size());
+                REQUIRE(QDir().mkpath(QFileInfo(to).absolutePath()));
+                REQUIRE(QFile::copy(file, to));
+            }
+        }
+        CommandSession s(here, {}, env, true);
+        s.run(QStringLiteral("KRSAMPLEKRX"));
+        const QString history = s.history();
+        INFO("history:\n" << history.toStdString());
+        CHECK(s.lastHistory().contains(QStringLiteral("Hello from the sample add-in")));
+        // The LISP file loaded into the drawing once in this start.
+        const QString thisStart = history.mid(history.lastIndexOf(QStringLiteral("._DOCINIT")));
+        CHECK(thisStart.count(QStringLiteral("TOOL-LSP-LOADED")) == 1);
+        s.velmc->signal(SIGTERM);
+        CHECK(s.velmc->finish() == 0);
+        // The profile lists it once (the plug-in module writes nothing).
+        const QString profile = ReadText(ProfileFile(here));
+        CHECK(profile.count(QStringLiteral("tool.lsp\"")) == 1);
+    }
 }

@@ -198,6 +198,9 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
             loaded = loader && loader->LoadAssembly(m_modulePath, true);
             break;
         }
+    {
+        const bool wasLoaded = m_state == kLoaded;
+        const int loadIndex = m_loadIndex;
         if (m_state == kPendingError)
             m_state = kNotLoaded; // this load's outcome counts
         if (QFileInfo::exists(moduleFileOf(m_modulePath))) {
@@ -207,13 +210,20 @@ bool CKrAppInfoImpl::Load(CKrDocument* document)
         }
         if (LoadDll(document))
             loaded = true;
-        else if (m_state == kPendingError)
-            return false; // loaded with an error pending: not a success
-        else
+        else if (m_state == kPendingError) {
+            // The drawing's LISP has the library already: it is loaded. A
+            // record that was loaded stays so (its unload lets it go).
+            if (wasLoaded) {
+                m_state = kLoaded;
+                m_loadIndex = loadIndex;
+            }
+            return true;
+        } else
             return Refuse(QFileInfo::exists(moduleFileOf(m_modulePath))
                               ? tr("the C interface did not load it (its message is above)")
                               : tr("there is no such file"));
         break;
+    }
     case kTx:
         if (m_state == kLoaded)
             return true;
@@ -345,7 +355,10 @@ bool CKrAppInfoImpl::UnloadDll(CKrDocument* document)
 
 bool CKrAppInfoImpl::Unload(CKrDocument* document)
 {
-    if (m_state != kLoaded)
+    // A library loaded with an error pending is in the drawing's LISP (it
+    // had it already): its unload lets it go like any loaded library's.
+    const bool pendingLibrary = m_state == kPendingError && m_type == kDll && !m_managed;
+    if (m_state != kLoaded && !pendingLibrary)
         return true;
     bool unloaded = false;
     switch (m_type) {
@@ -522,8 +535,9 @@ CKrString CKrApplicationsImpl::ResolveApplicationPath(const CKrString& name) con
         suffix = QStringLiteral("krx");
     }
     QString found;
+    // A shared object (".so") is this system's form of a library (".dll").
     if (suffix == QLatin1String("krx") || suffix == QLatin1String("tx") || suffix == QLatin1String("lsp") ||
-        suffix == QLatin1String("dll")) {
+        suffix == QLatin1String("dll") || suffix == QLatin1String("so")) {
         if (!QDir::isAbsolutePath(result) &&
             FindFileInSupportPaths(result, QStringList{QFileInfo(result).fileName()}, found))
             result = found;
@@ -533,7 +547,8 @@ CKrString CKrApplicationsImpl::ResolveApplicationPath(const CKrString& name) con
         return CKrString(result);
     const QString base = QFileInfo(QString(name)).fileName();
     const QStringList filters{base + QStringLiteral(".tx"), base + QStringLiteral(".krx"),
-                              base + QStringLiteral(".lsp"), base + QStringLiteral(".dll")};
+                              base + QStringLiteral(".lsp"), base + QStringLiteral(".dll"),
+                              base + QStringLiteral(".so")};
     // The first folder with any of them; in it, the kinds in this order.
     if (FindFileInSupportPaths(result, filters, found)) {
         for (const QString& filter : filters) {

@@ -11,6 +11,7 @@
 #include "KrSystemServices.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -80,6 +81,11 @@ bool CKrApplicationsImpl::ReadApplicationsFromProfile(CKrSettings& settings, con
         const CKrString group(QString(path) + QLatin1Char('/') + QString(child));
         const CKrString name(settings.GetStringValue(group, CKrString(QStringLiteral("Name"))));
         auto* record = static_cast<CKrAppInfoImpl*>(FindApplication(name));
+        // A record of the same file under that name (a demand-load entry of
+        // the registry, one this list gave before) is the same add-in: it is
+        // read again, never doubled.
+        if (!record)
+            record = FindRecordOfFile(name, settings.GetStringValue(group, CKrString(QStringLiteral("File"))));
         if (!record)
             record = CreateApplication(name);
         record->ReadFromProfile(settings, group);
@@ -88,6 +94,18 @@ bool CKrApplicationsImpl::ReadApplicationsFromProfile(CKrSettings& settings, con
     ReadKrxStartupList();
     ReadTxStartupList();
     return true;
+}
+
+CKrAppInfoImpl* CKrApplicationsImpl::FindRecordOfFile(const QString& name, const QString& file) const
+{
+    if (name.isEmpty() || file.isEmpty())
+        return nullptr;
+    const QString wanted = QDir::toNativeSeparators(file);
+    for (const auto& app : m_apps)
+        if (QString(app->GetName()).compare(name, Qt::CaseInsensitive) == 0 &&
+            QString(app->GetModulePath()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return app.get();
+    return nullptr;
 }
 
 void CKrApplicationsImpl::ProfileLoaded(CKrSettings& settings)

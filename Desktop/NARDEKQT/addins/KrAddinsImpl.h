@@ -253,6 +253,8 @@ public:
 
 private:
     void AddPair(CKrDocument* document, CKrAppInfoImpl* record);
+    // The record of that name (letter case ignored) and that file, or null.
+    CKrAppInfoImpl* FindRecordOfFile(const QString& name, const QString& file) const;
     // The load gate's answer for the record; a refusal fails its load,
     // saying why (the security settings' reason).
     bool PassesGate(CKrAppInfoImpl& record) const;

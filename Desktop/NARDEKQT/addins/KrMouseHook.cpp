@@ -3,6 +3,7 @@
 #include "KrHostAppServices.h"
 #include "KrResBufVariant.h"
 #include "KrSystemServices.h"
+#include "KrTypedUserIO.h"
 #include "KrUserIO.h"
 #include "OdEdCommandStack.h"
 #include "OdError.h"
@@ -26,10 +27,19 @@ public:
         CKrMouseReactor* reactor = GetMouseReactor();
         if (!io || !reactor)
             return;
-        OdResBufPtr code;
-        io->GetRawInput(false, false, nullptr, code, nullptr);
-        if (!code || (code->restype() != kRtLong && code->restype() != kRtShort))
-            return;
+        // The event code as a whole number, typed or posted by the main
+        // mouse tracker, then the two points; no prompt texts, no keywords.
+        int code = 0;
+        if (CKrTypedUserIO* typed = KrTypedUserIO(io)) {
+            if (typed->GetInt(CKrString(), nullptr, &code) != kRtNorm)
+                return;
+        } else {
+            OdResBufPtr answer;
+            io->GetRawInput(false, false, nullptr, answer, nullptr);
+            if (!answer || (answer->restype() != kRtLong && answer->restype() != kRtShort))
+                return;
+            code = answer->getInt32();
+        }
         OdGePoint3d points[2];
         for (OdGePoint3d& point : points) {
             const OdResBufPtr answer = io->GetPoint(CKrString());
@@ -37,7 +47,7 @@ public:
                 return;
             point = answer->getPoint3d();
         }
-        reactor->DispatchMouseEvent(code->getInt32(), points[0], points[1]);
+        reactor->DispatchMouseEvent(code, points[0], points[1]);
     }
 };
 

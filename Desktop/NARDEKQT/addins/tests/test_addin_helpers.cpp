@@ -73,27 +73,18 @@ struct HookServices : CKrSystemServicesStub
     CKrHostAppServices* GetHostAppServices() const override { return &host; }
 };
 
-int g_hookCalls = 0;
-int g_hookShortcutMenu = -1;
-double g_hookPoints[6] = {};
-int recordingHook(int code, const double* first, const double* second)
-{
-    ++g_hookCalls;
-    if (CKrSystemServices* services = GetKrSystemServices())
-        if (CKrHostAppServices* host = services->GetHostAppServices())
-            g_hookShortcutMenu = host->getSHORTCUTMENU();
-    std::copy(first, first + 3, g_hookPoints);
-    std::copy(second, second + 3, g_hookPoints + 3);
-    return code == 4 ? -5002 : 5100;
-}
 int throwingHook(int, const double*, const double*)
 {
     throw OdError(eInvalidInput);
 }
 } // namespace
 
-TEST_CASE("the mouse hook lives between its registration and removal; the mode is clamped, only wanted events "
-          "reach the callback, SHORTCUTMENU is 32 while it runs" * kKrRunnerOnly)
+// The hook's modes, the events that reach it and SHORTCUTMENU while it runs
+// are tried through the typed command in a running drawing (the process
+// cases of the C interface). Here: what no client can reach, the services'
+// registration and removal and a callback that raises the kit's error.
+TEST_CASE("the mouse hook lives between its registration and removal; a callback's kit error answers -5001 and "
+          "SHORTCUTMENU comes back" * kKrRunnerOnly)
 {
     REQUIRE_FALSE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
     RegisterMouseHookCommand();
@@ -106,30 +97,13 @@ TEST_CASE("the mouse hook lives between its registration and removal; the mode i
     odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK"))->execute(nullptr);
 
     CKrMouseHookFace* hook = GetKrMouseHookFace();
-    const std::pair<int, int> modes[] = {{9, 7}, {-1, 0}, {0x10003, 3}, {5, 5}};
-    for (const auto& mode : modes) {
-        hook->SetMouseHook(&recordingHook, mode.first);
-        CHECK(hook->GetMouseHookMode() == mode.second);
-    }
-    CHECK(hook->HasMouseHook());
     HookServices world;
     world.host.setSHORTCUTMENU(11);
-    g_hookCalls = 0;
-    // Mode 5: left presses and middle presses, not right releases.
-    CHECK(hook->DispatchMouseEvent(2, OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)) == 5100);
-    CHECK(g_hookCalls == 0);
-    CHECK(hook->DispatchMouseEvent(4, OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)) == -5002);
-    CHECK(g_hookCalls == 1);
-    CHECK(g_hookShortcutMenu == 32);
-    CHECK(world.host.getSHORTCUTMENU() == 11);
-    CHECK(std::vector<double>(g_hookPoints, g_hookPoints + 6) == std::vector<double>{1, 2, 3, 4, 5, 6});
-    // A callback's error answers -5001 and still puts SHORTCUTMENU back.
     hook->SetMouseHook(&throwingHook, 1);
     CHECK(hook->DispatchMouseEvent(1, OdGePoint3d(), OdGePoint3d()) == -5001);
     CHECK(world.host.getSHORTCUTMENU() == 11);
     hook->SetMouseHook(nullptr, 7);
     CHECK_FALSE(hook->HasMouseHook());
-    CHECK(hook->DispatchMouseEvent(1, OdGePoint3d(), OdGePoint3d()) == 5100);
 
     UnregisterMouseHookCommand();
     CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));

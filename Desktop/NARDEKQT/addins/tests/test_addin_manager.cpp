@@ -339,13 +339,26 @@ TEST_CASE("loading a C-interface library: loaded, failed, pending error; a faile
     CHECK(services.api.calls == QStringList({QStringLiteral("load /opt/good.dll")}));
     CHECK(apps.GetDocumentApplications(&document) == std::vector<CKrAppInfoImpl*>{static_cast<CKrAppInfoImpl*>(loaded)});
 
-    // ERRNO 74: loaded with an error pending, no load index, not a success.
+    // ERRNO 74: the drawing's LISP has the library already: loaded with an
+    // error pending, no load index, a success.
     services.api.loadAnswer = -5001;
     services.api.loadErrno = 74;
     CKrAppInfoImpl* pending = apps.CreateApplication(CKrString("/opt/pending.dll"));
-    CHECK_FALSE(pending->Load(&document));
+    CHECK(pending->Load(&document));
     CHECK(pending->GetState() == 5);
     CHECK(pending->GetLoadIndex() == -1);
+    // Its unload lets the library go.
+    services.api.calls.clear();
+    CHECK(pending->Unload(&document));
+    CHECK(services.api.calls == QStringList({QStringLiteral("unload /opt/pending.dll")}));
+    CHECK(pending->GetState() == 1);
+    CHECK(pending->Load(&document));
+    // A loaded record loaded again into the same drawing stays loaded, with
+    // its load index, and its unload lets it go.
+    const int index = loaded->GetLoadIndex();
+    CHECK(static_cast<CKrAppInfoImpl*>(loaded)->Load(&document));
+    CHECK(loaded->GetState() == 2);
+    CHECK(loaded->GetLoadIndex() == index);
     // Loaded again, it fails plainly now: this load's outcome counts.
     services.api.loadErrno = 0;
     CHECK_FALSE(pending->Load(&document));
@@ -482,7 +495,8 @@ TEST_CASE("a library the C interface does not load goes to the Wv API's add-in m
         manager.asked.clear();
         SetKrWvAPIManager(row.managerExists ? &manager : nullptr);
         CKrAppInfoImpl record{CKrString("/opt/wv.dll")};
-        CHECK(record.Load(row.withDocument ? &document : nullptr) == (row.state == 2));
+        // A pending error (74: its LISP has the library already) is a load.
+        CHECK(record.Load(row.withDocument ? &document : nullptr) == (row.state == 2 || row.state == 5));
         CHECK(record.GetState() == row.state);
         CHECK(manager.asked == (row.managerAsked ? QStringList{QStringLiteral("/opt/wv.dll")} : QStringList()));
     }

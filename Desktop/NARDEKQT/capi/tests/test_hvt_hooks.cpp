@@ -80,14 +80,15 @@ std::int64_t handleOf(const OdDbObjectId& id)
 
 } // namespace krHvtHookCases
 
-TEST_CASE("database hooks: application filter, one entry per callback, removal, results and the notified entity")
+TEST_CASE("database hooks: one entry per callback, removal by callback, the notified entity's data, a detach")
 {
     using namespace krHvtHookCases;
     KrCApiTest::ApiDrawing drawing;
     KrCApiTest::ActiveDocument services(drawing.document);
     OdDbDatabase* db = drawing.database.get();
     registerApp(db, "MINE");
-    const OdDbObjectId plain = appendLine(db), tagged = appendLine(db, "MINE");
+    appendLine(db);
+    const OdDbObjectId tagged = appendLine(db, "MINE");
     seen() = Seen();
     seen().api = &drawing.api;
 
@@ -100,29 +101,15 @@ TEST_CASE("database hooks: application filter, one entry per callback, removal, 
     CHECK(drawing.api.HasDatabaseHooks() == 5100);
     CHECK(drawing.api.GetDatabaseReactor()->GetHooks().size() == 2);
 
-    // The untagged line: only the unnamed hook, whose -5001 is the answer.
-    CHECK(drawing.api.GetDatabaseReactor()->Notify(CHvtDatabaseReactor::kErased, plain) == -5001);
-    CHECK(seen().calls == std::vector<int>{1});
-    CHECK(seen().handles == std::vector<std::int64_t>{handleOf(plain)});
-    CHECK(seen().kind == 2);
-    CHECK(seen().notified == handleOf(plain));
-    CHECK(drawing.api.GetNotificationKind() == 0);
-
-    // The tagged line: both, in registration order; the first refusal does
-    // not stop the second.
-    seen().calls.clear();
-    CHECK(drawing.api.GetDatabaseReactor()->Notify(CHvtDatabaseReactor::kModified, tagged) == -5001);
-    CHECK(seen().calls == std::vector<int>{2, 1});
-    CHECK(seen().kind == 4);
+    // Which hooks hear which entity, in which order, and what the notified
+    // entity is are tried with the program's own appends, modifications and
+    // erasures (the process cases of the C interface's hooks).
 
     // A callback registered only with a name is not removed by callback.
     CHECK(drawing.api.RemoveDatabaseHook(&secondHook) == 5000);
     CHECK(drawing.api.GetDatabaseReactor()->GetHooks().size() == 2);
     CHECK(drawing.api.RemoveDatabaseHook(&firstHook) == 5100);
     CHECK(drawing.api.RemoveDatabaseHook(&firstHook) == 5000);
-    seen().calls.clear();
-    CHECK(drawing.api.GetDatabaseReactor()->Notify(CHvtDatabaseReactor::kAppended, tagged) == 5100);
-    CHECK(seen().calls == std::vector<int>{2});
 
     // The notified entity's data through the interface object of its
     // document.

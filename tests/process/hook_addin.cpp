@@ -1,0 +1,115 @@
+// A C-interface add-in for the cases of the C interface's hooks. Loaded
+// into a drawing, it gives LISP the functions
+//   (hook-mouse mode)       sets its mouse hook for the event codes of mode
+//   (hook-mouse-clear)      clears the mouse hook
+//   (hook-mouse-mode)       the mode the program keeps for the hook
+//   (hook-db tag [app])     adds database hook 1 (answers 5100) or 2
+//                           (answers -5001), for entities carrying extended
+//                           data of app when one is given
+//   (hook-db-remove tag)    removes database hook 1 or 2
+//   (hook-db-clear)         removes every database hook
+// each answering the C interface's result code (the mode for
+// hook-mouse-mode). The hooks print what they
+// were handed in the command window, one line each:
+//   "MOUSEHOOK <code> <x>,<y>,<z> <x>,<y>,<z> SHORTCUTMENU=<n>"
+//   "DBHOOK<tag> kind=<n> <entity type>"
+#include "KrAddin.h"
+#include <cwchar>
+
+namespace {
+int mouseHook(int code, const double* first, const double* second)
+{
+    CKrAPI2* api = KRAPI();
+    if (!api)
+        return -5001;
+    hvt_resbufW value{};
+    const int shortcut = api->GetVarW(L"SHORTCUTMENU", &value) == 5100 ? value.resval.rint : -1;
+    api->PrintFormattedA("\nMOUSEHOOK %d %g,%g,%g %g,%g,%g SHORTCUTMENU=%d\n", code, first[0], first[1], first[2],
+                         second[0], second[1], second[2], shortcut);
+    return 5100;
+}
+
+int databaseHook(int tag, const std::int64_t* entity)
+{
+    CKrAPI2* api = KRAPI();
+    if (!api)
+        return -5001;
+    char type[64] = "?";
+    hvt_name name = {entity[0], entity[1]};
+    if (hvt_resbufW* data = api->GetNotifiedEntityDataW(name, 1)) {
+        for (const hvt_resbufW* r = data; r; r = r->rbnext)
+            if (r->restype == 0 && r->resval.rstring) {
+                int i = 0;
+                for (; r->resval.rstring[i] && i < 63; ++i)
+                    type[i] = char(r->resval.rstring[i]);
+                type[i] = 0;
+                break;
+            }
+        api->ReleaseResBufChainW(data);
+    }
+    api->PrintFormattedA("\nDBHOOK%d kind=%d %s\n", tag, api->GetNotificationKind(), type);
+    return tag == 1 ? 5100 : -5001;
+}
+
+int hookOne(const std::int64_t* entity) { return databaseHook(1, entity); }
+int hookTwo(const std::int64_t* entity) { return databaseHook(2, entity); }
+
+hvt_hook_callback hookOf(int tag) { return tag == 2 ? &hookTwo : &hookOne; }
+
+enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear };
+
+int invoke(CKrAPI2* api, int function)
+{
+    hvt_resbufW* args = api->GetLispChainW();
+    int number = 0;
+    const wchar_t* text = nullptr;
+    for (hvt_resbufW* r = args; r; r = r->rbnext) {
+        if (r->restype == 5003)
+            number = r->resval.rint;
+        else if (r->restype == 5010)
+            number = r->resval.rlong;
+        else if (r->restype == 5005)
+            text = r->resval.rstring;
+    }
+    int answer = -5001;
+    switch (function) {
+    case kMouse: answer = api->SetMouseHook(&mouseHook, number); break;
+    case kMouseClear: answer = api->ClearMouseHook(); break;
+    case kMouseMode: answer = api->GetMouseHookMode(); break;
+    case kDb: answer = api->AddDatabaseHookW(hookOf(number), text); break;
+    case kDbRemove: answer = api->RemoveDatabaseHook(hookOf(number)); break;
+    case kDbClear: answer = api->ClearDatabaseHooks(); break;
+    default: return -5001;
+    }
+    api->SetLispResultShort(answer);
+    return 5100;
+}
+} // namespace
+
+KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
+{
+    CKrAPI2* api = KRAPI();
+    switch (message) {
+    case kKrAddinLoad:
+        if (api) {
+            api->SendNameAndCodeToLispW(L"HOOK-MOUSE", kMouse);
+            api->SendNameAndCodeToLispW(L"HOOK-MOUSE-CLEAR", kMouseClear);
+            api->SendNameAndCodeToLispW(L"HOOK-MOUSE-MODE", kMouseMode);
+            api->SendNameAndCodeToLispW(L"HOOK-DB", kDb);
+            api->SendNameAndCodeToLispW(L"HOOK-DB-REMOVE", kDbRemove);
+            api->SendNameAndCodeToLispW(L"HOOK-DB-CLEAR", kDbClear);
+        }
+        return 5100;
+    case kKrAddinInvoke:
+        if (!api || !data)
+            return -5001;
+        return invoke(api, *static_cast<const int*>(data));
+    case kKrAddinUnload:
+        if (api) {
+            api->ClearMouseHook();
+            api->ClearDatabaseHooks();
+        }
+        return 5100;
+    default: return -5001;
+    }
+}
