@@ -1862,3 +1862,58 @@ TEST_CASE("PLOT of a sheet into a PDF file: the page has the paper and the turn 
         CHECK(std::abs(height - 1 - bottom - 5) <= 2);
     }
 }
+
+TEST_CASE("the recent-file list names each drawing by its absolute name, once: a drawing opened by a name relative to "
+          "the program's folder, a second one whose name differs only in case; a save under the temporary-file "
+          "extension is not listed, and a relative name stored by an earlier version is dropped")
+{
+    Folders folders;
+    const QString upper = folders.path(QStringLiteral("Plan.dxf")), lower = folders.path(QStringLiteral("plan.dxf"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral("-c"),
+                             {QStringLiteral("import sys, ezdxf\nfor f in sys.argv[1:]: ezdxf.new('R2018').saveas(f)\n"),
+                              upper, lower},
+                             &output) == 0,
+                    output.toStdString());
+    const QString fixed = folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/profile_fixed.xml");
+    // The entries of the stored list, in order.
+    const auto listed = [&fixed] {
+        const QString text = ReadText(fixed);
+        const int group = text.indexOf(QStringLiteral("<group name=\"recent files\">"));
+        const QString body = group < 0 ? QString() : text.mid(group, text.indexOf(QStringLiteral("<group name=\"pinned\">"), group) - group);
+        QStringList files;
+        auto it = QRegularExpression(QStringLiteral("name=\"file \\d+\" value=\"([^\"]*)\"")).globalMatch(body);
+        while (it.hasNext())
+            files << it.next().captured(1);
+        return files;
+    };
+    {
+        // Plan.dxf by a name relative to the folder the program runs in.
+        ExtSession s(folders, {QDir::current().relativeFilePath(upper)}, {}, true);
+        INFO("history:\n" << s.history().toStdString());
+        s.run(QStringLiteral("OPEN;%1;").arg(lower));
+        s.run(QStringLiteral("SAVEAS;F;2018;%1").arg(folders.path(QStringLiteral("plan.wv$"))));
+        REQUIRE(QFileInfo::exists(folders.path(QStringLiteral("plan.wv$"))));
+        s.velmc->signal(SIGTERM);
+        REQUIRE(s.velmc->finish() == 0);
+    }
+    CHECK(listed() == QStringList({lower, upper}));
+    // An earlier version kept a relative name first.
+    QString text = ReadText(fixed);
+    text.replace(QStringLiteral("name=\"file 1\" value=\"%1\"").arg(lower), QStringLiteral("name=\"file 1\" value=\"plan.dxf\""));
+    QFile file(fixed);
+    REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    REQUIRE(listed().contains(QStringLiteral("plan.dxf")));
+    {
+        // A second start: it reads the list and writes it back at its end.
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(WaitFor([&velmc] { return velmc.log().count(QStringLiteral("| Execute Application\n")) >= 2; }),
+                        velmc.report());
+        velmc.signal(SIGTERM);
+        REQUIRE(velmc.finish() == 0);
+    }
+    CHECK(listed() == QStringList({upper}));
+}
