@@ -82,6 +82,26 @@ void CKrBuiltInBitmapPlotter::DestroyLayout()
     m_overallView = nullptr;
 }
 
+bool CKrBuiltInBitmapPlotter::ShowSheet(const OdDbObjectId& layoutId)
+{
+    const OdDbObjectPtr object = KrOpenForReadOrNull(layoutId);
+    const OdDbLayout* layout = OdDbLayout::cast(object.get());
+    auto* view = dynamic_cast<OdGsViewImpl*>(m_overallView);
+    if (!layout || layout->isModelLayout() || !view)
+        return false;
+    const OdGePoint2d lo = layout->getLimMin(), hi = layout->getLimMax();
+    if (!(hi.x > lo.x) || !(hi.y > lo.y) || !std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.y))
+        return false;
+    return view->zoomExtents(OdGePoint3d(lo.x, lo.y, 0.0), OdGePoint3d(hi.x, hi.y, 0.0), 0.0);
+}
+
+void CKrBuiltInBitmapPlotter::Paint(QPainter& painter, double width, double height)
+{
+    OverrideScreenRect(OdGePoint2d(0.0, height), OdGePoint2d(width, 0.0));
+    m_device->paint(painter);
+}
+
 void CKrBuiltInBitmapPlotter::Update(double width, double height, bool /*partial*/)
 {
     if (!m_painter)

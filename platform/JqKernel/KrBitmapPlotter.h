@@ -11,6 +11,8 @@
 #include "OdGsModule.h"
 #include <QImage>
 
+class QPainter;
+
 class OdGsBitmapDevice;
 
 class CKrBuiltInBitmapPlotter : public CKrPlotterBase
@@ -44,6 +46,16 @@ public:
     void Update(double width, double height, bool partial);
     // The picture of the last update; null before one.
     QImage GetImage() const { return m_image; }
+    // Shows exactly the sheet of a paper layout (its limits) on the device,
+    // scaled to fit and centred, for a plot on paper of the sheet's size;
+    // false for a model layout or a sheet without limits (the view stays
+    // at the layout's extents).
+    bool ShowSheet(const OdDbObjectId& layoutId);
+    // Paints the views with the painter onto its area of width x height
+    // device units, without a picture between: lines, fills and the
+    // letters' outlines stay vectors on a vector device (a PDF file, a
+    // printer). The area is painted white first, as the paper is.
+    void Paint(QPainter& painter, double width, double height);
 
 private:
     OdSmartPtr<OdGsBitmapDevice> m_device;

@@ -13,13 +13,16 @@
 #include "OdDxfGroups.h"
 #include "OdError.h"
 #include "OdGiRecorder.h"
+#include "OdDbSymbolTables.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QtMath>
 #include <cmath>
+#include <QPageLayout>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -98,30 +101,67 @@ QString loginName()
     return name;
 }
 
-// Lays the text lines that the views from `first` on draw (the print
-// stamp's overlay) as invisible text at their places on the page, so that
-// the plotted file can be searched for them.
-void layStampText(QPainter& painter, OdGsDevice* device, int first, const QPoint& pageOrigin)
+// Whether entities on the layer are drawn (a layer that is off or
+// frozen draws nothing).
+bool layerShown(OdDbStub* layerId)
+{
+    if (!layerId)
+        return true;
+    const OdDbObjectPtr object = KrOpenForReadOrNull(OdDbObjectId(layerId));
+    const OdDbLayerTableRecord* layer = OdDbLayerTableRecord::cast(object.get());
+    return !layer || (!layer->isOff() && !layer->isFrozen());
+}
+
+// Lays the text that the views from `first` on draw (the layout's
+// entities, blocks' texts and attributes with them, and the print
+// stamp's overlay) as invisible text at its place on the page, over the
+// letters the plotter drew as outlines, so that the plotted file can be
+// searched and its text copied.
+void layText(QPainter& painter, OdGsDevice* device, int first, const QPoint& pageOrigin)
 {
     for (int i = first; i < device->numViews(); ++i) {
         const OdGsView* view = device->viewAt(i);
-        if (!view)
+        if (!view || !view->isVisible())
             continue;
         const OdGeMatrix3d toDevice = view->worldToDeviceMatrix();
         for (int d = 0; d < view->numDrawables(); ++d) {
+            // A block of the drawing is drawn opened for reading.
+            const OdGiDrawable* drawable = view->drawableAt(d);
+            OdDbObjectPtr opened;
+            if (const auto* object = dynamic_cast<const OdDbObject*>(drawable); object && !object->objectId().isNull()) {
+                opened = KrOpenForReadOrNull(object->objectId());
+                drawable = dynamic_cast<const OdGiDrawable*>(opened.get());
+            }
+            if (!drawable)
+                continue;
             OdGiRecorder recorder;
             recorder.setContext(device->userGiContext());
-            recorder.draw(view->drawableAt(d));
+            recorder.draw(drawable);
+            // The blocks' placements, nested as they were drawn.
+            std::vector<OdGeMatrix3d> placed{OdGeMatrix3d::kIdentity};
             for (const OdGiRecordedPrimitive& p : recorder.primitives()) {
-                if (p.kind != OdGiRecordedPrimitive::kText || !p.text || p.points.empty())
+                if (p.kind == OdGiRecordedPrimitive::kPushTransform) {
+                    placed.push_back(p.transform ? placed.back() * *p.transform : placed.back());
+                    continue;
+                }
+                if (p.kind == OdGiRecordedPrimitive::kPopTransform) {
+                    if (placed.size() > 1)
+                        placed.pop_back();
+                    continue;
+                }
+                if (p.kind != OdGiRecordedPrimitive::kText || !p.text || p.points.empty() ||
+                    !layerShown(p.traits.layer))
                     continue;
                 const OdGiRecordedText& text = *p.text;
-                const OdGePoint3d at = toDevice * p.points[0];
-                const OdGeVector3d direction = toDevice * text.direction;
-                const OdGeVector3d up =
-                    toDevice * (OdGeVector3d(0.0, 0.0, 1.0).crossProduct(text.direction) * text.style.textSize());
+                const OdGeMatrix3d toPage = toDevice * placed.back();
+                const OdGeVector3d normal =
+                    p.hasNormal && !p.normal.isZeroLength(0.0) ? p.normal.normal() : OdGeVector3d(0.0, 0.0, 1.0);
+                const OdGePoint3d at = toPage * p.points[0];
+                const OdGeVector3d direction = toPage * text.direction;
+                const OdGeVector3d up = toPage * (normal.crossProduct(text.direction).normal() * text.style.textSize());
                 const double height = up.length();
-                if (!(height > 0.0) || direction.length() <= 0.0)
+                if (!(height > 0.0) || !std::isfinite(height) || !(direction.length() > 0.0) ||
+                    !std::isfinite(at.x) || !std::isfinite(at.y))
                     continue;
                 QFont font(QString(text.style.ttfDescriptor().typeface()));
                 font.setPixelSize(qMax(1, qRound(height)));
@@ -138,6 +178,16 @@ void layStampText(QPainter& painter, OdGsDevice* device, int first, const QPoint
             }
         }
     }
+}
+
+// The page of a paper of that size (millimetres, width across as the
+// page is seen), without margins: the plot places the layout itself.
+QPageLayout pageLayoutFor(const QSizeF& paperMm)
+{
+    const QSizeF portrait(qMin(paperMm.width(), paperMm.height()), qMax(paperMm.width(), paperMm.height()));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       paperMm.width() > paperMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 // Plots each page begun on a paged device: a PDF file, or a printer. The
@@ -166,6 +216,8 @@ public:
                 return fail(tr("%1 cannot be written: %2").arg(QString(fileName), m_file->errorString()));
             auto writer = std::make_unique<QPdfWriter>(m_file.get());
             writer->setResolution(kResolution);
+            writer->setCreator(QCoreApplication::applicationName());
+            writer->setTitle(QFileInfo(documentName).fileName());
             m_device = std::move(writer);
         } else {
             const QString printerName =
@@ -186,28 +238,39 @@ public:
             printer->setCopyCount(copies);
             m_device = std::move(printer);
         }
+        // The first page is the paper of the first layout.
+        m_layouts = info.layouts();
+        if (!m_layouts.isEmpty() && !m_device->setPageLayout(pageLayoutFor(KrPlotPaperOf(m_layouts[0]))))
+            return fail(tr("The plot device %1 cannot take the paper of the layout \"%2\".")
+                            .arg(m_deviceName, layoutName(m_layouts[0])));
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_device.get()))
             return fail(tr("The plot device %1 could not be opened.").arg(m_deviceName));
-        // The layout's picture goes in whole (not as a JPEG, whose blur
-        // turns thin coloured lines into other colours).
+        // Raster images of the drawing go in whole (not as a JPEG, whose
+        // blur turns thin coloured lines into other colours).
         m_painter->setRenderHint(QPainter::LosslessImageRendering);
-        m_layouts = info.layouts();
         return 0;
     }
     int beginPage(const CKrPlPlotPageInfo&, const CKrPlPlotInfo& info, bool) override
     {
         if (!m_painter || !m_painter->isActive())
             return fail(tr("The plot device is not open."));
-        if (m_pages++ > 0 && !m_device->newPage())
-            return fail(tr("The plot device %1 took no further page.").arg(m_deviceName));
         m_layouts = info.layouts();
+        if (m_pages++ > 0) {
+            // Each further page is the paper of its layout.
+            if (!m_layouts.isEmpty())
+                m_device->setPageLayout(pageLayoutFor(KrPlotPaperOf(m_layouts[0])));
+            if (!m_device->newPage())
+                return fail(tr("The plot device %1 took no further page.").arg(m_deviceName));
+        }
         return 0;
     }
     int beginGenerateGraphics() override { return m_painter && m_painter->isActive() ? 0 : 1; }
     int endGenerateGraphics() override
     {
-        const QRect page = m_painter->viewport();
+        // The page as the device has it now (each page has the paper of its
+        // layout), at the engine's resolution.
+        const QRect page(QPoint(0, 0), m_device->pageLayout().paintRectPixels(kResolution).size());
         const QDateTime now = QDateTime::currentDateTime();
         for (const OdDbObjectId& layout : m_layouts) {
             // The page's paper is what the painter paints on, at the
@@ -237,13 +300,14 @@ public:
                 plotter.DestroyPainter();
                 return fail(tr("The layout \"%1\" could not be drawn.").arg(layoutName(layout)));
             }
+            // A sheet is its paper: its limits fill the page.
+            plotter.ShowSheet(layout);
             // The print stamp, when the drawing kit's root extension wants
             // one: its overlay views come after the layout's.
             OdGiContextForDbDatabase context;
             context.setDatabase(layout.database());
             context.setPlotGeneration(true);
             plotter.device()->setUserGiContext(&context);
-            const int layoutViews = plotter.device()->numViews();
             CKrDbRootExtension* root = GetKrDbRootExtension();
             if (root && root->IsPrintStampEnabled()) {
                 try {
@@ -252,18 +316,14 @@ public:
                     // A drawing without a sheet to stamp plots without one.
                 }
             }
-            plotter.Update(page.width(), page.height(), false);
-            const QImage picture = plotter.GetImage();
-            if (picture.isNull()) {
-                plotter.device()->setUserGiContext(nullptr);
-                plotter.DestroyPainter();
-                plotter.DestroyLayout();
-                return fail(tr("The layout \"%1\" could not be drawn: no memory for its picture.")
-                                .arg(layoutName(layout)));
-            }
-            m_painter->drawImage(page, picture);
+            // Drawn on the device as it is: vectors in a PDF file and on a
+            // printer, never a picture of the page.
+            m_painter->save();
+            m_painter->translate(page.topLeft());
+            plotter.Paint(*m_painter, page.width(), page.height());
+            m_painter->restore();
             if (m_toFile)
-                layStampText(*m_painter, plotter.device(), layoutViews, page.topLeft());
+                layText(*m_painter, plotter.device(), 0, page.topLeft());
             plotter.device()->setUserGiContext(nullptr);
             plotter.DestroyPainter();
             plotter.DestroyLayout();
@@ -413,6 +473,67 @@ CKrPlPlotFactory* GetPlotFactory()
 void SetPlotFactoryForTests(CKrPlPlotFactory* factory)
 {
     kr_plot_engine::g_testFactory = factory;
+}
+
+namespace {
+// The paper that the profile's plot settings name for model space or for
+// sheets (a canonical media name ends in "(W_x_H_MM)" or
+// "(W_x_H_Inches)"), turned as their rotation says; empty without one.
+QSizeF preferredPaper(bool model)
+{
+    CKrPreferencesPlotSettings* settings = nullptr;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrProfile* profile = services->GetProfileManager().GetCurrentProfile())
+            settings = model ? profile->GetPreferences().GetModelSpacePlotSettings()
+                             : profile->GetPreferences().GetPaperSpacePlotSettings();
+    if (!settings)
+        return QSizeF();
+    static const QRegularExpression size(QStringLiteral("([0-9]+(?:\\.[0-9]+)?)_x_([0-9]+(?:\\.[0-9]+)?)_(MM|Inches)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = size.match(QString(settings->GetCanonicalMediaName()));
+    if (!match.hasMatch())
+        return QSizeF();
+    const double unit = match.captured(3).compare(QLatin1String("MM"), Qt::CaseInsensitive) == 0 ? 1.0 : 25.4;
+    QSizeF paper(match.captured(1).toDouble() * unit, match.captured(2).toDouble() * unit);
+    if (settings->GetPlotRotation() % 2 == 1)
+        paper.transpose();
+    return paper.isEmpty() ? QSizeF() : paper;
+}
+} // namespace
+
+QSizeF KrPlotPaperOf(const OdDbObjectId& layoutId)
+{
+    const OdDbObjectPtr object = layoutId.isNull() ? OdDbObjectPtr() : layoutId.openObject();
+    const OdDbLayout* layout = OdDbLayout::cast(object.get());
+    if (!layout)
+        return QSizeF(210.0, 297.0);
+    QSizeF paper;
+    // The layout's plot settings as the file gave them: groups 44 and 45
+    // the paper's width and height in millimetres, 73 its rotation in
+    // quarter turns.
+    if (const OdDbDxfKept* kept = object->dxfKept()) {
+        const OdDxfGroupList& groups = kept->residue;
+        const int w = groups.find(44), h = groups.find(45), r = groups.find(73);
+        paper = QSizeF(w < 0 ? 0.0 : odDxfGroupReal(groups.text(w)), h < 0 ? 0.0 : odDxfGroupReal(groups.text(h)));
+        if (!(paper.width() > 0.0 && paper.height() > 0.0 && std::isfinite(paper.width()) &&
+              std::isfinite(paper.height())))
+            paper = QSizeF();
+        else if (r >= 0 && QString(groups.string(r)).trimmed().toInt() % 2 == 1)
+            paper.transpose();
+    }
+    if (paper.isEmpty())
+        paper = preferredPaper(layout->isModelLayout());
+    if (paper.isEmpty())
+        paper = QSizeF(210.0, 297.0); // ISO A4
+    // A sheet is laid on its paper as it is shown: the page is turned as
+    // the sheet is (its limits), whichever way the file turns the paper.
+    const OdGePoint2d lo = layout->getLimMin(), hi = layout->getLimMax();
+    const double sheetWidth = hi.x - lo.x, sheetHeight = hi.y - lo.y;
+    if (!layout->isModelLayout() && sheetWidth > 0.0 && sheetHeight > 0.0 && std::isfinite(sheetWidth) &&
+        std::isfinite(sheetHeight) && sheetWidth != sheetHeight &&
+        (sheetWidth > sheetHeight) != (paper.width() > paper.height()))
+        paper.transpose();
+    return paper;
 }
 
 QString KrPlotDeviceNameOf(const OdDbObjectId& layout)

@@ -6,7 +6,9 @@
 // answers busy (non-zero) and makes none.
 //
 // The publish engine of this build draws each page with the built-in
-// bitmap plotter, one page per page begun: into a PDF file (QPdfWriter)
+// plotter's views, as vectors (no picture between), one page per page
+// begun, each page the paper of its layout (KrPlotPaperOf), a sheet's
+// limits filling it: into a PDF file (QPdfWriter)
 // for a plot to a file, else on a printer of the machine through Qt's
 // print support (QPrinter: CUPS here), the one that the first layout's
 // plot settings name (KrPlotPrinterFor), as a print job named after the
@@ -17,8 +19,9 @@
 // plot configuration manager's current device and the PDF settings
 // context carry while the page is drawn; when the drawing kit's root
 // extension wants a print stamp, it adds its overlay to the plotter's
-// device. In a PDF file the stamp's lines are also laid as invisible text
-// over their picture, so that the stamp can be searched and copied. The preview engine draws the page of the plot info with the
+// device. In a PDF file every text the page shows (the stamp's too) is
+// also laid as invisible text over its outlines, so that it can be
+// searched and copied. The preview engine draws the page of the plot info with the
 // preview plotter (CKrPlPreviewEngine) when graphics are generated and shows
 // it in the registered preview window at the end of a page that carries the
 // preview record; the window offers no print from there.
@@ -115,6 +118,13 @@ QString KrComposePrintStamp(const CKrPreferencesOutput& preferences, const KrPri
 // configuration manager knows (KrPlotConfigManager.cpp).
 extern const char* const kKrBuiltInPlotDevice; // "Built-in PDF"
 
+// The paper a plot of the layout is made on, in millimetres, its width
+// across as the page is seen: the paper size and rotation of the layout's
+// plot settings as the drawing file gave them; else the paper that the
+// profile's plot settings name for model space or sheets; else ISO A4. A
+// sheet's page is turned as the sheet is shown (landscape for a sheet
+// wider than tall).
+QSizeF KrPlotPaperOf(const OdDbObjectId& layout);
 // The plot device (printer) that the layout's plot settings name, as the
 // drawing file gave it; empty when they name none.
 QString KrPlotDeviceNameOf(const OdDbObjectId& layout);

@@ -1770,3 +1770,150 @@ TEST_CASE("PLOT refused: on a machine without a printer, and into a folder where
     CHECK(log.contains(QStringLiteral("Plot to the printer not made: the machine has no printer.")));
     CHECK(log.contains(QStringLiteral("Plot to %1 not made: %1 cannot be written: ").arg(refused)));
 }
+
+TEST_CASE("PLOT of a sheet into a PDF file: the page has the paper and the turn of the layout's plot settings, the "
+          "sheet fills it, lines and letters are vectors (no picture) and the sheet's texts can be searched" *
+          doctest::skip(kExtNoPictures) *
+          doctest::description("python3-ezdxf, python3-matplotlib or pdftoppm (poppler-utils) is missing"))
+{
+    Folders folders;
+    const QString drawing = folders.path(QStringLiteral("sheets.dxf"));
+    // Two sheets as another program writes them: an A3 title sheet laid
+    // landscape and an A4 sheet upright, each with its border 5 mm inside
+    // the paper's edges and its title.
+    const QString script = QStringLiteral(
+        "import sys, ezdxf\n"
+        "doc = ezdxf.new('R2018')\n"
+        "for name, size, turn, w, h in (('Title A3', (420, 297), 0, 420, 297), ('Upright A4', (210, 297), 0, 210, 297)):\n"
+        "    sheet = doc.layouts.new(name)\n"
+        "    sheet.page_setup(size=size, margins=(0, 0, 0, 0), units='mm', rotation=turn)\n"
+        "    sheet.add_lwpolyline([(5, 5), (w - 5, 5), (w - 5, h - 5), (5, h - 5)], close=True)\n"
+        "    sheet.add_text('TITLE OF ' + name.split()[0].upper(), dxfattribs={'height': 8}).set_placement((w - 120, 20))\n"
+        "doc.saveas(sys.argv[1])\n");
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral("-c"), {script, drawing}, &output) == 0, output.toStdString());
+
+    ExtSession s(folders, {}, {}, true);
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("OPEN;%1;").arg(drawing));
+    struct Row
+    {
+        const char* layout;
+        const char* title;
+        double widthPt, heightPt; // the paper in points, as the page is seen
+    } const rows[] = {
+        {"Title A3", "TITLEOFTITLE", 420 / 25.4 * 72, 297 / 25.4 * 72},
+        {"Upright A4", "TITLEOFUPRIGHT", 210 / 25.4 * 72, 297 / 25.4 * 72},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.layout);
+        const QString pdf = folders.path(QStringLiteral("%1.pdf").arg(QLatin1String(row.layout)));
+        s.run(QStringLiteral("(setvar \"CTAB\" \"%1\")").arg(QLatin1String(row.layout)));
+        s.run(QStringLiteral("-PLOT;F;\"%1\";N").arg(pdf));
+        REQUIRE(s.lastHistory().contains(QStringLiteral("\"%1\" plotted to").arg(QLatin1String(row.layout))));
+        QFile file(pdf);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // One page of the paper's size: "/MediaBox [0 0 width height]".
+        const int at = bytes.indexOf("/MediaBox [");
+        REQUIRE(at >= 0);
+        const QList<QByteArray> box = bytes.mid(at + 11, bytes.indexOf(']', at) - at - 11).simplified().split(' ');
+        REQUIRE(box.size() == 4);
+        CHECK(box[2].toDouble() == doctest::Approx(row.widthPt).epsilon(0.01));
+        CHECK(box[3].toDouble() == doctest::Approx(row.heightPt).epsilon(0.01));
+        // Vectors: no picture of the page.
+        CHECK_FALSE(bytes.contains("/Subtype /Image"));
+        // The sheet's text is text of the file.
+        QString text = extPdfText(pdf).join(QString());
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        CHECK(text.contains(QLatin1String(row.title)));
+        // The sheet's border, 5 mm inside its edges, runs round the page.
+        const QString png = folders.path(QStringLiteral("page"));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("25.4"), QStringLiteral("-gray"),
+                                                  QStringLiteral("-singlefile"), pdf, png});
+        REQUIRE(render.waitForFinished(60000));
+        // A binary grey map: "P5", width, height, 255, then a byte a pixel.
+        QFile map(png + QStringLiteral(".pgm"));
+        REQUIRE(map.open(QIODevice::ReadOnly));
+        const QByteArray pgm = map.readAll();
+        const QRegularExpressionMatch head =
+            QRegularExpression(QStringLiteral("^P5\\s+(\\d+)\\s+(\\d+)\\s+255\\s")).match(QString::fromLatin1(pgm.left(40)));
+        REQUIRE(head.hasMatch());
+        const int width = head.captured(1).toInt(), height = head.captured(2).toInt();
+        const QByteArray pixels = pgm.right(width * height);
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (quint8(pixels[y * width + x]) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        // At 25.4 dpi a pixel is a millimetre.
+        CAPTURE(left);
+        CAPTURE(top);
+        CAPTURE(right);
+        CAPTURE(bottom);
+        CHECK(std::abs(left - 5) <= 2);
+        CHECK(std::abs(top - 5) <= 2);
+        CHECK(std::abs(width - 1 - right - 5) <= 2);
+        CHECK(std::abs(height - 1 - bottom - 5) <= 2);
+    }
+}
+
+TEST_CASE("the recent-file list names each drawing by its absolute name, once: a drawing opened by a name relative to "
+          "the program's folder, a second one whose name differs only in case; a save under the temporary-file "
+          "extension is not listed, and a relative name stored by an earlier version is dropped")
+{
+    Folders folders;
+    const QString upper = folders.path(QStringLiteral("Plan.dxf")), lower = folders.path(QStringLiteral("plan.dxf"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral("-c"),
+                             {QStringLiteral("import sys, ezdxf\nfor f in sys.argv[1:]: ezdxf.new('R2018').saveas(f)\n"),
+                              upper, lower},
+                             &output) == 0,
+                    output.toStdString());
+    const QString fixed = folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/profile_fixed.xml");
+    // The entries of the stored list, in order.
+    const auto listed = [&fixed] {
+        const QString text = ReadText(fixed);
+        const int group = text.indexOf(QStringLiteral("<group name=\"recent files\">"));
+        const QString body = group < 0 ? QString() : text.mid(group, text.indexOf(QStringLiteral("<group name=\"pinned\">"), group) - group);
+        QStringList files;
+        auto it = QRegularExpression(QStringLiteral("name=\"file \\d+\" value=\"([^\"]*)\"")).globalMatch(body);
+        while (it.hasNext())
+            files << it.next().captured(1);
+        return files;
+    };
+    {
+        // Plan.dxf by a name relative to the folder the program runs in.
+        ExtSession s(folders, {QDir::current().relativeFilePath(upper)}, {}, true);
+        INFO("history:\n" << s.history().toStdString());
+        s.run(QStringLiteral("OPEN;%1;").arg(lower));
+        s.run(QStringLiteral("SAVEAS;F;2018;%1").arg(folders.path(QStringLiteral("plan.wv$"))));
+        REQUIRE(QFileInfo::exists(folders.path(QStringLiteral("plan.wv$"))));
+        s.velmc->signal(SIGTERM);
+        REQUIRE(s.velmc->finish() == 0);
+    }
+    CHECK(listed() == QStringList({lower, upper}));
+    // An earlier version kept a relative name first.
+    QString text = ReadText(fixed);
+    text.replace(QStringLiteral("name=\"file 1\" value=\"%1\"").arg(lower), QStringLiteral("name=\"file 1\" value=\"plan.dxf\""));
+    QFile file(fixed);
+    REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    REQUIRE(listed().contains(QStringLiteral("plan.dxf")));
+    {
+        // A second start: it reads the list and writes it back at its end.
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(WaitFor([&velmc] { return velmc.log().count(QStringLiteral("| Execute Application\n")) >= 2; }),
+                        velmc.report());
+        velmc.signal(SIGTERM);
+        REQUIRE(velmc.finish() == 0);
+    }
+    CHECK(listed() == QStringList({upper}));
+}

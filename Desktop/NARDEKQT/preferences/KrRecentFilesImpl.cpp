@@ -43,7 +43,12 @@ QString CKrRecentFilesImpl::normalised(const QString& path) const
         rest.remove(prefix);
         return prefix + QDir::toNativeSeparators(rest);
     }
-    return QDir::toNativeSeparators(path);
+    // A local file is listed by its absolute name: a name relative to the
+    // folder the program runs in would name another file once that
+    // changes, and one file would be listed twice.
+    if (path.isEmpty())
+        return path;
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 void CKrRecentFilesImpl::Clear()
@@ -164,6 +169,10 @@ void CKrRecentFilesImpl::Load(CKrSettings& store)
         const QString file = store.GetStringValue(kRecentGroup, recentFileKey(i));
         if (file.isEmpty())
             break;
+        // A relative name (kept by an earlier version) names no file for
+        // sure: it is not listed, so that no other file is opened from it.
+        if (!isCloud(file) && QDir::isRelativePath(file))
+            continue;
         m_files.append(file);
         if (hasPins) {
             const QVariant pin = store.GetVariant(kRecentPinnedGroup, recentFileKey(i));

@@ -398,24 +398,23 @@ void CKrRibbonBarImpl::OpenRecentDocument(const QString& fileName)
     if (!list)
         return;
     const std::vector<CKrString> files = list->GetFiles();
-    // The entry of that spelling first; file names that differ only in case
-    // are different files here.
-    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
-        for (size_t i = 0; i < files.size(); ++i) {
-            QString entry = files[i];
-            const QString cloud = KrCommonFile::IItem::GetCloudIdPrefix();
-            if (!cloud.isEmpty() && entry.startsWith(cloud)) {
-                entry = entry.mid(cloud.size()).mid(1);
-                const int separator = entry.indexOf(QRegularExpression(QStringLiteral("[/\\\\]")));
-                entry = separator >= 0 ? entry.mid(separator + 1) : entry;
-            }
-            if (entry.compare(fileName, sensitivity) == 0) {
-                if (GetApplicationMenu())
-                    GetApplicationMenu()->hide();
-                OpenRecentFileByIndex(int(i));
-                return;
-            }
+    // The entry of that spelling only: file names that differ only in case
+    // are different files here, and a click opens the file it shows or none.
+    for (size_t i = 0; i < files.size(); ++i) {
+        QString entry = files[i];
+        const QString cloud = KrCommonFile::IItem::GetCloudIdPrefix();
+        if (!cloud.isEmpty() && entry.startsWith(cloud)) {
+            entry = entry.mid(cloud.size()).mid(1);
+            const int separator = entry.indexOf(QRegularExpression(QStringLiteral("[/\\\\]")));
+            entry = separator >= 0 ? entry.mid(separator + 1) : entry;
         }
+        if (entry == fileName) {
+            if (GetApplicationMenu())
+                GetApplicationMenu()->hide();
+            OpenRecentFileByIndex(int(i));
+            return;
+        }
+    }
 }
 
 void CKrRibbonBarImpl::updatePinnedList()
