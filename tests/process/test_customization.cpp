@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <doctest/doctest.h>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 using namespace KrProcessTest;
 
@@ -324,7 +326,7 @@ void writePackage(const QString& path, const QByteArray& cui)
 } // namespace
 
 TEST_CASE("CUILOAD of a packed customization file: its commands keep the images the package brings, whatever the "
-          "order of its entries; a package refused for its menus leaves no image behind")
+          "order of its entries; a package refused for its menus leaves neither its images nor a folder it made behind")
 {
     ChannelSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -364,8 +366,321 @@ TEST_CASE("CUILOAD of a packed customization file: its commands keep the images 
                                                   "deeper than %2 levels")
                                        .arg(deep)
                                        .arg(kDeepestMenu)));
-    CHECK_FALSE(QFileInfo::exists(folder + QStringLiteral("/deep_Resources/pic one.png")));
+    CHECK_FALSE(QFileInfo::exists(folder + QStringLiteral("/deep_Resources")));
     CHECK_FALSE(QFileInfo::exists(folder + QStringLiteral("/deep.xml")));
+    // A folder of that name that was there before stays, with what it held.
+    const QString kept = folder + QStringLiteral("/kept.cuix");
+    REQUIRE(QDir().mkpath(folder + QStringLiteral("/kept_Resources")));
+    writeText(folder + QStringLiteral("/kept_Resources/mine.txt"), "mine");
+    REQUIRE(QFile::copy(deep, kept));
+    s.run(QStringLiteral("CUILOAD;%1;").arg(kept));
+    CHECK(s.lastHistory().contains(QStringLiteral("Unable to load the customization file \"%1\"").arg(kept)));
+    CHECK(readBytes(folder + QStringLiteral("/kept_Resources/mine.txt")) == "mine");
+    CHECK_FALSE(QFileInfo::exists(folder + QStringLiteral("/kept_Resources/pic one.png")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
+}
+
+namespace {
+// A group file of the program's own form whose items test the reading
+// rules: what each rule keeps, drops or completes shows in the file that
+// CUILOAD writes back.
+const QByteArray kRulesGroup =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='RULES' id='RULES_ID'>"
+    "<menus><menu UID='RM' name='Rules Menu' definition_ref=''>"
+    "<menu UID='RM_LINE' name='~Line' definition_ref='r_line'/>"
+    "<menu name='No Uid' definition_ref='R_LINE'/>"
+    "<menu name='' definition_ref=''/>"
+    "<menu UID='RM_GONE' name='Gone' definition_ref='R_LINE' obsolete='True'/>"
+    "<menu UID='RM_NONE' name='Nothing' definition_ref='NO_SUCH_ID'/>"
+    "</menu></menus>"
+    "<context_menus><menu name='Object Menu' definition_ref='' type='5'>"
+    "<aliases><alias Alias='OBJECT_LINE'/><alias Alias='PLAIN'/></aliases>"
+    "<menu UID='RC_LINE' name='Object Line' definition_ref='R_LINE'/></menu></context_menus>"
+    "<toolbars>"
+    "<toolbar UID='RT_BARE' name='Bare' definition_ref=''>"
+    "<toolbar UID='RT_B1' name='Line' definition_ref='R_LINE' orientation='4' rows='3'/>"
+    "<toolbar UID='RT_FLY' name='Fly' definition_ref='RT_OTHER'/>"
+    "<toolbar UID='RT_CTL' name='Ctl' definition_ref='RT_OTHER' type='1'/>"
+    "</toolbar>"
+    "<toolbar UID='RT_ZERO' name='Zero' definition_ref='' orientation='0' on_by_default='TRUE' movable='FALSE'/>"
+    "<toolbar UID='RT_OTHER' name='Other' definition_ref='' orientation='8' on_by_default='true' movable='false' "
+    "def_x_location='7' def_y_location='9' rows='2' dock_row='1' dock_column='3' use_icon='True'/>"
+    "<toolbar UID='RT_GONE' name='Gone' definition_ref='' obsolete='TRUE'/>"
+    "</toolbars>"
+    "<tablet_menus>"
+    "<menu rows_num='2' columns_num='2'><row><item definition_ref='R_LINE'/><item definition_ref='r_line'/>"
+    "<item definition_ref='R_LINE'/></row></menu>"
+    "<menu rows_num='1' columns_num='1' obsolete='TRUE'><row><item definition_ref='R_LINE'/></row></menu>"
+    "</tablet_menus>"
+    "<definitions>"
+    "<definition id='R_LINE' name='Rules Line' command='^C^C_LINE   ' description='d'/>"
+    "<definition id='r_line' name='Second Line' command='^C^C_ARC'/>"
+    "<definition id='R_DARK' name='Dark' command='' darkIconName='/no/such/dark.png'/>"
+    "<definition id='action_Repeat' name='Repeat' command='^C^C_LINE'/>"
+    "<definition id='R_ICON' name='Icon' command='' iconName='unread.png' smallIconName='unread.png'/>"
+    "<definition id='R_WORD' name='Word' command='' obsolete='yes'/>"
+    "<definition id='R_UPPER' name='Upper' command='' obsolete='TRUE'/>"
+    "</definitions></group></ui>";
+
+// A CUI file with the same kinds of items.
+const QByteArray kRulesCui =
+    "<?xml version='1.0'?><CustSection><MenuGroup Name='RULESCUI'><MacroGroup Name='M'>"
+    "<MenuMacro UID='C_LINE'><Macro><Name>Cui Line</Name><HelpString>Line help</HelpString>"
+    "<Command>^C^C_LINE  </Command><SmallImage Name='ICON_16_BLANK'/><LargeImage Name='big.png'/></Macro></MenuMacro>"
+    "<MenuMacro UID='C_LINE'><Macro><Name>Second</Name><Command>^C^C_ARC</Command></Macro></MenuMacro>"
+    "<MenuMacro UID='C_CIRCLE'><Macro><Name>Cui Circle</Name><Command>^C^C_CIRCLE</Command></Macro></MenuMacro>"
+    "</MacroGroup><MenuRoot><PopMenuRoot>"
+    "<PopMenu UID='P1'><Alias>POP1</Alias><Alias>ONE</Alias><Name>Cui Menu</Name>"
+    "<PopMenuItem UID='S1' IsSeparator='true'><NameRef>Sep</NameRef><MacroRef MenuMacroID='C_LINE'/></PopMenuItem>"
+    "<PopMenuItem UID='E1' IsSeparator='True'><NameRef>Entry</NameRef><MacroRef MenuMacroID='C_LINE'/></PopMenuItem>"
+    "<PopMenuItem UID='E2'><NameRef>Unknown</NameRef><MacroRef MenuMacroID='NO_SUCH'/></PopMenuItem>"
+    "<PopMenuItem UID='E3'><NameRef>After</NameRef><MacroRef MenuMacroID='C_CIRCLE'/></PopMenuItem>"
+    "<PopMenuRef UID='RQ' pUID='Q'/></PopMenu>"
+    "<PopMenu UID='Q'><Name>Sub Q</Name><PopMenuItem UID='QE'><NameRef>Q Circle</NameRef>"
+    "<MacroRef MenuMacroID='C_CIRCLE'/></PopMenuItem><PopMenuRef UID='RR' pUID='R'/></PopMenu>"
+    "<PopMenu UID='R'><Name>Sub R</Name><PopMenuItem UID='RE'><NameRef>R Line</NameRef>"
+    "<MacroRef MenuMacroID='C_LINE'/></PopMenuItem></PopMenu>"
+    "<PopMenu UID='P2'><Alias>POP2</Alias><Name>Cui Two</Name><PopMenuRef UID='RQ2' pUID='Q'/></PopMenu>"
+    "<PopMenu UID='CTX'><Alias>POP501</Alias><Name>Cui Context</Name><PopMenuItem UID='CE'><NameRef>Ctx</NameRef>"
+    "<MacroRef MenuMacroID='C_LINE'/></PopMenuItem></PopMenu>"
+    "</PopMenuRoot><ToolbarRoot>"
+    "<Toolbar UID='T1' xval='10' yval='20' rows='2' ToolbarOrient='Top'><Alias>TBA</Alias><Name>Cui Bar</Name>"
+    "<ToolbarButton UID='TB_U'><Name>Unknown</Name><MacroRef MenuMacroID='NO_SUCH'/></ToolbarButton>"
+    "<ToolbarButton UID='TB_L'><Name>CLine</Name><MacroRef MenuMacroID='C_LINE'/></ToolbarButton>"
+    "<ToolbarFlyout UID='TB_F' pTargetAlias='TBB'><Name>Fly</Name><MacroRef MenuMacroID='NO_SUCH'/></ToolbarFlyout>"
+    "</Toolbar>"
+    "<Toolbar UID='T2' ToolbarOrient='left' ToolbarVisible='Hide'><Alias>TBB</Alias><Name>Cui Left</Name>"
+    "<ToolbarButton UID='TB_C'><Name>CCircle</Name><MacroRef MenuMacroID='C_CIRCLE'/></ToolbarButton></Toolbar>"
+    "</ToolbarRoot><TabletMenuRoot><TabletMenu Rows='2' Columns='3'>"
+    "<TabletMenuItem><MenuItem><MacroRef MenuMacroID='C_LINE'/></MenuItem></TabletMenuItem>"
+    "<TabletMenuItem><MenuItem><MacroRef MenuMacroID='c_circle'/></MenuItem></TabletMenuItem>"
+    "<TabletMenuItem><MenuItem><MacroRef MenuMacroID='NO_SUCH'/></MenuItem></TabletMenuItem>"
+    "<TabletMenuItem><MenuItem><MacroRef MenuMacroID='C_LINE'/></MenuItem></TabletMenuItem>"
+    "</TabletMenu></TabletMenuRoot></MenuRoot></MenuGroup></CustSection>";
+
+// The written text with the indentation of every line taken away, so that
+// an expected element reads as one line whatever its depth.
+QByteArray unindented(const QByteArray& text)
+{
+    QByteArray out;
+    for (const QByteArray& line : text.split('\n'))
+        out += line.trimmed() + '\n';
+    return out;
+}
+} // namespace
+
+TEST_CASE("CUILOAD of a group file and of a CUI file: what the program writes back holds the definitions, menus, "
+          "toolbars and tablet menus as the reading and import rules leave them")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString group = s.folders.path(QStringLiteral("rules.xml"));
+    const QString cui = s.folders.path(QStringLiteral("rulescui.cui"));
+    writeText(group, kRulesGroup);
+    writeText(cui, kRulesCui);
+    s.run(QStringLiteral("CUILOAD;%1;").arg(group));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Customization group \"RULES\" loaded")));
+    s.run(QStringLiteral("CUILOAD;%1;").arg(cui));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Customization group \"RULESCUI\" loaded")));
+
+    struct Expected
+    {
+        const char* what;
+        QByteArray text;
+        bool present;
+    };
+    const QByteArray folder = QFile::encodeName(QFileInfo(cui).absolutePath());
+    const Expected groupRules[] = {
+        // Definitions: ids compared ignoring case, the first one kept;
+        // trailing blanks of a command dropped; a lone theme icon named for
+        // both themes; the repeat action written without command; icon
+        // names other than the theme ones not read; only "true" in any case
+        // marks a definition obsolete.
+        {"first of two ids", "<definition id=\"R_LINE\" name=\"Rules Line\" command=\"^C^C_LINE\"", true},
+        {"second of two ids", "name=\"Second Line\"", false},
+        {"theme icons", "darkIconName=\"/no/such/dark.png\" lightIconName=\"/no/such/dark.png\"", true},
+        {"repeat action", "<definition id=\"action_Repeat\" name=\"Repeat\" command=\"\"", true},
+        {"icon names not read", "unread.png", false},
+        {"obsolete word", "<definition id=\"R_WORD\"", true},
+        {"obsolete upper case", "R_UPPER", false},
+        // Menus: a definition found ignoring case; a UID given to an entry
+        // without one, none to a separator; obsolete entries dropped; an
+        // unknown definition written as none.
+        {"entry", "<menu UID=\"RM_LINE\" name=\"~Line\" definition_ref=\"R_LINE\"/>", true},
+        {"new UID", "<menu UID=\"{", true},
+        {"separator", "<menu name=\"\" definition_ref=\"\"/>", true},
+        {"obsolete entry", "RM_GONE", false},
+        {"unknown definition", "<menu UID=\"RM_NONE\" name=\"Nothing\" definition_ref=\"\"/>", true},
+        {"object menu", "name=\"Object Menu\" definition_ref=\"\" type=\"5\">\n<aliases>\n<alias Alias=\"OBJECT_LINE\"/>\n"
+                        "<alias Alias=\"PLAIN\"/>",
+         true},
+        // Toolbars: defaults of a top-level toolbar without layout, an
+        // orientation of 0 ignored, only the exact "true"/"false" counted,
+        // nested items without layout; a reference to a toolbar makes a
+        // flyout unless "type" says otherwise; obsolete toolbars dropped.
+        {"bare toolbar", "<toolbar UID=\"RT_BARE\" name=\"Bare\" definition_ref=\"\" on_by_default=\"false\" "
+                         "movable=\"true\" orientation=\"16\" def_x_location=\"0\" def_y_location=\"0\" rows=\"0\" "
+                         "dock_row=\"0\" dock_column=\"0\">",
+         true},
+        {"nested item", "<toolbar UID=\"RT_B1\" name=\"Line\" definition_ref=\"R_LINE\"/>", true},
+        {"flyout", "<toolbar UID=\"RT_FLY\" name=\"Fly\" definition_ref=\"RT_OTHER\" type=\"2\"/>", true},
+        {"control", "<toolbar UID=\"RT_CTL\" name=\"Ctl\" definition_ref=\"RT_OTHER\" type=\"1\"/>", true},
+        {"zero orientation", "<toolbar UID=\"RT_ZERO\" name=\"Zero\" definition_ref=\"\" on_by_default=\"false\" "
+                             "movable=\"true\" orientation=\"16\"",
+         true},
+        {"laid out toolbar", "<toolbar UID=\"RT_OTHER\" name=\"Other\" definition_ref=\"\" on_by_default=\"true\" "
+                             "movable=\"false\" orientation=\"8\" def_x_location=\"7\" def_y_location=\"9\" "
+                             "rows=\"2\" dock_row=\"1\" dock_column=\"3\" use_icon=\"true\"/>",
+         true},
+        {"obsolete toolbar", "RT_GONE", false},
+        // Tablet menus: written in their size, a missing row written empty;
+        // obsolete ones dropped.
+        {"tablet menu", "<menu rows_num=\"2\" columns_num=\"2\">\n<row>\n<item definition_ref=\"R_LINE\"/>\n"
+                        "<item definition_ref=\"R_LINE\"/>\n</row>\n<row/>\n</menu>",
+         true},
+        {"obsolete tablet menu", "rows_num=\"1\"", false},
+    };
+    const Expected cuiRules[] = {
+        // Macros: the first of one UID kept; the command kept as written;
+        // the large image wins over the small one, beside the file.
+        {"macro", "<definition id=\"C_LINE\" name=\"Cui Line\" command=\"^C^C_LINE  \" iconRecource=\"\" iconName=\"\" "
+                  "smallIconName=\"\" darkIconName=\"" + folder + "/big.png\" lightIconName=\"" + folder +
+                      "/big.png\" description=\"Line help\"/>",
+         true},
+        {"second macro of one UID", "name=\"Second\"", false},
+        // Pop-up menus: aliases in order; a separator even with a macro,
+        // only for "true"; entries of unknown macros dropped; references
+        // resolved down the chain, the second reference to one pop-up left
+        // empty; POP501 to POP511 are context menus.
+        {"menu", "<menu UID=\"P1\" name=\"Cui Menu\" definition_ref=\"\">\n<aliases>\n<alias Alias=\"POP1\"/>\n"
+                 "<alias Alias=\"ONE\"/>\n</aliases>\n<menu UID=\"S1\" name=\"\" definition_ref=\"\"/>\n"
+                 "<menu UID=\"E1\" name=\"Entry\" definition_ref=\"C_LINE\"/>\n"
+                 "<menu UID=\"E3\" name=\"After\" definition_ref=\"C_CIRCLE\"/>\n"
+                 "<menu UID=\"RQ\" name=\"Sub Q\" definition_ref=\"\">\n"
+                 "<menu UID=\"QE\" name=\"Q Circle\" definition_ref=\"C_CIRCLE\"/>\n"
+                 "<menu UID=\"RR\" name=\"Sub R\" definition_ref=\"\">\n"
+                 "<menu UID=\"RE\" name=\"R Line\" definition_ref=\"C_LINE\"/>",
+         true},
+        {"second reference", "<menu UID=\"RQ2\" name=\"\" definition_ref=\"\"/>", true},
+        {"unknown macro", "Unknown", false},
+        {"context menu", "<context_menus>\n<menu UID=\"CTX\" name=\"Cui Context\"", true},
+        // Toolbars: a capitalised orientation kept, a lower-case one read;
+        // a flyout of an unknown macro kept and its alias resolved to the
+        // toolbar's UID; a hidden toolbar not shown by default.
+        {"toolbar", "<toolbar UID=\"T1\" name=\"Cui Bar\" definition_ref=\"\" on_by_default=\"true\" movable=\"true\" "
+                    "orientation=\"16\" def_x_location=\"10\" def_y_location=\"20\" rows=\"2\" dock_row=\"0\" "
+                    "dock_column=\"0\">\n<toolbar UID=\"TB_L\" name=\"CLine\" definition_ref=\"C_LINE\"/>\n"
+                    "<toolbar UID=\"TB_F\" name=\"Fly\" definition_ref=\"T2\" type=\"2\"/>\n</toolbar>",
+         true},
+        {"hidden toolbar", "<toolbar UID=\"T2\" name=\"Cui Left\" definition_ref=\"\" on_by_default=\"false\" "
+                           "movable=\"true\" orientation=\"1\"",
+         true},
+        // Tablet menus: the whole grid, in row order, ids found ignoring
+        // case, the cells after the last item empty.
+        {"tablet menu", "<menu rows_num=\"2\" columns_num=\"3\">\n<row>\n<item definition_ref=\"C_LINE\"/>\n"
+                        "<item definition_ref=\"C_CIRCLE\"/>\n<item definition_ref=\"\"/>\n</row>\n<row>\n"
+                        "<item definition_ref=\"C_LINE\"/>\n<item definition_ref=\"\"/>\n"
+                        "<item definition_ref=\"\"/>\n</row>\n</menu>",
+         true},
+    };
+    const auto check = [](const QString& path, const Expected* begin, const Expected* end) {
+        const QByteArray written = unindented(readBytes(path));
+        INFO("written:\n" << written.toStdString());
+        for (const Expected* e = begin; e != end; ++e) {
+            INFO(e->what);
+            CHECK(written.contains(e->text) == e->present);
+        }
+    };
+    check(group, std::begin(groupRules), std::end(groupRules));
+    check(s.folders.path(QStringLiteral("rulescui.xml")), std::begin(cuiRules), std::end(cuiRules));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+namespace {
+// Puts `added` after the first occurrence of `anchor`, which must be there.
+void insertAfter(QByteArray& text, const QByteArray& anchor, const QByteArray& added)
+{
+    const int at = text.indexOf(anchor);
+    REQUIRE_MESSAGE(at >= 0, anchor.toStdString());
+    text.insert(at + anchor.size(), added);
+}
+
+void replaceFirst(QByteArray& text, const QByteArray& from, const QByteArray& to)
+{
+    const int at = text.indexOf(from);
+    REQUIRE_MESSAGE(at >= 0, from.toStdString());
+    text.replace(at, from.size(), to);
+}
+} // namespace
+
+TEST_CASE("a start that migrates an earlier version's customization carries what the user changed there into the "
+          "current main customization file: renamed and added definitions, menus and toolbars, removed entries")
+{
+    // The current version's own main file, as a first start leaves it.
+    Folders earlier;
+    {
+        ChannelSession first(earlier, {}, {}, true);
+        first.velmc->signal(SIGTERM);
+        CHECK(first.velmc->finish() == 0);
+    }
+    const QString earlierData = earlier.appData(QStringLiteral("a"));
+    const QByteArray original = readBytes(earlierData + QStringLiteral("/UI/en/application.original"));
+    REQUIRE_FALSE(original.isEmpty());
+
+    // The earlier version's folder: its profiles, the main file as it was
+    // installed and as the user changed it.
+    Folders folders;
+    const QString previous = folders.appData(QStringLiteral("a")) + QStringLiteral("/1.0.0");
+    REQUIRE(QDir().mkpath(previous + QStringLiteral("/UI/en")));
+    REQUIRE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), earlierData + QStringLiteral("/Profiles"),
+                                                      previous + QStringLiteral("/Profiles")}) == 0);
+    writeText(previous + QStringLiteral("/UI/en/application.original"), original);
+    QByteArray changed = original;
+    replaceFirst(changed, "<menu UID=\"ID_MnEdit\" name=\"&amp;Edit\" definition_ref=\"\">",
+                 "<menu UID=\"ID_MnEdit\" name=\"&amp;Edit Prev\" definition_ref=\"\"><aliases>"
+                 "<alias Alias=\"PREVALIAS\"/></aliases><menu UID=\"MI_PREV\" name=\"Prev Line\" "
+                 "definition_ref=\"D_PREV\"/>");
+    replaceFirst(changed, "<menu UID=\"MI_REDO\" name=\"&amp;Redo\" definition_ref=\"ID_REDO\"/>",
+                 "<menu name=\"\" definition_ref=\"\"/>");
+    replaceFirst(changed, "<definition id=\"ID_UNDO\" name=\"Undo\"", "<definition id=\"ID_UNDO\" name=\"Undo Prev\"");
+    insertAfter(changed, "<definitions>",
+                "<definition id=\"D_PREV\" name=\"Prev Def\" command=\"^C^C_LINE\" description=\"from before\"/>");
+    // A theme icon changed to a file that does not exist is not carried.
+    replaceFirst(changed, "darkIconName=\":/images/svg_icons/dark/buttons/redo.svg\"",
+                 "darkIconName=\"/no/such/redo.svg\"");
+    replaceFirst(changed, "<toolbar UID=\"ID_TbStandard\" name=\"Standard\"",
+                 "<toolbar UID=\"ID_TbStandard\" name=\"Standard Prev\"");
+    writeText(previous + QStringLiteral("/UI/en/application.xml"), changed);
+
+    // The machine asks for the migration without the dialog.
+    const QString machine = folders.path(QStringLiteral("xdg"));
+    REQUIRE(QDir().mkpath(machine + QStringLiteral("/Velm")));
+    writeText(machine + QStringLiteral("/Velm/Account.conf"), "[account]\nhidden_migration=1\n");
+    ChannelSession s(folders, {}, {{QStringLiteral("XDG_CONFIG_DIRS"), machine}}, true);
+    INFO("history:\n" << s.history().toStdString());
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+
+    const QByteArray written =
+        unindented(readBytes(folders.appData(QStringLiteral("a")) + QStringLiteral("/UI/en/application.xml")));
+    INFO("written:\n" << written.toStdString());
+    const std::pair<const char*, bool> expected[] = {
+        {"<menu UID=\"ID_MnEdit\" name=\"&amp;Edit Prev\" definition_ref=\"\">\n<aliases>\n"
+         "<alias Alias=\"PREVALIAS\"/>\n</aliases>\n<menu UID=\"MI_PREV\" name=\"Prev Line\" "
+         "definition_ref=\"D_PREV\"/>\n<menu UID=\"MI_UNDO\" name=\"&amp;Undo\" definition_ref=\"ID_UNDO\"/>\n"
+         "<menu name=\"\" definition_ref=\"\"/>\n</menu>",
+         true},
+        {"MI_REDO", false},
+        {"<definition id=\"D_PREV\" name=\"Prev Def\" command=\"^C^C_LINE\"", true},
+        {"<definition id=\"ID_UNDO\" name=\"Undo Prev\"", true},
+        {"darkIconName=\":/images/svg_icons/dark/buttons/redo.svg\"", true},
+        {"/no/such/redo.svg", false},
+        {"<toolbar UID=\"ID_TbStandard\" name=\"Standard Prev\"", true},
+    };
+    for (const auto& [text, present] : expected) {
+        INFO(text);
+        CHECK(written.contains(text) == present);
+    }
 }

@@ -179,7 +179,8 @@ bool CKrUIGroupImpl::ImportCUIX(const CKrString& path)
     }
     // The images next, so that the definitions find the images they name
     // when they are imported; those this import added go again when the
-    // import is refused.
+    // import is refused, and so does the folder when this import made it.
+    const bool folderExisted = QFileInfo(resourceFolder).isDir();
     QStringList added;
     for (const KrZipEntry& entry : imageEntries) {
         const QString target = krCuixImageName(entry.name);
@@ -202,8 +203,13 @@ bool CKrUIGroupImpl::ImportCUIX(const CKrString& path)
     bool imported = true;
     for (const CKrXmlDocument& document : documents)
         imported = imported && ImportCUIElement(*document.root, resourceText);
-    if (!imported)
+    if (!imported) {
         for (const QString& copy : added)
             QFile::remove(copy);
+        // Taken away only when empty: nothing but this import's images is
+        // ever removed.
+        if (!folderExisted)
+            QDir().rmdir(resourceFolder);
+    }
     return imported;
 }

@@ -519,7 +519,7 @@ void CKrUIGroupImpl::ImportToolbars(const CKrXmlElement& toolbarRoot)
     CKrToolBars* toolBars = krToolBars();
     for (CKrUIToolbarItem* toolbar : m_toolbars.Items()) {
         CKrUIToolbarItemCollection* items = toolbar->GetItems();
-        for (int i = 0; i < items->GetCount(); ++i) {
+        for (unsigned i = 0; i < items->GetCount(); ++i) {
             CKrUIToolbarItem* item = items->GetAt(i);
             if (item->GetType() == CKrUIToolbarItem::kFlyout) {
                 const auto found = byAlias.find(item->GetFlyoutTarget());
