@@ -15,6 +15,7 @@
 // The drawing's units and the kinds of group codes, for reading values.
 #include "KrDatabase.h"
 #include "KrUnitsFormatter.h"
+#include "OdDbHeaderVariables.h"
 #include "OdDxfCode.h"
 #include <QCoreApplication>
 #include <QPointer>
@@ -202,7 +203,8 @@ OdResBufPtr commandChain(const CKrString& text)
 }
 } // namespace acad_document_variables
 
-HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VARIANT* value)
+HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VARIANT* value, KrSwitchVariant switches,
+                            const char* method)
 {
     using namespace acad_document_variables;
     if (!database)
@@ -211,6 +213,8 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
     try {
         buffer = database->getSysVar(variable);
     } catch (const OdError&) {
+        if (method)
+            KrComApiFrame::HandleException(method);
         return unknownVariable(variable);
     }
     if (!buffer)
@@ -225,7 +229,13 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
                                                                           QString(error.description())));
         }
     }
-    switch (readKind(*buffer)) {
+    int kind = readKind(*buffer);
+    // The drawing reports its own switches (XEDIT, ...) as 16-bit numbers;
+    // the events carry them as the booleans they are.
+    if (switches == KrSwitchVariant::Bool && kind == kRtShort)
+        if (const OdDbHeaderVariable* row = odDbHeaderVariable(variable); row && row->code == kRtBool)
+            kind = kRtBool;
+    switch (kind) {
     case kRtShort:
         value->vt = VT_I2;
         value->iVal = buffer->getInt16();
@@ -254,9 +264,15 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
         value->dblVal = buffer->getDouble();
         return S_OK;
     case kRtBool:
-        // A switch variable (FILEDIA, PICKFIRST, ...) is an integer 0 or 1
-        // to its users, as LISP's getvar and the command line read it: 1,
-        // never VARIANT_TRUE (-1).
+        if (switches == KrSwitchVariant::Bool) {
+            value->vt = VT_BOOL;
+            const bool on = buffer->restype() == kRtBool ? buffer->getBool() : buffer->getInt64() != 0;
+            value->boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        // A switch variable (FILEDIA, PICKFIRST, ...) read by name is an
+        // integer 0 or 1 to its users, as LISP's getvar and the command line
+        // read it: 1, never VARIANT_TRUE (-1).
         value->vt = VT_I2;
         value->iVal = buffer->getBool() ? 1 : 0;
         return S_OK;
@@ -298,7 +314,8 @@ HRESULT CKrAcadDocument::GetVariable(BSTR name, VARIANT* value)
             return closedDrawing();
         if (!value)
             return E_INVALIDARG;
-        return KrVariableToVariant(database, OdString(KrQStringFromBstr(name)), value);
+        return KrVariableToVariant(database, OdString(KrQStringFromBstr(name)), value, KrSwitchVariant::Integer,
+                                   "GetVariable");
     });
 }
 

@@ -444,7 +444,8 @@ QString remoteFileName(const QUrl& url)
 }
 
 // Downloads the URL with the program's network access (its proxy), at most
-// kDownloadLimitMs; the body of a 2xx reply, else false.
+// kDownloadLimitMs, always from the server; the body of a 2xx reply, else
+// false.
 bool download(const QString& url, QByteArray& body, QUrl& replyUrl)
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -455,6 +456,9 @@ bool download(const QString& url, QByteArray& body, QUrl& replyUrl)
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setRawHeader("User-Agent", CKrUtils::GetUserAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Every download asks the server: the manager's disk cache would
+    // otherwise answer with a copy the server has changed since.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = manager->get(request);
     QEventLoop loop;
     QTimer limit;

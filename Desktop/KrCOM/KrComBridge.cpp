@@ -1,5 +1,6 @@
 #include "KrComBridge.h"
 #include "KrAcadApplication.h"
+#include "KrApplication.h"
 #include "KrCOMModule.h"
 #include "KrComGuid.h"
 #include "KrComRuntime.h"
@@ -15,6 +16,7 @@
 #include <QDBusServiceWatcher>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -1168,6 +1170,32 @@ QString CKrComBridge::introspect(const QString& path) const
 
 namespace kr_com_bridge {
 CKrComBridge* g_bridge = nullptr;
+
+// How long a program started for embedding waits, once its start is over,
+// for a client to make an object of it.
+constexpr int kUnusedEmbeddingMs = 30000;
+
+// The bus starts a program for embedding for any message to a class name
+// (an introspection, a call that is no CreateInstance). One that no client
+// ever made an object of ends after the wait: nothing else would end it.
+void endWhenNeverUsed(QObject* owner)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(kUnusedEmbeddingMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        const CKrApplication* application = GetKrApplication();
+        if (application && !application->IsStartupComplete())
+            return; // asked again after the next wait
+        timer->stop();
+        timer->deleteLater();
+        if (CKrCOMModule::Instance().GetLockCount() == 0 && KrComStartedForEmbedding()) {
+            bridgeLog(QStringLiteral("started for embedding, no client made an object in %1 s: the program ends")
+                          .arg(kUnusedEmbeddingMs / 1000));
+            KrComEndEmbedding();
+        }
+    });
+    timer->start();
+}
 }
 
 void StartKrComBridge()
@@ -1193,6 +1221,8 @@ void StartKrComBridge()
             KrComEndEmbedding();
     });
     g_bridge = bridge;
+    if (KrComStartedForEmbedding())
+        endWhenNeverUsed(bridge);
     bridgeLog(QStringLiteral("automation objects offered on the session bus as %1").arg(KrComBus::InstanceName(::getpid())));
 }
 

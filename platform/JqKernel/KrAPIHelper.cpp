@@ -1,5 +1,8 @@
 #include "KrCustomEvent.h"
+#include "KrDocumentManager.h"
 #include "KrInterfaces.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -53,6 +56,16 @@ QObject* krMainThreadRunner(QCoreApplication* app)
     return runner;
 }
 } // namespace
+
+CKrDocumentManager* CKrAPIHelper::AllowDocumentActivation(bool allowed)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    documents.SetActivationAllowed(allowed);
+    return &documents;
+}
 
 bool CKrAPIHelper::IsMainThread() const
 {

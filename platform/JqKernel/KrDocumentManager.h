@@ -327,6 +327,10 @@ public:
     // notifications of the switch run): a close of it waits until the
     // switch is over.
     virtual bool IsSwitchingDocument(const CKrDocument* /*document*/) const { return false; }
+    // While clear, documents are neither made, opened nor activated
+    // (the API helper switches it for the maker's libraries).
+    virtual void SetActivationAllowed(bool /*allowed*/) {}
+    virtual bool IsActivationAllowed() const { return true; }
     // Closes every document, the last first.
     virtual void CloseAllDocuments() = 0;
     virtual CKrDocument* GetActiveDocument() const = 0;

@@ -296,10 +296,16 @@ public:
     virtual bool LoadAssembly(const CKrString& path, bool flag) = 0;
 };
 
+class CKrDocumentManager;
+
 class CKrAPIHelper
 {
 public:
     virtual ~CKrAPIHelper() = default;
+    // Lets the document manager make, open and activate documents, or
+    // holds that off while the caller works; the manager, null without
+    // one.
+    virtual CKrDocumentManager* AllowDocumentActivation(bool allowed);
     // The managed-code loader; null without a managed runtime.
     virtual CKrManagedLoader* GetManagedLoader() const { return nullptr; }
     virtual CKrNativeEventHook* GetNativeEventHook() const = 0;

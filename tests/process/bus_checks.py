@@ -114,6 +114,24 @@ members found by name (GetIDsOfNames).
       "FOLDER <hr> <hr> <description> | <hr> <description>".
   bus_checks.py profile <bus name>
       Prints "ACTIVE <name>" and "PICKBOX <value>" of the running program.
+  bus_checks.py switches <bus name>
+      Advises a sink for the application's events, has LISP set XEDIT (a
+      switch of the drawing), FILEDIA (one of the program) and USERI1 (a
+      whole number), then sets 3DMSENSITIVITY (0 to 100) by SetVariable
+      to 101, -1 and 100, the first spelled "3dmsensitivity". Prints
+      "SYSVAR <name> <vt> <value>" for each SysVarChanged the sink heard
+      and "RANGE <name> <value> <hr> <code of the refusal> <value read
+      back>" for each SetVariable.
+  bus_checks.py remote <bus name> <server log>
+      Starts a web server on 127.0.0.1 whose replies may be cached for an
+      hour and whose bodies say how often the path was asked for; fetches
+      through the utility's GetRemoteFile: "/d/b.dwg?x=1" twice without
+      and once with IgnoreCache ("FIRST", "AGAIN", "FRESH"), "/e/b.dwg"
+      ("OTHER"), each "<hr> <same path as FIRST> <file name> <group and
+      other bits of the session folder> <body>", the first file's body
+      afterwards ("KEPT <body>"); then "/d/", "/missing/b.dwg" (404) and
+      "/r/b.dwg" (a redirect) ("REFUSED <path> <hr> <out value>"). The
+      server writes the paths asked for to the log.
 """
 import os
 import subprocess
@@ -795,6 +813,151 @@ def profile(dest):
     return 0
 
 
+APP_EVENTS = "{B0345195-7DBC-4163-B80B-CA7D6B91B0DD}"
+SYSVAR_CHANGED = 1
+
+
+class SwitchSink(dbus.service.Object):
+    """Prints each SysVarChanged it hears."""
+
+    def __init__(self, bus, path):
+        super().__init__(bus, path)
+        self.heard = []
+
+    @dbus.service.method(PREFIX + "Dispatch", in_signature="iuqa(qv)", out_signature="i(qv)a(u(qv))(iss)u")
+    def Invoke(self, dispid, lcid, flags, args):
+        if dispid == SYSVAR_CHANGED and len(args) == 2:
+            name = str(args[0][1])
+            vt, value = int(args[1][0]), args[1][1]
+            self.heard.append(name.upper())
+            say("SYSVAR", name.upper(), vt, int(value) if vt in (2, 3, 11) else repr(value))
+        return (0, dbus.Struct((dbus.UInt16(0), dbus.Byte(0, variant_level=1))), dbus.Array([], signature="(u(qv))"),
+                dbus.Struct((0, "", ""), signature="iss"), dbus.UInt32(0))
+
+
+def i2(number):
+    return arg(2, dbus.Int16(number, variant_level=1))
+
+
+def switches(dest):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    client = Client(bus, dest)
+    sink = SwitchSink(bus, "/switches")
+    document = str(client.get(APP, "ActiveDocument")[2])
+    hr, cookie = bus.call_blocking(dest, APP, PREFIX + "ConnectionPointContainer", "Advise", "sso",
+                                   (APP_EVENTS, bus.get_unique_name(), "/switches"))
+    set_variable = client.dispid(document, "SetVariable")
+    get_variable = client.dispid(document, "GetVariable")
+    send = client.dispid(document, "SendCommand")
+    rows = [("3dmsensitivity", 101), ("3DMSENSITIVITY", -1), ("3DMSENSITIVITY", 100)]
+    # Each call waits in the main loop, so that the sink is served meanwhile.
+    def call(path, dispid, args):
+        answer = {}
+        def done(*reply):
+            answer["reply"] = reply
+            loop.quit()
+        def failed(e):
+            answer["error"] = e.get_dbus_name()
+            loop.quit()
+        bus.call_async(dest, path, PREFIX + "Dispatch", "Invoke", "iuqa(qv)",
+                       (dispid, 0, METHOD, dbus.Array(args, signature="(qv)")), done, failed, timeout=120)
+        loop.run()
+        if "error" in answer:
+            raise RuntimeError(answer["error"])
+        return answer["reply"]
+    code = ('(progn (setvar "XEDIT" 0) (setvar "XEDIT" 1) (setvar "FILEDIA" 0) (setvar "FILEDIA" 1) '
+            '(setvar "USERI1" 7) (princ))')
+    call(document, send, [bstr(code + "\r")])
+    for _ in range(600):
+        if "USERI1" in sink.heard:
+            break
+        GLib.timeout_add(100, loop.quit)
+        loop.run()
+    for name, value in rows:
+        reply = call(document, set_variable, [bstr(name), i2(value)])
+        read = call(document, get_variable, [bstr(name)])
+        say("RANGE", name, value, int(reply[0]), int(reply[3][0]), int(read[1][1]))
+    return 0
+
+
+SERVER = r"""
+import http.server, sys
+asked = {}
+log = open(sys.argv[1], "w")
+class H(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        log.write(self.path + "\n")
+        log.flush()
+        if self.path.startswith("/r"):
+            self.send_response(302)
+            self.send_header("Location", "/d/b.dwg")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path.startswith("/missing"):
+            self.send_error(404)
+            return
+        asked[self.path] = asked.get(self.path, 0) + 1
+        body = ("body %d of %s" % (asked[self.path], self.path)).encode()
+        self.send_response(200)
+        self.send_header("Cache-Control", "public, max-age=3600")
+        self.send_header("Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), H)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+"""
+
+
+def remote(dest, server_log):
+    import stat
+    server = subprocess.Popen([sys.executable, "-c", SERVER, server_log], stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline())
+        client = Client(dbus.SessionBus(), dest)
+        document = str(client.get(APP, "ActiveDocument")[2])
+        utility = str(client.get(document, "Utility")[2])
+        fetch = client.dispid(utility, "GetRemoteFile")
+
+        def get(path, ignore):
+            out = arg(0x4008, dbus.String("", variant_level=1))  # VT_BYREF | VT_BSTR
+            flag = arg(11, dbus.Int16(-1 if ignore else 0, variant_level=1))
+            hr, result, byref = client.invoke(utility, None, METHOD,
+                                              [bstr("http://127.0.0.1:%d%s" % (port, path)), out, flag],
+                                              dispid=fetch)[0:3]
+            local = str(byref[0][1][1]) if byref else ""
+            return int(hr), local
+
+        def body(local):
+            with open(local) as f:
+                return f.read()
+
+        first = None
+        for word, path, ignore in (("FIRST", "/d/b.dwg?x=1", False), ("AGAIN", "/d/b.dwg?x=1", False),
+                                   ("FRESH", "/d/b.dwg?x=1", True), ("OTHER", "/e/b.dwg", False)):
+            hr, local = get(path, ignore)
+            if first is None:
+                first = local
+            session = os.path.dirname(os.path.dirname(local))
+            bits = stat.S_IMODE(os.stat(session).st_mode) & 0o077
+            say(word, hr, "same" if local == first else "other", os.path.basename(local), "%03o" % bits,
+                body(local).replace(" ", "_"))
+        say("KEPT", body(first).replace(" ", "_"))
+        for path in ("/d/", "/missing/b.dwg", "/r/b.dwg"):
+            hr, local = get(path, False)
+            say("REFUSED", path, hr, local or "none")
+    finally:
+        server.kill()
+        server.wait()
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "values":
         return values(argv[2], argv[3])
@@ -814,6 +977,10 @@ def main(argv):
         return readers(argv[2], argv[3], argv[4:])
     if len(argv) >= 4 and argv[1] == "embed":
         return embed(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "switches":
+        return switches(argv[2])
+    if len(argv) >= 4 and argv[1] == "remote":
+        return remote(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "reach":
         return reach(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "fifo":

@@ -344,6 +344,31 @@ TEST_CASE("bus: a client's CreateInstance starts velmc for embedding, which ends
     first.close();
 }
 
+TEST_CASE("bus: a program the bus starts for embedding that no client makes an object of ends by itself")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    Result r = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus.ReloadConfig"));
+    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
+    r = updateActivationEnvironment(folders.environment(QStringLiteral("e3"), store.env()));
+    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
+    // An introspection of the class name starts it; no CreateInstance follows.
+    r = call(kClassName, QStringLiteral("/org/velm/velmc/Class/C5D82EB88681349B1B2E49FF4AB059188"),
+             QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"));
+    CHECK_MESSAGE(r.status == 0, r.err.toStdString());
+    CHECK(r.out.contains(QStringLiteral("CreateInstance")));
+    // Half a minute after its start it ends through its shut-down.
+    CHECK_MESSAGE(WaitFor([&] { return folders.phases(QStringLiteral("e3")).contains(QStringLiteral("Exit Done")); },
+                          180000, 200),
+                  folders.log(QStringLiteral("e3")).toStdString());
+    CHECK(InOrder(folders.phases(QStringLiteral("e3")),
+                  {QStringLiteral("Execute Application"), QStringLiteral("Exit Application Initiation"),
+                   QStringLiteral("Exit Done")}));
+    CHECK(folders.log(QStringLiteral("e3")).contains(QStringLiteral("no client made an object")));
+}
+
 TEST_CASE("bus: in a program started for embedding, calls wait while a command prompts; a normal start answers")
 {
     Folders folders;
@@ -1179,7 +1204,73 @@ TEST_CASE("bus: with DEBUGMODE 64 typed, each call of a client is a line of VELM
     }
     for (const char* method : {"get_ActiveDocument", "get_FullName", "GetVariable", "SetVariable", "Export"})
         CHECK_MESSAGE(methods.contains(QLatin1String(method)), method);
+    // The kit's error for a name that is no variable is GetVariable's
+    // exception record, beside the reason the client gets.
+    r = run(kPython, {kChecksScript, QStringLiteral("why"), instanceName(velmc.pid()), folders.path(QStringLiteral("why.dxf"))});
+    REQUIRE(r.status == 0);
+    QFile exceptions(log.dir().filePath(QStringLiteral("VELM_COM_API_EXCEPTION.log")));
+    REQUIRE(exceptions.open(QIODevice::ReadOnly));
+    CHECK(QString::fromLocal8Bit(exceptions.readAll())
+              .contains(QStringLiteral("\tAPI Name: GetVariable\t\t\tMore Info: Error Desc: ")));
     velmc.signal(SIGTERM);
     CHECK(velmc.finish() == 0);
+}
+TEST_CASE("bus: SysVarChanged carries a switch of the drawing as VT_BOOL and a number as VT_I2; SetVariable "
+          "refuses a value outside the variable's range and keeps the value")
+{
+    RegisteredVelmc started;
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("switches"), started.dest()});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    // XEDIT is a switch of the drawing (group code 290 in its header):
+    // VARIANT_FALSE (0) and VARIANT_TRUE (-1), type code 11.
+    const QStringList heard = linesOf(r, QStringLiteral("SYSVAR"));
+    const QStringList switched = heard.filter(QRegularExpression(QStringLiteral("^XEDIT ")));
+    CHECK(switched == QStringList({QStringLiteral("XEDIT 11 0"), QStringLiteral("XEDIT 11 -1")}));
+    // FILEDIA, a switch of the program, the same.
+    CHECK(heard.filter(QRegularExpression(QStringLiteral("^FILEDIA "))) ==
+          QStringList({QStringLiteral("FILEDIA 11 0"), QStringLiteral("FILEDIA 11 -1")}));
+    CHECK(heard.contains(QStringLiteral("USERI1 2 7")));
+    // 3DMSENSITIVITY takes 0 to 100: 101 and -1 are refused (E_FAIL in
+    // the exception information) and the value stays; 100 is taken.
+    const QStringList rows = linesOf(r, QStringLiteral("RANGE"));
+    REQUIRE(rows.size() == 3);
+    const QString refused = QStringLiteral(" %1 %2 ").arg(int(0x80020009)).arg(int(0x80004005));
+    const QString before = rows[0].section(QLatin1Char(' '), -1);
+    CHECK(rows[0] == QStringLiteral("3dmsensitivity 101") + refused + before);
+    CHECK(rows[1] == QStringLiteral("3DMSENSITIVITY -1") + refused + before);
+    CHECK(before != QStringLiteral("100"));
+    CHECK(rows[2] == QStringLiteral("3DMSENSITIVITY 100 0 0 100"));
+    CHECK(heard.contains(QStringLiteral("3DMSENSITIVITY 2 100")));
+    CHECK(started.end() == 0);
+}
+
+TEST_CASE("bus: GetRemoteFile stores 2xx bodies in files of their own in a private folder, asks the server again "
+          "when told to ignore the cache, and refuses other replies")
+{
+    RegisteredVelmc started;
+    const QString log = started.folders.path(QStringLiteral("served.txt"));
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("remote"), started.dest(), log});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    // The server's replies may be kept an hour: only a call that ignores the
+    // cache gets the second body, from the server.
+    CHECK(linesOf(r, QStringLiteral("FIRST")) == QStringList{QStringLiteral("0 same b.dwg 000 body_1_of_/d/b.dwg?x=1")});
+    CHECK(linesOf(r, QStringLiteral("AGAIN")) == QStringList{QStringLiteral("0 same b.dwg 000 body_1_of_/d/b.dwg?x=1")});
+    CHECK(linesOf(r, QStringLiteral("FRESH")) == QStringList{QStringLiteral("0 other b.dwg 000 body_2_of_/d/b.dwg?x=1")});
+    CHECK(linesOf(r, QStringLiteral("OTHER")) == QStringList{QStringLiteral("0 other b.dwg 000 body_1_of_/e/b.dwg")});
+    CHECK(linesOf(r, QStringLiteral("KEPT")) == QStringList{QStringLiteral("body_1_of_/d/b.dwg?x=1")});
+    const QString refused = QString::number(int(0x80020009));
+    CHECK(linesOf(r, QStringLiteral("REFUSED")) ==
+          QStringList({QStringLiteral("/d/ %1 none").arg(refused), QStringLiteral("/missing/b.dwg %1 none").arg(refused),
+                       QStringLiteral("/r/b.dwg %1 none").arg(refused)}));
+    QFile served(log);
+    REQUIRE(served.open(QIODevice::ReadOnly));
+    // One request for the two calls that may use the copy, one for the call
+    // that may not.
+    CHECK(QString::fromUtf8(served.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) ==
+          QStringList({QStringLiteral("/d/b.dwg?x=1"), QStringLiteral("/d/b.dwg?x=1"), QStringLiteral("/e/b.dwg"),
+                       QStringLiteral("/d/"), QStringLiteral("/missing/b.dwg"), QStringLiteral("/r/b.dwg")}));
+    CHECK(started.end() == 0);
 }
 } // namespace automation_bus_process_tests

@@ -674,8 +674,8 @@ TEST_CASE_FIXTURE(AmWorld, "application events reach an advised sink; a sink's C
     sink->events.clear();
     sink->arguments.clear();
 
-    // Variables: a switch as the integer 0 or 1; a value of another kind
-    // raises nothing.
+    // Variables: a switch as VT_BOOL; a value of another kind raises
+    // nothing.
     OdDbDatabasePtr db = kit.createDatabase(true);
     for (const bool on : {true, false}) {
         db->setHeaderVar(OdString("AMFLAG"), OdResBuf::newRb(290, on).get());
@@ -684,8 +684,8 @@ TEST_CASE_FIXTURE(AmWorld, "application events reach an advised sink; a sink's C
         face.sysVarChanged(db.get(), OdString("AMFLAG"));
         REQUIRE(sink->events == std::vector<DISPID>{KrAcadApplicationEvent::kSysVarChanged});
         CHECK(sink->arguments[0][0].vt == VT_BSTR);
-        CHECK(sink->arguments[0][1].vt == VT_I2);
-        CHECK(sink->arguments[0][1].iVal == (on ? 1 : 0));
+        CHECK(sink->arguments[0][1].vt == VT_BOOL);
+        CHECK(sink->arguments[0][1].boolVal == (on ? VARIANT_TRUE : VARIANT_FALSE));
     }
     sink->events.clear();
     db->setHeaderVar(OdString("AMHANDLE"), OdResBuf::newRb(kRtEntName, OdAdsName()).get());

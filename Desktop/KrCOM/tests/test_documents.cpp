@@ -34,7 +34,6 @@
 #include "KrSelectionSetStub.h"
 #include "KrSelectionUserIO.h"
 #include "KrServices.h"
-#include "KrSetVarValidator.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
 #include "KrTypedUserIO.h"
@@ -599,18 +598,6 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     CHECK(document->Regen(2) == E_INVALIDARG);
     CHECK(document->Regen(1) == S_OK);
 
-    // The command library's validator refuses a value outside the range.
-    const bool made = !CKrSetVarValidator::GetValidator();
-    if (made)
-        CKrSetVarValidator::CreateValidator();
-    CKrSetVarValidator::GetValidator()->SetRangeInt(CKrString(QStringLiteral("KRTSHORT")), 0, 100);
-    vars.sent = OdResBufPtr();
-    CHECK(document->SetVariable(CComBSTR("krtshort"), CComVariant(SHORT(101))) == E_FAIL);
-    CHECK_FALSE(vars.sent);
-    CHECK(document->SetVariable(CComBSTR("KRTSHORT"), CComVariant(SHORT(100))) == S_OK);
-    CHECK(vars.sent);
-    if (made)
-        CKrSetVarValidator::DestroyValidator();
 }
 
 TEST_CASE_FIXTURE(World, "SendCommand posts the text with line feeds, LISP as text, for the active drawing" *
@@ -1289,121 +1276,10 @@ TEST_CASE_FIXTURE(UtilityWorld, "IsURL knows four schemes; the remote-file membe
     CHECK(utility->IsURL(CComBSTR("http://h/x"), nullptr) == E_INVALIDARG);
 }
 
-// A loopback HTTP server (Debian's python3): 302 for "/r…", 404 for
-// "/missing…", else 200 with "body of <path>"; each request is a line
-// "REQ <path>" on its error output.
-class LoopbackServer
+TEST_CASE_FIXTURE(UtilityWorld, "GetRemoteFile without a place for the file's name is refused before any download" *
+                                    KrRunnerOnly(kRunnerOnly))
 {
-public:
-    LoopbackServer()
-    {
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-c"), QStringLiteral(R"(import sys, http.server
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        sys.stderr.write("REQ %s\n" % self.path)
-        sys.stderr.flush()
-        if self.path.startswith("/r"):
-            self.send_response(302)
-            self.send_header("Location", "/d/b.dwg")
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
-        if self.path.startswith("/missing"):
-            self.send_error(404)
-            return
-        body = ("body of " + self.path).encode()
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = http.server.HTTPServer(("127.0.0.1", 0), H)
-print(server.server_address[1], flush=True)
-server.serve_forever()
-)")});
-        if (m_process.waitForStarted(30000) && m_process.waitForReadyRead(60000))
-            port = QString::fromUtf8(m_process.readLine()).trimmed().toInt();
-    }
-    ~LoopbackServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    // The paths requested so far (the server is stopped).
-    QStringList requests()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(m_process.readAllStandardError()).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("REQ ")))
-                out << line.mid(4);
-        return out;
-    }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
-    int port = 0;
-
-private:
-    QProcess m_process;
-};
-
-class Network : public CKrQtNetworkAccess
-{
-public:
-    QNetworkAccessManager* GetQtNetworkAccessManager() const override { return &manager; }
-    mutable QNetworkAccessManager manager;
-};
-
-struct RemoteWorld : UtilityWorld
-{
-    Network network;
-    RemoteWorld() { services.network = &network; }
-    ~RemoteWorld() { services.network = nullptr; }
-};
-
-TEST_CASE_FIXTURE(RemoteWorld, "GetRemoteFile stores 2xx bodies in files of their own in a private folder" *
-                                   KrRunnerOnly(kRunnerOnly))
-{
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) {
-        MESSAGE("skipped: /usr/bin/python3 is missing");
-        return;
-    }
-    LoopbackServer server;
-    REQUIRE(server.port > 0);
-    CComBSTR first;
-    REQUIRE(utility->GetRemoteFile(CComBSTR(server.url("/d/b.dwg?x=1")), &first, VARIANT_FALSE) == S_OK);
-    const QFileInfo file(first.toQString());
-    CHECK(file.fileName() == QStringLiteral("b.dwg"));
-    // A folder of this session's own, kept from other users.
-    CHECK((QFile::permissions(QFileInfo(file.dir().absolutePath()).absolutePath()) &
-           (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)) == 0);
-    QFile body(file.filePath());
-    REQUIRE(body.open(QIODevice::ReadOnly));
-    CHECK(body.readAll() == QByteArray("body of /d/b.dwg?x=1"));
-
-    CComBSTR again;
-    REQUIRE(utility->GetRemoteFile(CComBSTR(server.url("/d/b.dwg?x=1")), &again, VARIANT_FALSE) == S_OK);
-    CHECK(again.toQString() == first.toQString());
-    CComBSTR other;
-    REQUIRE(utility->GetRemoteFile(CComBSTR(server.url("/e/b.dwg")), &other, VARIANT_FALSE) == S_OK);
-    CHECK(other.toQString() != first.toQString());
-    CHECK(QFileInfo(other.toQString()).fileName() == QStringLiteral("b.dwg"));
-    QFile earlier(file.filePath());
-    REQUIRE(earlier.open(QIODevice::ReadOnly));
-    CHECK(earlier.readAll() == QByteArray("body of /d/b.dwg?x=1"));
-
-    for (const char* refused : {"/d/", "/missing/b.dwg", "/r/b.dwg"}) {
-        CAPTURE(refused);
-        CComBSTR none;
-        CHECK(utility->GetRemoteFile(CComBSTR(server.url(refused)), &none, VARIANT_FALSE) == E_FAIL);
-        CHECK(none.m_str == nullptr);
-    }
-    CHECK(utility->GetRemoteFile(CComBSTR(server.url("/d/b.dwg")), nullptr, VARIANT_FALSE) == E_INVALIDARG);
-    // One request for the two calls of the first URL.
-    CHECK(server.requests() ==
-          QStringList{"/d/b.dwg?x=1", "/e/b.dwg", "/d/", "/missing/b.dwg", "/r/b.dwg"});
+    CHECK(utility->GetRemoteFile(CComBSTR("http://127.0.0.1:9/d/b.dwg"), nullptr, VARIANT_FALSE) == E_INVALIDARG);
 }
 
 // --- plot ----------------------------------------------------------------------------

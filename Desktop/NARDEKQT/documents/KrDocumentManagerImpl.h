@@ -141,8 +141,8 @@ public:
     void CancelDocumentCreation(CKrDocument* document);
 
     // While clear, documents are neither created, opened nor activated.
-    void SetActivationAllowed(bool allowed) { m_activationAllowed = allowed; }
-    bool IsActivationAllowed() const { return m_activationAllowed; }
+    void SetActivationAllowed(bool allowed) override { m_activationAllowed = allowed; }
+    bool IsActivationAllowed() const override { return m_activationAllowed; }
     // The drawing tab bar (not owned; null while it does not exist).
     void SetDocumentTabs(CKrDocumentTabs* tabs) { m_tabs = tabs; }
     CKrDocumentTabs* GetDocumentTabs() const { return m_tabs; }

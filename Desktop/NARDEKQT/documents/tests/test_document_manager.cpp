@@ -4,8 +4,13 @@
 #include "KrDocumentStub.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrFileData.h"
+#include "KrHostAppServices.h"
+#include "KrInterfaces.h"
 #include "KrProxyNotice.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 #include "KrUIStub.h"
+#include "OdDbDatabase.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -367,14 +372,52 @@ TEST_CASE("activation: through the window as through the document, from the no-d
     CHECK(ui.state == 1);
     CHECK(log.events ==
           QStringList({"toBeActivated 0", "activationModified 1", "activated 0", "becameCurrent 0"}));
-    log.events.clear();
-    w.manager->SetActivationAllowed(false);
-    CHECK(w.manager->ActivateDocument(second) == first);
-    CHECK(w.manager->NewDocument(CKrString()) == nullptr);
-    CHECK(log.events.isEmpty());
-    w.manager->SetActivationAllowed(true);
     w.manager->RemoveReactor(&log);
     w.ui = nullptr;
+}
+
+TEST_CASE("activation: while the API helper holds activation off, no drawing is activated, made or opened; allowed "
+          "again, the switch runs" *
+          KrProgramOnly("it switches the running program's drawings through the program's API helper"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrAPIHelper* helper = GetKrAPIHelper();
+    REQUIRE(helper);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const char* name : {"kractivation1.dxf", "kractivation2.dxf", "kractivation3.dxf"}) {
+        paths << folder.filePath(QLatin1String(name));
+        host->createDatabase()->writeFile(OdString(paths.last()), OdDb::kDxf, OdDb::kDHL_1032);
+    }
+    CKrDocument* first = documents.OpenDocument(CKrString(paths[0]));
+    REQUIRE(first);
+    CKrDocument* second = documents.OpenDocument(CKrString(paths[1]));
+    REQUIRE(second);
+    REQUIRE(documents.GetActiveDocument() == second);
+    const int count = documents.GetDocumentCount();
+    ManagerEventLog log;
+    documents.AddReactor(&log);
+
+    CHECK(helper->AllowDocumentActivation(false) == &documents);
+    CHECK_FALSE(documents.IsActivationAllowed());
+    CHECK(documents.ActivateDocument(first) == second);
+    CHECK(documents.GetActiveDocument() == second);
+    CHECK(documents.NewDocument() == nullptr);
+    CHECK(documents.OpenDocument(CKrString(paths[2])) == nullptr);
+    CHECK(documents.GetDocumentCount() == count);
+    CHECK(log.events.isEmpty());
+
+    CHECK(helper->AllowDocumentActivation(true) == &documents);
+    CHECK(documents.ActivateDocument(first) == second);
+    CHECK(documents.GetActiveDocument() == first);
+    CHECK(log.events.contains(QStringLiteral("activated %1").arg(first->GetDocumentId())));
+    documents.RemoveReactor(&log);
+    documents.CloseDocument(second);
+    documents.CloseDocument(first);
 }
 
 TEST_CASE("a document made in a slot of an object given to deleteLater leaves that object alone" * kKrRunnerOnly)
