@@ -429,6 +429,7 @@ void NewCKrPaletteWidget::onTopLevelChanged(bool topLevel)
     }
     m_flags &= ~quint32(0xF8);
     m_flags |= NewPalFloating;
+    KrFitFloatingDockOnScreen(this, true);
     if (!(m_flags & NewPalVerticalTitle))
         return;
     const bool recording = m_preservedGeometry->SetRecording(false);
@@ -511,6 +512,7 @@ void NewCKrPaletteWidget::onVisibilityChanged(bool bVisible)
 void NewCKrPaletteWidget::moveEvent(QMoveEvent* event)
 {
     QDockWidget::moveEvent(event);
+    KrFitFloatingDockOnScreen(this, false);
     if (Matches(NewPalShown | NewPalInWrapper)) {
         PlaceWrapper();
         if (m_flags & NewPalOnTop)

@@ -466,6 +466,7 @@ void OldCKrPaletteWidget::onTopLevelChanged(bool topLevel)
 {
     if (oldPalLayoutRestore || !topLevel)
         return;
+    KrFitFloatingDockOnScreen(this, true);
     if (m_verticalTitleBar) {
         if (m_lastArea != 0)
             collapseOthersLeaving(m_lastArea, true);
@@ -610,6 +611,7 @@ void OldCKrPaletteWidget::moveEvent(QMoveEvent* event)
     if (m_autohideEnabled && (QApplication::mouseButtons() & Qt::LeftButton))
         m_dragPending = true;
     QDockWidget::moveEvent(event);
+    KrFitFloatingDockOnScreen(this, false);
     PlaceWrapper();
 }
 
