@@ -308,9 +308,10 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
         docking->setCheckable(true);
         docking->setChecked(lock & 1);
         connect(docking, &QAction::triggered, this, &CKrMainWindowImpl::OnLockDockingToolbar);
+        // No customization dialog is part of the program: the menu offers no
+        // "Customize Interface..." that could only be answered as an
+        // unknown command.
         connect(menu->addAction(tr("Toolbars...")), &QAction::triggered, this, &CKrMainWindowImpl::OnToolBars);
-        connect(menu->addAction(tr("Customize Interface...")), &QAction::triggered, this,
-                &CKrMainWindowImpl::OnCustomize);
     }
     if (KrResourcesOrDefault().appDarkStyleSupported()) {
         menu->addSeparator();
