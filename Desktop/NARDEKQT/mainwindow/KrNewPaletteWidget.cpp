@@ -429,7 +429,6 @@ void NewCKrPaletteWidget::onTopLevelChanged(bool topLevel)
     }
     m_flags &= ~quint32(0xF8);
     m_flags |= NewPalFloating;
-    KrFitFloatingDockOnScreen(this, true);
     if (!(m_flags & NewPalVerticalTitle))
         return;
     const bool recording = m_preservedGeometry->SetRecording(false);
@@ -512,7 +511,6 @@ void NewCKrPaletteWidget::onVisibilityChanged(bool bVisible)
 void NewCKrPaletteWidget::moveEvent(QMoveEvent* event)
 {
     QDockWidget::moveEvent(event);
-    KrFitFloatingDockOnScreen(this, false);
     if (Matches(NewPalShown | NewPalInWrapper)) {
         PlaceWrapper();
         if (m_flags & NewPalOnTop)
@@ -608,7 +606,20 @@ void NewCKrPaletteWidget::onSwitchIcons()
     }
 }
 
-void NewCKrPaletteWidget::onHTitleBarToggleFloating() { setFloating(!isFloating()); }
+void NewCKrPaletteWidget::onHTitleBarToggleFloating()
+{
+    setFloating(!isFloating());
+    KrFitFloatingDockOnScreen(this, true);
+}
+
+bool NewCKrPaletteWidget::event(QEvent* event)
+{
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    const bool handled = QDockWidget::event(event);
+    if (doubleClick)
+        KrFitFloatingDockOnScreen(this, true);
+    return handled;
+}
 
 void NewCKrPaletteWidget::paintEvent(QPaintEvent* event)
 {

@@ -466,7 +466,6 @@ void OldCKrPaletteWidget::onTopLevelChanged(bool topLevel)
 {
     if (oldPalLayoutRestore || !topLevel)
         return;
-    KrFitFloatingDockOnScreen(this, true);
     if (m_verticalTitleBar) {
         if (m_lastArea != 0)
             collapseOthersLeaving(m_lastArea, true);
@@ -611,7 +610,6 @@ void OldCKrPaletteWidget::moveEvent(QMoveEvent* event)
     if (m_autohideEnabled && (QApplication::mouseButtons() & Qt::LeftButton))
         m_dragPending = true;
     QDockWidget::moveEvent(event);
-    KrFitFloatingDockOnScreen(this, false);
     PlaceWrapper();
 }
 
@@ -639,8 +637,10 @@ void OldCKrPaletteWidget::onToggleViewAction()
 
 void OldCKrPaletteWidget::toggleFloating()
 {
-    if (!oldPalLayoutRestore)
+    if (!oldPalLayoutRestore) {
         setFloating(!isFloating());
+        KrFitFloatingDockOnScreen(this, true);
+    }
 }
 
 void OldCKrPaletteWidget::onWindowTitleChanged(const QString& text)

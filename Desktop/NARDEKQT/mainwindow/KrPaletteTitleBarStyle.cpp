@@ -252,7 +252,7 @@ bool KrStartRightStripDrag(QDockWidget* dock, QWidget* emptyTitle, const QPoint&
 void KrFitFloatingDockOnScreen(QDockWidget* dock, bool narrow)
 {
     static const char* const kPending = "krFitOnScreenPending";
-    if (!dock || !dock->isFloating())
+    if (!dock)
         return;
     if (narrow)
         dock->setProperty(kPending, 2);
