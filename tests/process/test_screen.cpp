@@ -5118,3 +5118,127 @@ TEST_CASE_FIXTURE(ScreenCase, "an add-in's image: the red image that its routine
     CHECK(screenRedBox(look.view).isNull());
     CHECK(info().first().toInt() > 0);
 }
+
+namespace {
+// Whether a window of the process whose title holds the text shows (or,
+// with shown false, no longer shows) within the limit.
+bool screenWaitForWindow(qint64 pid, const QString& title, bool shown = true)
+{
+    return WaitFor([&] { return screenWindowNames(pid).contains(title) == shown; }, kLimitMs, 200);
+}
+
+// The geometry of the process's shown window of exactly that title; null
+// when none shows. (Both conditions must hold: xdotool's search takes
+// either by default.)
+QRect screenTitledWindowGeometry(qint64 pid, const QString& title)
+{
+    QString windows;
+    if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                        QStringLiteral("^%1$").arg(title)},
+                       &windows))
+        return QRect();
+    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString shell;
+        if (!screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &shell))
+            continue;
+        QHash<QString, int> values;
+        for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+    return QRect();
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "main window: with no window manager the keys come back to the program when a dialog "
+                              "or the last drawing closes: F2 over the drawing after the Open dialog is cancelled, "
+                              "Ctrl+O and Ctrl+N with no drawing" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("keys-back.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 400, velmc.report());
+    const QString openTitle = QStringLiteral("Enter name of drawing to open");
+
+    // OPEN's file dialog, cancelled with Escape.
+    enter(QStringLiteral("OPEN"));
+    REQUIRE_MESSAGE(screenWaitForWindow(velmc.pid(), openTitle), velmc.report());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    REQUIRE(screenWaitForWindow(velmc.pid(), openTitle, false));
+    // No click: the pointer rests on the drawing and F2 shows the history
+    // in a window of its own.
+    REQUIRE(screenMouse(nullptr, first.view.center()));
+    const int windows = screenWindowNames(velmc.pid()).count(QLatin1Char('\n'));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F2")}));
+    CHECK(WaitFor([&] { return screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) > windows; }, kLimitMs, 200));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F2")}));
+    CHECK(WaitFor([&] { return screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) == windows; }, kLimitMs, 200));
+
+    // The last drawing closes: Ctrl+O opens the dialog, and again once it
+    // was cancelled; then Ctrl+N makes a new drawing.
+    enter(QStringLiteral("CLOSE"));
+    REQUIRE_MESSAGE(screenWaitForWindow(velmc.pid(), QStringLiteral("keys-back"), false), velmc.report());
+    for (int round = 0; round < 2; ++round) {
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
+        REQUIRE_MESSAGE(screenWaitForWindow(velmc.pid(), openTitle), "round " << round << "\n" << velmc.report());
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        REQUIRE(screenWaitForWindow(velmc.pid(), openTitle, false));
+    }
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
+    CHECK_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Drawing1.dwg")) > 0 ||
+                                       screenWindowNames(velmc.pid()).contains(QStringLiteral("Drawing")); },
+                          kLimitMs, 200),
+                  velmc.report());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "main window: the command window floated by a double-click on its title takes half the "
+                              "screen's width and lies on it; two starts later it floats there again" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("float.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 400, velmc.report());
+    const int screenWidth = first.screen.width();
+    const ScreenCommandWindow docked = screenCommandWindow();
+    REQUIRE(docked.titleTop > 0);
+    // The middle of the title bar, right above the history.
+    const QPoint onTitle(screenWidth / 3, docked.band.top() - 10);
+    INFO("title top " << docked.titleTop << ", history from " << docked.band.top());
+    REQUIRE(screenMouse(nullptr, onTitle));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    const QString title = QStringLiteral("Command Window");
+    QRect floating;
+    REQUIRE_MESSAGE(WaitFor(
+                        [&] {
+                            floating = screenTitledWindowGeometry(velmc.pid(), title);
+                            return !floating.isNull() && floating.width() <= screenWidth / 2;
+                        },
+                        kLimitMs, 200),
+                    "floating at " << floating.x() << "," << floating.y() << " " << floating.width() << "x"
+                                   << floating.height() << "\n"
+                                   << velmc.report());
+    CHECK(floating.left() >= 0);
+    CHECK(floating.right() < screenWidth);
+    CHECK(floating.bottom() < first.screen.height());
+
+    for (int start = 1; start <= 2; ++start) {
+        restart({plan});
+        QRect again;
+        CHECK_MESSAGE(WaitFor(
+                          [&] {
+                              again = screenTitledWindowGeometry(running().pid(), title);
+                              return again == floating;
+                          },
+                          kLimitMs, 200),
+                      "start " << start << ": " << again.x() << "," << again.y() << " " << again.width() << "x"
+                               << again.height() << "\n"
+                               << running().report());
+    }
+}

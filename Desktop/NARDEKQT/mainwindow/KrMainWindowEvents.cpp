@@ -19,6 +19,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrVariableSources.h"
 #include "KrMainWindowLayout.h"
+#include "KrToolBarsImpl.h"
 #include "KrLogger.h"
 #include "KrMessageBox.h"
 #include "KrOpenFilesEvent.h"
@@ -41,6 +42,8 @@
 #include "OdFileKind.h"
 #include "OdRxDynamicLinker.h"
 #include <QApplication>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <QStatusTipEvent>
 #include <QCloseEvent>
 #include <QDBusConnection>
@@ -284,8 +287,20 @@ CKrEditor* mwEditor()
 
 void CKrMainWindowImpl::ConnectSystemEvents()
 {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &CKrMainWindowImpl::onApplicationStateChanged);
+        // Keys follow the user: when the window that had the keyboard
+        // closed or hid (a dialog, a drawing's window) and no other window
+        // of the program took it, this window takes it back. Without a
+        // window manager nobody else would, and keys would go nowhere until
+        // a click. A window left for another program's keeps its state.
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            const QPointer<QWindow> previous = m_keyboardWindow;
+            m_keyboardWindow = now;
+            if (!now && (!previous || !previous->isVisible()))
+                QTimer::singleShot(0, this, &CKrMainWindowImpl::ReclaimKeyboard);
+        });
+    }
     // The power broadcast: logind on the system bus.
     m_powerEvents = new KrWin::CKrPowerEvents(this);
     connect(m_powerEvents, &KrWin::CKrPowerEvents::suspending, this, &CKrMainWindowImpl::suspendOS);
@@ -316,6 +331,13 @@ bool CKrMainWindowImpl::LockForUpdate(std::unique_lock<QMutex>& guard)
         });
     }
     return false;
+}
+
+void CKrMainWindowImpl::ReclaimKeyboard()
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (isVisible() && !isMinimized() && !m_windowBlocked && (!focus || focus == windowHandle()))
+        activateWindow();
 }
 
 void CKrMainWindowImpl::onApplicationStateChanged(Qt::ApplicationState state)
@@ -352,6 +374,14 @@ bool CKrMainWindowImpl::HandleWindowEvent(QEvent* event)
         if (CKrEditor* editor = mwEditor())
             editor->fire_endModalState();
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kEvtOpenHandedOver)));
+        // The dialog that blocked is gone: the keyboard comes back to this
+        // window (without a window manager nobody else gives it back, and
+        // keys would go nowhere until a click).
+        QTimer::singleShot(0, this, [this] {
+            QWidget* active = QApplication::activeWindow();
+            if (!active || !active->isVisible() || active == this)
+                ReclaimKeyboard();
+        });
         return false;
     case QEvent::WindowStateChange:
         if (CKrEditor* editor = mwEditor())
@@ -398,10 +428,12 @@ void CKrMainWindowImpl::OpenDrawingList(const QStringList& paths)
             m_drawingsToOpen << path;
             continue;
         }
-        if (path.isEmpty() || !services)
+        if (!services)
             continue;
-        const QString found = services->FindFile(CKrString(path));
-        if (found.isEmpty()) {
+        // An empty path opens with no name: the drawing's initialisation
+        // then asks which drawing to open.
+        const QString found = path.isEmpty() ? path : QString(services->FindFile(CKrString(path)));
+        if (found.isEmpty() && !path.isEmpty()) {
             // A named pipe, a device or a socket (a second start's argument,
             // a drop) is refused as what it is, and never read.
             const QString special = odNotRegularFileText(path);
@@ -491,6 +523,15 @@ void CKrMainWindowImpl::closeEvent(QCloseEvent* event)
 
 void CKrMainWindowImpl::changeEvent(QEvent* event)
 {
+    // Maximized or full screen switched on or off (not coming back from
+    // the task bar): the shown toolbars take their places again in the
+    // window's new frame.
+    if (event->type() == QEvent::WindowStateChange && m_toolBars) {
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const Qt::WindowStates changed = (before ^ windowState()) & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (!(before & Qt::WindowMinimized) && changed)
+            m_toolBars->ReplaceWorkspaceToolBars();
+    }
     // Every change (fonts, palettes, styles, language, enabled state)
     // reaches the base handling.
     QMainWindow::changeEvent(event);

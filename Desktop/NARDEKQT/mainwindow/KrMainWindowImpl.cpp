@@ -35,6 +35,8 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QDockWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -306,9 +308,10 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
         docking->setCheckable(true);
         docking->setChecked(lock & 1);
         connect(docking, &QAction::triggered, this, &CKrMainWindowImpl::OnLockDockingToolbar);
+        // No customization dialog is part of the program: the menu offers no
+        // "Customize Interface..." that could only be answered as an
+        // unknown command.
         connect(menu->addAction(tr("Toolbars...")), &QAction::triggered, this, &CKrMainWindowImpl::OnToolBars);
-        connect(menu->addAction(tr("Customize Interface...")), &QAction::triggered, this,
-                &CKrMainWindowImpl::OnCustomize);
     }
     if (KrResourcesOrDefault().appDarkStyleSupported()) {
         menu->addSeparator();
@@ -354,6 +357,25 @@ void CKrMainWindowImpl::SetUIReady()
     ShowWaitingDocks();
     if (m_toolBars)
         m_toolBars->ShowWaitingToolBars();
+    QTimer::singleShot(kFloatingDockCheckMs, this, [this] { ShowUnmappedFloatingDocks(3); });
+}
+
+void CKrMainWindowImpl::ShowUnmappedFloatingDocks(int attempts)
+{
+    // A floating palette shown while the window manager still handles the
+    // main window may be left unmapped by it: it is shown once more.
+    bool again = false;
+    for (CKrDockWidget* dock : GetDockWidgets()) {
+        auto* widget = dock ? qobject_cast<QDockWidget*>(dock->GetDockWidget()) : nullptr;
+        QWindow* handle = widget ? widget->windowHandle() : nullptr;
+        if (!handle || !widget->isFloating() || !widget->isVisible() || handle->isExposed())
+            continue;
+        widget->hide();
+        widget->show();
+        again = true;
+    }
+    if (again && attempts > 1)
+        QTimer::singleShot(kFloatingDockCheckMs, this, [this, attempts] { ShowUnmappedFloatingDocks(attempts - 1); });
 }
 
 void CKrMainWindowImpl::showEvent(QShowEvent* event)
@@ -493,7 +515,7 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
             auto* dock = static_cast<CKrDockWidgetImpl*>(existing);
             dock->SetContentWidget(content);
             dock->GetWidget()->setWindowTitle(title);
-            if (auto* dockWidget = qobject_cast<QDockWidget*>(dock->GetWidget()))
+            if (auto* dockWidget = qobject_cast<QDockWidget*>(dock->GetDockWidget()))
                 dockWidget->setAllowedAreas(allowedAreas);
             if (!iconFile.isEmpty()) {
                 dock->SetIcon(QIcon(iconFile));

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSize>
 
+class QWindow;
 class QMimeData;
 class QMutex;
 
@@ -101,6 +102,11 @@ public slots:
     void OnSwitchUserInterfaceStyle();
     // The application became active or inactive: the editor is told.
     void onApplicationStateChanged(Qt::ApplicationState state);
+    // Gives this window the keyboard when no window of the program has it.
+    void ReclaimKeyboard();
+    // Floating docks that show but are not on the screen are shown again,
+    // at most attempts times, kFloatingDockCheckMs apart.
+    void ShowUnmappedFloatingDocks(int attempts);
 
 public:
     // The window's context menu: its docks with check marks, one submenu of
@@ -218,6 +224,9 @@ private:
     QList<QPointer<QWidget>> m_docksToShow;
     // A modal window of another window is open (WindowBlocked).
     bool m_windowBlocked = false;
+    // The window that had the keyboard last (see ReclaimKeyboard).
+    QPointer<QWindow> m_keyboardWindow;
+    static constexpr int kFloatingDockCheckMs = 700;
     // The re-entrancy guard of the pending opens.
     bool m_openingPendingFiles = false;
     // The window's own minimum while the resize floor holds; 0 otherwise.

@@ -77,7 +77,10 @@ void NewCKrPaletteWidget::SetDockWidgetData(const DockWidgetData& data)
     QMainWindow* window = MainWindow();
     if (window && data.dockpos != 0 && window->dockWidgetArea(this) != Qt::DockWidgetArea(data.dockpos))
         window->addDockWidget(Qt::DockWidgetArea(data.dockpos), this);
-    setFloating(data.floating);
+    // Floating again a palette that floats would make its window anew while
+    // it shows; a window manager may then leave it unmapped.
+    if (isFloating() != data.floating)
+        setFloating(data.floating);
     connect(this, &QDockWidget::dockLocationChanged, this, &NewCKrPaletteWidget::onDockLocationChanged);
     connect(this, &QDockWidget::topLevelChanged, this, &NewCKrPaletteWidget::onTopLevelChanged);
     setVisible(data.visible);

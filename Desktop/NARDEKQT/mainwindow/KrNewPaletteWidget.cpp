@@ -606,7 +606,20 @@ void NewCKrPaletteWidget::onSwitchIcons()
     }
 }
 
-void NewCKrPaletteWidget::onHTitleBarToggleFloating() { setFloating(!isFloating()); }
+void NewCKrPaletteWidget::onHTitleBarToggleFloating()
+{
+    setFloating(!isFloating());
+    KrFitFloatingDockOnScreen(this, true);
+}
+
+bool NewCKrPaletteWidget::event(QEvent* event)
+{
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    const bool handled = QDockWidget::event(event);
+    if (doubleClick)
+        KrFitFloatingDockOnScreen(this, true);
+    return handled;
+}
 
 void NewCKrPaletteWidget::paintEvent(QPaintEvent* event)
 {

@@ -420,6 +420,9 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A double click on the title that floats the palette keeps it on
+    // its screen.
+    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -637,8 +637,10 @@ void OldCKrPaletteWidget::onToggleViewAction()
 
 void OldCKrPaletteWidget::toggleFloating()
 {
-    if (!oldPalLayoutRestore)
+    if (!oldPalLayoutRestore) {
         setFloating(!isFloating());
+        KrFitFloatingDockOnScreen(this, true);
+    }
 }
 
 void OldCKrPaletteWidget::onWindowTitleChanged(const QString& text)

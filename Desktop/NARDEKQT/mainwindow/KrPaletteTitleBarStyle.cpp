@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
 int KrPaletteColorScheme()
 {
@@ -244,4 +247,59 @@ bool KrStartRightStripDrag(QDockWidget* dock, QWidget* emptyTitle, const QPoint&
     dock->removeEventFilter(drag);
     delete drag;
     return false;
+}
+
+void KrFitFloatingDockOnScreen(QDockWidget* dock, bool narrow)
+{
+    static const char* const kPending = "krFitOnScreenPending";
+    if (!dock)
+        return;
+    if (narrow)
+        dock->setProperty(kPending, 2);
+    else if (dock->property(kPending).toInt() != 0)
+        return;
+    else
+        dock->setProperty(kPending, 1);
+    QPointer<QDockWidget> guarded(dock);
+    QTimer::singleShot(0, dock, [guarded] {
+        QDockWidget* floating = guarded.data();
+        if (!floating)
+            return;
+        // Wait for the end of a drag.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QTimer::singleShot(50, floating, [guarded] {
+                if (QDockWidget* again = guarded.data()) {
+                    const bool narrowing = again->property(kPending).toInt() == 2;
+                    again->setProperty(kPending, 0);
+                    KrFitFloatingDockOnScreen(again, narrowing);
+                }
+            });
+            return;
+        }
+        const bool narrowing = floating->property(kPending).toInt() == 2;
+        floating->setProperty(kPending, 0);
+        if (!floating->isFloating() || !floating->isVisible())
+            return;
+        QScreen* screen = QGuiApplication::screenAt(floating->frameGeometry().center());
+        if (!screen)
+            screen = floating->screen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        QRect frame = floating->frameGeometry();
+        const QSize margins = frame.size() - floating->size();
+        int width = floating->width();
+        if (narrowing && frame.width() > area.width() / 2)
+            width = qMax(floating->minimumWidth(), area.width() / 2 - margins.width());
+        width = qMin(width, qMax(floating->minimumWidth(), area.width() - margins.width()));
+        const int height = qMin(floating->height(), qMax(floating->minimumHeight(), area.height() - margins.height()));
+        if (width != floating->width() || height != floating->height())
+            floating->resize(width, height);
+        frame.setSize(QSize(width, height) + margins);
+        QPoint topLeft = frame.topLeft();
+        topLeft.setX(qMax(area.left(), qMin(topLeft.x(), area.right() + 1 - frame.width())));
+        topLeft.setY(qMax(area.top(), qMin(topLeft.y(), area.bottom() + 1 - frame.height())));
+        if (topLeft != frame.topLeft())
+            floating->move(topLeft);
+    });
 }

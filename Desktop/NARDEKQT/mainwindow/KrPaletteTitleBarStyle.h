@@ -52,3 +52,10 @@ class QPoint;
 // pointer at the place the strip was grabbed (pressGlobal). False when the
 // dock cannot be moved or no drag started.
 bool KrStartRightStripDrag(QDockWidget* dock, QWidget* emptyTitle, const QPoint& pressGlobal, const QPoint& nowGlobal);
+
+// A floating dock keeps on its screen: once no mouse button is held (a drag
+// has ended), the whole dock, its title buttons with it, is moved onto the
+// screen's free area. narrow (the user just floated it): a dock wider than
+// half that area (a command window docked across the whole window) takes
+// half its width first.
+void KrFitFloatingDockOnScreen(QDockWidget* dock, bool narrow);

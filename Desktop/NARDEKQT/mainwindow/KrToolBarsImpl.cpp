@@ -642,6 +642,24 @@ void CKrToolBarsImpl::RecordToolBarPosition(CKrUIToolbarItem* item)
         RecordToolBarLayout(false, 1, false, nullptr, true, toolBar);
 }
 
+void CKrToolBarsImpl::ReplaceWorkspaceToolBars()
+{
+    CKrUI* ui = toolBarsUI();
+    CKrUIWorkspace* workspace = ui ? ui->GetCurrentWorkspace() : nullptr;
+    CKrUIToolbarItemCollection* items = workspace ? workspace->GetToolbars() : nullptr;
+    for (unsigned i = 0; items && i < items->GetCount(); ++i) {
+        CKrUIToolbarItem* item = items->GetAt(i);
+        if (!item || item->IsInToolMatrix() || !IsToolBarVisible(item))
+            continue;
+        const CKrToolBarImpl* toolBar = FindByItem(item);
+        if (!toolBar || !toolBar->HasWidget())
+            continue;
+        RecordToolBarPosition(item);
+        SetToolBarVisible(item, false);
+        SetToolBarVisible(item, true);
+    }
+}
+
 void CKrToolBarsImpl::SaveToolBarsToLayout(bool updateWorkspace)
 {
     RecordToolBarLayout(false, 1, false, nullptr, updateWorkspace, nullptr);

@@ -182,6 +182,10 @@ public:
     // Records that one toolbar's place into the document layout; nothing
     // for an item without a live toolbar.
     void RecordToolBarPosition(CKrUIToolbarItem* item);
+    // The window was maximized, left full screen or came back: every shown
+    // classic toolbar of the current workspace records its place and is
+    // built again there, so that it takes its place in the new frame.
+    void ReplaceWorkspaceToolBars();
     void RemoveToolBar(CKrToolBar* toolBar) override;
     void RemoveToolBar(CKrUIToolbarItem* item);
     QList<QToolBar*> GetToolBarWidgets() const override;

@@ -264,8 +264,8 @@ TEST_CASE("main window context menu: docks, toolbar groups, locks and the dialog
         CHECK(locks->actions()[0]->isChecked() == c.floatingChecked);
         CHECK(locks->actions()[1]->text() == QStringLiteral("Docking Toolbars"));
         CHECK(locks->actions()[1]->isChecked() == c.dockingChecked);
-        CHECK(texts.mid(texts.size() - 4) ==
-              QStringList({"Toolbars...", "Customize Interface...", "-", "Switch UI Style"}));
+        // No customization dialog is part of the program: no entry for it.
+        CHECK(texts.mid(texts.size() - 4) == QStringList({"Lock Location", "Toolbars...", "-", "Switch UI Style"}));
 
         // The lock entries send the flipped LOCKUI.
         world.services.sent.clear();

@@ -170,12 +170,13 @@ TEST_CASE("posted drawings: queued while blocked, opened at the path found, repo
     QCoreApplication::processEvents();
     CHECK(services.documents.opened == QStringList({"a.dwg", "b.dwg", "c.dwg"}));
 
-    // Not blocked: the path found opens, an empty path opens nothing, a
-    // missing name is reported, a LISP file found is not opened.
+    // Not blocked: the path found opens, an empty path opens with no name
+    // (the drawing's initialisation asks for one), a missing name is
+    // reported, a LISP file found is not opened.
     services.documents.opened.clear();
     CKrOpenFilesEvent mixed(nullptr, {"b.dwg", "", "missing.dwg", "lib.lsp"});
     QCoreApplication::sendEvent(&window, &mixed);
-    CHECK(services.documents.opened == QStringList({"/support/b.dwg"}));
+    CHECK(services.documents.opened == QStringList({"/support/b.dwg", ""}));
     REQUIRE(services.documents.requests.size() >= 1);
     CHECK(services.documents.requests.back().flags == 32);
     CHECK(services.documents.requests.back().documentNumber == -1);
