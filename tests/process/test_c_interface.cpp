@@ -114,6 +114,8 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
     s.run(QStringLiteral("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0)))"));
     s.run(QStringLiteral("(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 2.0)))"));
     s.run(QStringLiteral("(entmake '((0 . \"ENDBLK\")))"));
+    // The ENDBLK answers the name of the block it completed.
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"KRB\"\n")));
     s.run(QStringLiteral("(setq e1 (cdr (assoc -2 (tblsearch \"BLOCK\" \"KRB\"))))"));
     s.run(QStringLiteral("(list (cdr (assoc 0 (entget e1))) (cdr (assoc 0 (entget (entnext e1)))) (entnext (entnext e1)))"));
     CHECK(s.lastHistory().contains(QStringLiteral("\n(\"LINE\" \"CIRCLE\" nil)\n")));
