@@ -289,7 +289,8 @@ Value fHandent(Engine& engine, const Value* a, int, void*)
 }
 
 // (entmake list): the list back when the entity (or a step of a sequence)
-// was made; (entmakex list): the new entity's name.
+// was made, the block's name when an ENDBLK completed a block definition;
+// (entmakex list): the new entity's name.
 Value fEntmake(Engine& engine, const Value* a, int, void*)
 {
     CKrAPI2* api = apiOf(engine, "ENTMAKE");
@@ -297,7 +298,13 @@ Value fEntmake(Engine& engine, const Value* a, int, void*)
     hvt_name made{0, 0};
     const int code = api->EntMake(data.get(), made);
     CKrLISPImpl::CheckCancel(code);
-    return code == 5100 || code == -5005 ? a[0] : Value();
+    if (code == -5005) {
+        wchar_t name[512] = L"";
+        if (api->GetInputW(name, 512) == 5100 && name[0])
+            return makeString(QString::fromWCharArray(name));
+        return a[0];
+    }
+    return code == 5100 ? a[0] : Value();
 }
 
 Value fEntmakex(Engine& engine, const Value* a, int, void*)

@@ -8,6 +8,14 @@
 //                           data of app when one is given
 //   (hook-db-remove tag)    removes database hook 1 or 2
 //   (hook-db-clear)         removes every database hook
+//   (hook-ss-erase)         selects everything and erases it with ERASE,
+//                           releasing the set from a database hook inside
+//                           the command: "SSRELEASE <result> <length result>"
+//                           from the hook, then "SSERASE <result> hooks=<n>"
+//   (hook-drag mode)        drags everything; the callback moves the
+//                           preview 20 units in x and answers 5100 (mode 1),
+//                           answers 5000 (2) or -5001 (3):
+//                           "DRAG <result> calls=<n> <x>,<y>,<z>"
 // each answering the C interface's result code (the mode for
 // hook-mouse-mode). The hooks print what they
 // were handed in the command window, one line each:
@@ -56,7 +64,60 @@ int hookTwo(const std::int64_t* entity) { return databaseHook(2, entity); }
 
 hvt_hook_callback hookOf(int tag) { return tag == 2 ? &hookTwo : &hookOne; }
 
-enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear };
+hvt_name g_erased = {0, 0};
+int g_erasures = 0;
+
+int releaseOnErase(const std::int64_t*)
+{
+    CKrAPI2* api = KRAPI();
+    if (api && ++g_erasures == 1) {
+        const int released = api->ReleaseSelectionSet(g_erased);
+        std::int32_t length = -1;
+        api->PrintFormattedA("\nSSRELEASE %d %d\n", released, api->GetSelectionSetLength(g_erased, &length));
+    }
+    return 5100;
+}
+
+int eraseReleasingInside(CKrAPI2* api)
+{
+    g_erasures = 0;
+    if (api->SSGet(L"X", nullptr, nullptr, nullptr, g_erased) != 5100)
+        return -5001;
+    api->AddDatabaseHookW(&releaseOnErase, nullptr);
+    const int erased = api->RunCommandW(5005, L"_ERASE", 5007, g_erased, 5005, L"", 0);
+    api->RemoveDatabaseHook(&releaseOnErase);
+    api->PrintFormattedA("\nSSERASE %d hooks=%d\n", erased, g_erasures);
+    return erased;
+}
+
+int g_dragMode = 1;
+int g_dragCalls = 0;
+
+int dragClient(double[3], double matrix[4][4])
+{
+    ++g_dragCalls;
+    if (g_dragMode == 1) {
+        matrix[0][3] = 20.0;
+        return 5100;
+    }
+    return g_dragMode == 2 ? 5000 : -5001;
+}
+
+int drag(CKrAPI2* api, int mode)
+{
+    g_dragMode = mode;
+    g_dragCalls = 0;
+    hvt_name set = {0, 0};
+    if (api->SSGet(L"X", nullptr, nullptr, nullptr, set) != 5100)
+        return -5001;
+    double point[3] = {0, 0, 0};
+    const int result = api->DragSelectionSetW(set, L"Drag to", 0, &dragClient, point);
+    api->ReleaseSelectionSet(set);
+    api->PrintFormattedA("\nDRAG %d calls=%d %g,%g,%g\n", result, g_dragCalls, point[0], point[1], point[2]);
+    return result;
+}
+
+enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear, kSsErase, kDrag };
 
 int invoke(CKrAPI2* api, int function)
 {
@@ -79,6 +140,8 @@ int invoke(CKrAPI2* api, int function)
     case kDb: answer = api->AddDatabaseHookW(hookOf(number), text); break;
     case kDbRemove: answer = api->RemoveDatabaseHook(hookOf(number)); break;
     case kDbClear: answer = api->ClearDatabaseHooks(); break;
+    case kSsErase: answer = eraseReleasingInside(api); break;
+    case kDrag: answer = drag(api, number); break;
     default: return -5001;
     }
     api->SetLispResultShort(answer);
@@ -98,6 +161,8 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
             api->SendNameAndCodeToLispW(L"HOOK-DB", kDb);
             api->SendNameAndCodeToLispW(L"HOOK-DB-REMOVE", kDbRemove);
             api->SendNameAndCodeToLispW(L"HOOK-DB-CLEAR", kDbClear);
+            api->SendNameAndCodeToLispW(L"HOOK-SS-ERASE", kSsErase);
+            api->SendNameAndCodeToLispW(L"HOOK-DRAG", kDrag);
         }
         return 5100;
     case kKrAddinInvoke:

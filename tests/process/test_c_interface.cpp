@@ -114,6 +114,8 @@ TEST_CASE("LISP in a drawing: two names of one entity are eq, a command that LIS
     s.run(QStringLiteral("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0)))"));
     s.run(QStringLiteral("(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 2.0)))"));
     s.run(QStringLiteral("(entmake '((0 . \"ENDBLK\")))"));
+    // The ENDBLK answers the name of the block it completed.
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"KRB\"\n")));
     s.run(QStringLiteral("(setq e1 (cdr (assoc -2 (tblsearch \"BLOCK\" \"KRB\"))))"));
     s.run(QStringLiteral("(list (cdr (assoc 0 (entget e1))) (cdr (assoc 0 (entget (entnext e1)))) (entnext (entnext e1)))"));
     CHECK(s.lastHistory().contains(QStringLiteral("\n(\"LINE\" \"CIRCLE\" nil)\n")));
@@ -338,6 +340,48 @@ TEST_CASE("an add-in's hooks in a running drawing: _MOUSEHOOK typed with its cod
     s.run(QStringLiteral("(arxunload \"%1\")").arg(path));
     s.run(QStringLiteral("(hook-mouse-mode)"));
     CHECK(s.lastHistory().contains(QStringLiteral("no function definition: HOOK-MOUSE-MODE")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("an add-in's selection set released while the command it runs uses the set stops resolving at once, and "
+          "the command still erases every member; a client's drag ends cancelled when its callback answers -5001, "
+          "and goes on after any other answer, leaving the drawing as it was")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    const QString count = QStringLiteral("(if (setq all (ssget \"X\")) (sslength all) 0)");
+    const QString line = QStringLiteral("(entmake '((0 . \"LINE\") (10 %1 0.0 0.0) (11 %1 9.0 0.0)))");
+    for (int i = 0; i < 3; ++i)
+        s.run(line.arg(i) + QStringLiteral(".0"));
+
+    // The hook releases the set at the first erasure: its name no longer
+    // resolves, yet ERASE goes on with every member.
+    s.run(QStringLiteral("(hook-ss-erase)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("SSRELEASE 5100 -5001")));
+    CHECK(s.lastHistory().contains(QStringLiteral("SSERASE 5100 hooks=3")));
+    s.run(count);
+    CHECK(s.lastHistory().contains(QStringLiteral("\n0\n")));
+
+    // The drag: -5001 at the answer ends it cancelled; 5000 and 5100 leave
+    // the answer to the prompt. The next input is a command again, and
+    // the line dragged stays where it was.
+    s.run(line.arg(QStringLiteral("1.0")));
+    struct Drag
+    {
+        int mode;
+        const char* shown;
+    };
+    for (const Drag& d : {Drag{3, "DRAG -5002 calls=1 0,0,0"}, Drag{2, "DRAG 5100 calls=1 5,6,0"},
+                          Drag{1, "DRAG 5100 calls=1 5,6,0"}}) {
+        CAPTURE(d.mode);
+        s.run(QStringLiteral("(hook-drag %1);5,6;").arg(d.mode));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(d.shown)));
+        s.run(QStringLiteral("(cdr (assoc 10 (entget (entlast))))"));
+        CHECK(s.lastHistory().contains(QStringLiteral("(1.0 0.0 0.0)")));
+        CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Cancel")));
+    }
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
