@@ -1802,7 +1802,10 @@ TEST_CASE("OPEN names its option in its prompt, opens an autosave file (a DXF dr
 
     // One drawing at a time: NEW asks about the changed drawing it replaces;
     // Cancel keeps it with its change, No lets it go.
-    s.run(QStringLiteral("CLOSE;CLOSE;SDI;1;NEW;LINE;0,0;7,7;;"));
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("SDI;1;"));
+    s.run(QStringLiteral("NEW;LINE;0,0;7,7;;"));
     const QString changed = s.openDrawing();
     s.run(QStringLiteral("NEW;C;"));
     CHECK(s.lastHistory().contains(QStringLiteral("Save changes to %1?").arg(changed)));
