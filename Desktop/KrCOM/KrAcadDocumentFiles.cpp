@@ -424,7 +424,12 @@ HRESULT CKrAcadDocument::SaveAs(BSTR fullFileName, VARIANT saveAsType, VARIANT s
                 return hr;
             database->setSecurityParams(params, true);
         }
-        const OdString name(KrQStringFromBstr(fullFileName));
+        // A name relative to the program's folder is kept by its full name,
+        // as the names of opened drawings are.
+        QString given = KrQStringFromBstr(fullFileName);
+        if (!given.isEmpty() && QFileInfo(given).isRelative())
+            given = QDir::cleanPath(QDir::current().absoluteFilePath(given));
+        const OdString name(given);
         const OdDbDatabasePtr held(database);
         FireText(KrAcadDocumentEvent::kBeginSave, name);
         const CKrFileDataPtr target = CKrFileData::Create();

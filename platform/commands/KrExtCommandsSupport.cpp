@@ -345,7 +345,8 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
         }
         QString prompt = question.message;
         if (!question.keywords.isEmpty())
-            prompt += QStringLiteral(" [") + question.keywords.join(QLatin1Char('/')) + QLatin1Char(']');
+            prompt += (question.keywordsInPrompt ? QStringLiteral(" or [") : QStringLiteral(" [")) +
+                      question.keywords.join(QLatin1Char('/')) + QLatin1Char(']');
         if (!question.defaultName.isEmpty())
             prompt += QStringLiteral(" <") + question.defaultName + QLatin1Char('>');
         const QString answer = Ask(prompt + QStringLiteral(": "));
@@ -355,7 +356,11 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
         return out;
     }
     bool dialog = dialogWanted;
-    if (!dialog && !question.keywords.isEmpty()) {
+    QString prompt = question.message;
+    const bool inPrompt = !dialog && question.keywordsInPrompt && !question.keywords.isEmpty();
+    if (inPrompt) {
+        prompt += QStringLiteral(" or [") + question.keywords.join(QLatin1Char('/')) + QLatin1Char(']');
+    } else if (!dialog && !question.keywords.isEmpty()) {
         // The file-name request's string prompt offers them.
         CKrKeywordArray keywords;
         for (const QString& keyword : question.keywords)
@@ -363,13 +368,18 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
         io->InitGet(0, keywords);
     }
     CKrString name;
-    const int code =
-        io->GetFileName(&dialog, CKrString(question.message), CKrString(question.defaultName), args, &name);
+    const int code = io->GetFileName(&dialog, CKrString(prompt), CKrString(question.defaultName), args, &name);
     out.dialog = dialog;
     if (dialog)
         out.filterIndex = filterIndex;
     if (code == kRtNorm) {
         out.name = QString(name).trimmed();
+        // A typed answer that names a keyword of the prompt is that keyword.
+        if (inPrompt && !dialog) {
+            out.keyword = MatchKeyword(out.name, question.keywords);
+            if (!out.keyword.isEmpty())
+                out.name.clear();
+        }
         return out;
     }
     if (code == kRtKeyword) {

@@ -117,6 +117,9 @@ struct Run
         QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types (as CKrFileDialog takes them)
         int filterIndex = 0;  // the file type the dialog offers first
         bool commandLine = false; // asked on the command line whatever FILEDIA says
+        // The keywords are named in the prompt's own line ("… or [Read-only]"),
+        // as the other requests show theirs, instead of an options line.
+        bool keywordsInPrompt = false;
     };
     struct FileNameAnswer
     {

@@ -1,5 +1,6 @@
 // The document commands: NEW, OPEN, SETACTIVEDOCUMENT, CLOSE, CLOSEALL,
 // QSAVE, SAVE, SAVEAS, EXIT and QUIT; SETVAR, HELP and LOADSCRIPT.
+#include "KrActiveDocument.h"
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
 #include "KrEventHelperInfo.h"
@@ -403,8 +404,20 @@ void loadScriptCommand(const Run& run)
     }
 }
 
+// With one drawing at a time (SDI) a new or opened drawing takes the active
+// one's place: its changes are settled first, as a close settles them.
+bool settledForOneDrawing(const Run& run)
+{
+    if (KrReadVariableNumber("SDI", 0) == 0 || !run.document || !run.Documents().IsOpenDocument(run.document))
+        return true;
+    std::vector<CKrDocument*> discarded;
+    return settleChanges(run, {run.document}, discarded);
+}
+
 void newCommand(const Run& run)
 {
+    if (!settledForOneDrawing(run))
+        return;
     // The document manager takes the template the preferences name, or its
     // default drawing.
     if (!run.Documents().NewDocument(CKrString()))
@@ -416,6 +429,10 @@ void openCommand(const Run& run)
     Run::FileNameQuestion question;
     question.message = tr("Enter name of drawing to open");
     question.keywords = QStringList{QStringLiteral("Read-only")};
+    question.keywordsInPrompt = true;
+    // The program's autosave files are drawings too: a user recovers work
+    // by opening one.
+    question.extensions = QStringLiteral("dxf;dwg;") + tr("Autosave files (*.sv$)");
     Run::FileNameAnswer answer = run.AskFileName(question);
     const bool readOnly = answer.keyword == QLatin1String("Read-only");
     if (readOnly) {
@@ -440,6 +457,8 @@ void openCommand(const Run& run)
         manager.ActivateDocument(open);
         return;
     }
+    if (!settledForOneDrawing(run))
+        return;
     CKrOpenDocumentRequest request;
     request.flags = CKrOpenDocumentRequest::kOpen | (readOnly ? 2 : 0);
     request.openFlags = readOnly ? CKrOpenDocumentRequest::kReadOnly : 0;

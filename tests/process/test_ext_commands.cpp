@@ -1917,3 +1917,51 @@ TEST_CASE("the recent-file list names each drawing by its absolute name, once: a
     }
     CHECK(listed() == QStringList({upper}));
 }
+
+TEST_CASE("OPEN names its option in its prompt, opens an autosave file (a DXF drawing) and, with one drawing at a "
+          "time (SDI 1), asks about the changes of the drawing a new or opened one replaces")
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // An autosave file as the program writes them: a DXF drawing under the
+    // ".sv$" suffix.
+    const QString autosave = s.folders.path(QStringLiteral("plan_1_4f2a.sv$"));
+    {
+        QFile file(autosave);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n4\n21\n4\n31\n0\n0\nENDSEC\n0\nEOF\n");
+    }
+    s.run(QStringLiteral("OPEN;%1;").arg(autosave));
+    CHECK(s.lastHistory().contains(QStringLiteral("Enter name of drawing to open or [Read-only]")));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Options: Read-only or")));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Cannot open")));
+    CHECK(s.openDrawing() == QLatin1String("plan_1_4f2a.sv$"));
+    // What it kept is there: the line from the origin to (4,4).
+    s.run(QStringLiteral("(princ (cdr (assoc 11 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(4.0 4.0 0.0)")));
+    // The option, typed by its shortcut, opens read-only.
+    const QString other = s.folders.path(QStringLiteral("other.dxf"));
+    REQUIRE(QFile::copy(autosave, other));
+    s.run(QStringLiteral("OPEN;R;%1;").arg(other));
+    CHECK(s.lastHistory().contains(QStringLiteral("Enter name of drawing to open read-only")));
+    CHECK(s.openDrawing() == QLatin1String("other.dxf"));
+    CHECK_FALSE(QFileInfo::exists(s.folders.path(QStringLiteral(".~lock.other.dxf#"))));
+
+    // One drawing at a time: NEW asks about the changed drawing it replaces;
+    // Cancel keeps it with its change, No lets it go.
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("SDI;1;"));
+    s.run(QStringLiteral("NEW;LINE;0,0;7,7;;"));
+    const QString changed = s.openDrawing();
+    s.run(QStringLiteral("NEW;C;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Save changes to %1?").arg(changed)));
+    CHECK(s.openDrawing() == changed);
+    s.run(QStringLiteral("(princ (cdr (assoc 11 (entget (entlast)))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("(7.0 7.0 0.0)")));
+    s.run(QStringLiteral("OPEN;%1;N;").arg(other));
+    CHECK(s.lastHistory().contains(QStringLiteral("Save changes to %1?").arg(changed)));
+    CHECK(s.openDrawing() == QLatin1String("other.dxf"));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}

@@ -1,5 +1,6 @@
 // A second start of velmc hands its command line to the running instance of
-// its display and user data folder, and to no other.
+// its display and user data folder, and to no other. A drawing named at the
+// start relative to the start's folder is known by its full name.
 #include "KrProcessTestKit.h"
 #include <csignal>
 #include <doctest/doctest.h>
@@ -126,4 +127,52 @@ TEST_CASE("without a private folder for its sockets a start says why, and every 
         INFO(velmc->report());
         CHECK(velmc->finish() == 0);
     }
+}
+
+namespace {
+// A small DXF drawing: one line from the origin to (x, x).
+void writeLineDrawing(const QString& path, int x)
+{
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n%1\n21\n%1\n31\n0\n"
+                              "0\nENDSEC\n0\nEOF\n")
+                   .arg(x)
+                   .toLatin1());
+}
+} // namespace
+
+TEST_CASE("a drawing named relative to the folder velmc starts in is opened and kept in the recent list by its full "
+          "name: two folders' drawings of one name are two entries, and no entry is the bare name")
+{
+    Folders folders;
+    const QStringList places{folders.path(QStringLiteral("work")), folders.path(QStringLiteral("elsewhere"))};
+    QStringList full;
+    for (int i = 0; i < places.size(); ++i) {
+        QDir().mkpath(places[i]);
+        writeLineDrawing(places[i] + QStringLiteral("/mech.dxf"), i + 1);
+        full << QDir::cleanPath(QDir(places[i]).absoluteFilePath(QStringLiteral("mech.dxf")));
+    }
+    // Each start in its own folder, with the same user data folder.
+    for (int i = 0; i < places.size(); ++i) {
+        Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("mech.dxf")}, {}, places[i]);
+        REQUIRE(velmc.started());
+        INFO(velmc.report());
+        REQUIRE(velmc.waitForLog(QStringLiteral("| Execute Application\n")));
+        // The reader and the document know the drawing by its full name.
+        CHECK(velmc.waitForLog(QStringLiteral("Opened drawing \"%1\"").arg(full[i])));
+        CHECK(velmc.log().contains(QStringLiteral("Argument fileName is %1\n").arg(full[i])));
+        CHECK_FALSE(velmc.log().contains(QStringLiteral("Argument fileName is mech.dxf")));
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    }
+    // The recent list (kept at the quit) names both drawings by their full
+    // names, the later one first.
+    const QString recent = ReadText(folders.appData(QStringLiteral("a")) + QStringLiteral("/Profiles/profile_fixed.xml"));
+    INFO(recent.toStdString());
+    const int later = recent.indexOf(QStringLiteral("value=\"%1\"").arg(full[1]));
+    const int earlier = recent.indexOf(QStringLiteral("value=\"%1\"").arg(full[0]));
+    CHECK(later >= 0);
+    CHECK(earlier > later);
+    CHECK_FALSE(recent.contains(QStringLiteral("value=\"mech.dxf\"")));
 }

@@ -4996,6 +4996,16 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: three lines pasted into the command
     CHECK_MESSAGE(waitServing([&] { return transcript().contains(QStringLiteral("Specify first point: 1,1\n")); }),
                   transcript().toStdString());
     CHECK(transcript().contains(QStringLiteral("Command: LINE\n")));
+    // Nothing further is entered before the Enter: neither the first line
+    // again nor the last one.
+    WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return transcript().contains(QStringLiteral("Specify next point"));
+        },
+        1500, 20);
+    CHECK_FALSE(transcript().contains(QStringLiteral("Specify next point")));
+    CHECK_FALSE(transcript().contains(QStringLiteral("Point or option keyword required.")));
     // The last line waits in the command line: Enter takes it.
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     CHECK_MESSAGE(

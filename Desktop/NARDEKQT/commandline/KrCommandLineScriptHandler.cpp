@@ -33,7 +33,7 @@ CKrCommandLineScriptHandler::~CKrCommandLineScriptHandler()
     if (!m_tail.isEmpty() && (!engine || engine->GetQueueCount() == 0)) {
         // The last script line is handed over as the engine lets go: the
         // tail follows once it has been processed.
-        QTimer::singleShot(0, [tail = m_tail] { KrInsertIntoCommandLine(tail); });
+        QTimer::singleShot(0, [tail = m_tail] { KrPutIntoCommandLine(tail); });
     }
     if (scriptHandlerCurrent() == this)
         scriptHandlerCurrent() = nullptr;
@@ -78,4 +78,15 @@ void KrInsertIntoCommandLine(const QString& text)
     CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
     if (window)
         window->GetCommandLine()->InsertPlainText(text);
+}
+
+void KrPutIntoCommandLine(const QString& text)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
+    // The line's input becomes the text: what the paste's first line left
+    // there was entered already, and must not be entered again with it.
+    if (window)
+        window->GetCommandLine()->SetInputText(CKrString(text), false);
 }

@@ -27,3 +27,6 @@ private:
 bool KrHandleMultiLinePaste(const QString& text);
 // Inserts plain text at the cursor of the main command window's line.
 void KrInsertIntoCommandLine(const QString& text);
+// Makes the text the input of the main command window's line, waiting for
+// its Enter.
+void KrPutIntoCommandLine(const QString& text);

@@ -123,9 +123,10 @@ void CKrDlgNewWorkspace::on_buttonBox_saved()
             break;
         }
     const QString shown = existing ? QString(existing->GetName()) : name;
-    // The classic workspaces are the program's own, present or not.
+    // A workspace of a classic name is never replaced; a new one may take
+    // such a name.
     for (const KrDialogText& reserved : {KrDialogTexts::kWorkspaceClassicDefault, KrDialogTexts::kWorkspaceClassic})
-        if (shown.compare(reserved.text(), Qt::CaseInsensitive) == 0) {
+        if (existing && shown.compare(reserved.text(), Qt::CaseInsensitive) == 0) {
             newWorkspaceAlert(KrDialogTexts::kWorkspaceReserved.text().arg(shown), kKrNewWorkspaceWarningOk);
             return;
         }

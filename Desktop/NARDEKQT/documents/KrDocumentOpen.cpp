@@ -24,6 +24,7 @@
 #include "OdRxSystemServices.h"
 #include <gsl/gsl>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -80,6 +81,17 @@ void recoveryFailed(const QString& why = QString())
             services->ShowAlert(CKrString(text), CKrString(openTr("Recover Drawing")), 0x10);
     });
 }
+// A drawing is known by its absolute name, however it comes in (a start
+// argument, a script, a command, automation, the C interface): a name
+// relative to the folder the program started in would name another file
+// once the name is stored (the recent list, a later save) or shown.
+CKrString absoluteDrawingPath(const CKrString& path)
+{
+    const QString name = path;
+    if (name.isEmpty() || name.contains(QLatin1String("://")) || !QFileInfo(name).isRelative())
+        return path;
+    return CKrString(QDir::cleanPath(QDir::current().absoluteFilePath(name)));
+}
 } // namespace
 
 bool CKrDocumentManagerImpl::IsDrawingExtension(const QString& suffix)
@@ -135,9 +147,10 @@ bool CKrDocumentManagerImpl::SniffFileKind(const CKrString& path, CKrString& kin
     return false;
 }
 
-CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& path, const OdCodePageId* codePage,
+CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& given, const OdCodePageId* codePage,
                                                   const CKrOpenDocumentRequest& request, const OdString& password)
 {
+    const CKrString path = absoluteDrawingPath(given);
     logOpen("started.");
     logStep(QStringLiteral("Argument fileName is %1").arg(path));
     if (QCoreApplication::instance())

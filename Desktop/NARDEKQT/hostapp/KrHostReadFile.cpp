@@ -333,7 +333,9 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         } else if (is(".DWS")) {
             data->SetFileType(CKrFileData::kDws);
             db = OdDbHostAppServices2::readFile(stream, allowCPConversion, state.partial, OdString());
-        } else if (is(".DXF")) {
+        } else if (is(".DXF") || is(".SV$")) {
+            // The program's autosave files are DXF drawings: opening one is
+            // how a user gets the work it kept back.
             data->SetFileType(CKrFileData::kDxf);
             db = OdDbHostAppServices2::readFile(stream, allowCPConversion, state.partial, OdString());
             if (db)

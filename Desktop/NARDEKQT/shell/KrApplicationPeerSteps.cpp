@@ -126,7 +126,7 @@ void KrOpenStartupFiles(CKrApplication& app, CKrApplicationImpl* channel)
         // A drawing that is open already is shown, not read a second time.
         if (CKrDocument* open = documents.FindDocumentByPath(found))
             documents.ActivateDocument(open);
-        else if (documents.OpenDocument(CKrString(name)))
+        else if (documents.OpenDocument(found)) // the file found, by its full name
             opened = true;
         if (documents.GetActiveDocument())
             opened = true;

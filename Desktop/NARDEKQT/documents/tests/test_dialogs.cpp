@@ -252,9 +252,9 @@ TEST_CASE("the new workspace dialog proposes the workspaces and refuses, warns o
         {QStringLiteral("   "), invalid, 0x00, 1, false},
         {QStringLiteral("two words"), QString(), 0, 1, true},
         {QStringLiteral("  new one  "), QString(), 0, 1, true},
-        {QStringLiteral("Classic"), reserved.arg(QStringLiteral("Classic")), 0x30, 1, false},
-        {QStringLiteral("classic default"), reserved.arg(QStringLiteral("classic default")), 0x30, 1, false},
-        {QStringLiteral(" CLASSIC "), reserved.arg(QStringLiteral("CLASSIC")), 0x30, 1, false},
+        // A classic name is free while no workspace has it.
+        {QStringLiteral("Classic"), QString(), 0, 1, true},
+        {QStringLiteral("classic default"), QString(), 0, 1, true},
         {QStringLiteral("Foo"), replace.arg(QStringLiteral("Foo")), 0x31, 1, true},
         {QStringLiteral("  Foo "), replace.arg(QStringLiteral("Foo")), 0x31, 1, true},
         {QStringLiteral("Foo"), replace.arg(QStringLiteral("Foo")), 0x31, 2, false},
@@ -281,10 +281,16 @@ TEST_CASE("the new workspace dialog proposes the workspaces and refuses, warns o
         }
         CHECK(QString(dialog.GetWorkspaceName()) == row.typed.trimmed());
     }
-    // Reserved also when such a workspace exists.
+    // A workspace of a classic name is never replaced, whatever the letter
+    // case typed.
     KrDialogsWorkspaces withClassic({QStringLiteral("Classic")});
-    CKrDlgNewWorkspace dialog;
-    w.alertFlags.clear();
-    CHECK_FALSE(krSaveWorkspaceAs(dialog, QStringLiteral("Classic")));
-    CHECK(w.alertFlags == QList<unsigned>{0x30});
+    for (const QString& typed : {QStringLiteral("Classic"), QStringLiteral(" Classic ")}) {
+        CAPTURE(typed);
+        CKrDlgNewWorkspace dialog;
+        w.alerts.clear();
+        w.alertFlags.clear();
+        CHECK_FALSE(krSaveWorkspaceAs(dialog, typed));
+        CHECK(w.alerts == QStringList{reserved.arg(QStringLiteral("Classic"))});
+        CHECK(w.alertFlags == QList<unsigned>{0x30});
+    }
 }

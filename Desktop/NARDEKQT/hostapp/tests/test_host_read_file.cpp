@@ -125,10 +125,12 @@ TEST_CASE("the extension chooses the reader; every open is logged, begun and end
             CHECK(db->multiThreadedMode() == OdDb::kMTRenderingAndLoading);
         }
     }
-    SUBCASE("standards files and DXF files get their file types")
+    SUBCASE("standards files, DXF files and autosave files get their file types")
     {
         CHECK(fileDataOf(f.read(f.drawing("rules.DWS")))->GetFileType() == CKrFileData::kDws);
         CHECK(fileDataOf(f.read(f.drawing("plain.DXF")))->GetFileType() == CKrFileData::kDxf);
+        // The program's autosave files are DXF drawings.
+        CHECK(fileDataOf(f.read(f.drawing("plan_1_4f2a.sv$")))->GetFileType() == CKrFileData::kDxf);
         CHECK(f.services.alerts.isEmpty());
     }
     SUBCASE("an unknown suffix or none: the alert, no drawing, and the open still ends")
