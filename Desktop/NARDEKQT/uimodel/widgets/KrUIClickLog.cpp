@@ -92,6 +92,13 @@ QModelIndex clickIndex(QAbstractItemView* view, QMouseEvent* event)
     return view->indexAt(view->viewport()->mapFromGlobal(event->globalPos()));
 }
 
+// A header's display text, or the section's number when it gives none.
+QString clickHeader(const QAbstractItemModel* model, int section, Qt::Orientation orientation)
+{
+    const QString text = model ? model->headerData(section, orientation, Qt::DisplayRole).toString() : QString();
+    return text.isEmpty() ? QString::number(section) : text;
+}
+
 QString clickDockName(QObject* object)
 {
     if (CKrMainWindowState* state = GetKrMainWindowState())
@@ -171,12 +178,14 @@ bool clickClassify(QWidget* widget, QMouseEvent* event, ClickInfo& info)
     }
     if (qobject_cast<QSpinBox*>(widget))
         return true;
-    // Data views: the cell by its row and column, never by its contents.
+    // Data views: a table's cell by its headers (or numbers), a tree's and a
+    // list's item by its text.
     if (auto* table = qobject_cast<QTableView*>(parent)) {
         const QModelIndex index = clickIndex(table, event);
         if (index.row() < 0 || index.column() < 0 || !index.model())
             return false;
-        info.cell = QStringLiteral("Row: %1 Column: %2").arg(index.row()).arg(index.column());
+        info.cell = QLatin1String("Row: ") + clickHeader(index.model(), index.row(), Qt::Vertical) +
+                    QLatin1String(" Column: ") + clickHeader(index.model(), index.column(), Qt::Horizontal);
         info.Take(info.FirstAncestor<QTableView>());
         return true;
     }
@@ -184,7 +193,11 @@ bool clickClassify(QWidget* widget, QMouseEvent* event, ClickInfo& info)
         const QModelIndex index = clickIndex(tree, event);
         if (!index.isValid())
             return false;
-        info.cell = QStringLiteral("Row: %1 Column: %2").arg(index.row()).arg(index.column());
+        const QVariant data = index.data(Qt::DisplayRole);
+        if (data.isValid())
+            info.text = data.toString();
+        info.cell = QLatin1String("Row: ") + QString::number(index.row()) + QLatin1String(" Column: ") +
+                    clickHeader(index.model(), index.column(), Qt::Horizontal);
         info.Take(info.FirstAncestor<QTreeView>());
         return true;
     }
@@ -192,7 +205,7 @@ bool clickClassify(QWidget* widget, QMouseEvent* event, ClickInfo& info)
         const QModelIndex index = clickIndex(list, event);
         if (!index.isValid() || !index.data(Qt::DisplayRole).isValid())
             return false;
-        info.cell = QStringLiteral("Row: %1").arg(index.row());
+        info.text = index.data(Qt::DisplayRole).toString();
         info.TakeComboOrListAncestor();
         return true;
     }

@@ -10,19 +10,32 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QIdentityProxyModel>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QTest>
+#include "KrTestSupport.h"
+#include <QTemporaryDir>
+#include "KrDocumentManager.h"
+#include "KrSystemServices.h"
+#include "KrHostAppServices.h"
+#include "OdDbDatabase.h"
 #include <doctest/doctest.h>
 
 using namespace KrClickLogStandIns;
@@ -219,9 +232,12 @@ TEST_CASE("widget kinds: title-bar buttons, tabs, menus, sliders and the cells o
     auto* slider = new QSlider(ribbonSlider);
     CHECK(clickLine(slider) == QStringLiteral("ClickEvent: [KrClickLogStandIns::CKrRibbonSliderBaseImpl] (zoom) \"\" <> {}"));
 
-    // Cells by row and column, never by their texts.
+    // A table's cell by its headers, or by its numbers where the model gives
+    // no header text; a tree's item by its text.
     QStandardItemModel model(3, 3);
-    model.setItem(1, 2, new QStandardItem(QStringLiteral("/home/user/secret.dwg")));
+    model.setItem(1, 2, new QStandardItem(QStringLiteral("/home/user/drawing.dwg")));
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Path")});
+    model.setVerticalHeaderLabels({QStringLiteral("first"), QStringLiteral("second"), QString()});
     auto* table = new QTableView(&window);
     table->setObjectName(QStringLiteral("layers"));
     table->setModel(&model);
@@ -229,11 +245,79 @@ TEST_CASE("widget kinds: title-bar buttons, tabs, menus, sliders and the cells o
     auto* tree = new QTreeView(&window);
     tree->setModel(&model);
     tree->resize(380, 200);
+    QStringListModel bare(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    struct Headerless : QIdentityProxyModel
+    {
+        QVariant headerData(int, Qt::Orientation, int) const override { return QVariant(); }
+    } headerless;
+    headerless.setSourceModel(&model);
+    auto* list = new QListView(&window);
+    list->setObjectName(QStringLiteral("names"));
+    list->setModel(&bare);
+    list->resize(380, 200);
+    auto* plain = new QTableView(&window);
+    plain->setModel(&headerless);
+    plain->resize(380, 200);
     window.show();
     const QPoint cell = table->visualRect(model.index(1, 2)).center();
     CHECK(clickLine(table->viewport(), Qt::LeftButton, cell) ==
-          QStringLiteral("ClickEvent: [QTableView] (layers) \"\" <Row: 1 Column: 2> {}"));
+          QStringLiteral("ClickEvent: [QTableView] (layers) \"\" <Row: second Column: Path> {}"));
+    const QPoint third = plain->visualRect(headerless.index(1, 2)).center();
+    CHECK(clickLine(plain->viewport(), Qt::LeftButton, third) ==
+          QStringLiteral("ClickEvent: [QTableView] () \"\" <Row: 1 Column: 2> {}"));
     const QString treeLine = clickLine(tree->viewport(), Qt::LeftButton, tree->visualRect(model.index(1, 2)).center());
-    CHECK(treeLine == QStringLiteral("ClickEvent: [QTreeView] () \"\" <Row: 1 Column: 2> {}"));
+    CHECK(treeLine == QStringLiteral("ClickEvent: [QTreeView] () \"/home/user/drawing.dwg\" <Row: 1 Column: Path> {}"));
+    CHECK(clickLine(list->viewport(), Qt::LeftButton, list->visualRect(bare.index(1)).center()) ==
+          QStringLiteral("ClickEvent: [QListView] (names) \"b\" <> {}"));
     CHECK(clickLine(table->viewport(), Qt::LeftButton, QPoint(370, 190)).isEmpty());  // below the cells
+}
+
+TEST_CASE("fresh program: a click on an entry of the workspace list above the ribbon writes the entry's text to the "
+          "session's history, under the list's combo box" *
+          KrProgramOnly("it clicks the running program's workspace list and reads its session's history"))
+{
+    // The list shows while a drawing is open.
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("krclickcase.dxf"));
+    services->GetHostAppServices()->createDatabase()->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    CKrDocument* opened = documents.OpenDocument(CKrString(path));
+    REQUIRE(opened);
+    QComboBox* combo = nullptr;
+    for (int i = 0; i < 100 && !combo; ++i) {
+        QTest::qWait(20);
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("WorkspaceCombo") && qobject_cast<QComboBox*>(widget) &&
+                widget->isVisible())
+                combo = static_cast<QComboBox*>(widget);
+    }
+    REQUIRE(combo);
+    REQUIRE(combo->count() > 0);
+    CKrSession* session = krSession();
+    REQUIRE(session);
+    QFile history(QString(session->GetSessionFolder()) + QStringLiteral("/history.txt"));
+    const qint64 before = history.exists() ? history.size() : 0;
+
+    // The current workspace's entry: choosing it again changes nothing.
+    const QString entry = combo->currentText();
+    REQUIRE_FALSE(entry.isEmpty());
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    for (int i = 0; i < 50 && !view->isVisible(); ++i)
+        QTest::qWait(20);
+    REQUIRE(view->isVisible());
+    const QModelIndex index = view->model()->index(combo->currentIndex(), combo->modelColumn());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    for (int i = 0; i < 50 && view->isVisible(); ++i)
+        QTest::qWait(20);
+
+    REQUIRE(history.open(QIODevice::ReadOnly));
+    history.seek(before);
+    const QString written = QString::fromUtf8(history.readAll());
+    CAPTURE(written.toStdString());
+    CHECK(written.contains(QStringLiteral("ClickEvent: [QComboBox] (WorkspaceCombo) \"%1\" <> {").arg(entry)));
+    CHECK(combo->currentText() == entry);
+    documents.CloseDocument(opened);
 }
