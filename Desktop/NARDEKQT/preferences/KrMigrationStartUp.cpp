@@ -144,8 +144,9 @@ KrMigrationStartUpResult KrRunMigrationStartUp(KrMigrationStartUpInput& input)
         } else if (input.offer) {
             accepted = input.offer(candidates, marker, options);
         }
-        // A cancelled offer keeps the request for the next start.
-        if (accepted && marker)
+        // The offer consumes the request, whatever the answer: a cancelled
+        // dialog does not come back at every start.
+        if (markerPresent)
             QFile::remove(input.markerFile);
     }
 
