@@ -108,3 +108,30 @@ TEST_CASE("a start with /migration offers the migration once: the request is con
         stopAndCheck(velmc);
     }
 }
+
+TEST_CASE("a start with /defaultfiles starts the settings again from the default files it names")
+{
+    Folders folders;
+    const QString appData = folders.appData(QStringLiteral("a"));
+    const QString defaults = QDir::cleanPath(QFileInfo(QStringLiteral(VELMC_PATH)).absolutePath() +
+                                             QStringLiteral("/../Default Files"));
+    REQUIRE(QFileInfo(defaults + QStringLiteral("/Support/acad.pat")).isFile());
+    {
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        stopAndCheck(velmc);
+    }
+    writeFile(appData + QStringLiteral("/Support/own.pat"), "*OWN,own\n0, 0,0, 0,1\n");
+    QFile::remove(appData + QStringLiteral("/logs/vc_system_logfile.log"));
+    {
+        Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/defaultfiles"), defaults});
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        CHECK_MESSAGE(velmc.log().contains(QStringLiteral("are reset to the defaults of")), velmc.report());
+        stopAndCheck(velmc);
+    }
+    CHECK_FALSE(QFileInfo::exists(appData + QStringLiteral("/Support/own.pat")));
+    CHECK(QFileInfo(appData + QStringLiteral("/Support/acad.pat")).isFile());
+    // The session's crash folder is no setting: it stays.
+    CHECK(QFileInfo(appData + QStringLiteral("/crashes")).isDir());
+    CHECK_FALSE(ProfileFile(folders).isEmpty());
+}

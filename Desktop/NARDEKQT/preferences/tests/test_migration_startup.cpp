@@ -114,7 +114,7 @@ TEST_CASE("migration start-up: the current settings stay unless the user chose t
     } rows[] = {
         {"cancelled: the request is consumed", false, false, false, false, false, 1, true, false},
         {"headless or embedded: no offer", true, false, false, true, false, 0, true, true},
-        {"default files in use", false, true, false, true, false, 0, true, true},
+        {"default files in use: the settings start again from them", false, true, false, true, false, 0, false, true},
         {"reset profile switch", false, false, true, true, false, 0, true, true},
         {"accepted, keep", false, false, false, true, true, 1, true, false},
         {"accepted, restore the defaults", false, false, false, true, false, 1, false, false},
