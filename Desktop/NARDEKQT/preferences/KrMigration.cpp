@@ -364,8 +364,17 @@ bool CKrMigration::Migrate(const CKrString& targetVersion)
         return false;
     if (options.Fonts && !copyStep(QStringLiteral("Fonts"), {QStringLiteral("*.shx")}, true))
         return false;
-    if (!copyStep(QStringLiteral("Richline Styles"), {QStringLiteral("*.mln")}, true))
-        return false;
+    // Multiline styles live in "RichLine Styles" (the file locations' name;
+    // folder names are case-sensitive here). An earlier version that kept
+    // them as "Richline Styles" is read from there.
+    {
+        patterns << QStringLiteral("*.mln");
+        QString from = SourceFolder(QStringLiteral("RichLine Styles"));
+        if (!QFileInfo(from).isDir() && QFileInfo(SourceFolder(QStringLiteral("Richline Styles"))).isDir())
+            from = SourceFolder(QStringLiteral("Richline Styles"));
+        if (!CopyMatchingFiles(from, TargetFolder(QStringLiteral("RichLine Styles")), patterns, true))
+            return false;
+    }
     if (options.DrawingSupportFolders && !copyStep(QStringLiteral("Support"), {QStringLiteral("*.pat")}, false))
         return false;
     return MigrateProxyConfiguration();

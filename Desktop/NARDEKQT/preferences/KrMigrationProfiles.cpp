@@ -70,7 +70,6 @@ bool CKrMigration::MigrateProfiles(const CKrString& sourceCurrent, const CKrStri
     const QString sourceFolder = GetProfileFolderName(sourceCurrent);
     const QString targetFolder = GetProfileFolderName(targetCurrent);
     bool seen = false;             // the current version's current profile was migrated
-    bool currentMigrated = false;  // the earlier current profile was
     QStringList failed;
 
     const QFileInfoList folders = QDir(sourceProfiles).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
@@ -107,18 +106,16 @@ bool CKrMigration::MigrateProfiles(const CKrString& sourceCurrent, const CKrStri
         if (ok)
             MigrateDockWidgetVisibility(earlier, targetFile);
         QFile::remove(patch);
-        if (ok && name == sourceFolder)
-            currentMigrated = true;
         if (converted == targetFolder)
             seen = true;
     }
 
     // The current version's own current profile gives way to the migrated
-    // current profile, never to nothing. Profiles the user had already made
-    // in this version stay when the user chose to keep the current settings.
+    // profiles. Profiles the user had already made in this version stay when
+    // the user chose to keep the current settings.
     const QString ownCurrent = profilesJoin(targetProfiles, targetFolder);
     const bool keepOwn = options.KeepCurrentSettings && m_context.currentHasOwnProfiles;
-    if (!seen && currentMigrated && !keepOwn && !targetFolder.isEmpty() && QFileInfo(ownCurrent).isDir()) {
+    if (!seen && !keepOwn && !targetFolder.isEmpty() && QFileInfo(ownCurrent).isDir()) {
         profilesLog(QStringLiteral("The profile folder \"%1\" gives way to the migrated profiles").arg(ownCurrent));
         QDir(ownCurrent).removeRecursively();
     }

@@ -41,21 +41,24 @@ bool startUpHasSubFolders(const QString& folder)
     return !QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
 }
 
-// Empties the current version's folder. A moved user data folder is the
-// version folder and the root at once: the earlier versions' folders in it
-// stay.
+// Empties the current version's folder of its settings. The running
+// session's system log and crash folders ("logs", "crashes") are no settings
+// and stay. A moved user data folder is the version folder and the root at
+// once: the earlier versions' folders in it stay.
 bool startUpResetVersionFolder(const KrMigrationContext& context)
 {
     const QString folder = context.currentFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return true;
-    if (QDir::cleanPath(folder) != QDir::cleanPath(context.userDataRoot))
-        return QDir(folder).removeRecursively();
+    const bool moved = QDir::cleanPath(folder) == QDir::cleanPath(context.userDataRoot);
     static const QRegularExpression versionName(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+(\\.[0-9]+)?$"));
     bool ok = true;
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (entry.isDir() && !entry.isSymLink()) {
-            if (!versionName.match(entry.fileName()).hasMatch())
+            const QString name = entry.fileName();
+            if (name == QLatin1String("logs") || name == QLatin1String("crashes"))
+                continue;
+            if (!moved || !versionName.match(name).hasMatch())
                 ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
         } else if (entry.fileName() != QLatin1String(".migration")) {
             ok = QFile::remove(entry.absoluteFilePath()) && ok;
@@ -144,15 +147,19 @@ KrMigrationStartUpResult KrRunMigrationStartUp(KrMigrationStartUpInput& input)
         } else if (input.offer) {
             accepted = input.offer(candidates, marker, options);
         }
-        // A cancelled offer keeps the request for the next start.
-        if (accepted && marker)
+        // The offer consumes the request, whatever the answer: a cancelled
+        // dialog does not come back at every start.
+        if (markerPresent)
             QFile::remove(input.markerFile);
     }
 
-    // Only an accepted choice to start from the defaults empties the folder.
-    if (accepted && !options.KeepCurrentSettings) {
-        startUpLog(QStringLiteral("The settings of \"%1\" are reset to the defaults before the migration")
-                      .arg(context.currentFolder));
+    // An accepted choice to start from the defaults empties the folder, and
+    // so does a start with the default files of "defaultfiles": the settings
+    // start again from those files.
+    if ((accepted && !options.KeepCurrentSettings) || defaultsInUse) {
+        startUpLog(QStringLiteral("The settings of \"%1\" are reset to the defaults%2")
+                      .arg(context.currentFolder, defaultsInUse ? QStringLiteral(" of \"%1\"").arg(input.defaultFilesSwitch)
+                                                                : QStringLiteral(" before the migration")));
         result.resetToDefaults = true;
         if (!startUpResetVersionFolder(context))
             startUpLog(QStringLiteral("\"%1\" could not be emptied completely").arg(context.currentFolder));

@@ -5,8 +5,9 @@
 // migrated profile gets for this version.
 //
 // Nothing here deletes settings unless the user explicitly chose to start
-// from the defaults in the migration dialog: a cancelled or skipped offer
-// leaves the current version's folder and the migration marker alone.
+// from the defaults: in the migration dialog, or with the switch
+// "defaultfiles". An offer consumes the migration
+// marker whatever its answer; a start that skips the offer leaves it.
 #include "KrMigration.h"
 #include <QString>
 #include <functional>

@@ -237,7 +237,8 @@ TEST_CASE("migration: profiles")
         CHECK(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Home/profile.xml")));
         CHECK_FALSE(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Default")));
     }
-    SUBCASE("nothing migrated: the current profile stays, also when starting from the defaults")
+    SUBCASE("the earlier current profile has no folder: no profile is migrated and the current version's current "
+            "profile gives way")
     {
         writeSettings(tree.earlier + QStringLiteral("/Profiles/profile_fixed.xml"),
                       {{QStringLiteral("variables/CPROFILE"), QStringLiteral("Gone")}});
@@ -248,7 +249,7 @@ TEST_CASE("migration: profiles")
         const auto before = snapshot(tree.earlier);
         REQUIRE(migration.Migrate(CKrString(QStringLiteral("24.7.0.3"))));
         CHECK(snapshot(tree.earlier) == before); // the earlier version is only read
-        CHECK(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Default/profile.xml")));
+        CHECK_FALSE(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Default")));
         CHECK_FALSE(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Work")));
     }
     SUBCASE("a folder name no profile folder may have is cleaned")

@@ -112,9 +112,9 @@ TEST_CASE("migration start-up: the current settings stay unless the user chose t
         bool folderKept;
         bool markerKept;
     } rows[] = {
-        {"cancelled", false, false, false, false, false, 1, true, true},
+        {"cancelled: the request is consumed", false, false, false, false, false, 1, true, false},
         {"headless or embedded: no offer", true, false, false, true, false, 0, true, true},
-        {"default files in use", false, true, false, true, false, 0, true, true},
+        {"default files in use: the settings start again from them", false, true, false, true, false, 0, false, true},
         {"reset profile switch", false, false, true, true, false, 0, true, true},
         {"accepted, keep", false, false, false, true, true, 1, true, false},
         {"accepted, restore the defaults", false, false, false, true, false, 1, false, false},
@@ -154,7 +154,7 @@ TEST_CASE("migration start-up: no earlier version offers nothing and fills the p
     QDir(s.tree.root + QStringLiteral("/23.1.0")).removeRecursively();
     writeFile(s.input.markerFile, QByteArray());
     const KrMigrationStartUpResult r = s.run();
-    CHECK(QFileInfo::exists(s.input.markerFile)); // kept for a start that can offer
+    CHECK_FALSE(QFileInfo::exists(s.input.markerFile)); // the offer consumed it
     CHECK(s.offers == 0);
     CHECK_FALSE(r.migrated);
     CHECK(r.allOlder);
