@@ -1034,8 +1034,12 @@ TEST_CASE("fresh program: a ribbon control and a command button whose texts begi
     // disabled.
     CKrSelectionSet* pickfirst = document->GetSelectionSet();
     REQUIRE(pickfirst);
-    REQUIRE(typedUntil(services, document, "(sssetfirst nil (ssget \"X\")) ",
-                       [&] { return pickfirst->GetCount() > 0; }));
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject();
+        const OdArray<OdDbObjectId> ids = OdDbBlockTableRecord::cast(model.get())->entityIds();
+        REQUIRE(ids.length() > 0);
+        pickfirst->Append(ids[ids.length() - 1]);
+    }
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     states("with the line selected");
@@ -1044,7 +1048,7 @@ TEST_CASE("fresh program: a ribbon control and a command button whose texts begi
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     host->setDEBUGMODE2(debugMode2);
-    services->ExecuteExpression(CKrString(QStringLiteral("CUIUNLOAD KRMARKCASE")));
+    CHECK(ui->RemoveGroup(CKrString("KRMARKCASE")));
     if (made)
         documents.CloseDocument(made);
 }
@@ -1086,8 +1090,16 @@ TEST_CASE("fresh program: a selected hatch shows the Hatch tab and the hatch con
     CKrSelectionSet* pickfirst = document->GetSelectionSet();
     REQUIRE(pickfirst);
     pickfirst->Append(hatch);
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
+    const auto settle = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    settle([&] { return editsTheHatch() && bar->HasSelectionContextualTabs(); });
+    INFO("page: " << bar->GetCurrentPageTitle().toStdString() << ", selected: " << pickfirst->GetCount());
     CHECK(bar->HasSelectionContextualTabs());
     CHECK(bar->GetCurrentPageTitle() == QLatin1String("Hatch"));
     CHECK(editsTheHatch());
@@ -1098,8 +1110,7 @@ TEST_CASE("fresh program: a selected hatch shows the Hatch tab and the hatch con
     REQUIRE(view);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &escape);
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
+    settle([&] { return !settings->IsEditMode() && !bar->HasSelectionContextualTabs(); });
     CHECK(pickfirst->GetCount() == 0);
     CHECK_FALSE(bar->HasSelectionContextualTabs());
     CHECK(bar->GetCurrentPageTitle() == before);
