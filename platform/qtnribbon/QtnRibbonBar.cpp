@@ -435,6 +435,9 @@ void RibbonBar::popupClosed()
     RibbonPage* page = m_popup->page();
     m_popup->m_page = nullptr;
     if (page && pageIndex(page) >= 0) {
+        // Hidden as a widget first: the change of parent would otherwise
+        // hide it as a page, and its tab would go.
+        page->showPage(false);
         page->setParent(m_pageArea);
         page->setGeometry(m_pageArea->rect());
     }

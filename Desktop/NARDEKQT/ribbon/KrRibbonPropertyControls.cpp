@@ -183,18 +183,14 @@ void CKrRibbonLineEditControlBase::keyPressEvent(QKeyEvent* event)
         KrRibbonProperty::FocusDrawingView();
         return;
     }
+    CKrQtUnitLineEdit::keyPressEvent(event);
     if (event->key() == Qt::Key_Escape) {
-        // Escape gives up the edit: the shown value comes back, nothing is
-        // written, and the running command is cancelled.
-        setValue(value(), true);
-        setModified(false);
-        Update();
-        event->accept();
+        // Escape leaves the field for the drawing view, as Return does (the
+        // editing ends there, and a typed value is written), then cancels
+        // the running command.
         KrRibbonProperty::FocusDrawingView();
         KrRibbonProperty::PostCancel();
-        return;
     }
-    CKrQtUnitLineEdit::keyPressEvent(event);
 }
 
 void CKrRibbonLineEditControlBase::paintEvent(QPaintEvent* event)

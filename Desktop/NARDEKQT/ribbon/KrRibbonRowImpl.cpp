@@ -12,6 +12,7 @@
 #include "QtnRibbonBar.h"
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -38,10 +39,46 @@ QIcon rowDefinitionIcon(CKrUIItemDefinition* definition)
     return definition ? definition->GetIcon(CKrUtils::GetRibbonSmallButtonSize().width()) : QIcon();
 }
 
+// Keeps a widget disabled whatever enables it later: the control's own
+// state (a command ending, a selection changing) never enables an item
+// that its definition disables.
+class CKrRibbonRowKeepDisabled : public QObject
+{
+public:
+    explicit CKrRibbonRowKeepDisabled(QWidget* widget) : QObject(widget)
+    {
+        setObjectName(QStringLiteral("KrRibbonRowKeepDisabled"));
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && !widget->testAttribute(Qt::WA_ForceDisabled))
+                widget->setEnabled(false);
+        return false;
+    }
+};
+
+bool rowIsHatchControl(const QWidget* widget)
+{
+    const HatchCommandSettings* settings = HatchCommandSettings::getHCS();
+    for (int number : settings->GetControlNumbers())
+        if (settings->GetControl(number) == widget)
+            return true;
+    return false;
+}
+
 void rowApplyFlags(QWidget* widget, const CKrUIRibbonRowItem* item)
 {
     widget->setEnabled(item->IsEnabled());
     widget->setVisible(item->IsVisible());
+    // An item that its definition disables stays so. The hatch controls'
+    // states are only their first states: the hatch command changes them.
+    if (!item->IsEnabled() && !rowIsHatchControl(widget) &&
+        !widget->findChild<QObject*>(QStringLiteral("KrRibbonRowKeepDisabled"), Qt::FindDirectChildrenOnly))
+        new CKrRibbonRowKeepDisabled(widget);
 }
 
 // The row kinds: the items a row holds.

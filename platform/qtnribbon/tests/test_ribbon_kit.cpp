@@ -170,6 +170,14 @@ TEST_CASE("ribbon kit tabs: hidden pages have no tab, a double click on a tab mi
     CHECK_FALSE(bar.isPagePoppedUp());
     CHECK(view->window() == &w.window);
     CHECK_FALSE(view->isVisible());
+    // Its tab stays, and pops the page up again.
+    CHECK(view->isPageVisible());
+    REQUIRE_FALSE(bar.tabRect(2).isEmpty());
+    kitClick(bar.tabRow(), bar.tabRow()->mapFrom(&bar, bar.tabRect(2).center()));
+    CHECK(bar.isPagePoppedUp());
+    kitClick(bar.tabRow(), bar.tabRow()->mapFrom(&bar, bar.tabRect(2).center()));
+    CHECK_FALSE(bar.isPagePoppedUp());
+    CHECK(view->isPageVisible());
 
     // Restored by a second double click; the classic workspace leaves the
     // title row alone.

@@ -37,6 +37,8 @@
 #include "QtnRibbonBar.h"
 #include "QtnRibbonSystemPopup.h"
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -911,6 +913,228 @@ TEST_CASE("fresh program: a block opened in the block editor shows the Block Edi
     CHECK_FALSE(bar->HasEditingContextualTabs());
     CHECK(bar->GetTabCount() == pages);
     CHECK(bar->GetCurrentPageTitle() == home);
+    if (made)
+        documents.CloseDocument(made);
+}
+
+namespace KrRibbonInProgramTest {
+// A partial customization file whose row holds a command button and a
+// colour control that "~" disables, and a command button it does not.
+const char kMarkedGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRMARKCASE' id='GKRMARKCASE'><ribbon>"
+    "<ribbonpanel UID='KRM_PANEL' name='Marked'><ribbonrow UID='KRM_ROW'>"
+    "<ribboncommandbutton UID='KRM_SAVE' text='~SaveB' buttonstyle='SmallWithText' definition_ref='ID_ZOOM_EXTENTS'/>"
+    "<ribboncontrol UID='KRM_COLOUR' id='KrObjectColorCombo' text='~Colour X'/>"
+    "<ribboncommandbutton UID='KRM_PLAIN' text='PlainB' buttonstyle='SmallWithText' definition_ref='ID_ZOOM_EXTENTS'/>"
+    "</ribbonrow></ribbonpanel><ribbontab UID='KRM_TAB' name='MarkCase' text='Mark case'>"
+    "<ribbonpanelref refId='KRM_PANEL'/></ribbontab></ribbon></group></ui>";
+
+// The page of the tab whose id ends so, made current (null when the
+// ribbon has none).
+QWidget* showPage(CKrRibbonBar* bar, const QString& id)
+{
+    for (int i = 0; i < bar->GetTabCount(); ++i)
+        if (QString(bar->GetTab(i)->GetId()).endsWith(id)) {
+            bar->SetCurrentTabIndex(i);
+            return KrRibbonItemWidget(bar->GetTab(i));
+        }
+    return nullptr;
+}
+
+QAbstractButton* pageButton(QWidget* page, const char* text)
+{
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->text() == QLatin1String(text))
+            return button;
+    return nullptr;
+}
+
+bool modelHasEntities(const OdDbDatabasePtr& database, int count)
+{
+    OdDbObjectPtr model = database->getModelSpaceId().openObject();
+    return int(OdDbBlockTableRecord::cast(model.get())->entityCount()) >= count;
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: a ribbon control and a command button whose texts begin with \"~\" show disabled and stay "
+          "so after a command has run and an object is selected; the colour list does not open" *
+          KrProgramOnly("it loads a customization group into the running program and runs a command there"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrDocument* document = documents.GetActiveDocument();
+    REQUIRE(document);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("krmarkcase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kMarkedGroup);
+    }
+    // Loaded as a user loads it: its tab joins the current workspace.
+    const bool dialogs = host->getFILEDIA();
+    host->setFILEDIA(false);
+    services->ExecuteExpression(CKrString(QStringLiteral("CUILOAD \"%1\"").arg(file)));
+    host->setFILEDIA(dialogs);
+    const OdInt32 debugMode2 = host->getDEBUGMODE2();
+    host->setDEBUGMODE2(debugMode2 | 0x10000);
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    QElapsedTimer waited;
+    waited.start();
+    while (!showPage(bar, QStringLiteral("KRM_TAB")) && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    const auto states = [&](const std::string& when) {
+        INFO(when);
+        QWidget* page = showPage(bar, QStringLiteral("KRM_TAB"));
+        REQUIRE(page);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        // The row's one list: the colour control.
+        const QList<QComboBox*> lists = page->findChildren<QComboBox*>();
+        REQUIRE(lists.size() == 1);
+        QComboBox* colour = lists.front();
+        QAbstractButton* save = pageButton(page, "SaveB");
+        QAbstractButton* plain = pageButton(page, "PlainB");
+        REQUIRE(save);
+        REQUIRE(plain);
+        CHECK_FALSE(colour->isEnabled());
+        CHECK_FALSE(save->isEnabled());
+        CHECK(plain->isEnabled());
+        // Clicked as a user clicks it: the list stays closed.
+        QTest::mouseClick(colour, Qt::LeftButton);
+        QApplication::processEvents();
+        CHECK_FALSE(colour->view()->isVisible());
+        colour->hidePopup();
+    };
+    states("as loaded");
+
+    // A line drawn at the command line: the command's start and end.
+    OdDbDatabasePtr database = document->GetDatabase();
+    REQUIRE(database.get());
+    int before = 0;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject();
+        before = int(OdDbBlockTableRecord::cast(model.get())->entityCount());
+    }
+    REQUIRE(typedUntil(services, document, "_LINE 0,0 10,0  ", [&] {
+        return modelHasEntities(database, before + 1) && KrReadVariableNumber("CMDACTIVE") == 0;
+    }));
+    states("after LINE");
+
+    // The line selected: its tab comes and goes; the marked items stay
+    // disabled.
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject();
+        const OdArray<OdDbObjectId> ids = OdDbBlockTableRecord::cast(model.get())->entityIds();
+        REQUIRE(ids.length() > 0);
+        pickfirst->Append(ids[ids.length() - 1]);
+    }
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    states("with the line selected");
+
+    pickfirst->Clear();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    host->setDEBUGMODE2(debugMode2);
+    CHECK(ui->RemoveGroup(CKrString("KRMARKCASE")));
+    if (made)
+        documents.CloseDocument(made);
+}
+
+TEST_CASE("fresh program: a selected hatch shows the Hatch tab and the hatch controls act on it; Escape lets it go; "
+          "a hatch selected while HATCH prompts keeps its tab when HATCH ends" *
+          KrProgramOnly("it selects a hatch in the running program's drawing and runs HATCH there"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrDocument* document = documents.GetActiveDocument();
+    REQUIRE(document);
+    const OdInt32 debugMode2 = host->getDEBUGMODE2();
+    host->setDEBUGMODE2(debugMode2 | 0x10000);
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    bar->SetCurrentTabIndex(0);
+    const QString before = bar->GetCurrentPageTitle();
+    HatchCommandSettings* settings = HatchCommandSettings::getHCS();
+
+    OdDbDatabasePtr database = document->GetDatabase();
+    REQUIRE(database.get());
+    OdDbObjectId hatch;
+    {
+        OdDbObjectPtr model = database->getModelSpaceId().openObject(OdDb::kForWrite);
+        hatch = OdDbBlockTableRecord::cast(model.get())->appendEntity(OdRxObjectImpl<OdDbHatch>::createObject().get());
+    }
+    const auto editsTheHatch = [&] {
+        return settings->IsEditMode() && settings->m_editedHatches.size() == 1 && settings->m_editedHatches[0] == hatch;
+    };
+
+    // Selected as a click selects it: the Hatch tab, and the hatch controls
+    // act on that hatch.
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    pickfirst->Append(hatch);
+    const auto settle = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    settle([&] { return editsTheHatch() && bar->HasSelectionContextualTabs(); });
+    INFO("page: " << bar->GetCurrentPageTitle().toStdString() << ", selected: " << pickfirst->GetCount());
+    CHECK(bar->HasSelectionContextualTabs());
+    CHECK(bar->GetCurrentPageTitle() == QLatin1String("Hatch"));
+    CHECK(editsTheHatch());
+
+    // Escape in the drawing view: the tab goes and the hatch controls act
+    // on a new hatch's settings again.
+    QWidget* view = document->GetViewWidget();
+    REQUIRE(view);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &escape);
+    settle([&] { return !settings->IsEditMode() && !bar->HasSelectionContextualTabs(); });
+    CHECK(pickfirst->GetCount() == 0);
+    CHECK_FALSE(bar->HasSelectionContextualTabs());
+    CHECK(bar->GetCurrentPageTitle() == before);
+    CHECK_FALSE(settings->IsEditMode());
+
+    // HATCH typed; at its prompt LISP selects the hatch (its tab replaces
+    // the creation tab); Enter ends HATCH, and the hatch's tab stays.
+    REQUIRE(typedUntil(services, document, "_HATCH (sssetfirst nil (ssget \"X\" (list (cons 0 \"HATCH\"))))  ",
+                       [&] { return editsTheHatch() && KrReadVariableNumber("CMDACTIVE") == 0; }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CHECK(bar->HasSelectionContextualTabs());
+    CHECK(bar->GetCurrentPageTitle() == QLatin1String("Hatch"));
+    CHECK(editsTheHatch());
+
+    pickfirst->Clear();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CHECK_FALSE(settings->IsEditMode());
+    {
+        OdDbObjectPtr object = hatch.openObject(OdDb::kForWrite);
+        object->erase();
+    }
+    host->setDEBUGMODE2(debugMode2);
     if (made)
         documents.CloseDocument(made);
 }
