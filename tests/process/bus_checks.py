@@ -73,7 +73,9 @@ members found by name (GetIDsOfNames).
       by SendCommand, which writes the values to the file) and the
       drawing's GetVariable. Prints "VAR <name> same|differs <what
       GetVariable gave> <what getvar gave>"; a variable that getvar knows
-      not (nil) is the same when GetVariable refuses it too.
+      not (nil) is the same when GetVariable refuses it too. A switch that
+      GetVariable answers as a boolean (VT_BOOL, -1 standing for getvar's 1)
+      prints "BOOL <name> <value>" too.
   bus_checks.py embed <bus name> <script>
       Makes the application through the class object of the running
       velmc /Embedding, adds a drawing and runs the script's steps
@@ -639,7 +641,8 @@ def bus_value(vt, value):
         items = value[1] if isinstance(value, dbus.Struct) else value
         return [float(v) for v in items]
     if vt == 11:
-        return 1 if value else 0
+        # VARIANT_TRUE (-1) is getvar's 1; any other boolean is no switch value.
+        return {-1: 1, 0: 0}.get(int(value), "bool%d" % int(value))
     return "vt%d" % vt
 
 
@@ -673,6 +676,8 @@ def readers(dest, file, names):
         lisp = lisp_value(written[name]) if name in written else "unwritten"
         hr, (vt, value) = client.call(document, "GetVariable", [bstr(name)])[0:2]
         got = bus_value(int(vt), value) if int(hr) == 0 else None
+        if int(hr) == 0 and int(vt) == 11:
+            say("BOOL", name, int(value))
         say("VAR", name, "same" if agree(got, lisp) else "differs", repr(got).replace(" ", ""),
             repr(lisp).replace(" ", ""))
     return 0

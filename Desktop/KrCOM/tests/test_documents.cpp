@@ -534,13 +534,13 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     vars.add("KRTPOINT", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 2)));
     vars.add("KRTFIXED", OdResBuf::newRb(kRtShort, OdInt16(7)), true);
 
-    // A switch reads as the integer 1, and that written back sends 1; so
-    // does VARIANT_TRUE.
+    // A switch reads as VARIANT_TRUE, and that written back sends 1; so
+    // does the integer 1.
     CComVariant flag;
     REQUIRE(document->GetVariable(CComBSTR("KRTFLAG"), &flag) == S_OK);
-    CHECK(flag.vt == VT_I2);
-    CHECK(flag.iVal == 1);
-    for (const CComVariant& written : {flag, CComVariant(true)}) {
+    CHECK(flag.vt == VT_BOOL);
+    CHECK(flag.boolVal == VARIANT_TRUE);
+    for (const CComVariant& written : {flag, CComVariant(SHORT(1))}) {
         vars.sent = OdResBufPtr();
         REQUIRE(document->SetVariable(CComBSTR("KRTFLAG"), written) == S_OK);
         REQUIRE(vars.sent);
