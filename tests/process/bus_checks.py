@@ -3,11 +3,11 @@
 members found by name (GetIDsOfNames).
 
   bus_checks.py values <bus name> <export file>
-      Reads the active drawing's FullName, the application's Caption and
-      GetVariable of FILEDIA and PICKFIRST; sets SAVEFILTERINDEX to 6 (R12
+      Reads the active drawing's FullName, the application's Caption, the
+      drawing's WindowTitle and GetVariable of FILEDIA and PICKFIRST; sets SAVEFILTERINDEX to 6 (R12
       DXF) and exports the drawing's entities to the file; writes a message
       with the utility's Prompt. Prints "FULLNAME <text>", "CAPTION
-      <text>", "FILEDIA <vt> <value>", "PICKFIRST <vt> <value>", "EXPORT
+      <text>", "WINDOWTITLE <text>", "FILEDIA <vt> <value>", "PICKFIRST <vt> <value>", "EXPORT
       <hr>" and "PROMPT <hr>".
   bus_checks.py shapes <bus name>
       Sends arguments of shapes the members do not take (one call each)
@@ -204,6 +204,7 @@ def values(dest, export_file):
     document = str(client.get(APP, "ActiveDocument")[2])
     say("FULLNAME", str(client.get(document, "FullName")[2]))
     say("CAPTION", str(client.get(APP, "Caption")[2]))
+    say("WINDOWTITLE", str(client.get(document, "WindowTitle")[2]))
     for name in ("FILEDIA", "PICKFIRST"):
         hr, (vt, value) = client.call(document, "GetVariable", [bstr(name)])[0:2]
         say(name, int(vt), int(value))
