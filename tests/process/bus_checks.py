@@ -65,7 +65,8 @@ members found by name (GetIDsOfNames).
       refusals whose members give no reason of their own: GetVariable of
       a name that is no variable ("UNKNOWNVAR"), SetVariable of USERI1 to
       40000 ("TOOWIDE"), Documents.Item of 99 and of -1 ("NOITEM",
-      "NEGATIVE"), the application's Eval ("NOTOFFERED") and GetVariable
+      "NEGATIVE"), the application's Eval ("NOTOFFERED"), the utility's
+      GetSubEntity with its prompt omitted ("NOPROMPT") and GetVariable
       of a drawing's object after the drawing was closed ("CLOSED"), each
       "<hr> <description>".
   bus_checks.py readers <bus name> <file> <variable>...
@@ -609,6 +610,16 @@ def why(dest, file):
     say("NOITEM", answer(client.call(documents, "Item", [i4(99)])))
     say("NEGATIVE", answer(client.call(documents, "Item", [i4(-1)])))
     say("NOTOFFERED", answer(client.call(APP, "Eval", [bstr("1")])))
+    # GetSubEntity with its prompt omitted is refused before it asks.
+    utility = str(client.get(document, "Utility")[2])
+    out = lambda: arg(0x400C, arg(0, dbus.Byte(0, variant_level=1)))
+    omitted = arg(10, dbus.Int32(-2147352572, variant_level=1))  # VT_ERROR, DISP_E_PARAMNOTFOUND
+    try:
+        say("NOPROMPT", answer(client.invoke(utility, "GetSubEntity", METHOD,
+                                             [arg(0x4009, dbus.ObjectPath("/", variant_level=1)), out(), out(), out(),
+                                              omitted], timeout=20)))
+    except dbus.exceptions.DBusException as e:
+        say("NOPROMPT", e.get_dbus_name())
     added = str(client.call(documents, "Add")[1][1])
     client.call(added, "Close", [arg(11, dbus.Int16(0, variant_level=1))])
     say("CLOSED", answer(client.call(added, "GetVariable", [bstr("CLAYER")])))

@@ -953,6 +953,9 @@ TEST_CASE("bus: refusals say why, and the natural forms work: a point as a plain
         exception + QStringLiteral(" IAcadDocuments.Item: a number is outside the range")));
     CHECK(linesOf(r, QStringLiteral("NOTOFFERED")).value(0).startsWith(
         exception + QStringLiteral(" IAcadApplication2.Eval: this program does not offer it")));
+    // An omitted prompt is no prompt GetSubEntity takes: refused before it asks.
+    CHECK(linesOf(r, QStringLiteral("NOPROMPT")).value(0).startsWith(
+        exception + QStringLiteral(" IAcadUtility.GetSubEntity: an argument is outside what the member takes")));
     CHECK(linesOf(r, QStringLiteral("CLOSED")) ==
           QStringList{exception + QStringLiteral(" The drawing of this document object is closed.")});
     if (QString(QStringLiteral(KR_EZDXF_PYTHON)).isEmpty()) {

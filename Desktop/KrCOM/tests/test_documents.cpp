@@ -1020,13 +1020,17 @@ TEST_CASE_FIXTURE(UtilityWorld, "the utility's input methods map the answers to 
     CHECK(utility->GetReal(omittedArgument(), nullptr) == E_INVALIDARG);
 }
 
-TEST_CASE_FIXTURE(UtilityWorld, "GetSubEntity without a prompt asks with an empty one" * KrRunnerOnly(kRunnerOnly))
+TEST_CASE_FIXTURE(UtilityWorld, "GetSubEntity refuses an omitted prompt and asks with an empty one" *
+                                      KrRunnerOnly(kRunnerOnly))
 {
     CComPtr<IDispatch> object;
     CComVariant point, matrix, context;
     input.prompt = QStringLiteral("not asked");
     input.script = {{-5002, QString()}};
-    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, omittedArgument()) == DISP_E_EXCEPTION);
+    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, omittedArgument()) == E_INVALIDARG);
+    CHECK(input.prompt == QStringLiteral("not asked"));
+    CHECK(input.script.size() == 1);
+    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, CComVariant()) == DISP_E_EXCEPTION);
     CHECK(input.prompt.isEmpty());
     CHECK(input.script.empty());
 }
