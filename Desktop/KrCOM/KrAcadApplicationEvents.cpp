@@ -120,7 +120,7 @@ void CKrAcadApplicationEvents::sysVarChanged(OdDbDatabase* db, const OdString& n
         return;
     CComVariant args[2];
     args[0] = CComVariant(QString(name));
-    if (args[0].vt != VT_BSTR || FAILED(KrVariableToVariant(db, name, &args[1], KrSwitchVariant::Bool)))
+    if (args[0].vt != VT_BSTR || FAILED(KrVariableToVariant(db, name, &args[1])))
         return;
     fire(KrAcadApplicationEvent::kSysVarChanged, args, 2);
 }

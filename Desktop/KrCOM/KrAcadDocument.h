@@ -293,18 +293,11 @@ private:
     std::unique_ptr<QTimer> m_redrawTimer; // made with the first change
 };
 
-// How a switch variable (a boolean result) is handed out: as the integer
-// 0 or 1 that getvar reads (GetVariable), or as VT_BOOL (the events).
-enum class KrSwitchVariant
-{
-    Integer,
-    Bool
-};
-
 // The variable's value read from the drawing (through the variable's
-// mapper) as a VARIANT: VT_I2, VT_I4, VT_R8, VT_BOOL, VT_BSTR or a point
+// mapper) as a VARIANT: VT_I2, VT_I4, VT_R8, VT_BOOL (a switch variable,
+// the drawing's own switches such as XEDIT included), VT_BSTR or a point
 // array by its result type; E_FAIL for a variable the drawing lacks, one
 // whose mapper fails, or a value of another type. With a method name, a
 // kit error of the read is that method's exception record too.
 HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& name, VARIANT* value,
-                            KrSwitchVariant switches = KrSwitchVariant::Integer, const char* method = nullptr);
+                            const char* method = nullptr);

@@ -164,6 +164,14 @@ int readKind(const OdResBuf& buffer)
     }
 }
 
+// Whether the variable is one of the drawing's own switches, which the
+// drawing reports as 16-bit numbers 0 and 1.
+bool isDrawingSwitch(const OdString& name)
+{
+    const OdDbHeaderVariable* row = odDbHeaderVariable(name);
+    return row && row->code == kRtBool;
+}
+
 // Points are read in the drawing's current UCS, as getvar reads them; the
 // view's centre, target and direction and the UCS origin come so already.
 bool readInUcs(const OdString& name)
@@ -203,8 +211,7 @@ OdResBufPtr commandChain(const CKrString& text)
 }
 } // namespace acad_document_variables
 
-HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VARIANT* value, KrSwitchVariant switches,
-                            const char* method)
+HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VARIANT* value, const char* method)
 {
     using namespace acad_document_variables;
     if (!database)
@@ -231,10 +238,9 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
     }
     int kind = readKind(*buffer);
     // The drawing reports its own switches (XEDIT, ...) as 16-bit numbers;
-    // the events carry them as the booleans they are.
-    if (switches == KrSwitchVariant::Bool && kind == kRtShort)
-        if (const OdDbHeaderVariable* row = odDbHeaderVariable(variable); row && row->code == kRtBool)
-            kind = kRtBool;
+    // automation carries them as the booleans they are.
+    if (kind == kRtShort && isDrawingSwitch(variable))
+        kind = kRtBool;
     switch (kind) {
     case kRtShort:
         value->vt = VT_I2;
@@ -263,19 +269,14 @@ HRESULT KrVariableToVariant(OdDbDatabase* database, const OdString& variable, VA
         value->vt = VT_R8;
         value->dblVal = buffer->getDouble();
         return S_OK;
-    case kRtBool:
-        if (switches == KrSwitchVariant::Bool) {
-            value->vt = VT_BOOL;
-            const bool on = buffer->restype() == kRtBool ? buffer->getBool() : buffer->getInt64() != 0;
-            value->boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-            return S_OK;
-        }
-        // A switch variable (FILEDIA, PICKFIRST, ...) read by name is an
-        // integer 0 or 1 to its users, as LISP's getvar and the command line
-        // read it: 1, never VARIANT_TRUE (-1).
-        value->vt = VT_I2;
-        value->iVal = buffer->getBool() ? 1 : 0;
+    case kRtBool: {
+        // A switch (FILEDIA, PICKFIRST, XEDIT, ...) is VARIANT_TRUE (-1) or
+        // VARIANT_FALSE (0); getvar's 1 is VARIANT_TRUE.
+        value->vt = VT_BOOL;
+        const bool on = buffer->restype() == kRtBool ? buffer->getBool() : buffer->getInt64() != 0;
+        value->boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
+    }
     case kRtInt8:
         value->vt = VT_I2;
         value->iVal = SHORT(buffer->getInt8());
@@ -314,8 +315,7 @@ HRESULT CKrAcadDocument::GetVariable(BSTR name, VARIANT* value)
             return closedDrawing();
         if (!value)
             return E_INVALIDARG;
-        return KrVariableToVariant(database, OdString(KrQStringFromBstr(name)), value, KrSwitchVariant::Integer,
-                                   "GetVariable");
+        return KrVariableToVariant(database, OdString(KrQStringFromBstr(name)), value, "GetVariable");
     });
 }
 
@@ -342,7 +342,13 @@ HRESULT CKrAcadDocument::SetVariable(BSTR name, VARIANT value)
         if (FAILED(copied))
             return copied;
         VARTYPE wanted = VT_EMPTY;
-        if (currentType == kRtReal || currentType == kRtAngle || currentType == kRtOrient)
+        // A switch takes back the boolean it reads as (VARIANT_TRUE is 1),
+        // never as the number -1.
+        const bool switchGiven = (given.vt & VARTYPE(~VT_BYREF)) == VT_BOOL &&
+                                 (readKind(*current) == kRtBool || isDrawingSwitch(variable));
+        if (switchGiven)
+            wanted = VT_EMPTY;
+        else if (currentType == kRtReal || currentType == kRtAngle || currentType == kRtOrient)
             wanted = VT_R8;
         else if (currentType == kRtShort)
             wanted = VT_I2;

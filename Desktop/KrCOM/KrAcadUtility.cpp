@@ -515,8 +515,9 @@ HRESULT CKrAcadUtility::GetSubEntity(IDispatch** object, VARIANT* pickedPoint, V
             return E_FAIL;
         if (!object || !pickedPoint || !transMatrix || !contextData)
             return E_INVALIDARG;
-        // An omitted prompt (VT_ERROR) asks with none, as elsewhere.
-        if (prompt.vt != VT_EMPTY && prompt.vt != VT_NULL && prompt.vt != VT_BSTR && prompt.vt != VT_ERROR)
+        // The prompt is a text, empty or null; an omitted one (VT_ERROR)
+        // is refused before anything is asked.
+        if (prompt.vt != VT_EMPTY && prompt.vt != VT_NULL && prompt.vt != VT_BSTR)
             return E_INVALIDARG;
         std::unique_ptr<CKrSelectionSet> set(m_document->NewSelectionSet());
         if (!set)

@@ -10,8 +10,9 @@ QString KrWindowText(const QWidget* window)
 {
     if (!window)
         return QString();
-    // The title the window system shows, when the window has been made.
-    if (const QWindow* shown = window->windowHandle())
+    // The title the window system shows, when the window has been made (a
+    // child window, a drawing's, has its title only in the widget).
+    if (const QWindow* shown = window->isWindow() ? window->windowHandle() : nullptr)
         return shown->title().left(kKrWindowTextLimit);
     // Else the same rule: in each run of "[*]" of odd length the last one
     // becomes "*" while the window is modified (and the style marks that)

@@ -3,11 +3,11 @@
 members found by name (GetIDsOfNames).
 
   bus_checks.py values <bus name> <export file>
-      Reads the active drawing's FullName, the application's Caption and
-      GetVariable of FILEDIA and PICKFIRST; sets SAVEFILTERINDEX to 6 (R12
+      Reads the active drawing's FullName, the application's Caption, the
+      drawing's WindowTitle and GetVariable of FILEDIA and PICKFIRST; sets SAVEFILTERINDEX to 6 (R12
       DXF) and exports the drawing's entities to the file; writes a message
       with the utility's Prompt. Prints "FULLNAME <text>", "CAPTION
-      <text>", "FILEDIA <vt> <value>", "PICKFIRST <vt> <value>", "EXPORT
+      <text>", "WINDOWTITLE <text>", "FILEDIA <vt> <value>", "PICKFIRST <vt> <value>", "EXPORT
       <hr>" and "PROMPT <hr>".
   bus_checks.py shapes <bus name>
       Sends arguments of shapes the members do not take (one call each)
@@ -65,7 +65,8 @@ members found by name (GetIDsOfNames).
       refusals whose members give no reason of their own: GetVariable of
       a name that is no variable ("UNKNOWNVAR"), SetVariable of USERI1 to
       40000 ("TOOWIDE"), Documents.Item of 99 and of -1 ("NOITEM",
-      "NEGATIVE"), the application's Eval ("NOTOFFERED") and GetVariable
+      "NEGATIVE"), the application's Eval ("NOTOFFERED"), the utility's
+      GetSubEntity with its prompt omitted ("NOPROMPT") and GetVariable
       of a drawing's object after the drawing was closed ("CLOSED"), each
       "<hr> <description>".
   bus_checks.py readers <bus name> <file> <variable>...
@@ -73,7 +74,9 @@ members found by name (GetIDsOfNames).
       by SendCommand, which writes the values to the file) and the
       drawing's GetVariable. Prints "VAR <name> same|differs <what
       GetVariable gave> <what getvar gave>"; a variable that getvar knows
-      not (nil) is the same when GetVariable refuses it too.
+      not (nil) is the same when GetVariable refuses it too. A switch that
+      GetVariable answers as a boolean (VT_BOOL, -1 standing for getvar's 1)
+      prints "BOOL <name> <value>" too.
   bus_checks.py embed <bus name> <script>
       Makes the application through the class object of the running
       velmc /Embedding, adds a drawing and runs the script's steps
@@ -202,6 +205,7 @@ def values(dest, export_file):
     document = str(client.get(APP, "ActiveDocument")[2])
     say("FULLNAME", str(client.get(document, "FullName")[2]))
     say("CAPTION", str(client.get(APP, "Caption")[2]))
+    say("WINDOWTITLE", str(client.get(document, "WindowTitle")[2]))
     for name in ("FILEDIA", "PICKFIRST"):
         hr, (vt, value) = client.call(document, "GetVariable", [bstr(name)])[0:2]
         say(name, int(vt), int(value))
@@ -606,6 +610,16 @@ def why(dest, file):
     say("NOITEM", answer(client.call(documents, "Item", [i4(99)])))
     say("NEGATIVE", answer(client.call(documents, "Item", [i4(-1)])))
     say("NOTOFFERED", answer(client.call(APP, "Eval", [bstr("1")])))
+    # GetSubEntity with its prompt omitted is refused before it asks.
+    utility = str(client.get(document, "Utility")[2])
+    out = lambda: arg(0x400C, arg(0, dbus.Byte(0, variant_level=1)))
+    omitted = arg(10, dbus.Int32(-2147352572, variant_level=1))  # VT_ERROR, DISP_E_PARAMNOTFOUND
+    try:
+        say("NOPROMPT", answer(client.invoke(utility, "GetSubEntity", METHOD,
+                                             [arg(0x4009, dbus.ObjectPath("/", variant_level=1)), out(), out(), out(),
+                                              omitted], timeout=20)))
+    except dbus.exceptions.DBusException as e:
+        say("NOPROMPT", e.get_dbus_name())
     added = str(client.call(documents, "Add")[1][1])
     client.call(added, "Close", [arg(11, dbus.Int16(0, variant_level=1))])
     say("CLOSED", answer(client.call(added, "GetVariable", [bstr("CLAYER")])))
@@ -639,7 +653,8 @@ def bus_value(vt, value):
         items = value[1] if isinstance(value, dbus.Struct) else value
         return [float(v) for v in items]
     if vt == 11:
-        return 1 if value else 0
+        # VARIANT_TRUE (-1) is getvar's 1; any other boolean is no switch value.
+        return {-1: 1, 0: 0}.get(int(value), "bool%d" % int(value))
     return "vt%d" % vt
 
 
@@ -673,6 +688,8 @@ def readers(dest, file, names):
         lisp = lisp_value(written[name]) if name in written else "unwritten"
         hr, (vt, value) = client.call(document, "GetVariable", [bstr(name)])[0:2]
         got = bus_value(int(vt), value) if int(hr) == 0 else None
+        if int(hr) == 0 and int(vt) == 11:
+            say("BOOL", name, int(value))
         say("VAR", name, "same" if agree(got, lisp) else "differs", repr(got).replace(" ", ""),
             repr(lisp).replace(" ", ""))
     return 0

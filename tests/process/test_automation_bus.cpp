@@ -744,9 +744,11 @@ TEST_CASE("bus: values read as the program has them: the drawing's full name, th
     const QString caption = linesOf(r, QStringLiteral("CAPTION")).value(0);
     CHECK(caption.contains(QStringLiteral("site.dxf")));
     CHECK_FALSE(caption.contains(QStringLiteral("[*]")));
-    // Switches are the integer 1 (VT_I2), as LISP's getvar reads them.
-    CHECK(linesOf(r, QStringLiteral("FILEDIA")) == QStringList{QStringLiteral("2 1")});
-    CHECK(linesOf(r, QStringLiteral("PICKFIRST")) == QStringList{QStringLiteral("2 1")});
+    // The drawing's own window is titled with the drawing's name.
+    CHECK(linesOf(r, QStringLiteral("WINDOWTITLE")) == QStringList{QStringLiteral("site.dxf")});
+    // Switches are booleans (VT_BOOL): getvar's 1 is VARIANT_TRUE (-1).
+    CHECK(linesOf(r, QStringLiteral("FILEDIA")) == QStringList{QStringLiteral("11 -1")});
+    CHECK(linesOf(r, QStringLiteral("PICKFIRST")) == QStringList{QStringLiteral("11 -1")});
     // SAVEFILTERINDEX 6 is R12 DXF; the export holds the drawing's line.
     CHECK(linesOf(r, QStringLiteral("EXPORT")) == QStringList{QStringLiteral("0 0")});
     QString version;
@@ -951,6 +953,9 @@ TEST_CASE("bus: refusals say why, and the natural forms work: a point as a plain
         exception + QStringLiteral(" IAcadDocuments.Item: a number is outside the range")));
     CHECK(linesOf(r, QStringLiteral("NOTOFFERED")).value(0).startsWith(
         exception + QStringLiteral(" IAcadApplication2.Eval: this program does not offer it")));
+    // An omitted prompt is no prompt GetSubEntity takes: refused before it asks.
+    CHECK(linesOf(r, QStringLiteral("NOPROMPT")).value(0).startsWith(
+        exception + QStringLiteral(" IAcadUtility.GetSubEntity: an argument is outside what the member takes")));
     CHECK(linesOf(r, QStringLiteral("CLOSED")) ==
           QStringList{exception + QStringLiteral(" The drawing of this document object is closed.")});
     if (QString(QStringLiteral(KR_EZDXF_PYTHON)).isEmpty()) {
@@ -979,7 +984,7 @@ TEST_CASE("bus: a drawing read from DXF answers GetVariable as LISP's getvar rea
         QStringLiteral("MENUNAME"),  QStringLiteral("ACADVER"),   QStringLiteral("SNAPUNIT"),
         QStringLiteral("LIMMAX"),    QStringLiteral("INSBASE"),   QStringLiteral("EXTMAX"),
         QStringLiteral("VIEWCTR"),   QStringLiteral("VIEWDIR"),   QStringLiteral("UCSXDIR"),
-        QStringLiteral("NOSUCHVARIABLE")};
+        QStringLiteral("XEDIT"),     QStringLiteral("FILEDIA"),   QStringLiteral("NOSUCHVARIABLE")};
     const QString written = started.folders.path(QStringLiteral("getvar.txt"));
     const Result r = run(kPython, QStringList{kChecksScript, QStringLiteral("readers"), started.dest(), written} + names);
     INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
@@ -994,6 +999,14 @@ TEST_CASE("bus: a drawing read from DXF answers GetVariable as LISP's getvar rea
     CHECK(read.contains(QStringLiteral("ORTHOMODE same 0 0")));
     CHECK(read.contains(QStringLiteral("DWGNAME same 'site.dxf' 'site.dxf'")));
     CHECK(read.contains(QStringLiteral("NOSUCHVARIABLE same None None")));
+    // Switches, of the program and of the drawing, are booleans: getvar's 1
+    // is VARIANT_TRUE (-1), its 0 VARIANT_FALSE.
+    CHECK(read.contains(QStringLiteral("XEDIT same 1 1")));
+    CHECK(read.contains(QStringLiteral("FILEDIA same 1 1")));
+    const QStringList switches = linesOf(r, QStringLiteral("BOOL"));
+    CHECK(switches.contains(QStringLiteral("XEDIT -1")));
+    CHECK(switches.contains(QStringLiteral("FILEDIA -1")));
+    CHECK(switches.contains(QStringLiteral("PICKFIRST -1")));
     CHECK(started.end() == 0);
 }
 

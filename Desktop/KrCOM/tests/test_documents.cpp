@@ -534,13 +534,13 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     vars.add("KRTPOINT", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 2)));
     vars.add("KRTFIXED", OdResBuf::newRb(kRtShort, OdInt16(7)), true);
 
-    // A switch reads as the integer 1, and that written back sends 1; so
-    // does VARIANT_TRUE.
+    // A switch reads as VARIANT_TRUE, and that written back sends 1; so
+    // does the integer 1.
     CComVariant flag;
     REQUIRE(document->GetVariable(CComBSTR("KRTFLAG"), &flag) == S_OK);
-    CHECK(flag.vt == VT_I2);
-    CHECK(flag.iVal == 1);
-    for (const CComVariant& written : {flag, CComVariant(true)}) {
+    CHECK(flag.vt == VT_BOOL);
+    CHECK(flag.boolVal == VARIANT_TRUE);
+    for (const CComVariant& written : {flag, CComVariant(SHORT(1))}) {
         vars.sent = OdResBufPtr();
         REQUIRE(document->SetVariable(CComBSTR("KRTFLAG"), written) == S_OK);
         REQUIRE(vars.sent);
@@ -1020,13 +1020,17 @@ TEST_CASE_FIXTURE(UtilityWorld, "the utility's input methods map the answers to 
     CHECK(utility->GetReal(omittedArgument(), nullptr) == E_INVALIDARG);
 }
 
-TEST_CASE_FIXTURE(UtilityWorld, "GetSubEntity without a prompt asks with an empty one" * KrRunnerOnly(kRunnerOnly))
+TEST_CASE_FIXTURE(UtilityWorld, "GetSubEntity refuses an omitted prompt and asks with an empty one" *
+                                      KrRunnerOnly(kRunnerOnly))
 {
     CComPtr<IDispatch> object;
     CComVariant point, matrix, context;
     input.prompt = QStringLiteral("not asked");
     input.script = {{-5002, QString()}};
-    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, omittedArgument()) == DISP_E_EXCEPTION);
+    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, omittedArgument()) == E_INVALIDARG);
+    CHECK(input.prompt == QStringLiteral("not asked"));
+    CHECK(input.script.size() == 1);
+    CHECK(utility->GetSubEntity(&object, &point, &matrix, &context, CComVariant()) == DISP_E_EXCEPTION);
     CHECK(input.prompt.isEmpty());
     CHECK(input.script.empty());
 }

@@ -80,6 +80,8 @@ Value automationValue(IAcadDocument* document, const QString& name)
     switch (value.vt) {
     case VT_I2: return fromNumbers(QStringLiteral("I"), QString::number(value.iVal));
     case VT_I4: return fromNumbers(QStringLiteral("I"), QString::number(value.lVal));
+    // A switch is a boolean: VARIANT_TRUE stands for getvar's 1.
+    case VT_BOOL: return fromNumbers(QStringLiteral("I"), value.boolVal == VARIANT_TRUE ? QStringLiteral("1") : QStringLiteral("0"));
     case VT_R8: return fromNumbers(QStringLiteral("R"), QString::number(value.dblVal, 'g', 17));
     case VT_BSTR: return {QStringLiteral("S"), KrQStringFromBstr(value.bstrVal), {}};
     case VT_ARRAY | VT_R8: {
