@@ -684,3 +684,65 @@ TEST_CASE("a start that migrates an earlier version's customization carries what
         CHECK(written.contains(text) == present);
     }
 }
+
+TEST_CASE("CUIUNLOAD of a group whose items fill a workspace takes the workspace and its file away; a workspace that "
+          "also names items of a group not loaded keeps its file and those items")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString group = s.folders.path(QStringLiteral("extra.xml"));
+    writeText(group, "<?xml version='1.0' encoding='UTF-8'?><ui><group name='EXTRA' id='EXTRA_ID'><menus>"
+                     "<menu UID='EXM' name='Extra' definition_ref=''><menu UID='EXL' name='Line' "
+                     "definition_ref='X_LINE'/></menu></menus><ribbon><systemmenu><systemmenuitem UID='EXRSM' "
+                     "text='App'><systemmenuitem UID='EXN' definition_ref='X_LINE'/></systemmenuitem></systemmenu>"
+                     "</ribbon><definitions><definition id='X_LINE' name='X Line' command='^C^C_LINE'/>"
+                     "</definitions></group></ui>");
+    s.run(QStringLiteral("CUILOAD;%1;").arg(group));
+    REQUIRE(s.lastHistory().contains(QStringLiteral("Customization group \"EXTRA\" loaded")));
+    endSession(s);
+
+    // Two workspaces of the user: one shows only the group's menu and
+    // application menu; the other names a menu of a group that is not
+    // loaded besides the group's menu.
+    const QString folder = s.folders.appData(QStringLiteral("a")) + QStringLiteral("/Workspace/");
+    const auto workspace = [](const char* name, const char* menus) {
+        return QByteArray("<?xml version='1.0' encoding='UTF-8'?><workspace><workspace><name workspace_name='") +
+               name + "'/><description description=''/><menubarstate state='0'/><status_bar_visible "
+                      "status_bar_visible='1'/><groups/><root_menu_items>" +
+               menus +
+               "</root_menu_items><root_toolbar_items/><dockable_windows/><root_ribbon_items><ribbonsystemmenu>"
+               "<ribbonsystemmenu group_id='EXTRA_ID' uid='EXRSM'/></ribbonsystemmenu></root_ribbon_items>"
+               "</workspace></workspace>";
+    };
+    const QString extra = folder + QStringLiteral("Extra.xml");
+    const QString kept = folder + QStringLiteral("Kept.xml");
+    writeText(extra, workspace("Extra", "<menu group_id='EXTRA_ID' uid='EXM'/>"));
+    writeText(kept, workspace("Kept", "<menu group_id='GONE_ID' uid='GONE_MENU'/><menu group_id='EXTRA_ID' uid='EXM'/>"));
+
+    ChannelSession again(s.folders, {}, {}, true);
+    INFO("history of the next start:\n" << again.history().toStdString());
+    again.run(QStringLiteral("WSCURRENT;Extra;"));
+    again.run(QStringLiteral("WSCURRENT;;"));
+    REQUIRE(again.lastHistory().contains(QStringLiteral("<Extra>")));
+    again.run(QStringLiteral("CUIUNLOAD;EXTRA;"));
+    REQUIRE(again.lastHistory().contains(QStringLiteral("Customization group \"EXTRA\" unloaded")));
+    CHECK_FALSE(QFileInfo::exists(extra));
+    CHECK(QFileInfo::exists(kept));
+    again.run(QStringLiteral("WSCURRENT;;"));
+    CHECK(again.lastHistory().contains(QStringLiteral("<Drafting and Annotation>")));
+    again.run(QStringLiteral("WSCURRENT;Kept;"));
+    again.run(QStringLiteral("WSCURRENT;;"));
+    CHECK(again.lastHistory().contains(QStringLiteral("<Kept>")));
+    endSession(again);
+    // The end's save keeps the reference to the group that is not loaded.
+    CHECK(readBytes(kept).contains("uid=\"GONE_MENU\""));
+
+    // The next start offers no workspace "Extra" any more.
+    ChannelSession third(s.folders, {}, {}, true);
+    INFO("history of the third start:\n" << third.history().toStdString());
+    third.run(QStringLiteral("WSCURRENT;Extra;"));
+    third.run(QStringLiteral("WSCURRENT;;"));
+    CHECK_FALSE(third.lastHistory().contains(QStringLiteral("<Extra>")));
+    third.velmc->signal(SIGTERM);
+    CHECK(third.velmc->finish() == 0);
+}

@@ -1387,8 +1387,9 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
         KrUIForgetRibbonItem(group, static_cast<CKrUIItem*>(bars->GetAt(i)));
     for (unsigned i = 0; menus && i < menus->GetCount(); ++i)
         KrUIForgetRibbonItem(group, static_cast<CKrUIItem*>(menus->GetAt(i)));
-    // Workspaces left empty are dropped from memory; their files stay (only
-    // an explicit RemoveWorkspace deletes a workspace's file).
+    // Workspaces left showing nothing go, with their files, so that a later
+    // start does not offer an empty workspace; one that still names items of
+    // groups not loaded now keeps them for when those groups come back.
     for (CKrUIWorkspace* workspace : workspaces) {
         if (!KrUIWorkspaceIsEmpty(workspace))
             continue;
@@ -1396,7 +1397,7 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
             SetCurrentWorkspace(GetWorkspace(CKrString(QStringLiteral("Drafting and Annotation"))));
         if (workspace == m_currentWorkspace)
             m_currentWorkspace = nullptr;
-        m_workspaces.erase(workspace->GetName());
+        RemoveWorkspace(workspace);
         delete workspace;
     }
     if (m_mainGroup)

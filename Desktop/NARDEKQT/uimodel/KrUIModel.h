@@ -129,7 +129,7 @@ bool KrUILoadWorkspace(CKrUIWorkspace* workspace, const CKrString& overrideIndex
 // fails.
 bool KrUISaveWorkspace(CKrUIWorkspace* workspace);
 // Whether the workspace shows no menu, no toolbar, no ribbon tab, no quick
-// access bar and no system menu.
+// access bar and no system menu, and names no item of a group not loaded.
 bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace);
 // Whether the workspace shows ribbon tabs.
 bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace);

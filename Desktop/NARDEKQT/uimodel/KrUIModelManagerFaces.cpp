@@ -23,7 +23,8 @@ bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace)
     if (!impl)
         return false;
     return impl->GetMenus()->GetCount() == 0 && impl->GetToolbars()->GetCount() == 0 &&
-           impl->GetRibbonTabs()->GetCount() == 0 && !impl->GetQuickAccessBar() && !impl->GetSystemMenu();
+           impl->GetRibbonTabs()->GetCount() == 0 && !impl->GetQuickAccessBar() && !impl->GetSystemMenu() &&
+           !impl->HoldsUnresolvedReferences();
 }
 
 bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace)

@@ -102,6 +102,12 @@ public:
     void SetMenuBarState(bool shown) override { m_menuBarState = shown; }
     // Deletes the file when it exists.
     void RemoveFile() override;
+    // Whether references read from the file named items of groups that were
+    // not loaded (they are kept for when those groups load again).
+    bool HoldsUnresolvedReferences() const
+    {
+        return !m_unresolvedMenus.empty() || !m_unresolvedToolbars.empty() || !m_unresolvedRibbonTabs.empty();
+    }
 
     // --- quick access bar and system menu -------------------------------------------
     // Makes the item the system menu in use, named by the group id (taken as

@@ -88,7 +88,7 @@ TEST_CASE("the UI manager's maps, hooks, reactors and factory")
 
     // A menu of the custom group fills a workspace; removing the main group
     // changes nothing, removing the custom group drops the emptied
-    // workspace from memory but keeps its file.
+    // workspace and its file.
     CKrUIMenuItem* menu = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("M1"));
     menu->SetName(CKrString("Tools"));
     REQUIRE(custom->GetMenus()->Add(menu));
@@ -104,9 +104,11 @@ TEST_CASE("the UI manager's maps, hooks, reactors and factory")
     CHECK(ui.RemoveGroup(CKrString("Custom")));
     CHECK(ui.GetWorkspace(CKrString("Mine")) == nullptr);
     CHECK(ui.GetCurrentWorkspace() == nullptr);
-    CHECK(QFileInfo::exists(workspaceFile));
+    CHECK_FALSE(QFileInfo::exists(workspaceFile));
     CHECK(world.groupNames() == QStringList({"Again", "Main"}));
     // An explicit removal deletes the file.
+    world.write(QStringLiteral("ws/Mine.xml"), UIFilesWorld::workspaceXml("Mine"));
+    REQUIRE(QFileInfo::exists(workspaceFile));
     CKrUIWorkspace* other = ui.CreateWorkspace(CKrString("Other"), CKrString(workspaceFile));
     REQUIRE(ui.AddWorkspace(other));
     CHECK(ui.RemoveWorkspace(other));
