@@ -166,3 +166,18 @@ TEST_CASE("LISP's text-to-number conversions take the leading number in one pass
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("An add-in's LISP evaluation answers 5100 and the value, -5001 for a LISP error and for an evaluation "
+          "started while its own runs; a list it hands back leaves a binary record out, and no list is nil")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_LISP_OPS_ADDIN)));
+    s.run(QStringLiteral("(lispops-eval)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("LISPOPS nested -5001")));
+    CHECK(s.lastHistory().contains(QStringLiteral("LISPOPS outer 5100 error -5001 empty value 5100 5010 42")));
+    s.run(QStringLiteral("(list (lispops-list) (lispops-nil))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n((4 \"x\") nil)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
