@@ -135,7 +135,8 @@ TEST_CASE("LISP's table search of a block gives its description and an external 
 }
 
 TEST_CASE("LISP's text-to-number conversions take the leading number in one pass: too large a real is the largest "
-          "real of its sign, too small one zero, an integer beyond 32 bits the largest of its sign")
+          "real of its sign, too small one zero, an integer beyond 32 bits the largest of its sign; an angle or a "
+          "distance beyond the largest real is no value")
 {
     ChannelSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -161,8 +162,10 @@ TEST_CASE("LISP's text-to-number conversions take the leading number in one pass
     }
     // 64 K digits: read once, so the answer comes at once (the channel waits for it).
     s.run(QStringLiteral("(progn (setq n \"1\") (repeat 16 (setq n (strcat n n))) "
-                         "(list (atof n) (atof (strcat \"0.\" n \"x\")) (atoi n)))"));
-    CHECK(s.lastHistory().contains(QStringLiteral("\n(1.7976931348623157e+308 0.1111111111111111 2147483647)\n")));
+                         "(list (atof n) (atof (strcat \"0.\" n \"x\")) (atoi n) (angtof n) (distof n) (angtof \"90\")))"));
+    // As an angle or a distance, text beyond the largest real is refused.
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("\n(1.7976931348623157e+308 0.1111111111111111 2147483647 nil nil 1.5707963267948966)\n")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
