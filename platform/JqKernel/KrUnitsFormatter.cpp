@@ -576,7 +576,8 @@ int CKrUnitsFormatter::StringToAngle(const OdString& typed, int unitKind, double
         value = radians;
         return 5100;
     }
-    if (!krTypedAngle(text, unitKind, IntVariable("AUNITS", 0), radians))
+    // Text beyond the largest real is no angle.
+    if (!krTypedAngle(text, unitKind, IntVariable("AUNITS", 0), radians) || !std::isfinite(radians))
         return -5001;
     const double base = RealVariable("ANGBASE", 0.0);
     const bool clockwise = IntVariable("ANGDIR", 0) != 0;
@@ -593,7 +594,8 @@ int CKrUnitsFormatter::StringToOrient(const OdString& typed, int unitKind, doubl
         value = krNormalizeAngle(clockwise ? -radians : radians);
         return 5100;
     }
-    if (!krTypedAngle(text, unitKind, IntVariable("AUNITS", 0), radians))
+    // Text beyond the largest real is no angle.
+    if (!krTypedAngle(text, unitKind, IntVariable("AUNITS", 0), radians) || !std::isfinite(radians))
         return -5001;
     value = radians;
     return 5100;

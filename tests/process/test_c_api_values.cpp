@@ -3,6 +3,7 @@
 // curve fit makes of a polyline, and the configuration values it keeps.
 #include "KrChannelSession.h"
 #include <QDirIterator>
+#include <QFile>
 #include <csignal>
 
 using namespace KrProcessTest;
@@ -102,6 +103,84 @@ TEST_CASE("LISP's configuration values live in APPDATA.INI under sections named 
     CHECK(written.contains(QStringLiteral("[apPdAtA/Tools]")));
     CHECK(written.contains(QStringLiteral("W=7")));
     CHECK(!written.contains(QStringLiteral("OTHER")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP's table search of a block gives its description and an external reference's path as the drawing "
+          "holds them")
+{
+    Folders folders;
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    const QString plan = folders.path(QStringLiteral("blocks.dxf"));
+    QFile file(plan);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nBLOCKS\n"
+               "0\nBLOCK\n8\n0\n2\nCMT\n70\n0\n10\n1.0\n20\n2.0\n30\n0.0\n3\nCMT\n4\nA described block\n1\n\n"
+               "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDBLK\n8\n0\n"
+               "0\nBLOCK\n8\n0\n2\nXR\n70\n4\n10\n0.0\n20\n0.0\n30\n0.0\n3\nXR\n1\n/nowhere/other.dxf\n0\nENDBLK\n8\n0\n"
+               "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    file.close();
+    ChannelSession s(folders, {plan}, {});
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(list (cdr (assoc 4 (tblsearch \"BLOCK\" \"CMT\"))) (assoc 1 (tblsearch \"BLOCK\" \"CMT\")) "
+                         "(assoc 4 (tblsearch \"BLOCK\" \"XR\")) (cdr (assoc 1 (tblsearch \"BLOCK\" \"XR\"))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(\"A described block\" nil nil \"/nowhere/other.dxf\")\n")));
+    // The walk gives the same records.
+    s.run(QStringLiteral("(progn (setq r (tblnext \"BLOCK\" t)) (while (and r (/= (cdr (assoc 2 r)) \"CMT\")) "
+                         "(setq r (tblnext \"BLOCK\"))) (cdr (assoc 4 r)))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"A described block\"\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("LISP's text-to-number conversions take the leading number in one pass: too large a real is the largest "
+          "real of its sign, too small one zero, an integer beyond 32 bits the largest of its sign; an angle or a "
+          "distance beyond the largest real is no value")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const struct
+    {
+        const char* expression;
+        const char* shown;
+    } cases[] = {
+        {"(atof \"2.5e308\")", "1.7976931348623157e+308"},
+        {"(atof \"-1e999\")", "-1.7976931348623157e+308"},
+        {"(atof \"1e-999\")", "0.0"},
+        {"(atof \" 12.5e1abc\")", "125.0"},
+        {"(atof \".5e\")", "0.5"},
+        {"(atof \"abc\")", "0.0"},
+        {"(atoi \"99999999999\")", "2147483647"},
+        {"(atoi \"-99999999999\")", "-2147483648"},
+        {"(atoi \"42abc\")", "42"},
+        {"(read \"1e999\")", "1.7976931348623157e+308"},
+    };
+    for (const auto& c : cases) {
+        s.run(QString::fromLatin1(c.expression));
+        CHECK_MESSAGE(s.lastHistory().contains(QStringLiteral("\n%1\n").arg(QLatin1String(c.shown))), c.expression);
+    }
+    // 64 K digits: read once, so the answer comes at once (the channel waits for it).
+    s.run(QStringLiteral("(progn (setq n \"1\") (repeat 16 (setq n (strcat n n))) "
+                         "(list (atof n) (atof (strcat \"0.\" n \"x\")) (atoi n) (angtof n) (distof n) (angtof \"90\")))"));
+    // As an angle or a distance, text beyond the largest real is refused.
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("\n(1.7976931348623157e+308 0.1111111111111111 2147483647 nil nil 1.5707963267948966)\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("An add-in's LISP evaluation answers 5100 and the value, -5001 for a LISP error and for an evaluation "
+          "started while its own runs; a list it hands back leaves a binary record out, and no list is nil")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_LISP_OPS_ADDIN)));
+    s.run(QStringLiteral("(lispops-eval)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("LISPOPS nested -5001")));
+    CHECK(s.lastHistory().contains(QStringLiteral("LISPOPS outer 5100 error -5001 empty value 5100 5010 42")));
+    s.run(QStringLiteral("(list (lispops-list) (lispops-nil))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n((4 \"x\") nil)\n")));
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }

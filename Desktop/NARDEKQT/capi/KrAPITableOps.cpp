@@ -92,11 +92,16 @@ hvt_resbufW* blockData(const OdDbBlockTableRecord* block)
     out.text(2, block->getName());
     // The block's own flags are its begin object's (a block made in memory
     // has none yet: the record's then).
+    // Its comments and an external reference's path live there too.
     int flags = block->flags();
+    OdString comments, path;
     OdDbObjectPtr begin;
     if (!block->blockBeginId().isNull() && block->blockBeginId().openObject(begin) == eOk)
-        if (const auto* blockBegin = OdDbBlockBegin::cast(begin.get()))
+        if (const auto* blockBegin = OdDbBlockBegin::cast(begin.get())) {
             flags = blockBegin->blockFlags();
+            comments = blockBegin->comments();
+            path = blockBegin->pathName();
+        }
     flags &= (1 | 4 | 8 | 16 | 32);
     const OdArray<OdDbObjectId> entities = block->entityIds(true);
     for (const OdDbObjectId& id : entities) {
@@ -107,8 +112,12 @@ hvt_resbufW* blockData(const OdDbBlockTableRecord* block)
         }
     }
     out.integer(70, flags);
+    if (!comments.isEmpty())
+        out.text(4, comments);
     const OdGePoint3d origin = block->origin();
     out.point(10, origin.x, origin.y, origin.z);
+    if (flags & 4)
+        out.text(1, path);
     const OdDbObjectId first = entities.length() ? entities[0] : block->blockEndId();
     if (!first.isNull())
         out.name(-2, first);

@@ -192,6 +192,10 @@ void registerLanguageBuiltins(Engine& engine);
 std::int32_t intArg(const Value& v);
 double realArg(const Value& v);
 const QString& stringArg(const Value& v);
+// The decimal number that starts text at from ([+-] digits [. digits] [e [+-] digits]),
+// read in one pass: its length (0 when none starts there) and, in value, the
+// number, overflow giving the largest real of its sign and underflow zero.
+int scanReal(const QString& text, int from, double* value);
 void checkList(const Value& v);
 
 } // namespace krlisp

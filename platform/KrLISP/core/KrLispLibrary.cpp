@@ -397,21 +397,22 @@ Value fAtoi(Engine&, Args a, int, void*)
     int end = 0;
     if (end < s.size() && (s[end] == QLatin1Char('-') || s[end] == QLatin1Char('+')))
         ++end;
-    while (end < s.size() && s[end].isDigit())
+    while (end < s.size() && s[end].unicode() >= '0' && s[end].unicode() <= '9')
         ++end;
-    const qlonglong v = s.left(end).toLongLong();
-    return Value::integer(wrap(v));
+    // Beyond 32 bits it stops at the largest integer of its sign.
+    qlonglong v = 0;
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    for (int i = negative || s.startsWith(QLatin1Char('+')) ? 1 : 0; i < end && v <= INT32_MAX + 1LL; ++i)
+        v = v * 10 + (s[i].unicode() - '0');
+    v = negative ? -v : v;
+    return Value::integer(std::int32_t(qBound<qlonglong>(INT32_MIN, v, INT32_MAX)));
 }
 Value fAtof(Engine&, Args a, int, void*)
 {
+    // The leading number, as a C reader takes it; 0 when there is none.
     const QString s = stringArg(a[0]).trimmed();
-    for (int len = s.size(); len > 0; --len) {
-        bool ok = false;
-        const double d = s.left(len).toDouble(&ok);
-        if (ok)
-            return Value::real(d);
-    }
-    return Value::real(0);
+    double d = 0;
+    return Value::real(scanReal(s, 0, &d) ? d : 0.0);
 }
 Value fChr(Engine&, Args a, int, void*)
 {

@@ -3,8 +3,53 @@
 #include <cmath>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace krlisp {
+
+int scanReal(const QString& text, int from, double* value)
+{
+    const auto digit = [&](int i) { return i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9'; };
+    int pos = from;
+    const bool negative = pos < text.size() && text[pos] == QLatin1Char('-');
+    if (pos < text.size() && (text[pos] == QLatin1Char('-') || text[pos] == QLatin1Char('+')))
+        ++pos;
+    const int mantissa = pos;
+    int digits = 0;
+    while (digit(pos))
+        ++pos, ++digits;
+    if (pos < text.size() && text[pos] == QLatin1Char('.')) {
+        ++pos;
+        while (digit(pos))
+            ++pos, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (pos < text.size() && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E'))) {
+        int e = pos + 1;
+        if (e < text.size() && (text[e] == QLatin1Char('-') || text[e] == QLatin1Char('+')))
+            ++e;
+        if (digit(e)) {
+            while (digit(e))
+                ++e;
+            pos = e;
+        }
+    }
+    if (value) {
+        const QByteArray latin = text.mid(mantissa, pos - mantissa).toLatin1();
+        double d = 0;
+        const auto [end, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), d);
+        (void)end;
+        if (error == std::errc::result_out_of_range) {
+            // Too large for a real, or too small: the exponent's sign says which.
+            const int e = latin.indexOf('e') >= 0 ? latin.indexOf('e') : latin.indexOf('E');
+            const bool tiny = e >= 0 && e + 1 < latin.size() && latin[e + 1] == '-';
+            d = tiny ? 0.0 : std::numeric_limits<double>::max();
+        }
+        *value = negative ? -d : d;
+    }
+    return pos - from;
+}
 
 namespace lispreader_detail {
 constexpr int kMaxNesting = 1000;
@@ -181,7 +226,10 @@ private:
         // Reals: 1.5, .5, 1e3, -2.; an integer beyond 32 bits reads as a real.
         if (!token.isEmpty() && (token[0].isDigit() || token[0] == QLatin1Char('.') || token[0] == QLatin1Char('-') ||
                                  token[0] == QLatin1Char('+'))) {
-            const double d = token.toDouble(&ok);
+            double d = 0;
+            if (scanReal(token, 0, &d) == token.size())
+                return Value::real(d);
+            d = token.toDouble(&ok); // inf and nan, as the printer writes them
             if (ok)
                 return Value::real(d);
         }
