@@ -744,8 +744,9 @@ TEST_CASE("bus: values read as the program has them: the drawing's full name, th
     const QString caption = linesOf(r, QStringLiteral("CAPTION")).value(0);
     CHECK(caption.contains(QStringLiteral("site.dxf")));
     CHECK_FALSE(caption.contains(QStringLiteral("[*]")));
-    // The drawing's own window is titled with the drawing's name.
-    CHECK(linesOf(r, QStringLiteral("WINDOWTITLE")) == QStringList{QStringLiteral("site.dxf")});
+    // The drawing's own window is titled with the drawing's full name.
+    CHECK(linesOf(r, QStringLiteral("WINDOWTITLE")) ==
+          QStringList{QFileInfo(folders.path(QStringLiteral("site.dxf"))).absoluteFilePath()});
     // Switches are booleans (VT_BOOL): getvar's 1 is VARIANT_TRUE (-1).
     CHECK(linesOf(r, QStringLiteral("FILEDIA")) == QStringList{QStringLiteral("11 -1")});
     CHECK(linesOf(r, QStringLiteral("PICKFIRST")) == QStringList{QStringLiteral("11 -1")});

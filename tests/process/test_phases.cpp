@@ -194,8 +194,11 @@ TEST_CASE("NardekArgs names the drawings of the start also when the process has 
         CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("DWGNAME")));
         REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: DWGNAME")), velmc.report());
         const QString log = velmc.log();
+        // Drawings are named by their full name once they are open.
         if (row.opened)
-            CHECK(log.contains(QStringLiteral("Opened drawing \"%1\"").arg(QLatin1String(row.opened))));
+            CHECK(log.contains(
+                QStringLiteral("Opened drawing \"%1/%2\"").arg(work, QLatin1String(row.opened))));
+        CHECK_FALSE(log.contains(QStringLiteral("Opened drawing \"%1/b.dxf\"").arg(work)));
         CHECK_FALSE(log.contains(QStringLiteral("Opened drawing \"b.dxf\"")));
         CHECK_FALSE(log.contains(QStringLiteral("Cannot find drawing")));
         velmc.signal(SIGTERM);

@@ -2150,8 +2150,8 @@ TEST_CASE("fresh program: PlotToFile writes the current layout of the active dra
     const QByteArray job = print.readAll();
     CHECK(job.startsWith("%PDF"));
     CHECK(job.count("/MediaBox") == 1);
-    // The page carries the drawing's picture.
-    CHECK(job.contains("/Subtype /Image"));
+    // The page carries the drawing as vectors, not as a picture of it.
+    CHECK_FALSE(job.contains("/Subtype /Image"));
     // A layout whose plot settings name a printer of the machine (group 2,
     // as a drawing file gives it) prints there.
     {
