@@ -3786,6 +3786,64 @@ TEST_CASE_FIXTURE(ScreenCase, "flyout button: held, the Standard toolbar's zoom 
     CHECK(WaitFor([&] { return !screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200));
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "tool matrix: docked on the right with its title strip, the small view shows each "
+                              "group button of the Standard row whole beside the strip" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    QString plan;
+    QImage expected;
+    startAtExtents(QStringLiteral("matrix.dxf"), kRedLine, plan, expected);
+    Velmc& velmc = running();
+    const QImage before = screenSteadyFrame().screen;
+    // The matrix docked right, with the Standard toolbar as its row.
+    enter(QStringLiteral("(kr-tool-matrix-dock 2)"));
+    enter(QStringLiteral("(kr-add-toolbar-to-matrix \"Standard\" 0)"));
+    const int sizes[] = {16, 20, 24, 32};
+    // Where an icon of the Standard toolbar shows, at one of the toolbar
+    // sizes, in the area (the right half of the screen until the matrix is
+    // found, then the matrix and what lies right of it); empty when nowhere.
+    QRect area(screenShot().width() / 2, 0, screenShot().width() / 2, screenShot().height());
+    const auto findIcon = [&](const QImage& now, const QString& name) {
+        for (const bool dark : {false, true})
+            for (const int size : sizes) {
+                const std::vector<QRect> found = screenFindIcon(now, area, screenIcon(name, dark, size));
+                if (!found.empty())
+                    return found.front();
+            }
+        return QRect();
+    };
+    // The large view lists every button of the row: Open beside New.
+    QRect open;
+    REQUIRE_MESSAGE(WaitFor([&] { return !(open = findIcon(screenShot(), QStringLiteral("open"))).isNull(); },
+                            kLimitMs, 300),
+                    velmc.report());
+    // (The ribbon shows some of these icons too, above and left of it.)
+    area = QRect(open.left() - 8, open.top() - 40, area.right() - open.left() + 9, area.height());
+
+    // Below the rows the matrix is empty down to the line above its toggle
+    // button, which spans the matrix at the dock's foot.
+    const QImage shown = screenSteadyFrame().screen;
+    const int x = open.center().x();
+    const QRgb empty = shown.pixel(x, open.bottom() + 60);
+    int line = open.bottom() + 60;
+    while (line < shown.height() - 1 && std::abs(qGray(shown.pixel(x, line)) - qGray(empty)) < 8)
+        ++line;
+    REQUIRE(line < shown.height() - 40);
+    REQUIRE(screenMouse("click", QPoint(x, line + 9)));
+
+    // The small view: New's group stands for Open and Save, so Open leaves
+    // the screen; Undo's group button and Pan show their icons whole, not
+    // cut by the title strip beside them.
+    CHECK_MESSAGE(WaitFor([&] { return findIcon(screenShot(), QStringLiteral("open")).isNull(); }, kLimitMs, 300),
+                  velmc.report());
+    const QImage small = screenSteadyFrame().screen;
+    if (qEnvironmentVariableIsSet("KR_SCREEN_DUMP"))
+        small.save(QStringLiteral("/tmp/matrix_small.png"));
+    CHECK_FALSE(findIcon(small, QStringLiteral("new")).isNull());
+    CHECK_FALSE(findIcon(small, QStringLiteral("undo")).isNull());
+    CHECK_FALSE(findIcon(small, QStringLiteral("pan")).isNull());
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "BEDIT shows the Block Editor tab once on the ribbon's tab row; BCLOSE takes it away" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {

@@ -135,10 +135,20 @@ int CKrMatrixToolbarImpl::ColumnWidth() const
         m_columnWidth = 2 * probe.sizeHint().width() + 7;
         m_columnWidthIconSize = iconSize;
     }
-    // A palette dock adds the width of its title strip.
-    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(Dock()))
+    // A palette dock adds the width of its title strip. A vertical strip on
+    // the right lies inside the dock's widget under an empty title bar, so
+    // the strip itself is measured, not the dock's title-bar widget.
+    auto stripWidth = [](const QWidget* strip) {
+        return strip->isVisible() ? strip->width() : strip->sizeHint().width();
+    };
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(Dock())) {
+        if (palette->Matches(NewPalVerticalTitle) && palette->VerticalTitleBar())
+            return m_columnWidth + stripWidth(palette->VerticalTitleBar());
         if (QWidget* titleBar = palette->titleBarWidget())
             return m_columnWidth + titleBar->width();
+    } else if (auto* old = qobject_cast<OldCKrPaletteWidget*>(Dock())) {
+        return m_columnWidth + old->TitleBarWidth();
+    }
     return m_columnWidth;
 }
 
