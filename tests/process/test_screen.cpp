@@ -3133,6 +3133,52 @@ TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a selected line, rotated dimensi
     CHECK(saved() == QStringLiteral("line 3 Doors; dimtxt 3.75; hatch 1.75; text 7.25"));
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "contextual tabs: a value typed into the transparency field of the selection's tab "
+                              "is written to every selected object, the tab stays, and an out-of-range value is "
+                              "undone" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("transparency.dxf"), kRedLine + kGreenCircle);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const ScreenLook&)>& done) {
+        return screenWaitFor(plan, expected, done);
+    };
+    const ScreenLook shown = waitFor([](const ScreenLook& l) { return !l.area.isNull(); });
+    REQUIRE_MESSAGE(!shown.area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(sssetfirst nil (ssget \"_X\"))"));
+
+    // The Properties panel of the selection's tab: its transparency field
+    // ends the panel's last row, right above and beyond the panel's title.
+    const QRect above(0, 0, shown.screen.width(), shown.area.top());
+    const QRect title = screenWaitForText(above, QStringLiteral("Properties"));
+    REQUIRE_MESSAGE(!title.isNull(), velmc.report());
+    const QPoint field(title.center().x() + 138, title.top() - 19);
+    const auto typeInto = [&](const QString& value) {
+        REQUIRE(screenClick(field));
+        REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        screenType(value);
+    };
+    // Both objects: 50 % is alpha 127 with the method by alpha.
+    const QString ask = QStringLiteral("(mapcar '(lambda (e) (cdr (assoc 440 (entget e)))) "
+                                       "(list (entlast) (ssname (ssget \"_X\") 0)))");
+    typeInto(QStringLiteral("50"));
+    REQUIRE(screenClickCommandLine());
+    enter(ask);
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("(33554559 33554559)\n")), velmc.report());
+    // The tab is still there; 91 lies outside 0-90 and changes nothing.
+    CHECK_FALSE(screenWaitForText(above, QStringLiteral("Properties")).isNull());
+    typeInto(QStringLiteral("91"));
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(setq n (length (list 1)))"));
+    enter(ask);
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    CHECK(transcript.count(QStringLiteral("(33554559 33554559)\n")) == 2);
+    CHECK_FALSE(velmc.crashed());
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "the C interface's selections on screen: a line picked while (ssget) waits shows "
                               "highlighted until the selection ends; (nentsel) names the line inside a block "
                               "reference with the reference that holds it" *

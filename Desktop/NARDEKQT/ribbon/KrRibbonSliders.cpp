@@ -341,6 +341,9 @@ void CKrRibbonSliderTransparencyImpl::UpdateValue(int value)
     if (!sliderActiveDocument())
         return;
     KrRibbonGuarded([&] {
+        // The selected objects are written: the selection and its tab,
+        // this slider among them, stay as they are.
+        const KrRibbonProperty::ModelessBracket bracket;
         ValueModified();
         const ChildrenBlocked blocked(*this);
         m_field->setText(QString::number(value));
@@ -356,6 +359,7 @@ void CKrRibbonSliderTransparencyImpl::UpdateSlider()
     KrRibbonGuarded([&] {
         int value = 0;
         const bool accepted = ReadField(0, 90, value);
+        const KrRibbonProperty::ModelessBracket bracket;
         if (accepted)
             ValueModified();
         const ChildrenBlocked blocked(*this);
