@@ -277,10 +277,16 @@ HRESULT CKrAcadMenuGroups::Load(BSTR fileName, VARIANT, IAcadMenuGroup** result)
         *result = nullptr;
         CKrUI& ui = KrAcadRequireUI();
         CKrUIGroup* group = nullptr;
-        // A file that did not load is a failure (the UI manager has shown
-        // its own messages).
-        if (!ui.LoadResourceFile(CKrString(KrQStringFromBstr(fileName)), &group) || !group)
-            return E_FAIL;
+        // A file that did not load is a failure, with the reason its reader
+        // found (a damaged file, a missing one, a group name taken).
+        const QString file = KrQStringFromBstr(fileName);
+        if (!ui.LoadResourceFile(CKrString(file), &group) || !group) {
+            const QString why = QString(ui.GetLoadProblem());
+            return KrComReportError(
+                E_FAIL, why.isEmpty()
+                            ? QStringLiteral("The customization file \"%1\" was not loaded.").arg(file)
+                            : QStringLiteral("The customization file \"%1\" was not loaded: %2").arg(file, why));
+        }
         CKrUIRibbonTabCollection* groupTabs = group->GetRibbonTabs();
         std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(ui.GetAllWorkspaces(false));
         for (; workspaces && !workspaces->IsDone(); workspaces->Next()) {
