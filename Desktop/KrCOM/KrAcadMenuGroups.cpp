@@ -156,11 +156,16 @@ HRESULT CKrAcadMenuGroup::Unload()
 {
     return KR_COM_API_CALL("Unload", [&]() -> HRESULT {
         // The main group stays loaded: that is a failure, not a success.
-        if (!m_group || m_group->IsMainGroup())
+        if (!m_group)
             return E_FAIL;
         const CKrString name = m_group->GetName();
+        if (m_group->IsMainGroup())
+            return KrComReportError(E_FAIL, QStringLiteral("The main customization group %1 stays loaded: it cannot "
+                                                           "be unloaded.")
+                                                .arg(QString(name)));
         if (!KrAcadRequireUI().RemoveGroup(name))
-            return E_FAIL;
+            return KrComReportError(E_FAIL, QStringLiteral("The menu group %1 could not be unloaded.")
+                                                .arg(QString(name)));
         return S_OK;
     });
 }
@@ -226,13 +231,17 @@ HRESULT CKrAcadMenuGroups::Item(VARIANT index, IAcadMenuGroup** item)
                     found = group;
                     break;
                 }
+            if (!found)
+                return KrComReportError(E_FAIL, QStringLiteral("No menu group is named \"%1\".").arg(name));
         } else {
             const USHORT position = KrAcadPosition(index);
             if (position < groups.size())
                 found = groups[position];
+            else
+                return KrComReportError(E_FAIL, QStringLiteral("No menu group at position %1: %2 are loaded.")
+                                                    .arg(position)
+                                                    .arg(groups.size()));
         }
-        if (!found)
-            return E_FAIL;
         CComObject<CKrAcadMenuGroup>* wrapper = nullptr;
         const HRESULT hr = Wrapper(found, &wrapper);
         if (FAILED(hr))

@@ -108,7 +108,9 @@ members found by name (GetIDsOfNames).
   bus_checks.py menuload <bus name> <file>...
       MenuGroups.Load of each file in turn: "LOAD <hr> <description, its
       lines joined by ' | '>", then the number of groups loaded
-      ("GROUPS <count>").
+      ("GROUPS <count>"); Item of a name no group has ("ITEM <hr>
+      <description>"), Unload of the main group ("UNLOADMAIN <hr>
+      <description>") and the number of groups again.
   bus_checks.py profiles <bus name>
       Renames of profiles that change only the letter case, through the
       Profiles tab: PICKBOX 9 (the Selection tab's PickBoxSize) copied into
@@ -802,6 +804,12 @@ def menuload(dest, files):
     for name in files:
         hr, result, byref, excepinfo, argerr = client.invoke(groups, "Load", METHOD, [bstr(name)])
         say("LOAD", int(hr), " | ".join(str(excepinfo[2]).split("\n")))
+    say("GROUPS", int(client.get(groups, "Count")[2]))
+    hr, result, byref, excepinfo, argerr = client.invoke(groups, "Item", GET | METHOD, [bstr("NoSuchGroup")])
+    say("ITEM", int(hr), str(excepinfo[2]))
+    main = str(client.invoke(groups, "Item", GET | METHOD, [i4(0)])[1][1])
+    hr, result, byref, excepinfo, argerr = client.invoke(main, "Unload", METHOD)
+    say("UNLOADMAIN", int(hr), str(excepinfo[2]))
     say("GROUPS", int(client.get(groups, "Count")[2]))
     return 0
 

@@ -675,7 +675,7 @@ TEST_CASE("bus: a named pipe is refused at once as no drawing by every way in: a
 }
 
 TEST_CASE("bus: MenuGroups.Load of a file it refuses says why: the reader's reason for a damaged group file, "
-          "archive or menu file, and a missing file named as missing")
+          "archive or menu file, and a missing file named as missing; Item and Unload say why they refuse")
 {
     RegisteredVelmc v;
     Folders& folders = v.folders;
@@ -713,7 +713,14 @@ TEST_CASE("bus: MenuGroups.Load of a file it refuses says why: the reader's reas
         CHECK_FALSE(loads.at(i).contains(QStringLiteral("could not do it")));
     }
     // None of them became a group: the shipped one alone is loaded.
-    CHECK(linesOf(r, QStringLiteral("GROUPS")) == QStringList{QStringLiteral("1")});
+    CHECK(linesOf(r, QStringLiteral("GROUPS")).value(0) == QStringLiteral("1"));
+    // A name no group has, and the main group, which stays loaded: each
+    // refusal says so.
+    const QString refused = QString::number(int(0x80020009)) + QLatin1Char(' ');
+    CHECK(linesOf(r, QStringLiteral("ITEM")) == QStringList{refused + QStringLiteral("No menu group is named \"NoSuchGroup\".")});
+    CHECK(linesOf(r, QStringLiteral("UNLOADMAIN")) ==
+          QStringList{refused + QStringLiteral("The main customization group MAIN stays loaded: it cannot be unloaded.")});
+    CHECK(linesOf(r, QStringLiteral("GROUPS")) == QStringList{QStringLiteral("1"), QStringLiteral("1")});
     CHECK(v.end() == 0);
 }
 
