@@ -156,11 +156,16 @@ HRESULT CKrAcadMenuGroup::Unload()
 {
     return KR_COM_API_CALL("Unload", [&]() -> HRESULT {
         // The main group stays loaded: that is a failure, not a success.
-        if (!m_group || m_group->IsMainGroup())
+        if (!m_group)
             return E_FAIL;
         const CKrString name = m_group->GetName();
+        if (m_group->IsMainGroup())
+            return KrComReportError(E_FAIL, QStringLiteral("The main customization group %1 stays loaded: it cannot "
+                                                           "be unloaded.")
+                                                .arg(QString(name)));
         if (!KrAcadRequireUI().RemoveGroup(name))
-            return E_FAIL;
+            return KrComReportError(E_FAIL, QStringLiteral("The menu group %1 could not be unloaded.")
+                                                .arg(QString(name)));
         return S_OK;
     });
 }
@@ -226,13 +231,17 @@ HRESULT CKrAcadMenuGroups::Item(VARIANT index, IAcadMenuGroup** item)
                     found = group;
                     break;
                 }
+            if (!found)
+                return KrComReportError(E_FAIL, QStringLiteral("No menu group is named \"%1\".").arg(name));
         } else {
             const USHORT position = KrAcadPosition(index);
             if (position < groups.size())
                 found = groups[position];
+            else
+                return KrComReportError(E_FAIL, QStringLiteral("No menu group at position %1: %2 are loaded.")
+                                                    .arg(position)
+                                                    .arg(groups.size()));
         }
-        if (!found)
-            return E_FAIL;
         CComObject<CKrAcadMenuGroup>* wrapper = nullptr;
         const HRESULT hr = Wrapper(found, &wrapper);
         if (FAILED(hr))
@@ -277,10 +286,16 @@ HRESULT CKrAcadMenuGroups::Load(BSTR fileName, VARIANT, IAcadMenuGroup** result)
         *result = nullptr;
         CKrUI& ui = KrAcadRequireUI();
         CKrUIGroup* group = nullptr;
-        // A file that did not load is a failure (the UI manager has shown
-        // its own messages).
-        if (!ui.LoadResourceFile(CKrString(KrQStringFromBstr(fileName)), &group) || !group)
-            return E_FAIL;
+        // A file that did not load is a failure, with the reason its reader
+        // found (a damaged file, a missing one, a group name taken).
+        const QString file = KrQStringFromBstr(fileName);
+        if (!ui.LoadResourceFile(CKrString(file), &group) || !group) {
+            const QString why = QString(ui.GetLoadProblem());
+            return KrComReportError(
+                E_FAIL, why.isEmpty()
+                            ? QStringLiteral("The customization file \"%1\" was not loaded.").arg(file)
+                            : QStringLiteral("The customization file \"%1\" was not loaded: %2").arg(file, why));
+        }
         CKrUIRibbonTabCollection* groupTabs = group->GetRibbonTabs();
         std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(ui.GetAllWorkspaces(false));
         for (; workspaces && !workspaces->IsDone(); workspaces->Next()) {

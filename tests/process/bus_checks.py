@@ -105,6 +105,12 @@ members found by name (GetIDsOfNames).
       answer: "OPENED <hr> <description, its lines joined by ' | '>" (or
       "OPENED <error name>"), and the number of drawings before and after
       ("COUNT <before> <after>").
+  bus_checks.py menuload <bus name> <file>...
+      MenuGroups.Load of each file in turn: "LOAD <hr> <description, its
+      lines joined by ' | '>", then the number of groups loaded
+      ("GROUPS <count>"); Item of a name no group has ("ITEM <hr>
+      <description>"), Unload of the main group ("UNLOADMAIN <hr>
+      <description>") and the number of groups again.
   bus_checks.py profiles <bus name>
       Renames of profiles that change only the letter case, through the
       Profiles tab: PICKBOX 9 (the Selection tab's PickBoxSize) copied into
@@ -792,6 +798,22 @@ def fifo(dest, pipe):
     return 0
 
 
+def menuload(dest, files):
+    client = Client(dbus.SessionBus(), dest)
+    groups = str(client.get(APP, "MenuGroups")[2])
+    for name in files:
+        hr, result, byref, excepinfo, argerr = client.invoke(groups, "Load", METHOD, [bstr(name)])
+        say("LOAD", int(hr), " | ".join(str(excepinfo[2]).split("\n")))
+    say("GROUPS", int(client.get(groups, "Count")[2]))
+    hr, result, byref, excepinfo, argerr = client.invoke(groups, "Item", GET | METHOD, [bstr("NoSuchGroup")])
+    say("ITEM", int(hr), str(excepinfo[2]))
+    main = str(client.invoke(groups, "Item", GET | METHOD, [i4(0)])[1][1])
+    hr, result, byref, excepinfo, argerr = client.invoke(main, "Unload", METHOD)
+    say("UNLOADMAIN", int(hr), str(excepinfo[2]))
+    say("GROUPS", int(client.get(groups, "Count")[2]))
+    return 0
+
+
 def profiles(dest):
     client = Client(dbus.SessionBus(), dest)
     document = str(client.get(APP, "ActiveDocument")[2])
@@ -1002,6 +1024,8 @@ def main(argv):
         return reach(argv[2], argv[3])
     if len(argv) >= 4 and argv[1] == "fifo":
         return fifo(argv[2], argv[3])
+    if len(argv) >= 4 and argv[1] == "menuload":
+        return menuload(argv[2], argv[3:])
     if len(argv) >= 3 and argv[1] == "profiles":
         return profiles(argv[2])
     if len(argv) >= 3 and argv[1] == "profile":

@@ -674,6 +674,56 @@ TEST_CASE("bus: a named pipe is refused at once as no drawing by every way in: a
     CHECK(velmc.finish() == 0);
 }
 
+TEST_CASE("bus: MenuGroups.Load of a file it refuses says why: the reader's reason for a damaged group file, "
+          "archive or menu file, and a missing file named as missing; Item and Unload say why they refuse")
+{
+    RegisteredVelmc v;
+    Folders& folders = v.folders;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folders.path(name));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return folders.path(name);
+    };
+    const QString xml = write(QStringLiteral("broken.xml"),
+                              "<?xml version=\"1.0\"?>\n<CustSection><MenuGroup Name=\"BROKEN\"><Popup");
+    const QString cuix = write(QStringLiteral("broken.cuix"), QByteArray("PK\x03\x04garbage", 11));
+    const QString mns = write(QStringLiteral("empty.mns"), QByteArray());
+    const QString missing = folders.path(QStringLiteral("none.xml"));
+
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("menuload"), v.dest(), xml, cuix, mns, missing});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    CHECK(r.status == 0);
+    const QStringList loads = linesOf(r, QStringLiteral("LOAD"));
+    REQUIRE(loads.size() == 4);
+    // Each refusal is an exception (DISP_E_EXCEPTION) whose description
+    // names the file and what its reader found.
+    const struct {
+        QString file;
+        QString reason;
+    } rows[] = {{xml, QStringLiteral("Premature end of document")},
+                {cuix, QStringLiteral("Not a zip archive")},
+                {mns, QStringLiteral("no customization")},
+                {missing, QStringLiteral("no such file")}};
+    for (int i = 0; i < 4; ++i) {
+        INFO(loads.at(i).toStdString());
+        CHECK(loads.at(i).startsWith(QString::number(int(0x80020009)) + QLatin1Char(' ')));
+        CHECK(loads.at(i).contains(rows[i].file));
+        CHECK(loads.at(i).contains(rows[i].reason));
+        CHECK_FALSE(loads.at(i).contains(QStringLiteral("could not do it")));
+    }
+    // None of them became a group: the shipped one alone is loaded.
+    CHECK(linesOf(r, QStringLiteral("GROUPS")).value(0) == QStringLiteral("1"));
+    // A name no group has, and the main group, which stays loaded: each
+    // refusal says so.
+    const QString refused = QString::number(int(0x80020009)) + QLatin1Char(' ');
+    CHECK(linesOf(r, QStringLiteral("ITEM")) == QStringList{refused + QStringLiteral("No menu group is named \"NoSuchGroup\".")});
+    CHECK(linesOf(r, QStringLiteral("UNLOADMAIN")) ==
+          QStringList{refused + QStringLiteral("The main customization group MAIN stays loaded: it cannot be unloaded.")});
+    CHECK(linesOf(r, QStringLiteral("GROUPS")) == QStringList{QStringLiteral("1"), QStringLiteral("1")});
+    CHECK(v.end() == 0);
+}
+
 TEST_CASE("bus: a first start registers the server for the user, as RegServerPerUser does; a registration it finds "
           "stays")
 {
