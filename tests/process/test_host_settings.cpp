@@ -384,3 +384,49 @@ TEST_CASE("every application-wide variable that a user can change, changed by na
     }
     stop(s);
 }
+
+TEST_CASE("a first-run mark chooses the template of new drawings by the user's measurement system, or the one the "
+          "open-and-save preferences name for it")
+{
+    struct Row
+    {
+        const char* locale;
+        const char* imperial; // stored in the preferences, or null
+        const char* metric;
+        const char* chosen;
+    };
+    for (const Row& r : {Row{"en_US.UTF-8", nullptr, nullptr, "standard.dwt"},
+                         Row{"en_GB.UTF-8", nullptr, nullptr, "standardiso.dwt"},
+                         Row{"en_US.UTF-8", "us sheet.dwt", "iso sheet.dwt", "us sheet.dwt"},
+                         Row{"de_DE.UTF-8", "us sheet.dwt", "iso sheet.dwt", "iso sheet.dwt"}}) {
+        CAPTURE(r.locale);
+        CAPTURE(r.chosen);
+        Folders folders;
+        const QMap<QString, QString> env{{QStringLiteral("LANG"), QLatin1String(r.locale)},
+                                         {QStringLiteral("LC_ALL"), QLatin1String(r.locale)}};
+        {
+            ChannelSession s(folders, {}, env, true);
+            stop(s);
+        }
+        const QString file = ProfileFile(folders);
+        REQUIRE_FALSE(file.isEmpty());
+        QString text = withStored(ReadText(file), QStringLiteral("firstrun"), QStringLiteral("int"), QStringLiteral("1"));
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"imperialtemplate", r.imperial},
+                                         std::pair<const char*, const char*>{"metrictemplate", r.metric}}) {
+            if (!value)
+                continue;
+            const QString empty = QStringLiteral("name=\"%1\" value=\"\"").arg(QLatin1String(key));
+            REQUIRE(text.count(empty) == 1);
+            text.replace(empty, QStringLiteral("name=\"%1\" value=\"%2\"").arg(QLatin1String(key), QLatin1String(value)));
+        }
+        writeFile(file, text);
+        {
+            ChannelSession s(folders, {}, env, true);
+            INFO("history:\n" << s.history().toStdString());
+            s.run(QStringLiteral("(getvar \"FCTEMPLATE\")"));
+            CHECK(s.lastHistory().contains(QStringLiteral("\n\"%1\"\n").arg(QLatin1String(r.chosen))));
+            stop(s);
+        }
+        CHECK_FALSE(variablesGroup(ReadText(file)).contains(QStringLiteral("firstrun")));
+    }
+}

@@ -275,44 +275,6 @@ TEST_CASE("every saved variable comes back from the settings file as it was" * k
     CHECK(loaded->getVerticalApplicationsMode() == 0xC2ADADADu);
 }
 
-TEST_CASE("the first run of a store chooses the template of new drawings once" * kKrRunnerOnly)
-{
-    Fixture f;
-    CKrHostAppServicesImpl& host = *f.host;
-    Store store;
-    store.set("firstrun", 1);
-    host.LoadVariables(store.settings.get());
-    CHECK_FALSE(store.settings->ContainsKey(kGroup, CKrString("firstrun")));
-    const QString chosen = host.getFCTEMPLATE();
-    CHECK((chosen == "standard.dwt" || chosen == "standardiso.dwt"));
-    CHECK_FALSE(host.ConsumeFirstRunFlag(store.settings.get()));
-
-    // The store's own value is what a later load brings; no second choice.
-    host.setFCTEMPLATE(OdString("mine.dwt"));
-    host.SaveVariables(store.settings.get());
-    host.LoadVariables(store.settings.get());
-    CHECK(host.getFCTEMPLATE() == "mine.dwt");
-
-    struct Row
-    {
-        const char* locale;
-        const char* template_;
-    };
-    for (const Row& r : {Row{"en_US", "standard.dwt"}, Row{"en_GB", "standardiso.dwt"},
-                         Row{"de_DE", "standardiso.dwt"}}) {
-        CAPTURE(r.locale);
-        host.ChooseDefaultTemplate(store.settings.get(), QLocale(QString::fromLatin1(r.locale)).measurementSystem());
-        CHECK(host.getFCTEMPLATE() == QString::fromLatin1(r.template_));
-    }
-    const CKrString openSave("preferences_opensave");
-    store.settings->SetStringValue(openSave, CKrString("imperialtemplate"), QStringLiteral("acad.dwt"));
-    store.settings->SetStringValue(openSave, CKrString("metrictemplate"), QStringLiteral("acadiso.dwt"));
-    host.ChooseDefaultTemplate(store.settings.get(), QLocale::ImperialUSSystem);
-    CHECK(host.getFCTEMPLATE() == "acad.dwt");
-    host.ChooseDefaultTemplate(store.settings.get(), QLocale::MetricSystem);
-    CHECK(host.getFCTEMPLATE() == "acadiso.dwt");
-}
-
 TEST_CASE("a double that is not finite is refused by its setter and never reaches the store" * kKrRunnerOnly)
 {
     Fixture f;

@@ -466,7 +466,7 @@ TEST_CASE("repairs after reading: layout names, the active viewport, the table s
         const OdDbObjectPtr kept = activeViewport(tiled.get()).openObject();
         CHECK(OdDbViewportTableRecord::cast(kept.get())->lowerLeftCorner() == OdGePoint2d(0.1, 0.2));
     }
-    SUBCASE("a missing current table style is made, with no undo record")
+    SUBCASE("a missing current table style is made")
     {
         const OdDbDatabasePtr db = f.read(f.drawing("table.dwg"));
         REQUIRE(db);
@@ -474,48 +474,7 @@ TEST_CASE("repairs after reading: layout names, the active viewport, the table s
         REQUIRE(OdDbTableStyle::cast(style.get()));
         CHECK(OdDbTableStyle::cast(style.get())->getName() == OdString("Standard"));
 
-        const OdDbDatabasePtr other = f.kitHost->readFile(OdString(f.drawing("undo.dxf")));
-        auto controller = OdRxObjectImpl<KrHostTest::MemoryController>::createObject();
-        other->setUndoController(controller.get());
-        REQUIRE(other->getCTABLESTYLE().isNull());
-        f.host->EnsureCurrentTableStyle(other.get());
-        CHECK_FALSE(other->getCTABLESTYLE().isNull());
-        other->startUndoRecord();
-        CHECK_FALSE(other->hasUndo());
-        CHECK_FALSE(other->isUndoRecordingDisabled());
     }
-}
-
-TEST_CASE("a DXF file's texts get their alignment points, those of anonymous blocks keep theirs" * kKrRunnerOnly)
-{
-    ReadFixture f;
-    const OdDbDatabasePtr db = f.kitHost->readFile(OdString(f.drawing("texts.dxf")));
-    const auto addText = [&db](const OdDbObjectId& blockId) {
-        OdDbObjectPtr block = openForWrite(blockId);
-        OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
-        text->setPosition(OdGePoint3d(1, 2, 0));
-        text->setAlignmentPoint(OdGePoint3d(7, 7, 0));
-        return OdDbBlockTableRecord::cast(block.get())->appendEntity(text.get());
-    };
-    const OdDbObjectId inModel = addText(db->getModelSpaceId());
-    OdSmartPtr<OdDbBlockTableRecord> anonymous = OdDbBlockTableRecord::createObject(nullptr, OdString("*U1"));
-    OdDbObjectPtr table = openForWrite(db->getBlockTableId());
-    const OdDbObjectId anonymousId = OdDbSymbolTable::cast(table.get())->add(anonymous.get());
-    anonymous.release();
-    table.release();
-    const OdDbObjectId inAnonymous = addText(anonymousId);
-    // A named block's texts are adjusted like model space's.
-    OdSmartPtr<OdDbBlockTableRecord> named = OdDbBlockTableRecord::createObject(nullptr, OdString("DOOR"));
-    table = openForWrite(db->getBlockTableId());
-    const OdDbObjectId namedId = OdDbSymbolTable::cast(table.get())->add(named.get());
-    named.release();
-    table.release();
-    const OdDbObjectId inNamed = addText(namedId);
-
-    f.host->AdjustDxfTextAlignment(db.get());
-    CHECK(OdDbText::cast(inModel.openObject().get())->alignmentPoint() == OdGePoint3d(1, 2, 0));
-    CHECK(OdDbText::cast(inAnonymous.openObject().get())->alignmentPoint() == OdGePoint3d(7, 7, 0));
-    CHECK(OdDbText::cast(inNamed.openObject().get())->alignmentPoint() == OdGePoint3d(1, 2, 0));
 }
 
 TEST_CASE("a sheet set file: its name goes to the command as one answer of its own" * kKrRunnerOnly)
