@@ -295,18 +295,29 @@ Result updateActivationEnvironment(const QProcessEnvironment& env)
                 {QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}')});
 }
 
+// Makes the bus able to start velmc for embedding with the folders of the
+// instance named: the class registered for the user, the bus told to read
+// its service files again, and the environment it starts velmc in. The
+// first failing step's result.
+Result prepareActivation(const Folders& folders, const Store& store, const QString& instance)
+{
+    if (registerPerUser(folders, store) != 0)
+        return Result{1, QString(), QStringLiteral("the class could not be registered for the user")};
+    const Result reloaded = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                 QStringLiteral("org.freedesktop.DBus.ReloadConfig"));
+    if (reloaded.status != 0)
+        return reloaded;
+    return updateActivationEnvironment(folders.environment(instance, store.env()));
+}
+
 TEST_CASE("bus: a client's CreateInstance starts velmc for embedding, which ends when its client lets go")
 {
     Folders folders;
     Store store(folders);
-    REQUIRE(registerPerUser(folders, store) == 0);
-    Result r = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                    QStringLiteral("org.freedesktop.DBus.ReloadConfig"));
+    Result r = prepareActivation(folders, store, QStringLiteral("e1"));
     REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
 
     // The first client holds its application until it releases it.
-    r = updateActivationEnvironment(folders.environment(QStringLiteral("e1"), store.env()));
-    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
     Client first;
     CHECK_MESSAGE(first.expect(QStringLiteral("HR")) == QStringLiteral("0"), first.report());
     CHECK(first.expect(QStringLiteral("PATH")) == kApplicationPath);
@@ -348,11 +359,7 @@ TEST_CASE("bus: a program the bus starts for embedding that no client makes an o
 {
     Folders folders;
     Store store(folders);
-    REQUIRE(registerPerUser(folders, store) == 0);
-    Result r = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                    QStringLiteral("org.freedesktop.DBus.ReloadConfig"));
-    REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
-    r = updateActivationEnvironment(folders.environment(QStringLiteral("e3"), store.env()));
+    Result r = prepareActivation(folders, store, QStringLiteral("e3"));
     REQUIRE_MESSAGE(r.status == 0, r.err.toStdString());
     // An introspection of the class name starts it; no CreateInstance follows.
     r = call(kClassName, QStringLiteral("/org/velm/velmc/Class/C5D82EB88681349B1B2E49FF4AB059188"),

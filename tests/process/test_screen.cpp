@@ -4277,14 +4277,21 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
 }
 
 namespace {
-// Where the process's visible window of that title lies on the screen (a
+// Where a visible window of exactly that title lies on the screen (a
 // floating toolbar or dock is a window of its own); null when none shows.
-QRect screenWindowGeometry(qint64 pid, const QString& name)
+// xdotool's search takes the process or the title by default (a floating
+// dock's window need not carry the process id); with both, the window must
+// be the process's own and have the title.
+enum class WindowMatch { ProcessOrTitle, ProcessAndTitle };
+QRect screenWindowGeometry(qint64 pid, const QString& name, WindowMatch match = WindowMatch::ProcessOrTitle)
 {
+    QStringList search{QStringLiteral("search")};
+    if (match == WindowMatch::ProcessAndTitle)
+        search << QStringLiteral("--all");
+    search << QStringLiteral("--onlyvisible") << QStringLiteral("--pid") << QString::number(pid)
+           << QStringLiteral("--name") << QStringLiteral("^%1$").arg(name);
     QString windows;
-    if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(pid), QStringLiteral("--name"), QStringLiteral("^%1$").arg(name)},
-                       &windows))
+    if (!screenXdotool(search, &windows))
         return QRect();
     for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QString shell;
@@ -5241,29 +5248,6 @@ bool screenWaitForWindow(qint64 pid, const QString& title, bool shown = true)
     return WaitFor([&] { return screenWindowNames(pid).contains(title) == shown; }, kLimitMs, 200);
 }
 
-// The geometry of the process's shown window of exactly that title; null
-// when none shows. (Both conditions must hold: xdotool's search takes
-// either by default.)
-QRect screenTitledWindowGeometry(qint64 pid, const QString& title)
-{
-    QString windows;
-    if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                        QStringLiteral("^%1$").arg(title)},
-                       &windows))
-        return QRect();
-    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString shell;
-        if (!screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &shell))
-            continue;
-        QHash<QString, int> values;
-        for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
-        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-    }
-    return QRect();
-}
 } // namespace
 
 TEST_CASE_FIXTURE(ScreenCase, "main window: with no window manager the keys come back to the program when a dialog "
@@ -5331,7 +5315,7 @@ TEST_CASE_FIXTURE(ScreenCase, "main window: the command window floated by a doub
     QRect floating;
     REQUIRE_MESSAGE(WaitFor(
                         [&] {
-                            floating = screenTitledWindowGeometry(velmc.pid(), title);
+                            floating = screenWindowGeometry(velmc.pid(), title, WindowMatch::ProcessAndTitle);
                             return !floating.isNull() && floating.width() <= screenWidth / 2;
                         },
                         kLimitMs, 200),
@@ -5347,7 +5331,7 @@ TEST_CASE_FIXTURE(ScreenCase, "main window: the command window floated by a doub
         QRect again;
         CHECK_MESSAGE(WaitFor(
                           [&] {
-                              again = screenTitledWindowGeometry(running().pid(), title);
+                              again = screenWindowGeometry(running().pid(), title, WindowMatch::ProcessAndTitle);
                               return again == floating;
                           },
                           kLimitMs, 200),
