@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <doctest/doctest.h>
 
 namespace KrRibbonInProgramTest {
@@ -79,38 +80,78 @@ CKrUIRibbonTab* zoomTabOf(CKrUIGroup* group)
             return tabs->GetAt(i);
     return nullptr;
 }
+
+// What a case in the running program works with: its services and the
+// active drawing, made for the case when none is open and closed again
+// when the case ends. Files the case writes go to a temporary folder that
+// outlives that drawing.
+struct ProgramCase
+{
+    ProgramCase()
+    {
+        REQUIRE(services);
+        ui = services->GetUI();
+        REQUIRE(ui);
+        host = services->GetHostAppServices();
+        REQUIRE(host);
+        documents = &services->GetDocumentManager();
+        made = documents->GetActiveDocument() ? nullptr : documents->NewDocument(CKrString());
+        document = documents->GetActiveDocument();
+        REQUIRE(document);
+    }
+    ~ProgramCase()
+    {
+        if (made)
+            documents->CloseDocument(made);
+    }
+    ProgramCase(const ProgramCase&) = delete;
+    ProgramCase& operator=(const ProgramCase&) = delete;
+
+    // The path of a file of that name in the case's temporary folder.
+    QString filePath(const QString& name)
+    {
+        if (!folder)
+            folder.reset(new QTemporaryDir);
+        return folder->filePath(name);
+    }
+
+    // A customization file of these bytes written to the temporary folder;
+    // its path.
+    QString groupFile(const QString& name, const char* bytes)
+    {
+        const QString file = filePath(name);
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return file;
+    }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = nullptr;
+    CKrHostAppServices* host = nullptr;
+    CKrDocumentManager* documents = nullptr;
+    CKrDocument* made = nullptr;
+    CKrDocument* document = nullptr;
+};
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom commands and none for a split button "
-          "without entries; the chosen entry asks for the zoom window in the drawing's command line and stays current" *
-          KrProgramOnly("it loads a customization group into the running program's ribbon and runs a command in its "
-                        "drawing"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: a loaded group's tab shows a split button of zoom commands and none for a split "
+                  "button without entries; the chosen entry asks for the zoom window in the drawing's command line "
+                  "and stays current" *
+                      KrProgramOnly("it loads a customization group into the running program's ribbon and runs a "
+                                    "command in its drawing"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrUI* ui = services->GetUI();
-    REQUIRE(ui);
     REQUIRE(ui->GetItemDefinition(CKrString(), CKrString("ID_ZOOM_WINDOW")));
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    CKrDocument* document = documents.GetActiveDocument();
-    REQUIRE(document);
     CKrMainFrame* frame = services->GetMainFrame();
     REQUIRE(frame);
     CKrCommandWindow* commandWindow = frame->GetCommandWindow();
     REQUIRE(commandWindow);
 
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("krzoomcase.xml"));
-    {
-        QFile out(file);
-        REQUIRE(out.open(QIODevice::WriteOnly));
-        out.write(kZoomGroup);
-    }
+    const QString file = groupFile(QStringLiteral("krzoomcase.xml"), kZoomGroup);
     // Loaded as a user loads it: its tab joins the current workspace.
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
     const bool dialogs = host->getFILEDIA();
     host->setFILEDIA(false);
     services->ExecuteExpression(CKrString(QStringLiteral("CUILOAD \"%1\"").arg(file)));
@@ -182,8 +223,6 @@ TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom comm
     CHECK_FALSE(ui->GetGroup(CKrString("KRZOOMCASE")));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    if (made)
-        documents.CloseDocument(made);
 }
 
 namespace KrRibbonInProgramTest {
@@ -199,28 +238,13 @@ const char kLineGroup[] =
     "</ribbon></group></ui>";
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: with the contextual tabs on, a selected line shows the tab its selector names; Escape "
-          "takes it away and the earlier page is current again" *
-          KrProgramOnly("it selects a line in the running program's drawing and reads its ribbon"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: with the contextual tabs on, a selected line shows the tab its selector names; "
+                  "Escape takes it away and the earlier page is current again" *
+                      KrProgramOnly("it selects a line in the running program's drawing and reads its ribbon"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrUI* ui = services->GetUI();
-    REQUIRE(ui);
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    CKrDocument* document = documents.GetActiveDocument();
-    REQUIRE(document);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("krlinecase.xml"));
-    {
-        QFile out(file);
-        REQUIRE(out.open(QIODevice::WriteOnly));
-        out.write(kLineGroup);
-    }
+    const QString file = groupFile(QStringLiteral("krlinecase.xml"), kLineGroup);
     CKrUIGroup* group = nullptr;
     REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
     const OdInt32 debugMode2 = host->getDEBUGMODE2();
@@ -263,8 +287,6 @@ TEST_CASE("fresh program: with the contextual tabs on, a selected line shows the
 
     host->setDEBUGMODE2(debugMode2);
     CHECK(ui->RemoveGroup(CKrString("KRLINECASE")));
-    if (made)
-        documents.CloseDocument(made);
 }
 
 TEST_CASE("fresh program: a drawing just opened is listed on the application menu's page of recent local documents, "
@@ -375,28 +397,14 @@ double dimensionTextHeight(const OdDbObjectId& id)
 }
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: a selected rotated dimension shows its tab; 5 typed into the text height writes its "
-          "DIMTXT, one UNDO takes it back, and the saved drawing carries the override" *
-          KrProgramOnly("it selects a dimension in the running program's drawing and edits it through the ribbon"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: a selected rotated dimension shows its tab; 5 typed into the text height writes "
+                  "its DIMTXT, one UNDO takes it back, and the saved drawing carries the override" *
+                      KrProgramOnly("it selects a dimension in the running program's drawing and edits it through "
+                                    "the ribbon"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrUI* ui = services->GetUI();
-    REQUIRE(ui);
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    CKrDocument* document = documents.GetActiveDocument();
-    REQUIRE(document);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("krdimcase.xml"));
-    {
-        QFile out(file);
-        REQUIRE(out.open(QIODevice::WriteOnly));
-        out.write(kDimensionGroup);
-    }
+    const QString file = groupFile(QStringLiteral("krdimcase.xml"), kDimensionGroup);
     CKrUIGroup* group = nullptr;
     REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
     const OdInt32 debugMode2 = host->getDEBUGMODE2();
@@ -466,7 +474,7 @@ TEST_CASE("fresh program: a selected rotated dimension shows its tab; 5 typed in
     QTest::keyClicks(height, QStringLiteral("5"));
     emit height->editingFinished();
     REQUIRE(dimensionTextHeight(dimension) == 5.0);
-    const QString saved = folder.filePath(QStringLiteral("dimension.dxf"));
+    const QString saved = filePath(QStringLiteral("dimension.dxf"));
     database->writeFile(OdString(saved), OdDb::kDxf, OdDb::kDHL_CURRENT);
     const QString python = QStringLiteral(KR_RIBBON_PYTHON);
     if (!python.isEmpty() && QProcess::execute(python, {"-c", "import ezdxf"}) == 0) {
@@ -493,8 +501,6 @@ TEST_CASE("fresh program: a selected rotated dimension shows its tab; 5 typed in
     }
     host->setDEBUGMODE2(debugMode2);
     CHECK(ui->RemoveGroup(CKrString("KRDIMCASE")));
-    if (made)
-        documents.CloseDocument(made);
 }
 
 namespace KrRibbonInProgramTest {
@@ -529,19 +535,15 @@ template <class T> bool shippedHas(QWidget* page)
 }
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: every tab that the shipped customization's selectors name shows with a widget for each of "
-          "its items, the controls of its family among them" *
-          KrProgramOnly("it shows the contextual tabs of the running program's customization on its ribbon"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: every tab that the shipped customization's selectors name shows with a widget for "
+                  "each of its items, the controls of its family among them" *
+                      KrProgramOnly("it shows the contextual tabs of the running program's customization on its "
+                                    "ribbon"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrUI* ui = services->GetUI();
-    REQUIRE(ui);
     CKrUIGroup* main = ui->GetGroup(CKrString("MAIN"));
     REQUIRE(main);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
     CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
     REQUIRE(bar);
     REQUIRE(bar->GetTabCount() > 0);
@@ -609,8 +611,6 @@ TEST_CASE("fresh program: every tab that the shipped customization's selectors n
     for (const auto& family : families)
         CHECK_MESSAGE(rules.contains(QLatin1String(family.rule), Qt::CaseInsensitive), family.rule);
     bar->SetCurrentTabIndex(0);
-    if (made)
-        documents.CloseDocument(made);
 }
 
 namespace KrRibbonInProgramTest {
@@ -641,29 +641,16 @@ bool toggleSettle(const std::function<bool()>& done)
 }
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: the Properties and drawing-tab toggles of a loaded tab show the main customization's "
-          "commands; a click shows and hides the palette and the drawing tabs, and each toggle follows" *
-          KrProgramOnly("it clicks toggles of the running program's ribbon"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: the Properties and drawing-tab toggles of a loaded tab show the main "
+                  "customization's commands; a click shows and hides the palette and the drawing tabs, and each "
+                  "toggle follows" *
+                      KrProgramOnly("it clicks toggles of the running program's ribbon"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrUI* ui = services->GetUI();
-    REQUIRE(ui);
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    REQUIRE(documents.GetActiveDocument());
     CKrMainFrame* frame = services->GetMainFrame();
     REQUIRE(frame);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("krtogglecase.xml"));
-    {
-        QFile out(file);
-        REQUIRE(out.open(QIODevice::WriteOnly));
-        out.write(kToggleGroup);
-    }
+    const QString file = groupFile(QStringLiteral("krtogglecase.xml"), kToggleGroup);
     const bool dialogs = host->getFILEDIA();
     host->setFILEDIA(false);
     services->ExecuteExpression(CKrString(QStringLiteral("CUILOAD \"%1\"").arg(file)));
@@ -727,8 +714,6 @@ TEST_CASE("fresh program: the Properties and drawing-tab toggles of a loaded tab
     services->ExecuteExpression(CKrString(QStringLiteral("CUIUNLOAD KRTOGGLECASE")));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    if (made)
-        documents.CloseDocument(made);
 }
 
 namespace KrRibbonInProgramTest {
@@ -867,19 +852,12 @@ bool typedUntil(CKrSystemServices* services, CKrDocument* document, const char* 
 }
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: a block opened in the block editor shows the Block Editor tab; its Close Block Editor "
-          "button closes the editor and takes the tab away" *
-          KrProgramOnly("it edits a block of the running program's drawing and clicks its ribbon"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: a block opened in the block editor shows the Block Editor tab; its Close Block "
+                  "Editor button closes the editor and takes the tab away" *
+                      KrProgramOnly("it edits a block of the running program's drawing and clicks its ribbon"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    CKrDocument* document = documents.GetActiveDocument();
-    REQUIRE(document);
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
     CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
     REQUIRE(bar);
     bar->SetCurrentTabIndex(0);
@@ -913,8 +891,6 @@ TEST_CASE("fresh program: a block opened in the block editor shows the Block Edi
     CHECK_FALSE(bar->HasEditingContextualTabs());
     CHECK(bar->GetTabCount() == pages);
     CHECK(bar->GetCurrentPageTitle() == home);
-    if (made)
-        documents.CloseDocument(made);
 }
 
 namespace KrRibbonInProgramTest {
@@ -956,28 +932,13 @@ bool modelHasEntities(const OdDbDatabasePtr& database, int count)
 }
 } // namespace KrRibbonInProgramTest
 
-TEST_CASE("fresh program: a ribbon control and a command button whose texts begin with \"~\" show disabled and stay "
-          "so after a command has run and an object is selected; the colour list does not open" *
-          KrProgramOnly("it loads a customization group into the running program and runs a command there"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: a ribbon control and a command button whose texts begin with \"~\" show disabled "
+                  "and stay so after a command has run and an object is selected; the colour list does not open" *
+                      KrProgramOnly("it loads a customization group into the running program and runs a command there"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrUI* ui = services->GetUI();
-    REQUIRE(ui);
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    CKrDocument* document = documents.GetActiveDocument();
-    REQUIRE(document);
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("krmarkcase.xml"));
-    {
-        QFile out(file);
-        REQUIRE(out.open(QIODevice::WriteOnly));
-        out.write(kMarkedGroup);
-    }
+    const QString file = groupFile(QStringLiteral("krmarkcase.xml"), kMarkedGroup);
     // Loaded as a user loads it: its tab joins the current workspace.
     const bool dialogs = host->getFILEDIA();
     host->setFILEDIA(false);
@@ -1049,23 +1010,14 @@ TEST_CASE("fresh program: a ribbon control and a command button whose texts begi
         QApplication::processEvents();
     host->setDEBUGMODE2(debugMode2);
     CHECK(ui->RemoveGroup(CKrString("KRMARKCASE")));
-    if (made)
-        documents.CloseDocument(made);
 }
 
-TEST_CASE("fresh program: a selected hatch shows the Hatch tab and the hatch controls act on it; Escape lets it go; "
-          "a hatch selected while HATCH prompts keeps its tab when HATCH ends" *
-          KrProgramOnly("it selects a hatch in the running program's drawing and runs HATCH there"))
+TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
+                  "fresh program: a selected hatch shows the Hatch tab and the hatch controls act on it; Escape "
+                  "lets it go; a hatch selected while HATCH prompts keeps its tab when HATCH ends" *
+                      KrProgramOnly("it selects a hatch in the running program's drawing and runs HATCH there"))
 {
     using namespace KrRibbonInProgramTest;
-    CKrSystemServices* services = GetKrSystemServices();
-    REQUIRE(services);
-    CKrHostAppServices* host = services->GetHostAppServices();
-    REQUIRE(host);
-    CKrDocumentManager& documents = services->GetDocumentManager();
-    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
-    CKrDocument* document = documents.GetActiveDocument();
-    REQUIRE(document);
     const OdInt32 debugMode2 = host->getDEBUGMODE2();
     host->setDEBUGMODE2(debugMode2 | 0x10000);
     CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
@@ -1135,6 +1087,4 @@ TEST_CASE("fresh program: a selected hatch shows the Hatch tab and the hatch con
         object->erase();
     }
     host->setDEBUGMODE2(debugMode2);
-    if (made)
-        documents.CloseDocument(made);
 }
