@@ -5340,3 +5340,58 @@ TEST_CASE_FIXTURE(ScreenCase, "main window: the command window floated by a doub
                                << running().report());
     }
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "a drawing dragged from a file manager and dropped on a drawing window opens in a "
+                              "window of its own, by its full name, and no command goes to the drawing it was dropped on" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString base = writeDrawing(QStringLiteral("base.dxf"), kGreenCircle);
+    const QString dropped = writeDrawing(QStringLiteral("dropped.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({base});
+    QImage expected;
+    const ScreenLook look =
+        screenWaitFor(base, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(!look.area.isNull(), velmc.report());
+
+    // The file manager's window lies over velmc's corner; a press there
+    // starts the drag, which the pointer takes to the drawing view.
+    QProcess source;
+    source.start(QStringLiteral(KR_DRAG_SOURCE), {dropped});
+    REQUIRE(source.waitForStarted());
+    QString window;
+    REQUIRE(WaitFor([&] {
+        window.clear();
+        return screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                              QStringLiteral("^drag source$")},
+                             &window) &&
+               !window.trimmed().isEmpty();
+    }));
+    const QPoint target = look.area.center();
+    REQUIRE(screenMouse("mousedown", QPoint(30, 30)));
+    for (int step = 1; step <= 8; ++step) {
+        QThread::msleep(100);
+        REQUIRE(screenMouse(nullptr, QPoint(30 + (target.x() - 30) * step / 8, 30 + (target.y() - 30) * step / 8)));
+    }
+    QThread::msleep(300);
+    REQUIRE(screenMouse("mouseup", target));
+    CHECK_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= 2; }),
+                  velmc.report());
+    CHECK(velmc.log().contains(QStringLiteral("Opened drawing \"%1\"").arg(dropped)));
+    // The file manager hears that its drop was taken as a copy.
+    QByteArray answered;
+    CHECK(WaitFor([&] {
+        source.waitForReadyRead(100);
+        answered += source.readAllStandardOutput();
+        return answered.contains("dropped 1");
+    }));
+    source.kill();
+    source.waitForFinished();
+
+    // The new window is the active one: its drawing is the red line.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("ZOOM;E;"));
+    QImage droppedPicture;
+    CHECK(screenWaitFor(dropped, droppedPicture, [](const ScreenLook& l) { return l.match.matches(); }).match.matches());
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    CHECK_FALSE(transcript.contains(QStringLiteral("Unrecognized command")));
+}

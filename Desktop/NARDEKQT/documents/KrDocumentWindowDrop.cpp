@@ -326,7 +326,25 @@ void CKrDocumentWindowImpl::DropFile(const QString& path)
     else if (script)
         KrPostCommandStrings(m_document, {QStringLiteral("_LOADSCRIPT"), path}, KrPostOptions());
     else
-        KrPostCommandStrings(m_document, {QStringLiteral("_-INSERTBLOCK"), path}, KrPostOptions());
+        OpenDroppedDrawing(path);
+}
+
+// This program has no command that inserts another drawing file as a block:
+// a dropped drawing opens in a window of its own (one open already is shown),
+// through the same open request as a hand-over, once the drop has ended. The
+// opener refuses a file it cannot read with its reason.
+void CKrDocumentWindowImpl::OpenDroppedDrawing(const QString& path)
+{
+    // The handler takes the request over; one never handled goes with its event.
+    class OpenEvent : public CKrCustomEvent
+    {
+    public:
+        explicit OpenEvent(CKrOpenRequest* request) : CKrCustomEvent(kEvtOpenRequest, nullptr, request) {}
+        ~OpenEvent() override { delete static_cast<CKrOpenRequest*>(GetPayload()); }
+    };
+    auto* request = new CKrOpenRequest;
+    request->fileNames << path;
+    QCoreApplication::postEvent(QCoreApplication::instance(), new OpenEvent(request));
 }
 
 void CKrDocumentWindowImpl::DropDgnFile(const QString& path)

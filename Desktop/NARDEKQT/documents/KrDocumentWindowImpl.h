@@ -79,6 +79,7 @@ public:
     bool CanAcceptDrop(const QMimeData* data, const QObject* source) const;
     void RestoreCursorType();
     void DropFile(const QString& path);
+    void OpenDroppedDrawing(const QString& path);
     void DropDgnFile(const QString& path);
     void DropImageFile(const QString& path);
     // The saved CURSORTYPE values of drags in progress.

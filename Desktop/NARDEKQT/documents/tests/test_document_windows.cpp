@@ -409,7 +409,8 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
         QStringList chain; // what is posted (nothing: empty)
         bool accepted;
     } cases[] = {
-        {{"X.DWG"}, "", true, {"_-INSERTBLOCK", dir.filePath("X.DWG"), "<end>"}, true},
+        // A drawing opens (an open request to the application, below).
+        {{"X.DWG"}, "", true, {}, true},
         {{"photo one.jpg"}, "", true, {"_EDITIMAGE", "_Attach", dir.filePath("photo one.jpg"), "<end>"}, true},
         {{"scan.tif"}, "", true, {"_EDITIMAGE", "_Attach", dir.filePath("scan.tif"), "<end>"}, true},
         {{"site.dgn"}, "", true, {"_-ATTACHDGN", dir.filePath("site.dgn"), "<end>"}, true},
@@ -421,6 +422,20 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
         {{"a.dwg"}, "._DROPGEOMETRY", true, {}, false},
         {{}, "xxBLOCKLIBRARY_chair", true, {}, false},
     };
+    // The open requests the drops post to the application, by file name.
+    struct OpenRequests : QObject
+    {
+        QStringList files;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (int(event->type()) != kEvtOpenRequest)
+                return false;
+            auto* custom = static_cast<CKrCustomEvent*>(event);
+            files += static_cast<CKrOpenRequest*>(custom->GetPayload())->fileNames;
+            return true;
+        }
+    } opened;
+    QCoreApplication::instance()->installEventFilter(&opened);
     for (const auto& c : cases) {
         const std::string names = c.names.join('|').toStdString();
         const std::string text = c.text.toStdString();
@@ -454,6 +469,9 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
             CHECK(w.posts.at(0).target == document);
         }
     }
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&opened);
+    CHECK(opened.files == QStringList{dir.filePath("X.DWG")});
     CHECK(KrBlockLibraryItem(QStringLiteral("xxBLOCKLIBRARY_chair")) == QStringLiteral("chair"));
     CHECK(KrBlockLibraryItem(QStringLiteral("chair")).isEmpty());
 
