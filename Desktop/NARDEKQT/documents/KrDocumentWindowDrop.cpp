@@ -16,6 +16,7 @@
 #include "KrServices.h"
 #include "OdRxDynamicLinker.h"
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -290,15 +291,17 @@ void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
         return;
     const QString path = info.absoluteFilePath();
     const QString suffix = info.suffix().toLower();
+    // Pictures, DGN files and sheet sets are attached by commands this
+    // program does not have: the drop is refused with the reason, and nothing
+    // of it (the file's name least of all) reaches the command line.
     if (isImageSuffix(suffix)) {
-        DropImageFile(path);
+        RefuseDroppedFile(path, tr("this program has no command that attaches pictures"));
+        return;
     } else if (suffix == QLatin1String("dgn")) {
-        DropDgnFile(path);
+        RefuseDroppedFile(path, tr("this program has no command that attaches DGN files"));
+        return;
     } else if (suffix == QLatin1String("dst")) {
-        KrPostOptions options;
-        options.flag8 = true;
-        options.endMarker = false;
-        KrPostCommandStrings(m_document, {QStringLiteral("._SSMATTACHDST"), path}, options);
+        RefuseDroppedFile(path, tr("this program has no sheet sets"));
         return;
     } else if (suffix == QLatin1String("dws")) {
         // A standards file is neither a block nor a picture.
@@ -347,13 +350,9 @@ void CKrDocumentWindowImpl::OpenDroppedDrawing(const QString& path)
     QCoreApplication::postEvent(QCoreApplication::instance(), new OpenEvent(request));
 }
 
-void CKrDocumentWindowImpl::DropDgnFile(const QString& path)
+void CKrDocumentWindowImpl::RefuseDroppedFile(const QString& path, const QString& reason)
 {
-    KrPostCommandStrings(m_document, {QStringLiteral("_-ATTACHDGN"), path}, KrPostOptions());
-}
-
-void CKrDocumentWindowImpl::DropImageFile(const QString& path)
-{
-    KrPostCommandStrings(m_document, {QStringLiteral("_EDITIMAGE"), QStringLiteral("_Attach"), path},
-                         KrPostOptions());
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteMessage(
+            CKrString(tr("%1 was not attached: %2.").arg(QDir::toNativeSeparators(path), reason)), m_document);
 }

@@ -80,8 +80,7 @@ public:
     void RestoreCursorType();
     void DropFile(const QString& path);
     void OpenDroppedDrawing(const QString& path);
-    void DropDgnFile(const QString& path);
-    void DropImageFile(const QString& path);
+    void RefuseDroppedFile(const QString& path, const QString& reason);
     // The saved CURSORTYPE values of drags in progress.
     const std::vector<int>& GetSavedCursorTypes() const { return m_savedCursorTypes; }
 

@@ -411,9 +411,12 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
     } cases[] = {
         // A drawing opens (an open request to the application, below).
         {{"X.DWG"}, "", true, {}, true},
-        {{"photo one.jpg"}, "", true, {"_EDITIMAGE", "_Attach", dir.filePath("photo one.jpg"), "<end>"}, true},
-        {{"scan.tif"}, "", true, {"_EDITIMAGE", "_Attach", dir.filePath("scan.tif"), "<end>"}, true},
-        {{"site.dgn"}, "", true, {"_-ATTACHDGN", dir.filePath("site.dgn"), "<end>"}, true},
+        // Pictures, DGN files and sheet sets have no command to attach them
+        // here: refused, and nothing reaches the command line.
+        {{"photo one.jpg"}, "", true, {}, false},
+        {{"scan.tif"}, "", true, {}, false},
+        {{"site.dgn"}, "", true, {}, false},
+        {{"plan.dst"}, "", true, {}, false},
         {{QFileInfo(odd).fileName()}, "", true, {"(LOAD \"" + oddLiteral + "\")\n", "<end>"}, true},
         {{"run.scr"}, "", true, {"_LOADSCRIPT", dir.filePath("run.scr"), "<end>"}, true},
         {{"macro.mcr"}, "", false, {}, true},
