@@ -841,14 +841,7 @@ bool typedUntil(CKrSystemServices* services, CKrDocument* document, const char* 
     CKrExpressionParserData data;
     data.SetCommandLineText(true);
     services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 60000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return toggleSettle(done);
 }
 } // namespace KrRibbonInProgramTest
 
