@@ -4424,7 +4424,7 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: after QUIT the next start show
     const ScreenFrame again = screenSteadyFrame();
     REQUIRE_MESSAGE(again.view.width() > 400, running().report());
 
-    CHECK(again.beside().width() > 100);
+    CHECK(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
     CHECK(WaitFor([&] { return screenWindowGeometry(running().pid(), QStringLiteral("Zoom")) == floating; }, kLimitMs,
                   300));
     INFO("the Zoom toolbar floats at " << screenWindowGeometry(running().pid(), QStringLiteral("Zoom")).x() << ","
@@ -4465,7 +4465,7 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: a program ended by a close sig
     restart({plan});
     const ScreenFrame again = screenSteadyFrame();
     REQUIRE_MESSAGE(again.view.width() > 400, running().report());
-    CHECK(again.beside().width() > 100);
+    CHECK(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
     const ScreenIcon icon = screenIcon(QStringLiteral("zoom_extents"), false, docked.width());
     const ScreenIcon darkIcon = screenIcon(QStringLiteral("zoom_extents"), true, docked.width());
     CHECK(WaitFor(
