@@ -305,13 +305,12 @@ TEST_CASE("fresh program: a click on an entry of the workspace list above the ri
     REQUIRE_FALSE(entry.isEmpty());
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* view = combo->view();
-    for (int i = 0; i < 50 && !view->isVisible(); ++i)
-        QTest::qWait(20);
+    // The popup may take a while to show on a busy machine or a slow build.
+    QTest::qWaitFor([view] { return view->isVisible(); }, 10000);
     REQUIRE(view->isVisible());
     const QModelIndex index = view->model()->index(combo->currentIndex(), combo->modelColumn());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
-    for (int i = 0; i < 50 && view->isVisible(); ++i)
-        QTest::qWait(20);
+    QTest::qWaitFor([view] { return !view->isVisible(); }, 10000);
 
     REQUIRE(history.open(QIODevice::ReadOnly));
     history.seek(before);
