@@ -2,6 +2,10 @@
 // of the automation preferences.
 #include "KrAcadPreferencesAccess.h"
 #include "KrMachineSettings.h"
+#include "KrDocumentManager.h"
+#include "KrSystemServices.h"
+#include "OdError.h"
+#include <QCoreApplication>
 
 // --- Display ------------------------------------------------------------------------
 // The category's own setters show or hide the scroll bars and sheet tabs of
@@ -112,8 +116,22 @@ KR_PREF_KEY_FLAG(CKrAcadPreferencesSelection, PickGroup, GetSelection)
 KR_PREF_APPLICATION(CKrAcadPreferencesSystem)
 // The variable's own setter refuses to switch on while more than one
 // drawing is open (its message goes to the command line); the refusal
-// reaches the client as E_FAIL.
-KR_PREF_HOST_BOOL(CKrAcadPreferencesSystem, SingleDocumentMode, SDI, bool)
+// reaches the client as E_FAIL with that message as its reason.
+KR_PREF_GET(CKrAcadPreferencesSystem, SingleDocumentMode, VARIANT_BOOL, *out = KrAcadPrefs::Bool(KrAcadPrefs::Host().getSDI());)
+KR_PREF_PUT(CKrAcadPreferencesSystem, SingleDocumentMode, VARIANT_BOOL, {
+    CKrHostAppServices& host = KrAcadPrefs::Host();
+    const bool on = KrAcadPrefs::IsTrue(value);
+    try {
+        host.setSDI(on);
+    } catch (const OdError& error) {
+        CKrSystemServices* services = GetKrSystemServices();
+        if (!on || host.getSDI() || !services || services->GetDocumentManager().GetDocumentCount() < 2)
+            throw;
+        throw OdError(error.code(), OdString(QCoreApplication::translate(
+                                        "CKrVariableImpl", "The SDI variable cannot be reset unless there is only one "
+                                                           "drawing open.")));
+    }
+})
 KR_PREF_KEY_FLAG(CKrAcadPreferencesSystem, DisplayOLEScale, GetSystem)
 KR_PREF_KEY_FLAG(CKrAcadPreferencesSystem, StoreSQLIndex, GetSystem)
 KR_PREF_KEY_FLAG(CKrAcadPreferencesSystem, TablesReadOnly, GetSystem)

@@ -141,6 +141,24 @@ members found by name (GetIDsOfNames).
       afterwards ("KEPT <body>"); then "/d/", "/missing/b.dwg" (404) and
       "/r/b.dwg" (a redirect) ("REFUSED <path> <hr> <out value>"). The
       server writes the paths asked for to the log.
+  bus_checks.py tabs <bus name> <file that is no XML>
+      The preferences' Drafting, Selection, System, User and Profiles tabs,
+      each property reached by name and checked through the active
+      drawing's GetVariable: "BITS <DYNASNAP after DynaSnapMagnet on,
+      from 0x23> <after DynaSnapMarker off> <AutoTrackTooltip>
+      <DYNASNAP after DynaSnapTooltip put 1 (no VARIANT_TRUE)> <TRACKPATH
+      after PolarTrackingVector on, from 1>"; "SWITCH <name> <variable
+      before> <the property read> <variable after the put>" (PICKADD 2
+      read and set on, GRIPS set off); "RANGE <property> <value> <hr>
+      <code of the refusal> <variable after>"; "SCM <SHORTCUTMENU after
+      ShortCutMenuDisplay on, from 16> <SCMTimeMode> <after SCMCommandMode
+      2, from 4> <SCMEditMode on 3>"; with a second drawing open, "SDI <hr>
+      <code> <description> <SDI after>", and with one "SDI1 <hr> <SDI>
+      <FILETABSTATE>" then "SDI0 <hr> <SDI> <FILETABSTATE>"; "LSP <get>
+      <put's hr> <put's code> <get>"; the Profiles tab: "NAMES <lower
+      bound> <names>" after each step, "DELETE <hr>" of the active profile,
+      "NOBODY <hr> <code> <active profile>", "RENAMED <hr> <active
+      profile>", "IMPORT <hr>" of the file.
 """
 import os
 import subprocess
@@ -997,6 +1015,109 @@ def remote(dest, server_log):
     return 0
 
 
+def tabs(dest, not_xml):
+    client = Client(dbus.SessionBus(), dest)
+    document = str(client.get(APP, "ActiveDocument")[2])
+    preferences = str(client.get(APP, "Preferences")[2])
+    tab = {name: str(client.get(preferences, name)[2])
+           for name in ("Drafting", "Selection", "System", "User", "Profiles")}
+
+    def boolean(on):
+        return arg(11, dbus.Int16(on, variant_level=1))
+
+    def var(name):
+        return int(client.call(document, "GetVariable", [bstr(name)])[1][1])
+
+    def setvar(name, value):
+        client.call(document, "SetVariable", [bstr(name), i2(value)])
+
+    def put(where, name, value):
+        return client.invoke(tab[where], name, PUT, [value])
+
+    def read(where, name):
+        return int(client.get(tab[where], name)[2])
+
+    setvar("DYNASNAP", 0x23)
+    put("Drafting", "DynaSnapMagnet", boolean(-1))
+    magnet = var("DYNASNAP")
+    put("Drafting", "DynaSnapMarker", boolean(0))
+    marker = var("DYNASNAP")
+    tooltip = read("Drafting", "AutoTrackTooltip")
+    put("Drafting", "DynaSnapTooltip", boolean(1))
+    setvar("TRACKPATH", 1)
+    put("Drafting", "PolarTrackingVector", boolean(-1))
+    say("BITS", magnet, marker, tooltip, var("DYNASNAP"), var("TRACKPATH"))
+
+    setvar("PICKADD", 2)
+    before = var("PICKADD")
+    shown = read("Selection", "PickAdd")
+    put("Selection", "PickAdd", boolean(-1))
+    say("SWITCH", "PICKADD", before, shown, var("PICKADD"))
+    before = var("GRIPS")
+    shown = read("Selection", "DisplayGrips")
+    put("Selection", "DisplayGrips", boolean(0))
+    say("SWITCH", "GRIPS", before, shown, var("GRIPS"))
+
+    for where, name, variable, value in (("Selection", "PickBoxSize", "PICKBOX", 51),
+                                         ("Selection", "PickBoxSize", "PICKBOX", 0),
+                                         ("Selection", "GripColorSelected", "GRIPHOT", 0),
+                                         ("Selection", "GripColorSelected", "GRIPHOT", 256),
+                                         ("Selection", "GripColorSelected", "GRIPHOT", 255),
+                                         ("Drafting", "DynaSnapApertureSize", "APERTURE", 51),
+                                         ("User", "KeyboardPriority", "OSNAPCOORD", 3),
+                                         ("User", "ADCInsertUnitsDefaultSource", "INSUNITSDEFSOURCE", 25),
+                                         ("User", "ADCInsertUnitsDefaultSource", "INSUNITSDEFSOURCE", 24)):
+        reply = put(where, name, i4(value))
+        say("RANGE", name, value, int(reply[0]), int(reply[3][0]), var(variable))
+
+    setvar("SHORTCUTMENU", 16)
+    put("User", "ShortCutMenuDisplay", boolean(-1))
+    display = var("SHORTCUTMENU")
+    timed = read("User", "SCMTimeMode")
+    setvar("SHORTCUTMENU", 4)
+    put("User", "SCMCommandMode", i4(2))
+    command = var("SHORTCUTMENU")
+    setvar("SHORTCUTMENU", 3)
+    say("SCM", display, timed, command, read("User", "SCMEditMode"))
+
+    documents = str(client.get(APP, "Documents")[2])
+    added = str(client.call(documents, "Add")[1][1])
+    reply = put("System", "SingleDocumentMode", boolean(-1))
+    say("SDI", int(reply[0]), int(reply[3][0]), str(reply[3][2]), var("SDI"))
+    client.call(added, "Close", [boolean(0)])
+    document = str(client.get(APP, "ActiveDocument")[2])
+    reply = put("System", "SingleDocumentMode", boolean(-1))
+    say("SDI1", int(reply[0]), var("SDI"), var("FILETABSTATE"))
+    reply = put("System", "SingleDocumentMode", boolean(0))
+    say("SDI0", int(reply[0]), var("SDI"), var("FILETABSTATE"))
+
+    first = read("System", "LoadAcadLspInAllDocuments")
+    reply = put("System", "LoadAcadLspInAllDocuments", boolean(0))
+    say("LSP", first, int(reply[0]), int(reply[3][0]), read("System", "LoadAcadLspInAllDocuments"))
+
+    profiles = tab["Profiles"]
+
+    def names():
+        out = arg(0x400C, arg(0, dbus.Byte(0, variant_level=1)))
+        vt, (bounds, items) = client.call(profiles, "GetAllProfileNames", [out])[2][0][1]
+        say("NAMES", int(bounds[0][0]), "|".join(str(item) for item in items))
+
+    active = str(client.get(profiles, "ActiveProfile")[2])
+    names()
+    say("DELETE", int(client.call(profiles, "DeleteProfile", [bstr(active)])[0]))
+    names()
+    client.call(profiles, "CopyProfile", [bstr(active), bstr("A")])
+    client.call(profiles, "CopyProfile", [bstr("A"), bstr("B")])
+    names()
+    reply = put("Profiles", "ActiveProfile", bstr("nobody"))
+    say("NOBODY", int(reply[0]), int(reply[3][0]), str(client.get(profiles, "ActiveProfile")[2]))
+    reply = client.call(profiles, "RenameProfile", [bstr(active), bstr("Renamed")])
+    say("RENAMED", int(reply[0]), str(client.get(profiles, "ActiveProfile")[2]))
+    say("IMPORT", int(client.call(profiles, "ImportProfile", [bstr("Imported"), bstr(not_xml), boolean(-1)])[0]))
+    names()
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "values":
         return values(argv[2], argv[3])
@@ -1030,6 +1151,8 @@ def main(argv):
         return profiles(argv[2])
     if len(argv) >= 3 and argv[1] == "profile":
         return profile(argv[2])
+    if len(argv) >= 4 and argv[1] == "tabs":
+        return tabs(argv[2], argv[3])
     print(__doc__, file=sys.stderr)
     return 2
 

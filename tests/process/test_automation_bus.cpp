@@ -1106,6 +1106,78 @@ TEST_CASE("bus: a program started for embedding ends when its client leaves, wha
 // preference tab's property changes the variable it keeps, the menu groups,
 // the state object, the utility's URL test, the objects made by class name,
 // and the plot object's file.
+// The preferences' tabs as a client reaches them by name, each property
+// judged by the variable the drawing answers; values from the properties'
+// own rules (bits of DYNASNAP, TRACKPATH and SHORTCUTMENU, ranges of the
+// variables), refusals with their reasons.
+TEST_CASE("bus: the preferences' drafting, selection, system, user and profiles tabs change their variables and "
+          "profiles as a client reads them back, and refuse with the reason")
+{
+    Folders folders;
+    Store store(folders);
+    REQUIRE(registerPerUser(folders, store) == 0);
+    // Its command window's lines go to the transcript.
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {writeDrawing(folders)}, store.env());
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
+    const QString notXml = folders.path(QStringLiteral("not.xml"));
+    {
+        QFile file(notXml);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("no settings file");
+    }
+    const Result r = run(kPython, {kChecksScript, QStringLiteral("tabs"), instanceName(velmc.pid()), notXml});
+    INFO((r.out + QLatin1Char('\n') + r.err).toStdString());
+    REQUIRE(r.status == 0);
+    // 0x23 with the magnet bit 0x04 on is 0x27, then the marker bit 0x01
+    // off 0x26; bit 0x20 reads true; a put of 1 is no VARIANT_TRUE and
+    // clears the tooltip bit 0x02 (0x24); polar tracking sets 0x02 of 1.
+    CHECK(linesOf(r, QStringLiteral("BITS")) == QStringList{QStringLiteral("39 38 -1 36 3")});
+    // Any value but 0 reads true; a put of true stores 1, of false 0.
+    CHECK(linesOf(r, QStringLiteral("SWITCH")) ==
+          QStringList{QStringLiteral("PICKADD 2 -1 1"), QStringLiteral("GRIPS 2 -1 0")});
+    // Out of range: refused as E_FAIL (DISP_E_EXCEPTION with its code) and
+    // the variable keeps its value.
+    const QString refused = QStringLiteral("%1 %2").arg(int(0x80020009)).arg(int(0x80004005));
+    CHECK(linesOf(r, QStringLiteral("RANGE")) ==
+          QStringList{QStringLiteral("PickBoxSize 51 %1 3").arg(refused), QStringLiteral("PickBoxSize 0 0 0 0"),
+                      QStringLiteral("GripColorSelected 0 %1 1").arg(refused),
+                      QStringLiteral("GripColorSelected 256 %1 1").arg(refused),
+                      QStringLiteral("GripColorSelected 255 0 0 255"),
+                      QStringLiteral("DynaSnapApertureSize 51 %1 10").arg(refused),
+                      QStringLiteral("KeyboardPriority 3 %1 2").arg(refused),
+                      QStringLiteral("ADCInsertUnitsDefaultSource 25 %1 0").arg(refused),
+                      QStringLiteral("ADCInsertUnitsDefaultSource 24 0 0 24")});
+    // 16 becomes 11 (0x01, 0x02, 0x08) and the time bit is off; bit 0 of 2
+    // clears the command bit of 4; the edit bit of 3 reads 1.
+    CHECK(linesOf(r, QStringLiteral("SCM")) == QStringList{QStringLiteral("11 0 0 1")});
+    // Two drawings open: refused, with the command line's text as the
+    // reason; one: FILETABSTATE goes to 0 with SDI on and to 1 with it off.
+    const QString sdi = QStringLiteral("The SDI variable cannot be reset unless there is only one drawing open.");
+    CHECK(linesOf(r, QStringLiteral("SDI")) == QStringList{QStringLiteral("%1 %2 0").arg(refused, sdi)});
+    CHECK(linesOf(r, QStringLiteral("SDI1")) == QStringList{QStringLiteral("0 -1 0")});
+    CHECK(linesOf(r, QStringLiteral("SDI0")) == QStringList{QStringLiteral("0 0 1")});
+    CHECK(WaitFor([&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(sdi); }));
+    // Never written: true; a client cannot change the machine-wide setting.
+    CHECK(linesOf(r, QStringLiteral("LSP")) ==
+          QStringList{QStringLiteral("-1 %1 %2 -1").arg(int(0x80020009)).arg(int(0x80070005))});
+    // The active profile is not deleted; copies come last; a name no
+    // profile has changes nothing; a renamed active profile stays active;
+    // a file that is no XML makes no profile.
+    const QString first = QStringLiteral("<<unnamed profile>>");
+    CHECK(linesOf(r, QStringLiteral("DELETE")) == QStringList{QString::number(int(0x80020009))});
+    CHECK(linesOf(r, QStringLiteral("NOBODY")) ==
+          QStringList{QStringLiteral("%1 %2 %3").arg(int(0x80020009)).arg(int(0x80070057)).arg(first)});
+    CHECK(linesOf(r, QStringLiteral("RENAMED")) == QStringList{QStringLiteral("0 Renamed")});
+    CHECK(linesOf(r, QStringLiteral("IMPORT")) == QStringList{QString::number(int(0x80020009))});
+    CHECK(linesOf(r, QStringLiteral("NAMES")) ==
+          QStringList{QStringLiteral("0 ") + first, QStringLiteral("0 ") + first,
+                      QStringLiteral("0 %1|A|B").arg(first), QStringLiteral("0 A|B|Renamed")});
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}
+
 TEST_CASE("bus: a client reaches the preferences' tabs, the menu groups, the state object, IsURL, the layer state "
           "manager, the security parameters and PlotToFile, each with its effect")
 {
