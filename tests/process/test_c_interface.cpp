@@ -385,3 +385,25 @@ TEST_CASE("an add-in's selection set released while the command it runs uses the
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("a C-interface library hears a save of the active drawing: its beginning with the name asked for, its end "
+          "with the name written, for SAVEAS and QSAVE alike")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    const QString saved = s.folders.path(QStringLiteral("heard.dxf"));
+    s.run(QStringLiteral("LINE;0,0;10,5;;SAVEAS;\"%1\"").arg(saved));
+    REQUIRE(QFileInfo::exists(saved));
+    CHECK(s.lastHistory().contains(QStringLiteral("APPMSG 4 %1\n").arg(saved)));
+    CHECK(s.lastHistory().contains(QStringLiteral("APPMSG 5 %1\n").arg(saved)));
+    CHECK(s.lastHistory().indexOf(QStringLiteral("APPMSG 4")) < s.lastHistory().indexOf(QStringLiteral("APPMSG 5")));
+    s.run(QStringLiteral("LINE;0,0;3,3;;QSAVE"));
+    CHECK(s.lastHistory().count(QStringLiteral("APPMSG 4 %1\n").arg(saved)) == 1);
+    CHECK(s.lastHistory().count(QStringLiteral("APPMSG 5 %1\n").arg(saved)) == 1);
+    // Commands that write nothing are heard of no save.
+    s.run(QStringLiteral("REGEN"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("APPMSG")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
