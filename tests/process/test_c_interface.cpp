@@ -407,3 +407,34 @@ TEST_CASE("a C-interface library hears a save of the active drawing: its beginni
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("ORTHOMODE and polar tracking exclude each other: ORTHOMODE 1 clears DYNASNAP's polar bit, and the polar bit "
+          "set turns ORTHOMODE off in every open drawing")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString first = s.openDrawing();
+    REQUIRE_FALSE(first.isEmpty());
+    // The value shown on the line after the typed expression.
+    const auto shown = [&](const QString& lisp) {
+        s.run(lisp);
+        const QStringList lines = s.lastHistory().split(QLatin1Char('\n'));
+        const int at = lines.indexOf(QStringLiteral("Command: ") + lisp);
+        return at >= 0 && at + 1 < lines.size() ? lines[at + 1].trimmed() : QString();
+    };
+    CHECK(shown(QStringLiteral("(setvar \"DYNASNAP\" 63)")) == QLatin1String("63"));
+    CHECK(shown(QStringLiteral("(setvar \"ORTHOMODE\" 1)")) == QLatin1String("1"));
+    CHECK(shown(QStringLiteral("(getvar \"DYNASNAP\")")) == QLatin1String("55"));
+
+    s.run(QStringLiteral("NEW"));
+    REQUIRE(s.openDrawing() != first);
+    CHECK(shown(QStringLiteral("(setvar \"ORTHOMODE\" 1)")) == QLatin1String("1"));
+    CHECK(shown(QStringLiteral("(setvar \"DYNASNAP\" 63)")) == QLatin1String("63"));
+    CHECK(shown(QStringLiteral("(getvar \"ORTHOMODE\")")) == QLatin1String("0"));
+    // The drawing in the background lost it too.
+    s.run(QStringLiteral("_SETACTIVEDOCUMENT;_NU;0;"));
+    REQUIRE(s.openDrawing() == first);
+    CHECK(shown(QStringLiteral("(getvar \"ORTHOMODE\")")) == QLatin1String("0"));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
