@@ -438,3 +438,35 @@ TEST_CASE("ORTHOMODE and polar tracking exclude each other: ORTHOMODE 1 clears D
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }
+
+TEST_CASE("a support file that a command looks for and does not find is named once on the command line, a pattern "
+          "file the program looks for by itself never; LISP's findfile finds what the support folders hold and asks "
+          "no folder for a wildcard or an absolute name")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // A custom hatch pattern is looked for in a file of its name.
+    s.run(QStringLiteral("(setvar \"HPNAME\" \"NOPATTERN\")"));
+    for (int i = 0; i < 2; ++i)
+        s.run(QStringLiteral("HATCH;5,5;;"));
+    CHECK(s.history().count(QStringLiteral("\nFile not found - NOPATTERN.pat\n")) == 1);
+    CHECK(s.history().count(QStringLiteral("no hatch pattern is named \"NOPATTERN\"")) == 2);
+    s.run(QStringLiteral("(setvar \"HPNAME\" \"ACAD\")"));
+    s.run(QStringLiteral("HATCH;5,5;;"));
+    CHECK_FALSE(s.history().contains(QStringLiteral("File not found - ACAD.pat")));
+
+    // A file in the user's support folder is found by its name alone.
+    s.run(QStringLiteral("(findfile \"acad.pat\")"));
+    const QRegularExpression found(QStringLiteral("\n\"(/[^\"]*/Support/acad\\.pat)\"\n"));
+    const QRegularExpressionMatch m = found.match(s.lastHistory());
+    REQUIRE(m.hasMatch());
+    CHECK(QFileInfo(m.captured(1)).isFile());
+    for (const QString& name : {QStringLiteral("acad.p?t"), QStringLiteral("acad.*"), QStringLiteral("/nowhere/acad.pat")}) {
+        CAPTURE(name);
+        s.run(QStringLiteral("(findfile \"%1\")").arg(name));
+        CHECK(s.lastHistory().contains(QStringLiteral("\nnil\n")));
+    }
+    CHECK_FALSE(s.history().contains(QStringLiteral("File not found - acad")));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
