@@ -83,6 +83,7 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool allowCPC
     if (OdRxEventPtr events = odrxEvent()) {
         events->fire_databaseConstructed(db.get());
         events->fire_dwgFileOpened(db.get(), stream->fileName());
+        events->fire_initialDwgFileOpenComplete(db.get());
     }
     return db;
 }

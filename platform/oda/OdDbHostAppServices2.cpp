@@ -187,6 +187,7 @@ OdDbDatabasePtr OdDbHostAppServices2::readStream(OdStreamBuf* stream, bool allow
     if (OdRxEventPtr events = odrxEvent()) {
         events->fire_databaseConstructed(db.get());
         events->fire_dwgFileOpened(db.get(), stream->fileName());
+        events->fire_initialDwgFileOpenComplete(db.get());
     }
     return db;
 }

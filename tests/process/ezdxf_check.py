@@ -22,6 +22,8 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
                                        then each of its ATTRIBs: "; TAG=TEXT at x,y height H rotation DEG"
        ezdxf_check.py texts FILE       each model-space text a line: "TEXT the text" in the
                                        drawing's order
+       ezdxf_check.py layerstates FILE the names of the program's layer states (the dictionary
+                                       KR_LAYERSTATES of the named objects), one a line, in the file's order
 and writes fixtures:
        ezdxf_check.py attblock FILE    a drawing with the block "TAGGED": a line, a constant ATTDEF "MAKER", and the
                                        ATTDEFs "NUMBER" (prompt "Door number", default "D-?", at 0,-1, height 0.5)
@@ -30,6 +32,9 @@ and writes fixtures:
                                        $COORDS 2 and $DRAGMODE 0, with the line 0,0 10,5
        ezdxf_check.py blockfixture FILE  a drawing (2018): block "B" based at 0,0 holding
                                        LINE 0,0 10,0, referenced at 0,0 and then at 20,0
+       ezdxf_check.py statesfixture FILE NAME...  a drawing (2018) with the line 0,0 10,5 and a layer
+                                       state of each NAME (all properties, layer 0 on and thawed) kept
+                                       as this program keeps them
        ezdxf_check.py plotsheet FILE   a drawing (2018) to plot: on the red layer "PARTS" the lines 0,0 100,0 and
                                        100,0 100,60, an arc about 50,30 (radius 40, 20 to 160 degrees) and a circle
                                        about 30,25 (radius 12); on the green layer "DIMS" the linear dimension of
@@ -218,6 +223,21 @@ def main(argv):
         return 0
     if len(argv) == 3 and argv[1] == "attblock":
         attblock(argv[2])
+        return 0
+    if len(argv) == 3 and argv[1] == "layerstates":
+        states = ezdxf.readfile(argv[2]).rootdict.get("KR_LAYERSTATES")
+        for name in (states.keys() if states is not None else []):
+            print(name)
+        return 0
+    if len(argv) >= 3 and argv[1] == "statesfixture":
+        doc = ezdxf.new("R2018")
+        doc.modelspace().add_line((0, 0), (10, 5))
+        states = doc.rootdict.add_new_dict("KR_LAYERSTATES")
+        for name in argv[3:]:
+            state = states.add_new_dict(name)
+            state.add_dict_var("*MASK", "65535")
+            state.add_dict_var("0", "1 0 0 1 7 -3 Continuous")
+        doc.saveas(argv[2])
         return 0
     if len(argv) == 3 and argv[1] == "texts":
         for e in ezdxf.readfile(argv[2]).modelspace().query("TEXT"):

@@ -21,6 +21,9 @@
 // were handed in the command window, one line each:
 //   "MOUSEHOOK <code> <x>,<y>,<z> <x>,<y>,<z> SHORTCUTMENU=<n>"
 //   "DBHOOK<tag> kind=<n> <entity type>"
+// and so does its entry for the program's notices of a save (4 begins, 5
+// complete) and of an attach (15 begins, 16 ends), with the text they carry:
+//   "APPMSG <code> <text>"
 #include "KrAddin.h"
 #include <cwchar>
 
@@ -175,6 +178,16 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
             api->ClearDatabaseHooks();
         }
         return 5100;
+    case 4:
+    case 5:
+    case 15:
+    case 16: {
+        const auto* text = static_cast<const hvt_resbufW*>(data);
+        if (api)
+            api->PrintFormattedW(L"\nAPPMSG %d %ls\n", message,
+                                 text && text->restype == 5005 && text->resval.rstring ? text->resval.rstring : L"");
+        return 5100;
+    }
     default: return -5001;
     }
 }

@@ -385,3 +385,88 @@ TEST_CASE("an add-in's selection set released while the command it runs uses the
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("a C-interface library hears a save of the active drawing: its beginning with the name asked for, its end "
+          "with the name written, for SAVEAS and QSAVE alike")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    const QString saved = s.folders.path(QStringLiteral("heard.dxf"));
+    s.run(QStringLiteral("LINE;0,0;10,5;;SAVEAS;\"%1\"").arg(saved));
+    REQUIRE(QFileInfo::exists(saved));
+    CHECK(s.lastHistory().contains(QStringLiteral("APPMSG 4 %1\n").arg(saved)));
+    CHECK(s.lastHistory().contains(QStringLiteral("APPMSG 5 %1\n").arg(saved)));
+    CHECK(s.lastHistory().indexOf(QStringLiteral("APPMSG 4")) < s.lastHistory().indexOf(QStringLiteral("APPMSG 5")));
+    s.run(QStringLiteral("LINE;0,0;3,3;;QSAVE"));
+    CHECK(s.lastHistory().count(QStringLiteral("APPMSG 4 %1\n").arg(saved)) == 1);
+    CHECK(s.lastHistory().count(QStringLiteral("APPMSG 5 %1\n").arg(saved)) == 1);
+    // Commands that write nothing are heard of no save.
+    s.run(QStringLiteral("REGEN"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("APPMSG")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("ORTHOMODE and polar tracking exclude each other: ORTHOMODE 1 clears DYNASNAP's polar bit, and the polar bit "
+          "set turns ORTHOMODE off in every open drawing")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString first = s.openDrawing();
+    REQUIRE_FALSE(first.isEmpty());
+    // The value shown on the line after the typed expression.
+    const auto shown = [&](const QString& lisp) {
+        s.run(lisp);
+        const QStringList lines = s.lastHistory().split(QLatin1Char('\n'));
+        const int at = lines.indexOf(QStringLiteral("Command: ") + lisp);
+        return at >= 0 && at + 1 < lines.size() ? lines[at + 1].trimmed() : QString();
+    };
+    CHECK(shown(QStringLiteral("(setvar \"DYNASNAP\" 63)")) == QLatin1String("63"));
+    CHECK(shown(QStringLiteral("(setvar \"ORTHOMODE\" 1)")) == QLatin1String("1"));
+    CHECK(shown(QStringLiteral("(getvar \"DYNASNAP\")")) == QLatin1String("55"));
+
+    s.run(QStringLiteral("NEW"));
+    REQUIRE(s.openDrawing() != first);
+    CHECK(shown(QStringLiteral("(setvar \"ORTHOMODE\" 1)")) == QLatin1String("1"));
+    CHECK(shown(QStringLiteral("(setvar \"DYNASNAP\" 63)")) == QLatin1String("63"));
+    CHECK(shown(QStringLiteral("(getvar \"ORTHOMODE\")")) == QLatin1String("0"));
+    // The drawing in the background lost it too.
+    s.run(QStringLiteral("_SETACTIVEDOCUMENT;_NU;0;"));
+    REQUIRE(s.openDrawing() == first);
+    CHECK(shown(QStringLiteral("(getvar \"ORTHOMODE\")")) == QLatin1String("0"));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("a support file that a command looks for and does not find is named once on the command line, a pattern "
+          "file the program looks for by itself never; LISP's findfile finds what the support folders hold and asks "
+          "no folder for a wildcard or an absolute name")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    // A custom hatch pattern is looked for in a file of its name.
+    s.run(QStringLiteral("(setvar \"HPNAME\" \"NOPATTERN\")"));
+    for (int i = 0; i < 2; ++i)
+        s.run(QStringLiteral("HATCH;5,5;;"));
+    CHECK(s.history().count(QStringLiteral("\nFile not found - NOPATTERN.pat\n")) == 1);
+    CHECK(s.history().count(QStringLiteral("no hatch pattern is named \"NOPATTERN\"")) == 2);
+    s.run(QStringLiteral("(setvar \"HPNAME\" \"ACAD\")"));
+    s.run(QStringLiteral("HATCH;5,5;;"));
+    CHECK_FALSE(s.history().contains(QStringLiteral("File not found - ACAD.pat")));
+
+    // A file in the user's support folder is found by its name alone.
+    s.run(QStringLiteral("(findfile \"acad.pat\")"));
+    const QRegularExpression found(QStringLiteral("\n\"(/[^\"]*/Support/acad\\.pat)\"\n"));
+    const QRegularExpressionMatch m = found.match(s.lastHistory());
+    REQUIRE(m.hasMatch());
+    CHECK(QFileInfo(m.captured(1)).isFile());
+    for (const QString& name : {QStringLiteral("acad.p?t"), QStringLiteral("acad.*"), QStringLiteral("/nowhere/acad.pat")}) {
+        CAPTURE(name);
+        s.run(QStringLiteral("(findfile \"%1\")").arg(name));
+        CHECK(s.lastHistory().contains(QStringLiteral("\nnil\n")));
+    }
+    CHECK_FALSE(s.history().contains(QStringLiteral("File not found - acad")));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}

@@ -1965,3 +1965,31 @@ TEST_CASE("OPEN names its option in its prompt, opens an autosave file (a DXF dr
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }
+
+TEST_CASE("an opened drawing loses the layer states the program left in it, those whose names begin with "
+          "NARDEK_LAYERP_ (letter case counting), and keeps every other: a copy saved shows which" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString source = s.folders.path(QStringLiteral("states.dxf"));
+    const QString copy = s.folders.path(QStringLiteral("states copy.dxf"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
+                             {QStringLiteral("statesfixture"), source, QStringLiteral("NARDEK_LAYERP_1"),
+                              QStringLiteral("XNARDEK_LAYERP_2"), QStringLiteral("nardek_layerp_3"),
+                              QStringLiteral("NARDEK_LAYERP_"), QStringLiteral("Plan")},
+                             &output) == 0,
+                    output.toStdString());
+    s.run(QStringLiteral("OPEN;%1;").arg(source));
+    REQUIRE(s.openDrawing() == QLatin1String("states.dxf"));
+    s.run(QStringLiteral("SAVEAS;\"%1\"").arg(copy));
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layerstates"), copy}, &output) == 0);
+    CHECK(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts) ==
+          QStringList{QStringLiteral("XNARDEK_LAYERP_2"), QStringLiteral("nardek_layerp_3"), QStringLiteral("Plan")});
+    // The file it was opened from is left as it was.
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layerstates"), source}, &output) == 0);
+    CHECK(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() == 5);
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}

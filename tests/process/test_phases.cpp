@@ -165,21 +165,31 @@ TEST_CASE("the splash keeps its seed and count of starts in the application's se
     CHECK(folders.log(QStringLiteral("a")).count(QStringLiteral("| doSplash | Show Splash screen O-Width 800 C-Width 800\n")) == 2);
 }
 
-TEST_CASE("NardekArgs names the drawings of the start also when the process has as many arguments of its own")
+TEST_CASE("NardekArgs names the drawings of the start also when the process has as many arguments of its own; "
+          "its text is split at blanks outside double quotes, a backslash making the next character plain")
 {
     struct Row
     {
         const char* nardekArgs;
-        const char* opened; // the drawing that opens, or none
+        QStringList opened; // the drawings that open
+        const char* missing; // the name of the one reported missing, if any
     };
     // The process's own command line names b.dxf: two arguments, as many as
-    // the rebuilt ones (program path and one argument).
-    for (const Row& row : {Row{"a.dxf", "a.dxf"}, Row{"", nullptr}}) {
+    // the rebuilt ones (program path and one argument) in the first rows.
+    const QStringList none;
+    for (const Row& row : {Row{"a.dxf", {QStringLiteral("a.dxf")}, nullptr}, Row{"", none, nullptr},
+                           // Leading and repeated blanks, a quoted name with a blank, an escaped blank, an
+                           // escaped quote and a final blank (an empty argument, which opens nothing).
+                           Row{"  \"a b.dxf\"  c\\ d.dxf e\\\"f.dxf ",
+                               {QStringLiteral("a b.dxf"), QStringLiteral("c d.dxf"), QStringLiteral("e\"f.dxf")},
+                               nullptr},
+                           // A closing quote ends its argument: what follows is one of its own.
+                           Row{"\"a\"b.dxf", {QStringLiteral("b.dxf")}, "a"}}) {
         INFO("NardekArgs=" << std::string(row.nardekArgs));
         Folders folders;
         const QString work = folders.path(QStringLiteral("work"));
         QDir().mkpath(work);
-        for (const char* name : {"a.dxf", "b.dxf"}) {
+        for (const char* name : {"a.dxf", "b.dxf", "a b.dxf", "c d.dxf", "e\"f.dxf"}) {
             QFile file(work + QLatin1Char('/') + QLatin1String(name));
             REQUIRE(file.open(QIODevice::WriteOnly));
             file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -195,12 +205,15 @@ TEST_CASE("NardekArgs names the drawings of the start also when the process has 
         REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: DWGNAME")), velmc.report());
         const QString log = velmc.log();
         // Drawings are named by their full name once they are open.
-        if (row.opened)
-            CHECK(log.contains(
-                QStringLiteral("Opened drawing \"%1/%2\"").arg(work, QLatin1String(row.opened))));
-        CHECK_FALSE(log.contains(QStringLiteral("Opened drawing \"%1/b.dxf\"").arg(work)));
-        CHECK_FALSE(log.contains(QStringLiteral("Opened drawing \"b.dxf\"")));
-        CHECK_FALSE(log.contains(QStringLiteral("Cannot find drawing")));
+        QStringList opened;
+        for (const QString& line : log.split(QLatin1Char('\n')).filter(QStringLiteral("Opened drawing \"")))
+            opened << line.section(QStringLiteral("Opened drawing \"") + work + QLatin1Char('/'), 1)
+                          .section(QStringLiteral("\": version"), 0, 0);
+        CHECK(opened == row.opened);
+        const QStringList missing = log.split(QLatin1Char('\n')).filter(QStringLiteral("Cannot find drawing"));
+        CHECK(missing.size() == (row.missing ? 1 : 0));
+        if (row.missing)
+            CHECK(missing.value(0).contains(QStringLiteral("Cannot find drawing %1.").arg(QLatin1String(row.missing))));
         velmc.signal(SIGTERM);
         CHECK(velmc.finish() == 0);
     }

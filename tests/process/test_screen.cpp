@@ -5395,3 +5395,41 @@ TEST_CASE_FIXTURE(ScreenCase, "a drawing dragged from a file manager and dropped
     const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
     CHECK_FALSE(transcript.contains(QStringLiteral("Unrecognized command")));
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "main window: the title names the active drawing by its full name, says when it is "
+                              "open read-only, and follows a save under a new name, which is no longer read-only" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("titled.dxf"), kRedLine);
+    const QString other = writeDrawing(QStringLiteral("guarded.dxf"), kRedLine);
+    const QString copy = folders.path(QStringLiteral("saved copy.dxf"));
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    const auto titled = [&](const QString& title) {
+        return WaitFor([&] { return screenWindowNames(velmc.pid()).split(QLatin1Char('\n')).contains(title); },
+                       kLimitMs, 200);
+    };
+    CHECK_MESSAGE(titled(QStringLiteral("Velm CAD - [%1]").arg(plan)), screenWindowNames(velmc.pid()).toStdString());
+
+    // An answer to a file prompt (its line ends in "» " and the answer)
+    // is typed once the line before it is finished.
+    const auto answer = [&](const QString& text) {
+        screenType(text);
+        const QString line = QStringLiteral("\u00bb ") + text + QLatin1Char('\n');
+        REQUIRE_MESSAGE(WaitFor([&] { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(line); }),
+                        velmc.report());
+    };
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("FILEDIA"));
+    enter(QStringLiteral("0"));
+    enter(QStringLiteral("OPEN"));
+    answer(QStringLiteral("R"));
+    answer(other);
+    CHECK_MESSAGE(titled(QStringLiteral("Velm CAD - [%1- Read Only]").arg(other)),
+                  screenWindowNames(velmc.pid()).toStdString());
+
+    enter(QStringLiteral("SAVEAS"));
+    answer(QLatin1Char('"') + copy + QLatin1Char('"'));
+    REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo::exists(copy); }), velmc.report());
+    CHECK_MESSAGE(titled(QStringLiteral("Velm CAD - [%1]").arg(copy)), screenWindowNames(velmc.pid()).toStdString());
+}

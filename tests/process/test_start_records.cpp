@@ -270,3 +270,26 @@ TEST_CASE("add-ins that their installer entered in the user's registry to load w
         CHECK(profile.count(QStringLiteral("tool.lsp\"")) == 1);
     }
 }
+
+TEST_CASE("the session's environment file: the declaration first, then the comment; the details are the items of "
+          "the CRASH_DETAILS variables that hold a colon after their first character, and a test run's user group")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/nologo")},
+                {{QStringLiteral("CRASH_DETAILS_A"), QStringLiteral("alpha:beta;;gamma;:delta")},
+                 {QStringLiteral("KR_HOLVANE_IS_NARDEK_PATF"), QStringLiteral("1")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(QStringLiteral("additional_data.xml"), QStringLiteral("</AdditionalData>")),
+                    velmc.report());
+    const QString text = folders.sessionFile(QStringLiteral("a"), QStringLiteral("additional_data.xml"));
+    INFO(text.toStdString());
+    CHECK(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--")));
+    CHECK(text.contains(QRegularExpression(
+        QStringLiteral("<!--\\S.* generates a log file on \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\.-->"))));
+    CHECK(text.count(QStringLiteral("<Item>")) == 1);
+    CHECK(text.contains(QStringLiteral("<Item>alpha:beta</Item>")));
+    CHECK(text.contains(QStringLiteral("<UserGroup>ATF</UserGroup>")));
+    CHECK(text.contains(QRegularExpression(QStringLiteral("<ApplicationLanguage>\\d+</ApplicationLanguage>"))));
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+}

@@ -14,7 +14,6 @@
 #include "KrReactorTestSupport.h"
 #include "KrServices.h"
 #include "KrUtils.h"
-#include "OdDbLayerStateManager.h"
 #include "OdDbSymbolTables.h"
 #include "OdDxfGroups.h"
 #include "OdStreamBuf.h"
@@ -587,22 +586,6 @@ TEST_CASE("a drawing read from a file: the drawing variables of its MEASUREMENT,
         CHECK(core.GetDatabaseFileName(drawing, named));
         CHECK(named == elsewhere);
     }
-}
-
-TEST_CASE("an opened drawing loses the layer states whose names begin with the program's prefix")
-{
-    OdStaticRxObject<TestEditorReactor> reactor;
-    OdStaticRxObject<OdDbHostAppServices> kit;
-    const OdDbDatabasePtr db = kit.createDatabase(true);
-    OdDbLayerStateManager states(db.get());
-    for (const char* name : {"NARDEK_LAYERP_1", "XNARDEK_LAYERP_2", "nardek_layerp_3", "Plan"})
-        REQUIRE(states.saveLayerState(OdString(name), 1) == eOk);
-    reactor.initialDwgFileOpenComplete(db.get());
-    const OdArray<OdString> left = states.getLayerStateNames();
-    QStringList names;
-    for (const OdString& name : left)
-        names << name;
-    CHECK(names == QStringList{"XNARDEK_LAYERP_2", "nardek_layerp_3", "Plan"});
 }
 
 TEST_CASE("the program's documents paint again after a command or a modeless operation: the first post-command "
