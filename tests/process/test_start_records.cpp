@@ -93,6 +93,41 @@ TEST_CASE("a plain start leaves its records: the modules and services it started
         CHECK_MESSAGE(log.contains(QLatin1String(record)), record);
 }
 
+TEST_CASE("a start writes the default list of annotation scales into the user's support folder; a list that is "
+          "there already is kept as it is")
+{
+    Folders folders;
+    const QString list = folders.appData(QStringLiteral("a")) + QStringLiteral("/Support/scalelist.xml");
+    const auto startAndStop = [&] {
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK(velmc.finish() == 0);
+    };
+    startAndStop();
+    const QString written = ReadText(list);
+    INFO(written.toStdString());
+    // Full size, the usual reductions and enlargements, each with its
+    // paper and drawing units.
+    for (const char* scale : {"name=\"1:1\" paperunits=\"1\" drawingunits=\"1\"",
+                              "name=\"1:50\" paperunits=\"1\" drawingunits=\"50\"",
+                              "name=\"1:100\" paperunits=\"1\" drawingunits=\"100\"",
+                              "name=\"10:1\" paperunits=\"10\" drawingunits=\"1\""})
+        CHECK_MESSAGE(written.contains(QLatin1String(scale)), scale);
+
+    // The user's own list stays.
+    const QByteArray own = "<?xml version=\"1.0\"?>\n<scalelist>\n    <scale name=\"1:3\" paperunits=\"1\" "
+                           "drawingunits=\"3\"/>\n</scalelist>\n";
+    {
+        QFile file(list);
+        REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(own);
+    }
+    startAndStop();
+    CHECK(ReadText(list) == QString::fromUtf8(own));
+}
+
 TEST_CASE("the graphics back-end of a start: /glprofile names it without a probe's say, a saved choice holds where "
           "that back-end is usable, and with nothing usable (no display) the software renderer takes over without "
           "asking; the session's GL information names the mode")
