@@ -96,36 +96,43 @@ TEST_CASE("a plain start leaves its records: the modules and services it started
 TEST_CASE("a start writes the default list of annotation scales into the user's support folder; a list that is "
           "there already is kept as it is")
 {
-    Folders folders;
-    const QString list = folders.appData(QStringLiteral("a")) + QStringLiteral("/Support/scalelist.xml");
-    const auto startAndStop = [&] {
+    // Starts velmc in its own folders and ends it once its start is done;
+    // the list in its support folder.
+    const auto startAndStop = [](const Folders& folders) {
+        EnableCommandChannel(folders, QStringLiteral("a"));
         Velmc velmc(folders, QStringLiteral("a"), {});
         REQUIRE(velmc.started());
         REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // The channel answers once the start's drawing is made.
+        REQUIRE_MESSAGE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRMARK")), velmc.report());
         velmc.signal(SIGTERM);
-        CHECK(velmc.finish() == 0);
+        CHECK_MESSAGE(velmc.finish() == 0, velmc.report());
+        return folders.appData(QStringLiteral("a")) + QStringLiteral("/Support/scalelist.xml");
     };
-    startAndStop();
-    const QString written = ReadText(list);
-    INFO(written.toStdString());
-    // Full size, the usual reductions and enlargements, each with its
-    // paper and drawing units.
-    for (const char* scale : {"name=\"1:1\" paperunits=\"1\" drawingunits=\"1\"",
-                              "name=\"1:50\" paperunits=\"1\" drawingunits=\"50\"",
-                              "name=\"1:100\" paperunits=\"1\" drawingunits=\"100\"",
-                              "name=\"10:1\" paperunits=\"10\" drawingunits=\"1\""})
-        CHECK_MESSAGE(written.contains(QLatin1String(scale)), scale);
-
+    {
+        Folders folders;
+        const QString written = ReadText(startAndStop(folders));
+        INFO(written.toStdString());
+        // Full size, the usual reductions and enlargements, each with its
+        // paper and drawing units.
+        for (const char* scale : {"name=\"1:1\" paperunits=\"1\" drawingunits=\"1\"",
+                                  "name=\"1:50\" paperunits=\"1\" drawingunits=\"50\"",
+                                  "name=\"1:100\" paperunits=\"1\" drawingunits=\"100\"",
+                                  "name=\"10:1\" paperunits=\"10\" drawingunits=\"1\""})
+            CHECK_MESSAGE(written.contains(QLatin1String(scale)), scale);
+    }
     // The user's own list stays.
+    Folders folders;
     const QByteArray own = "<?xml version=\"1.0\"?>\n<scalelist>\n    <scale name=\"1:3\" paperunits=\"1\" "
                            "drawingunits=\"3\"/>\n</scalelist>\n";
+    const QString support = folders.appData(QStringLiteral("a")) + QStringLiteral("/Support");
+    REQUIRE(QDir().mkpath(support));
     {
-        QFile file(list);
-        REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QFile file(support + QStringLiteral("/scalelist.xml"));
+        REQUIRE(file.open(QIODevice::WriteOnly));
         file.write(own);
     }
-    startAndStop();
-    CHECK(ReadText(list) == QString::fromUtf8(own));
+    CHECK(ReadText(startAndStop(folders)) == QString::fromUtf8(own));
 }
 
 TEST_CASE("the graphics back-end of a start: /glprofile names it without a probe's say, a saved choice holds where "
