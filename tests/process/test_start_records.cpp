@@ -312,3 +312,52 @@ TEST_CASE("add-ins that their installer entered in the user's registry to load w
         CHECK(profile.count(QStringLiteral("tool.lsp\"")) == 1);
     }
 }
+
+TEST_CASE("an add-in that its installer entered for the machine and one entered under the same name for the user "
+          "both load at the start; a key without a LOADER loads nothing")
+{
+    Folders folders;
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString sample = programs + QStringLiteral("/KrSampleAddin.so");
+    const QString lisp = programs + QStringLiteral("/KrSampleLisp.so");
+    REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), sample));
+    REQUIRE(QFile::copy(QFileInfo(QStringLiteral(KR_SAMPLE_ADDIN)).absolutePath() + QStringLiteral("/KrSampleLisp.so"),
+                        lisp));
+    const QString machine = folders.path(QStringLiteral("machine.ini"));
+    const QString user = folders.path(QStringLiteral("user.ini"));
+    KrWin::SetRegistryFiles(machine, user);
+    {
+        const QString key = QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\SampleTools");
+        const KrWin::RegistryKey inMachine(KrWin::RegistryRoot::LocalMachine, key);
+        CHECK(inMachine.setValue(QStringLiteral("LOADER"), lisp));
+        CHECK(inMachine.setValue(QStringLiteral("LOADCTRLS"), 2));
+        const KrWin::RegistryKey forUser(KrWin::RegistryRoot::CurrentUser, key);
+        CHECK(forUser.setValue(QStringLiteral("LOADER"), sample));
+        CHECK(forUser.setValue(QStringLiteral("LOADCTRLS"), 2));
+        // Described, but with no module to load.
+        const KrWin::RegistryKey empty(KrWin::RegistryRoot::CurrentUser,
+                                       QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\NoLoader"));
+        CHECK(empty.setValue(QStringLiteral("DESCRIPTION"), QStringLiteral("nothing to load")));
+        CHECK(empty.setValue(QStringLiteral("LOADCTRLS"), 2));
+    }
+    KrWin::SetRegistryFiles(QString(), QString());
+    // The machine's file belongs to root and nobody else may write it.
+    QFile::setPermissions(machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    CommandSession s(folders, {},
+                     {{QStringLiteral("PROGRAMFILES"), programs},
+                      {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                      {QStringLiteral("KR_REGISTRY_USER"), user}},
+                     true);
+    INFO(s.velmc->report());
+    s.run(QStringLiteral("KRSAMPLEKRX"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Hello from the sample add-in")));
+    s.run(QStringLiteral("(samplehello)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\"Hello from the sample add-in\"")));
+    // The key without a module left no entry to load or to refuse.
+    CHECK_FALSE(s.velmc->log().contains(QStringLiteral("NoLoader")));
+    CHECK_FALSE(s.history().contains(QStringLiteral("nothing to load")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
