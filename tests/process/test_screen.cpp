@@ -4276,6 +4276,67 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
     CHECK(velmc.log().contains(QStringLiteral("Exit Done")));
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "alerts: a save that fails shows its warning box titled Save, which Return closes "
+                              "with the drawing kept; CLOSE of a changed drawing asks Yes, No or Cancel: Escape "
+                              "keeps the drawing open, No closes it without saving" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("alert.dxf"), kRedLine);
+    QFile original(plan);
+    REQUIRE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const auto shown = [&](const QString& window) { return screenHasWindow(velmc.pid(), window); };
+    const auto drawingOpen = [&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("alert.dxf")); };
+
+    // The save dialog takes a name in a folder that takes no files: the
+    // alert (warning, one button) waits for the user.
+    const QString saveDialog = QStringLiteral("Save drawing as");
+    screenType(QStringLiteral("SAVEAS"));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), saveDialog), screenWindowNames(velmc.pid()).toStdString());
+    REQUIRE_MESSAGE(screenTypeInto(velmc.pid(), saveDialog, QStringLiteral("/proc/alert.dxf"),
+                                   [&] { return shown(QStringLiteral("Save")); }),
+                    ("windows: " + screenWindowNames(velmc.pid()).toStdString() + "\n" + velmc.report()));
+    REQUIRE(screenFocusWindow(velmc.pid(), QStringLiteral("Save")));
+    CHECK(screenPressUntil(QStringLiteral("Return"), [&] { return !shown(QStringLiteral("Save")); }));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing was not saved to /proc/alert.dxf")),
+                  velmc.report());
+    CHECK(drawingOpen());
+
+    // A change, then CLOSE: the question holds the drawing until it is
+    // answered; Escape is Cancel.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    for (const char* typed : {"LINE", "0,0", "5,5", ""})
+        enter(QString::fromLatin1(typed));
+    screenType(QStringLiteral("CLOSE"));
+    QThread::msleep(800);
+    CHECK(drawingOpen());
+    screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    // The box is gone and the drawing stays open with its change.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(princ (strcat \"@@\" (itoa (getvar \"DBMOD\")) \"@@\"))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("@@")), velmc.report());
+    CHECK_FALSE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("@@0@@"), 500));
+    CHECK(drawingOpen());
+    // No: closed, and the file keeps what it held.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("CLOSE"));
+    CHECK(screenPressUntil(QStringLiteral("alt+n"), [&] { return !drawingOpen(); }));
+    QFile after(plan);
+    REQUIRE(after.open(QIODevice::ReadOnly));
+    CHECK(after.readAll() == before);
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "file dialogs start where the last one of their kind chose: OPEN's in the folder of "
                               "the drawing opened last, LOADSCRIPT's in the folder of the script run last, SAVEAS's "
                               "of a new drawing in the folder of the last drawing saved; a bare name typed there "
