@@ -322,6 +322,20 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     args.dialogName = CKrString(QStringLiteral("ExtCommands"));
     int filterIndex = question.filterIndex;
     args.filterIndex = &filterIndex;
+    CKrString startFolder;
+    if (question.folderKind >= 0) {
+        services->GetDialogFolder(question.folderKind, startFolder, question.folderContext);
+        args.folder = &startFolder;
+        // The dialog offers the name in its start folder.
+        if (!startFolder.isEmpty())
+            args.defaultName = CKrString(QFileInfo(question.defaultName).fileName());
+    }
+    // The folder of a file chosen in the dialog is remembered for the next
+    // one; a save tells it once the drawing is saved.
+    const auto remember = [&](const QString& chosen) {
+        if (question.folderKind >= 0 && question.folderKind != 6 && !chosen.isEmpty())
+            services->SetDialogFolder(question.folderKind, CKrString(chosen));
+    };
     if (!io) {
         // No document: the command's expression answers; a dialog when it
         // holds no further word. Without a drawing there is no command line
@@ -336,9 +350,11 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
             int result = -5001;
             CKrString chosen;
             if (services->GetFileNameEx(result, &chosen, 0, args.type, args.title, args.defaultName, args.extensions,
-                                        args.dialogName, &filterIndex, nullptr, 0, nullptr, nullptr, false) != kRtNorm)
+                                        args.dialogName, &filterIndex, args.folder, 0, nullptr, nullptr,
+                                        false) != kRtNorm)
                 throw OdEdCancel();
             out.name = chosen;
+            remember(out.name);
             out.dialog = true;
             out.filterIndex = filterIndex;
             return out;
@@ -380,6 +396,8 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
             if (!out.keyword.isEmpty())
                 out.name.clear();
         }
+        if (dialog)
+            remember(out.name);
         return out;
     }
     if (code == kRtKeyword) {

@@ -3,6 +3,7 @@
 // running command, host variables, messages.
 #include "KrCommandToken.h"
 #include "KrDatabase.h"
+#include "KrDialogFolderContext.h"
 #include "KrDocumentManager.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -120,6 +121,12 @@ struct Run
         // The keywords are named in the prompt's own line ("… or [Read-only]"),
         // as the other requests show theirs, instead of an options line.
         bool keywordsInPrompt = false;
+        // The dialog starts in the system services' folder of this kind (0
+        // open, 4 script, 6 save, ...) and tells them the folder of the file
+        // chosen in it; -1: the dialog's own start. A save names the
+        // drawing it saves (its own folder, or the remembered one).
+        int folderKind = -1;
+        const CKrDialogFolderContext* folderContext = nullptr;
     };
     struct FileNameAnswer
     {

@@ -197,11 +197,29 @@ void sayNotSaved(const Run& run, const QString& text)
     run.services->ShowAlert(CKrString(text), CKrString(tr("Save")), kOkWarning);
 }
 
+// The drawing that SAVEAS saves, as its file dialog's start folder needs it.
+class SavedDrawing : public CKrDialogFolderContext
+{
+public:
+    explicit SavedDrawing(CKrDocument* document) : m_document(document) {}
+    CKrString GetFilePath() const override { return m_document->GetFileName(); }
+    bool IsUntitled() const override
+    {
+        CKrDatabase* database = DatabaseOf(m_document);
+        return !database || !database->IsTitled() || !QFileInfo(QString(m_document->GetFileName())).isAbsolute();
+    }
+    bool IsFromTemplate() const override { return false; }
+
+private:
+    CKrDocument* m_document;
+};
+
 // Asks for a name and a format and saves; false (having said why) when the
 // drawing was not saved.
 bool saveAs(const Run& run, CKrDocument* document)
 {
     const QString offered = offeredName(document);
+    const SavedDrawing saved(document);
     const KrExtSaveFormat preferred = defaultSaveFormat(run);
     KrExtSaveFormat chosen = preferred;
     bool formatChosen = false;
@@ -221,6 +239,8 @@ bool saveAs(const Run& run, CKrDocument* document)
         question.keywords = QStringList{QStringLiteral("Format")};
         question.extensions = KrExtSaveAsFileTypes();
         question.filterIndex = KrExtFileTypeOfVersion(chosen.version);
+        question.folderKind = 6;
+        question.folderContext = &saved;
         const Run::FileNameAnswer answer = run.AskFileName(question);
         if (answer.keyword == QLatin1String("Format")) {
             const QString name =
@@ -254,6 +274,9 @@ bool saveAs(const Run& run, CKrDocument* document)
             sayNotSaved(run, tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
             return false;
         }
+        // The next save dialog starts where this drawing went.
+        if (answer.dialog)
+            run.services->SetDialogFolder(6, CKrString(path));
         return true;
     }
 }
@@ -369,6 +392,7 @@ void loadScriptCommand(const Run& run)
 {
     Run::FileNameQuestion question;
     question.message = tr("Enter script file name");
+    question.folderKind = 4;
     question.extensions = QStringLiteral("scr");
     const QString typed = run.AskFileName(question).name;
     if (typed.isEmpty())
@@ -428,6 +452,7 @@ void openCommand(const Run& run)
 {
     Run::FileNameQuestion question;
     question.message = tr("Enter name of drawing to open");
+    question.folderKind = 0;
     question.keywords = QStringList{QStringLiteral("Read-only")};
     question.keywordsInPrompt = true;
     // The program's autosave files are drawings too: a user recovers work

@@ -4276,6 +4276,164 @@ TEST_CASE_FIXTURE(ScreenCase, "with every drawing closed and FILEDIA 0, Show Men
     CHECK(velmc.log().contains(QStringLiteral("Exit Done")));
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "alerts: a save that fails shows its warning box titled Save, which Return closes "
+                              "with the drawing kept; CLOSE of a changed drawing asks Yes, No or Cancel: Escape "
+                              "keeps the drawing open, No closes it without saving" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("alert.dxf"), kRedLine);
+    QFile original(plan);
+    REQUIRE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const auto shown = [&](const QString& window) { return screenHasWindow(velmc.pid(), window); };
+    const auto drawingOpen = [&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("alert.dxf")); };
+
+    // The save dialog takes a name in a folder that takes no files: the
+    // alert (warning, one button) waits for the user.
+    const QString saveDialog = QStringLiteral("Save drawing as");
+    screenType(QStringLiteral("SAVEAS"));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), saveDialog), screenWindowNames(velmc.pid()).toStdString());
+    REQUIRE_MESSAGE(screenTypeInto(velmc.pid(), saveDialog, QStringLiteral("/proc/alert.dxf"),
+                                   [&] { return shown(QStringLiteral("Save")); }),
+                    ("windows: " + screenWindowNames(velmc.pid()).toStdString() + "\n" + velmc.report()));
+    REQUIRE(screenFocusWindow(velmc.pid(), QStringLiteral("Save")));
+    CHECK(screenPressUntil(QStringLiteral("Return"), [&] { return !shown(QStringLiteral("Save")); }));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing was not saved to /proc/alert.dxf")),
+                  velmc.report());
+    CHECK(drawingOpen());
+
+    // A change, then CLOSE: the question holds the drawing until it is
+    // answered; Escape is Cancel.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    for (const char* typed : {"LINE", "0,0", "5,5", ""})
+        enter(QString::fromLatin1(typed));
+    screenType(QStringLiteral("CLOSE"));
+    QThread::msleep(800);
+    CHECK(drawingOpen());
+    screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    // The box is gone and the drawing stays open with its change.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("(princ (strcat \"@@\" (itoa (getvar \"DBMOD\")) \"@@\"))"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("@@")), velmc.report());
+    CHECK_FALSE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("@@0@@"), 500));
+    CHECK(drawingOpen());
+    // No: closed, and the file keeps what it held.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("CLOSE"));
+    CHECK(screenPressUntil(QStringLiteral("alt+n"), [&] { return !drawingOpen(); }));
+    QFile after(plan);
+    REQUIRE(after.open(QIODevice::ReadOnly));
+    CHECK(after.readAll() == before);
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "file dialogs start where the last one of their kind chose: OPEN's in the folder of "
+                              "the drawing opened last, LOADSCRIPT's in the folder of the script run last, SAVEAS's "
+                              "of a new drawing in the folder of the last drawing saved; a bare name typed there "
+                              "names a file of that folder" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plans = folders.path(QStringLiteral("plans"));
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(plans));
+    REQUIRE(QDir().mkpath(programs + QStringLiteral("/scripts")));
+    const QString first = writeDrawing(QStringLiteral("plans/first.dxf"), kRedLine);
+    const QString second = writeDrawing(QStringLiteral("plans/second.dxf"), kGreenCircle);
+    const auto writeScript = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    writeScript(programs + QStringLiteral("/scripts/one.scr"), "USERI1\n7\n");
+    writeScript(programs + QStringLiteral("/scripts/two.scr"), "USERI2\n5\n");
+    const QString plan = writeDrawing(QStringLiteral("start.dxf"), kRedLine);
+    enableCommandChannel();
+    // The scripts' folder is a trusted one.
+    Velmc& velmc = start({plan}, {{QStringLiteral("PROGRAMFILES"), programs}});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+    const auto said = [&](const QString& text) { return velmc.waitForSessionFile(kTranscriptFile, text); };
+    const auto opened = [&](const QString& path) {
+        return velmc.log().contains(QStringLiteral("Opened drawing \"%1\"").arg(path));
+    };
+    // Back at the command line of the drawing that has just come.
+    const auto backToCommandLine = [&](const QString& drawing) {
+        REQUIRE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(drawing); }, kLimitMs, 200));
+        REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+        REQUIRE(WaitFor([&] { return screenClickCommandLine(); }, kLimitMs, 200));
+    };
+    const QString openDialog = QStringLiteral("Enter name of drawing to open");
+    const QString scriptDialog = QStringLiteral("Enter script file name");
+
+    // OPEN: the drawing named in full in the dialog; its folder is
+    // remembered.
+    screenType(QStringLiteral("OPEN"));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), openDialog), screenWindowNames(velmc.pid()).toStdString());
+    REQUIRE_MESSAGE(screenTypeInto(velmc.pid(), openDialog, first, [&] { return opened(first); }), velmc.report());
+    backToCommandLine(QStringLiteral("first.dxf"));
+    enter(QStringLiteral("(getvar \"LASTOPENFOLDER\")"));
+    CHECK_MESSAGE(said(QStringLiteral("\"%1/\"").arg(plans)), velmc.report());
+    // The next OPEN starts there: the bare name is the other drawing of it.
+    screenType(QStringLiteral("OPEN"));
+    REQUIRE(screenFocusWindow(velmc.pid(), openDialog));
+    CHECK_MESSAGE(screenTypeInto(velmc.pid(), openDialog, QStringLiteral("second.dxf"), [&] { return opened(second); }),
+                  velmc.report());
+    backToCommandLine(QStringLiteral("second.dxf"));
+
+    // LOADSCRIPT: the same with the scripts' folder.
+    screenType(QStringLiteral("LOADSCRIPT"));
+    REQUIRE(screenFocusWindow(velmc.pid(), scriptDialog));
+    CHECK(screenTypeInto(velmc.pid(), scriptDialog, programs + QStringLiteral("/scripts/one.scr"),
+                         [&] { return !screenWindowNames(velmc.pid()).split(QLatin1Char('\n')).contains(scriptDialog); }));
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(WaitFor([&] { return screenClickCommandLine(); }, kLimitMs, 200));
+    enter(QStringLiteral("(list (getvar \"USERI1\") (getvar \"LASTSCRIPTFOLDER\"))"));
+    CHECK_MESSAGE(said(QStringLiteral("(7 \"%1/scripts/\")").arg(programs)), velmc.report());
+    screenType(QStringLiteral("LOADSCRIPT"));
+    REQUIRE(screenFocusWindow(velmc.pid(), scriptDialog));
+    CHECK(screenTypeInto(velmc.pid(), scriptDialog, QStringLiteral("two.scr"),
+                         [&] { return !screenWindowNames(velmc.pid()).split(QLatin1Char('\n')).contains(scriptDialog); }));
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    REQUIRE(WaitFor([&] { return screenClickCommandLine(); }, kLimitMs, 200));
+    enter(QStringLiteral("(getvar \"USERI2\")"));
+    CHECK_MESSAGE(said(QStringLiteral("\n5\n")), velmc.report());
+
+    // SAVEAS of a new drawing: named in full into a folder of its own, then
+    // a second new drawing saved under a bare name lands beside it.
+    const QString saved = folders.path(QStringLiteral("saved"));
+    REQUIRE(QDir().mkpath(saved));
+    const QString saveDialog = QStringLiteral("Save drawing as");
+    enter(QStringLiteral("NEW"));
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("SAVEAS"));
+    REQUIRE_MESSAGE(screenFocusWindow(velmc.pid(), saveDialog), screenWindowNames(velmc.pid()).toStdString());
+    CHECK(screenTypeInto(velmc.pid(), saveDialog, saved + QStringLiteral("/one.dxf"),
+                         [&] { return QFileInfo::exists(saved + QStringLiteral("/one.dxf")); }));
+    backToCommandLine(QStringLiteral("one.dxf"));
+    enter(QStringLiteral("(list (getvar \"LASTOPENFOLDER\") (getvar \"SAVENAME\"))"));
+    CHECK_MESSAGE(said(QStringLiteral("(\"%1/\" \"%1/one.dxf\")").arg(saved)), velmc.report());
+    enter(QStringLiteral("NEW"));
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("SAVEAS"));
+    REQUIRE(screenFocusWindow(velmc.pid(), saveDialog));
+    CHECK(screenTypeInto(velmc.pid(), saveDialog, QStringLiteral("two.dxf"),
+                         [&] { return QFileInfo::exists(saved + QStringLiteral("/two.dxf")); }));
+    CHECK_FALSE(QFileInfo::exists(folders.path(QStringLiteral("two.dxf"))));
+}
+
 namespace {
 // Where a visible window of exactly that title lies on the screen (a
 // floating toolbar or dock is a window of its own); null when none shows.

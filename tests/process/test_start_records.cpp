@@ -93,6 +93,48 @@ TEST_CASE("a plain start leaves its records: the modules and services it started
         CHECK_MESSAGE(log.contains(QLatin1String(record)), record);
 }
 
+TEST_CASE("a start writes the default list of annotation scales into the user's support folder; a list that is "
+          "there already is kept as it is")
+{
+    // Starts velmc in its own folders and ends it once its start is done;
+    // the list in its support folder.
+    const auto startAndStop = [](const Folders& folders) {
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        Velmc velmc(folders, QStringLiteral("a"), {});
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        // The channel answers once the start's drawing is made.
+        REQUIRE_MESSAGE(SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRMARK")), velmc.report());
+        velmc.signal(SIGTERM);
+        CHECK_MESSAGE(velmc.finish() == 0, velmc.report());
+        return folders.appData(QStringLiteral("a")) + QStringLiteral("/Support/scalelist.xml");
+    };
+    {
+        Folders folders;
+        const QString written = ReadText(startAndStop(folders));
+        INFO(written.toStdString());
+        // Full size, the usual reductions and enlargements, each with its
+        // paper and drawing units.
+        for (const char* scale : {"name=\"1:1\" paperunits=\"1\" drawingunits=\"1\"",
+                                  "name=\"1:50\" paperunits=\"1\" drawingunits=\"50\"",
+                                  "name=\"1:100\" paperunits=\"1\" drawingunits=\"100\"",
+                                  "name=\"10:1\" paperunits=\"10\" drawingunits=\"1\""})
+            CHECK_MESSAGE(written.contains(QLatin1String(scale)), scale);
+    }
+    // The user's own list stays.
+    Folders folders;
+    const QByteArray own = "<?xml version=\"1.0\"?>\n<scalelist>\n    <scale name=\"1:3\" paperunits=\"1\" "
+                           "drawingunits=\"3\"/>\n</scalelist>\n";
+    const QString support = folders.appData(QStringLiteral("a")) + QStringLiteral("/Support");
+    REQUIRE(QDir().mkpath(support));
+    {
+        QFile file(support + QStringLiteral("/scalelist.xml"));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(own);
+    }
+    CHECK(ReadText(startAndStop(folders)) == QString::fromUtf8(own));
+}
+
 TEST_CASE("the graphics back-end of a start: /glprofile names it without a probe's say, a saved choice holds where "
           "that back-end is usable, and with nothing usable (no display) the software renderer takes over without "
           "asking; the session's GL information names the mode")
@@ -292,4 +334,53 @@ TEST_CASE("the session's environment file: the declaration first, then the comme
     CHECK(text.contains(QRegularExpression(QStringLiteral("<ApplicationLanguage>\\d+</ApplicationLanguage>"))));
     velmc.signal(SIGTERM);
     CHECK(velmc.finish() == 0);
+}
+
+TEST_CASE("an add-in that its installer entered for the machine and one entered under the same name for the user "
+          "both load at the start; a key without a LOADER loads nothing")
+{
+    Folders folders;
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString sample = programs + QStringLiteral("/KrSampleAddin.so");
+    const QString lisp = programs + QStringLiteral("/KrSampleLisp.so");
+    REQUIRE(QFile::copy(QStringLiteral(KR_SAMPLE_ADDIN), sample));
+    REQUIRE(QFile::copy(QFileInfo(QStringLiteral(KR_SAMPLE_ADDIN)).absolutePath() + QStringLiteral("/KrSampleLisp.so"),
+                        lisp));
+    const QString machine = folders.path(QStringLiteral("machine.ini"));
+    const QString user = folders.path(QStringLiteral("user.ini"));
+    KrWin::SetRegistryFiles(machine, user);
+    {
+        const QString key = QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\SampleTools");
+        const KrWin::RegistryKey inMachine(KrWin::RegistryRoot::LocalMachine, key);
+        CHECK(inMachine.setValue(QStringLiteral("LOADER"), lisp));
+        CHECK(inMachine.setValue(QStringLiteral("LOADCTRLS"), 2));
+        const KrWin::RegistryKey forUser(KrWin::RegistryRoot::CurrentUser, key);
+        CHECK(forUser.setValue(QStringLiteral("LOADER"), sample));
+        CHECK(forUser.setValue(QStringLiteral("LOADCTRLS"), 2));
+        // Described, but with no module to load.
+        const KrWin::RegistryKey empty(KrWin::RegistryRoot::CurrentUser,
+                                       QStringLiteral("SOFTWARE\\Velm\\Velm CAD\\Applications\\NoLoader"));
+        CHECK(empty.setValue(QStringLiteral("DESCRIPTION"), QStringLiteral("nothing to load")));
+        CHECK(empty.setValue(QStringLiteral("LOADCTRLS"), 2));
+    }
+    KrWin::SetRegistryFiles(QString(), QString());
+    // The machine's file belongs to root and nobody else may write it.
+    QFile::setPermissions(machine, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    CommandSession s(folders, {},
+                     {{QStringLiteral("PROGRAMFILES"), programs},
+                      {QStringLiteral("KR_REGISTRY_MACHINE"), machine},
+                      {QStringLiteral("KR_REGISTRY_USER"), user}},
+                     true);
+    INFO(s.velmc->report());
+    s.run(QStringLiteral("KRSAMPLEKRX"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Hello from the sample add-in")));
+    s.run(QStringLiteral("(samplehello)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\"Hello from the sample add-in\"")));
+    // The key without a module left no entry to load or to refuse.
+    CHECK_FALSE(s.velmc->log().contains(QStringLiteral("NoLoader")));
+    CHECK_FALSE(s.history().contains(QStringLiteral("nothing to load")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
 }

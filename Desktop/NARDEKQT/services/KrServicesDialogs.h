@@ -3,6 +3,7 @@
 // dialog that answers them, and what the save dialog asks of the drawing
 // being saved.
 #include "KrString.h"
+#include "KrDialogFolderContext.h"
 #include <QStringList>
 
 class QFileDialog;
@@ -31,19 +32,6 @@ namespace KrCommonFile {
 using IItem = ::CKrCommonFileItem;
 }
 using KrFileItemPtr = std::shared_ptr<CKrCommonFileItem>;
-
-// What the save dialog's start folder depends on.
-class CKrDialogFolderContext
-{
-public:
-    virtual ~CKrDialogFolderContext() = default;
-    // The drawing's file.
-    virtual CKrString GetFilePath() const = 0;
-    // The drawing has no file of its own yet.
-    virtual bool IsUntitled() const = 0;
-    // The drawing was made from a template (never the remembered folder).
-    virtual bool IsFromTemplate() const = 0;
-};
 
 // The file dialog of the prompts.
 class CKrFileDialog

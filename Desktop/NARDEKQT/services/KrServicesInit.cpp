@@ -28,6 +28,7 @@
 #include "KrSetVarValidator.h"
 #include "KrSteps.h"
 #include "KrMigration.h"
+#include "KrPathMacros.h"
 #include "KrSystemFiles.h"
 #include "KrSystemFilesImpl.h"
 #include "KrExtCommands.h"
@@ -58,6 +59,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSaveFile>
 #include <QMutex>
 #include <algorithm>
 #include <vector>
@@ -188,6 +190,35 @@ void announceLanguage(const OdSmartPtr<OdEditorImpl>& editor)
     CKrDbCoreExtension::StaticExecuteInMainThread(
         [editor] { editor->fire_sysVarWillChange(nullptr, OdString("LANGUAGE")); });
     CKrDbCoreExtension::StaticExecuteInMainThread([editor] { editor->fire_sysVarChanged(nullptr, OdString("LANGUAGE")); });
+}
+
+// The default list of annotation scales in the user's support folder,
+// written once: a list that is there already (the user's own) is kept.
+void writeDefaultScaleList()
+{
+    const QString userData = GetKrUserDataPath(0, true);
+    if (userData.isEmpty())
+        return;
+    const QString folder = QDir::cleanPath(userData + QStringLiteral("/Support"));
+    const QString path = QDir(folder).filePath(QStringLiteral("scalelist.xml"));
+    if (QFileInfo::exists(path) || !QDir().mkpath(folder))
+        return;
+    // Paper units to drawing units.
+    static const struct
+    {
+        double paper, drawing;
+    } kScales[] = {{1, 1},  {1, 2},  {1, 4},  {1, 5},   {1, 8}, {1, 10}, {1, 16}, {1, 20}, {1, 30},
+                   {1, 40}, {1, 50}, {1, 100}, {2, 1}, {4, 1},  {8, 1},  {10, 1}, {100, 1}};
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scalelist>\n";
+    for (const auto& scale : kScales)
+        text += QStringLiteral("    <scale name=\"%1:%2\" paperunits=\"%1\" drawingunits=\"%2\"/>\n")
+                    .arg(scale.paper)
+                    .arg(scale.drawing)
+                    .toUtf8();
+    text += "</scalelist>\n";
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
+        file.commit();
 }
 
 void registerAutomationObject()
@@ -491,6 +522,10 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
         {"module loader", [this] { odrxDynamicLinker()->addReactor(&m_parts->autoModuleLoader); }},
         {"modules, rows 1-10", [this, &run] { LoadModuleRows1To10(run); }},
         {"document reactors", [this] { AddDocumentReactors(); }},
+        {"scale list", [this] {
+             if (!m_quitting)
+                 writeDefaultScaleList();
+         }},
         {"entity overrules", [this] { AddEntityOverrules(); }},
         {"modeler", [&run] { run.LoadModeler(); }},
         {"modules, rows 11-32", [this, &run] { LoadModuleRows11To32(run); }},
