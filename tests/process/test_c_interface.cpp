@@ -385,3 +385,48 @@ TEST_CASE("an add-in's selection set released while the command it runs uses the
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("an add-in's nested pick names the innermost entity with its containers; a miss gives -5001 with ERRNO 7 "
+          "and an Enter -5001 with ERRNO 52, while the extended form hands back the pick's own answer and leaves "
+          "ERRNO alone; a keyword set-up forgets the last keyword text until a keyword answers")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    // A line in a block inserted in a block, inserted at (100, 0).
+    for (const char* list :
+         {"((0 . \"BLOCK\") (2 . \"IN1\") (10 0.0 0.0 0.0) (70 . 0))", "((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))",
+          "((0 . \"ENDBLK\"))", "((0 . \"BLOCK\") (2 . \"OUT1\") (10 0.0 0.0 0.0) (70 . 0))",
+          "((0 . \"INSERT\") (2 . \"IN1\") (10 0.0 5.0 0.0))", "((0 . \"ENDBLK\"))",
+          "((0 . \"INSERT\") (2 . \"OUT1\") (10 100.0 0.0 0.0))"})
+        s.run(QStringLiteral("(entmake '%1)").arg(QString::fromLatin1(list)));
+    s.run(QStringLiteral("ZOOM;E;"));
+
+    struct Pick
+    {
+        int ex;
+        const char* answer;
+        const char* shown;
+    };
+    for (const Pick& p : {Pick{0, "105,5", "NENTSEL0 5100 errno=0 LINE containers=2 100,5"},
+                          Pick{1, "105,5", "NENTSEL1 5100 errno=0 LINE containers=2 100,5"},
+                          Pick{0, "300,300", "NENTSEL0 -5001 errno=7 - containers=0"},
+                          Pick{1, "300,300", "NENTSEL1 -5001 errno=0 - containers=0"},
+                          Pick{0, "", "NENTSEL0 -5001 errno=52 - containers=0"},
+                          Pick{1, "", "NENTSEL1 -5005 errno=0 - containers=0"}}) {
+        CAPTURE(p.ex);
+        CAPTURE(p.answer);
+        s.run(QStringLiteral("(hook-nentsel %1);%2;").arg(p.ex).arg(QString::fromLatin1(p.answer)));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(p.shown)));
+    }
+
+    // The last answer was a point; the set-up forgets it: the wide read
+    // refuses and leaves the buffer, the narrow one gives an empty text.
+    s.run(QStringLiteral("(hook-last-input 0)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("LASTINPUT -5001 'keep' 5100 ''")));
+    s.run(QStringLiteral("(hook-last-input 1);Bb;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("KW 5100 Bb")));
+    CHECK(s.lastHistory().contains(QStringLiteral("LASTINPUT 5100 'Bb' 5100 'Bb'")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

@@ -231,22 +231,15 @@ TEST_CASE("the typed requests: prompts, angles made positive, keywords taken as 
     CHECK(std::strcmp(narrow, "Ye") == 0);
 }
 
-TEST_CASE("the last keyword text, the string requests' keyword set-up, and the user break")
+// The last keyword text, read after a keyword set-up and after a keyword
+// answer, is a process case (tests/process/test_c_interface.cpp): the
+// program's own prompts set it.
+TEST_CASE("the string requests' keyword set-up, and the user break")
 {
     using namespace krHvtPromptCases;
     PromptDrawing drawing;
     BreakServices services(drawing.document);
     PromptIO& io = drawing.document->io;
-
-    wchar_t wide[8] = L"keep";
-    CHECK(drawing.api.GetInputW(wide, 8) == -5001);
-    CHECK(QString::fromWCharArray(wide) == QStringLiteral("keep"));
-    char narrow[8] = "keep";
-    CHECK(drawing.api.GetInputA(narrow, 8) == 5100);
-    CHECK(narrow[0] == '\0');
-    io.keyword = CKrString(QStringLiteral("Later"));
-    CHECK(drawing.api.GetInputW(wide, 8) == 5100);
-    CHECK(QString::fromWCharArray(wide) == QStringLiteral("Later"));
 
     // The wide string request sets up no keywords; the narrow one keeps
     // what was set up before it.
