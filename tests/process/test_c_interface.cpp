@@ -430,3 +430,31 @@ TEST_CASE("an add-in's nested pick names the innermost entity with its container
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("a prompt of LISP goes on on a command-window line that does not end in a space, ends that line first "
+          "when it begins with a line feed, and starts a line of its own after a space")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    struct Row
+    {
+        const char* printed;
+        const char* prompt;
+        const char* shown;
+    };
+    for (const Row& row : {Row{nullptr, "Name: ", "(getreal \"Name: \")\nName: "},
+                           Row{"Value", "Name: ", "\nValueName: "}, Row{"Value", "\\nName: ", "\nValue\nName: "},
+                           Row{"Value ", "Name: ", "\nValue\nName: "},
+                           Row{"Value", "Head\\nName: ", "\nValueHead\nName: "}}) {
+        CAPTURE(row.printed);
+        CAPTURE(row.prompt);
+        const QString ask = QStringLiteral("(getreal \"%1\")").arg(QString::fromLatin1(row.prompt));
+        s.run((row.printed ? QStringLiteral("(progn (princ \"%1\") %2)").arg(QString::fromLatin1(row.printed), ask)
+                           : ask) +
+              QStringLiteral(";5;"));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(row.shown)));
+        CHECK(s.lastHistory().contains(QStringLiteral("\n5.0\n")));
+    }
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
