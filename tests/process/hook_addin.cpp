@@ -23,6 +23,12 @@
 //                           for one of them first ("KW <result> <answer>");
 //                           then reads the last keyword text:
 //                           "LASTINPUT <wide result> <text> <narrow result> <text>"
+//   (hook-ask kind)         asks through the C interface's prompts: 1 an
+//                           angle, 2 an orientation, 3 an integer with the
+//                           keywords Aa Bb, 4 to 6 a keyword of Yes No into
+//                           buffers of 1 and 8 wide and 3 narrow
+//                           characters, 7 a point and an angle from an
+//                           unreadable base point: "ASK<kind> <result> <value>"
 // each answering the C interface's result code (the mode for
 // hook-mouse-mode). The hooks print what they
 // were handed in the command window, one line each:
@@ -184,7 +190,50 @@ int lastInput(CKrAPI2* api, bool askFirst)
     return wideResult;
 }
 
-enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear, kSsErase, kDrag, kNentsel, kLastInput };
+int ask(CKrAPI2* api, int kind)
+{
+    double value = 0.0;
+    int result = -5001;
+    switch (kind) {
+    case 1: result = api->GetAngleW(nullptr, L"Which way", &value); break;
+    case 2: result = api->GetOrientationW(nullptr, L"Which way", &value); break;
+    case 3: {
+        int whole = 0;
+        api->InitGetW(0, L"Aa Bb");
+        result = api->GetIntegerW(L"How many", &whole);
+        value = whole;
+        break;
+    }
+    case 4:
+    case 5: {
+        wchar_t answer[8];
+        std::wmemset(answer, L'#', 8);
+        api->InitGetW(0, L"Yes No");
+        result = api->GetKeywordW(L"Go on", answer, kind == 4 ? 1 : 8);
+        api->PrintFormattedA("\nASK%d %d '%s'\n", kind, result, narrow(answer).c_str());
+        return result;
+    }
+    case 6: {
+        char answer[3] = {'#', '#', '#'};
+        api->InitGetW(0, L"Yes No");
+        result = api->GetKeywordA("Go on", answer, 3);
+        api->PrintFormattedA("\nASK%d %d '%.3s'\n", kind, result, answer);
+        return result;
+    }
+    case 7: {
+        const double bad[3] = {__builtin_nan(""), 0, 0};
+        double point[3] = {0, 0, 0};
+        result = api->GetPointW(bad, L"Where", point);
+        const int angle = api->GetAngleW(bad, L"Angle", &value);
+        api->PrintFormattedA("\nASK%d %d %g,%g %d\n", kind, result, point[0], point[1], angle);
+        return result;
+    }
+    }
+    api->PrintFormattedA("\nASK%d %d %.15g\n", kind, result, value);
+    return result;
+}
+
+enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear, kSsErase, kDrag, kNentsel, kLastInput, kAsk };
 
 int invoke(CKrAPI2* api, int function)
 {
@@ -211,6 +260,7 @@ int invoke(CKrAPI2* api, int function)
     case kDrag: answer = drag(api, number); break;
     case kNentsel: answer = nestedPick(api, number == 1); break;
     case kLastInput: answer = lastInput(api, number == 1); break;
+    case kAsk: answer = ask(api, number); break;
     default: return -5001;
     }
     api->SetLispResultShort(answer);
@@ -234,6 +284,7 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
             api->SendNameAndCodeToLispW(L"HOOK-DRAG", kDrag);
             api->SendNameAndCodeToLispW(L"HOOK-NENTSEL", kNentsel);
             api->SendNameAndCodeToLispW(L"HOOK-LAST-INPUT", kLastInput);
+            api->SendNameAndCodeToLispW(L"HOOK-ASK", kAsk);
         }
         return 5100;
     case kKrAddinInvoke:

@@ -458,3 +458,27 @@ TEST_CASE("a prompt of LISP goes on on a command-window line that does not end i
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("an add-in's prompts: a negative angle is handed out made positive, a keyword prompt's Enter is none, "
+          "keyword answers are cut to the buffer, and an unreadable base point is left out of a point prompt but "
+          "refuses an angle prompt")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    struct Row
+    {
+        int kind;
+        const char* answer;
+        const char* shown;
+    };
+    for (const Row& row : {Row{1, "-90", "ASK1 5100 4.71238898038469"}, Row{2, "-90", "ASK2 5100 4.71238898038469"},
+                           Row{3, "", "ASK3 5000 0"}, Row{4, "Yes", "ASK4 5100 ''"}, Row{5, "Yes", "ASK5 5100 'Yes'"},
+                           Row{6, "Yes", "ASK6 5100 'Ye'"}, Row{7, "3,4", "ASK7 5100 3,4 -5001"}}) {
+        CAPTURE(row.kind);
+        s.run(QStringLiteral("(hook-ask %1);%2;").arg(row.kind).arg(QString::fromLatin1(row.answer)));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(row.shown)));
+    }
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
