@@ -16,6 +16,19 @@
 //                           preview 20 units in x and answers 5100 (mode 1),
 //                           answers 5000 (2) or -5001 (3):
 //                           "DRAG <result> calls=<n> <x>,<y>,<z>"
+//   (hook-nentsel ex)       picks a nested entity (the extended form when
+//                           ex is 1): "NENTSEL<ex> <result> errno=<n>
+//                           <type> containers=<n> <m03>,<m13>"
+//   (hook-last-input kw)    sets up the keywords Aa and Bb; with kw 1 asks
+//                           for one of them first ("KW <result> <answer>");
+//                           then reads the last keyword text:
+//                           "LASTINPUT <wide result> <text> <narrow result> <text>"
+//   (hook-ask kind)         asks through the C interface's prompts: 1 an
+//                           angle, 2 an orientation, 3 an integer with the
+//                           keywords Aa Bb, 4 to 6 a keyword of Yes No into
+//                           buffers of 1 and 8 wide and 3 narrow
+//                           characters, 7 a point and an angle from an
+//                           unreadable base point: "ASK<kind> <result> <value>"
 // each answering the C interface's result code (the mode for
 // hook-mouse-mode). The hooks print what they
 // were handed in the command window, one line each:
@@ -26,6 +39,7 @@
 //   "APPMSG <code> <text>"
 #include "KrAddin.h"
 #include <cwchar>
+#include <string>
 
 namespace {
 int mouseHook(int code, const double* first, const double* second)
@@ -120,7 +134,109 @@ int drag(CKrAPI2* api, int mode)
     return result;
 }
 
-enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear, kSsErase, kDrag };
+int errnoOf(CKrAPI2* api)
+{
+    hvt_resbufW value{};
+    return api->GetVarW(L"ERRNO", &value) == 5100 ? value.resval.rint : -1;
+}
+
+std::string narrow(const wchar_t* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out += *text < 128 ? char(*text) : '?';
+    return out;
+}
+
+int nestedPick(CKrAPI2* api, bool ex)
+{
+    hvt_name name = {0, 0};
+    double point[3] = {0, 0, 0};
+    double matrix[4][4] = {};
+    hvt_resbufW* containers = nullptr;
+    const int result = ex ? api->PickNestedEntityExW(L"Nested", name, point, 0, matrix, &containers, 0, nullptr)
+                          : api->PickNestedEntityW(L"Nested", name, point, 0, matrix, &containers);
+    const int errorNumber = errnoOf(api);
+    int count = 0;
+    for (const hvt_resbufW* r = containers; r; r = r->rbnext)
+        ++count;
+    api->ReleaseResBufChainW(containers);
+    std::string type = "-";
+    if (result == 5100) {
+        if (hvt_resbufW* data = api->EntGet(name, 0)) {
+            for (const hvt_resbufW* r = data; r; r = r->rbnext)
+                if (r->restype == 0) {
+                    type = narrow(r->resval.rstring);
+                    break;
+                }
+            api->ReleaseResBufChainW(data);
+        }
+    }
+    api->PrintFormattedA("\nNENTSEL%d %d errno=%d %s containers=%d %g,%g\n", ex ? 1 : 0, result, errorNumber,
+                         type.c_str(), count, matrix[0][3], matrix[1][3]);
+    return result;
+}
+
+int lastInput(CKrAPI2* api, bool askFirst)
+{
+    api->InitGetW(0, L"Aa Bb");
+    if (askFirst) {
+        wchar_t answer[16] = L"";
+        const int asked = api->GetKeywordW(L"Which [Aa/Bb]", answer, 16);
+        api->PrintFormattedA("\nKW %d %s\n", asked, narrow(answer).c_str());
+    }
+    wchar_t wide[16] = L"keep";
+    char text[16] = "keep";
+    const int wideResult = api->GetInputW(wide, 16);
+    const int narrowResult = api->GetInputA(text, 16);
+    api->PrintFormattedA("\nLASTINPUT %d '%s' %d '%s'\n", wideResult, narrow(wide).c_str(), narrowResult, text);
+    return wideResult;
+}
+
+int ask(CKrAPI2* api, int kind)
+{
+    double value = 0.0;
+    int result = -5001;
+    switch (kind) {
+    case 1: result = api->GetAngleW(nullptr, L"Which way", &value); break;
+    case 2: result = api->GetOrientationW(nullptr, L"Which way", &value); break;
+    case 3: {
+        int whole = 0;
+        api->InitGetW(0, L"Aa Bb");
+        result = api->GetIntegerW(L"How many", &whole);
+        value = whole;
+        break;
+    }
+    case 4:
+    case 5: {
+        wchar_t answer[8];
+        std::wmemset(answer, L'#', 8);
+        api->InitGetW(0, L"Yes No");
+        result = api->GetKeywordW(L"Go on", answer, kind == 4 ? 1 : 8);
+        api->PrintFormattedA("\nASK%d %d '%s'\n", kind, result, narrow(answer).c_str());
+        return result;
+    }
+    case 6: {
+        char answer[3] = {'#', '#', '#'};
+        api->InitGetW(0, L"Yes No");
+        result = api->GetKeywordA("Go on", answer, 3);
+        api->PrintFormattedA("\nASK%d %d '%.3s'\n", kind, result, answer);
+        return result;
+    }
+    case 7: {
+        const double bad[3] = {__builtin_nan(""), 0, 0};
+        double point[3] = {0, 0, 0};
+        result = api->GetPointW(bad, L"Where", point);
+        const int angle = api->GetAngleW(bad, L"Angle", &value);
+        api->PrintFormattedA("\nASK%d %d %g,%g %d\n", kind, result, point[0], point[1], angle);
+        return result;
+    }
+    }
+    api->PrintFormattedA("\nASK%d %d %.15g\n", kind, result, value);
+    return result;
+}
+
+enum Function { kMouse = 1, kMouseClear, kMouseMode, kDb, kDbRemove, kDbClear, kSsErase, kDrag, kNentsel, kLastInput, kAsk };
 
 int invoke(CKrAPI2* api, int function)
 {
@@ -145,6 +261,9 @@ int invoke(CKrAPI2* api, int function)
     case kDbClear: answer = api->ClearDatabaseHooks(); break;
     case kSsErase: answer = eraseReleasingInside(api); break;
     case kDrag: answer = drag(api, number); break;
+    case kNentsel: answer = nestedPick(api, number == 1); break;
+    case kLastInput: answer = lastInput(api, number == 1); break;
+    case kAsk: answer = ask(api, number); break;
     default: return -5001;
     }
     api->SetLispResultShort(answer);
@@ -166,6 +285,9 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
             api->SendNameAndCodeToLispW(L"HOOK-DB-CLEAR", kDbClear);
             api->SendNameAndCodeToLispW(L"HOOK-SS-ERASE", kSsErase);
             api->SendNameAndCodeToLispW(L"HOOK-DRAG", kDrag);
+            api->SendNameAndCodeToLispW(L"HOOK-NENTSEL", kNentsel);
+            api->SendNameAndCodeToLispW(L"HOOK-LAST-INPUT", kLastInput);
+            api->SendNameAndCodeToLispW(L"HOOK-ASK", kAsk);
         }
         return 5100;
     case kKrAddinInvoke:

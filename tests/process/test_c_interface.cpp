@@ -470,3 +470,100 @@ TEST_CASE("a support file that a command looks for and does not find is named on
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }
+
+TEST_CASE("an add-in's nested pick names the innermost entity with its containers; a miss gives -5001 with ERRNO 7 "
+          "and an Enter -5001 with ERRNO 52, while the extended form hands back the pick's own answer and leaves "
+          "ERRNO alone; a keyword set-up forgets the last keyword text until a keyword answers")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    // A line in a block inserted in a block, inserted at (100, 0).
+    for (const char* list :
+         {"((0 . \"BLOCK\") (2 . \"IN1\") (10 0.0 0.0 0.0) (70 . 0))", "((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))",
+          "((0 . \"ENDBLK\"))", "((0 . \"BLOCK\") (2 . \"OUT1\") (10 0.0 0.0 0.0) (70 . 0))",
+          "((0 . \"INSERT\") (2 . \"IN1\") (10 0.0 5.0 0.0))", "((0 . \"ENDBLK\"))",
+          "((0 . \"INSERT\") (2 . \"OUT1\") (10 100.0 0.0 0.0))"})
+        s.run(QStringLiteral("(entmake '%1)").arg(QString::fromLatin1(list)));
+    s.run(QStringLiteral("ZOOM;E;"));
+
+    struct Pick
+    {
+        int ex;
+        const char* answer;
+        const char* shown;
+    };
+    for (const Pick& p : {Pick{0, "105,5", "NENTSEL0 5100 errno=0 LINE containers=2 100,5"},
+                          Pick{1, "105,5", "NENTSEL1 5100 errno=0 LINE containers=2 100,5"},
+                          Pick{0, "300,300", "NENTSEL0 -5001 errno=7 - containers=0"},
+                          Pick{1, "300,300", "NENTSEL1 -5001 errno=0 - containers=0"},
+                          Pick{0, "", "NENTSEL0 -5001 errno=52 - containers=0"},
+                          Pick{1, "", "NENTSEL1 -5005 errno=0 - containers=0"}}) {
+        CAPTURE(p.ex);
+        CAPTURE(p.answer);
+        s.run(QStringLiteral("(hook-nentsel %1);%2;").arg(p.ex).arg(QString::fromLatin1(p.answer)));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(p.shown)));
+    }
+
+    // The last answer was a point; the set-up forgets it: the wide read
+    // refuses and leaves the buffer, the narrow one gives an empty text.
+    s.run(QStringLiteral("(hook-last-input 0)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("LASTINPUT -5001 'keep' 5100 ''")));
+    s.run(QStringLiteral("(hook-last-input 1);Bb;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("KW 5100 Bb")));
+    CHECK(s.lastHistory().contains(QStringLiteral("LASTINPUT 5100 'Bb' 5100 'Bb'")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("a prompt of LISP goes on on a command-window line that does not end in a space, ends that line first "
+          "when it begins with a line feed, and starts a line of its own after a space")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    struct Row
+    {
+        const char* printed;
+        const char* prompt;
+        const char* shown;
+    };
+    for (const Row& row : {Row{nullptr, "Name: ", "(getreal \"Name: \")\nName: "},
+                           Row{"Value", "Name: ", "\nValueName: "}, Row{"Value", "\\nName: ", "\nValue\nName: "},
+                           Row{"Value ", "Name: ", "\nValue\nName: "},
+                           Row{"Value", "Head\\nName: ", "\nValueHead\nName: "}}) {
+        CAPTURE(row.printed);
+        CAPTURE(row.prompt);
+        const QString ask = QStringLiteral("(getreal \"%1\")").arg(QString::fromLatin1(row.prompt));
+        s.run((row.printed ? QStringLiteral("(progn (princ \"%1\") %2)").arg(QString::fromLatin1(row.printed), ask)
+                           : ask) +
+              QStringLiteral(";5;"));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(row.shown)));
+        CHECK(s.lastHistory().contains(QStringLiteral("\n5.0\n")));
+    }
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("an add-in's prompts: a negative angle is handed out made positive, a keyword prompt's Enter is none, "
+          "keyword answers are cut to the buffer, and an unreadable base point is left out of a point prompt but "
+          "refuses an angle prompt")
+{
+    CommandSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_HOOK_ADDIN)));
+    struct Row
+    {
+        int kind;
+        const char* answer;
+        const char* shown;
+    };
+    for (const Row& row : {Row{1, "-90", "ASK1 5100 4.71238898038469"}, Row{2, "-90", "ASK2 5100 4.71238898038469"},
+                           Row{3, "", "ASK3 5000 0"}, Row{4, "Yes", "ASK4 5100 ''"}, Row{5, "Yes", "ASK5 5100 'Yes'"},
+                           Row{6, "Yes", "ASK6 5100 'Ye'"}, Row{7, "3,4", "ASK7 5100 3,4 -5001"}}) {
+        CAPTURE(row.kind);
+        s.run(QStringLiteral("(hook-ask %1);%2;").arg(row.kind).arg(QString::fromLatin1(row.answer)));
+        CHECK(s.lastHistory().contains(QString::fromLatin1(row.shown)));
+    }
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

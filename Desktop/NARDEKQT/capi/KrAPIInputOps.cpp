@@ -138,6 +138,8 @@ int CKrAPIImpl::InitGetW(int flags, const wchar_t* keywords)
             globals = text.mid(at + 2);
     }
     io->InitGet(std::uint32_t(flags) | 0x4000u, words(globals), words(locals));
+    // A new set-up forgets the keyword that answered the last prompt.
+    io->SetLastKeyword(CKrString());
     return 5100;
 }
 

@@ -13,6 +13,25 @@ void writeName(const OdAdsName& name, hvt_name words)
         words[1] = name.id[1];
     }
 }
+
+int pickNested(CHvtWrapper& api, const wchar_t* prompt, hvt_name entity, double point[3], int pickFlag,
+               double matrix[4][4], hvt_resbufW** containers, bool ex)
+{
+    if (containers)
+        *containers = nullptr;
+    const std::u16string text = KrAPIText(prompt).toStdU16String();
+    OdAdsName picked;
+    hvt_resbufW* list = nullptr;
+    double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const int result =
+        api.PickNestedEntity(text.c_str(), picked, point, pickFlag, matrix ? matrix : identity, &list, ex);
+    writeName(picked, entity);
+    if (containers)
+        *containers = list;
+    else
+        KrAPIReleaseW(list);
+    return result;
+}
 } // namespace krApiPickOps
 
 int CHvtWrapper::PickEntityA(const char* prompt, hvt_name entity, double point[3])
@@ -45,29 +64,24 @@ int CHvtWrapper::PickNestedEntityA(const char* prompt, hvt_name entity, double p
 int CHvtWrapper::PickNestedEntityW(const wchar_t* prompt, hvt_name entity, double point[3], int pickFlag,
                                    double matrix[4][4], hvt_resbufW** containers)
 {
-    if (containers)
-        *containers = nullptr;
-    const std::u16string text = KrAPIText(prompt).toStdU16String();
-    OdAdsName picked;
-    hvt_resbufW* list = nullptr;
-    double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const int result = PickNestedEntity(text.c_str(), picked, point, pickFlag, matrix ? matrix : identity, &list);
-    krApiPickOps::writeName(picked, entity);
-    if (containers)
-        *containers = list;
-    else
-        KrAPIReleaseW(list);
-    return result;
+    return krApiPickOps::pickNested(*this, prompt, entity, point, pickFlag, matrix, containers, false);
 }
 
 int CHvtWrapper::PickNestedEntityExA(const char* prompt, hvt_name entity, double point[3], int pickFlag,
-                                     double matrix[4][4], hvt_resbufA** containers, int, void**)
+                                     double matrix[4][4], hvt_resbufA** containers, int reserved, void** reservedOut)
 {
-    return PickNestedEntityA(prompt, entity, point, pickFlag, matrix, containers);
+    const std::wstring text = KrAPIText(prompt).toStdWString();
+    hvt_resbufW* wide = nullptr;
+    const int result =
+        PickNestedEntityExW(text.c_str(), entity, point, pickFlag, matrix, &wide, reserved, reservedOut);
+    if (containers)
+        *containers = wide ? ConvertChainToA(wide, 0) : nullptr;
+    KrAPIReleaseW(wide);
+    return result;
 }
 
 int CHvtWrapper::PickNestedEntityExW(const wchar_t* prompt, hvt_name entity, double point[3], int pickFlag,
                                      double matrix[4][4], hvt_resbufW** containers, int, void**)
 {
-    return PickNestedEntityW(prompt, entity, point, pickFlag, matrix, containers);
+    return krApiPickOps::pickNested(*this, prompt, entity, point, pickFlag, matrix, containers, true);
 }

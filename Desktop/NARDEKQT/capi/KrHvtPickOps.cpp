@@ -91,7 +91,7 @@ int CHvtWrapper::PickEntity(const char16_t* promptText, OdAdsName& name, double*
 }
 
 int CHvtWrapper::PickNestedEntity(const char16_t* promptText, OdAdsName& name, double* point, int pickFlag,
-                                  double matrix[4][4], hvt_resbufW** containers)
+                                  double matrix[4][4], hvt_resbufW** containers, bool ex)
 {
     if (containers)
         *containers = nullptr;
@@ -124,6 +124,12 @@ int CHvtWrapper::PickNestedEntity(const char16_t* promptText, OdAdsName& name, d
         const KrPickautoOff pickauto;
         result = selection->DoNentsel(prompt, set.get(), nullptr, world, pickFlag, transform, chain, 0, 0, nullptr);
     }
+    if (ex && (result != 5100 || set->GetCount() == 0)) {
+        // The extended form hands the caller the pick's own answer; a
+        // success without a member is no pick.
+        set->Clear();
+        return result == 5100 ? -5001 : result;
+    }
     if (result == -5005) {
         if (io->GetLastKeyword().isEmpty()) {
             SetErrno(52);
@@ -142,6 +148,12 @@ int CHvtWrapper::PickNestedEntity(const char16_t* promptText, OdAdsName& name, d
     point[0] = ucs.x;
     point[1] = ucs.y;
     point[2] = ucs.z;
+    // The extended form wants to know how the member was selected.
+    CKrMemberSelection how;
+    if (ex && !set->GetMemberSelection(0, how)) {
+        set->Clear();
+        return -5001;
+    }
     // The set's member is the innermost entity of the pick.
     OdDbObjectId picked = set->GetAt(0);
     OdDbObjectPtr object;

@@ -391,9 +391,12 @@ public:
     // innermost first (free it with ReleaseResBufChainW). An attribute is
     // named without its own reference among the containers, an old-style 2D
     // polyline by its first vertex. Results as PickEntity; -5001 at once
-    // without a point.
+    // without a point. The extended form (ex) answers the pick's own result
+    // when nothing was picked (a cancel, a keyword, Enter, empty space)
+    // without setting ERRNO, and -5001 when the picked member carries no
+    // record of how it was selected.
     int PickNestedEntity(const char16_t* prompt, OdAdsName& name, double* point, int pickFlag,
-                         double matrix[4][4], hvt_resbufW** containers);
+                         double matrix[4][4], hvt_resbufW** containers, bool ex = false);
     // Drags a registered set under the client's transform until the user
     // gives a point (user coordinates, written whatever the drag answered);
     // the drag's result, -5001 for a set that is not registered.

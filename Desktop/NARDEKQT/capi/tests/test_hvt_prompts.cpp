@@ -231,22 +231,15 @@ TEST_CASE("the typed requests: prompts, angles made positive, keywords taken as 
     CHECK(std::strcmp(narrow, "Ye") == 0);
 }
 
-TEST_CASE("the last keyword text, the string requests' keyword set-up, and the user break")
+// The last keyword text, read after a keyword set-up and after a keyword
+// answer, is a process case (tests/process/test_c_interface.cpp): the
+// program's own prompts set it.
+TEST_CASE("the string requests' keyword set-up, and the user break")
 {
     using namespace krHvtPromptCases;
     PromptDrawing drawing;
     BreakServices services(drawing.document);
     PromptIO& io = drawing.document->io;
-
-    wchar_t wide[8] = L"keep";
-    CHECK(drawing.api.GetInputW(wide, 8) == -5001);
-    CHECK(QString::fromWCharArray(wide) == QStringLiteral("keep"));
-    char narrow[8] = "keep";
-    CHECK(drawing.api.GetInputA(narrow, 8) == 5100);
-    CHECK(narrow[0] == '\0');
-    io.keyword = CKrString(QStringLiteral("Later"));
-    CHECK(drawing.api.GetInputW(wide, 8) == 5100);
-    CHECK(QString::fromWCharArray(wide) == QStringLiteral("Later"));
 
     // The wide string request sets up no keywords; the narrow one keeps
     // what was set up before it.
@@ -273,48 +266,6 @@ TEST_CASE("the last keyword text, the string requests' keyword set-up, and the u
     CHECK(drawing.api.UserBreak() == 1);
 }
 
-namespace krHvtPromptCases {
-// A main frame whose command window's last line the case sets.
-struct LineFrame : CKrMainFrameStub
-{
-    CKrString line;
-    CKrString GetCommandWindowLineText() const override { return line; }
-};
-struct LineServices : KrCApiTest::ActiveDocument
-{
-    using ActiveDocument::ActiveDocument;
-    CKrMainFrame* GetMainFrame() const override { return const_cast<LineFrame*>(&frame); }
-    LineFrame frame;
-};
-} // namespace krHvtPromptCases
-
-TEST_CASE("a prompt goes on on a command-window line that does not end in a space, or ends that line first")
-{
-    using namespace krHvtPromptCases;
-    PromptDrawing drawing;
-    LineServices services(drawing.document);
-    const struct
-    {
-        const char* line;
-        const wchar_t* prompt;
-        const char* asked;
-        bool lineFeedWritten;
-    } rows[] = {
-        {"", L"Name", "\nName", false},
-        {"Value", L"Name", "Name", false},    // continues the line
-        {"Value", L"\nName", "\nName", true}, // ends it first
-        {"Command: ", L"Name", "\nName", false},
-        // The head continues the line; the last line keeps its own.
-        {"Value", L"Head\nName", "Head\nName", false},
-    };
-    for (const auto& row : rows) {
-        CAPTURE(row.line);
-        CAPTURE(QString::fromWCharArray(row.prompt).toStdString());
-        services.frame.line = CKrString(QString::fromLatin1(row.line));
-        services.written.clear();
-        double value = 0.0;
-        CHECK(drawing.api.GetRealW(row.prompt, &value) == 5100);
-        CHECK(QString(drawing.document->io.asked) == QString::fromLatin1(row.asked));
-        CHECK(services.written == (row.lineFeedWritten ? QStringList{QStringLiteral("\n")} : QStringList()));
-    }
-}
+// How a prompt goes on on the command window's line is a process case
+// (tests/process/test_c_interface.cpp): LISP's prompts after text it
+// printed, in the running program.
