@@ -4476,20 +4476,25 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: a program ended by a close sig
         kLimitMs, 300));
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-hidden Properties palette collapses "
-                              "to its strip when the pointer leaves it, and the next start brings it back so, with "
-                              "the command window floating" *
+TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old or the new palettes an auto-hidden Properties palette "
+                              "collapses to its strip when the pointer leaves it, and the next start brings it back "
+                              "so, with the command window floating" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
-    const QString plan = writeDrawing(QStringLiteral("oldpalettes.dxf"), kRedLine);
+    bool oldPalettes = false;
+    SUBCASE("old palettes") { oldPalettes = true; }
+    SUBCASE("new palettes") { oldPalettes = false; }
+    const QString plan = writeDrawing(QStringLiteral("palettes.dxf"), kRedLine);
     enableCommandChannel();
     start({plan});
-    // The old palettes from the next start on.
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("DEBUGMODE2;67108864;"));
-    REQUIRE(screenWaitForVariable(folders, running(), QStringLiteral("DEBUGMODE2"), "67108864") == "67108864");
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
-    REQUIRE_MESSAGE(running().finish() == 0, running().report());
-    start({plan});
+    if (oldPalettes) {
+        // The old palettes from the next start on.
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("DEBUGMODE2;67108864;"));
+        REQUIRE(screenWaitForVariable(folders, running(), QStringLiteral("DEBUGMODE2"), "67108864") == "67108864");
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+        REQUIRE_MESSAGE(running().finish() == 0, running().report());
+        start({plan});
+    }
     const ScreenFrame first = screenSteadyFrame();
     REQUIRE_MESSAGE(first.view.width() > 600, running().report());
     const int width = first.screen.width();
@@ -4544,21 +4549,25 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-
                     kLimitMs, 300));
 
     REQUIRE(screenMouse(nullptr, collapsed.view.center()));
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
-    REQUIRE_MESSAGE(running().finish() == 0, running().report());
-    start({plan});
+    // Each of two starts brings the layout back as it was left.
+    for (int restart = 1; restart <= 2; ++restart) {
+        CAPTURE(restart);
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+        REQUIRE_MESSAGE(running().finish() == 0, running().report());
+        start({plan});
 
-    // Back: the palette a strip at the right, the command window floating.
-    ScreenFrame again;
-    CHECK(WaitFor([&] { return (again = screenFrame()).view.right() > width - 60; }, kLimitMs, 300));
-    CHECK(WaitFor([&] { return !screenWindowGeometry(running().pid(), QStringLiteral("Command Window")).isNull(); },
-                  kLimitMs, 300));
-    // The pointer on the strip opens the palette over the drawing; away, it
-    // collapses again.
-    REQUIRE(screenMouse(nullptr, QPoint(width - 12, again.view.center().y())));
-    CHECK(WaitFor([&] { return screenFrame().view.right() < width - 200; }, kLimitMs, 300));
-    REQUIRE(screenMouse(nullptr, again.view.center()));
-    CHECK(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
+        // Back: the palette a strip at the right, the command window floating.
+        ScreenFrame again;
+        CHECK(WaitFor([&] { return (again = screenFrame()).view.right() > width - 60; }, kLimitMs, 300));
+        CHECK(WaitFor([&] { return !screenWindowGeometry(running().pid(), QStringLiteral("Command Window")).isNull(); },
+                      kLimitMs, 300));
+        // The pointer on the strip opens the palette over the drawing; away,
+        // it collapses again.
+        REQUIRE(screenMouse(nullptr, QPoint(width - 12, again.view.center().y())));
+        CHECK(WaitFor([&] { return screenFrame().view.right() < width - 200; }, kLimitMs, 300));
+        REQUIRE(screenMouse(nullptr, again.view.center()));
+        CHECK(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
+    }
 }
 
 namespace {
