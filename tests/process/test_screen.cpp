@@ -4634,31 +4634,11 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: a program ended by a close sig
         kLimitMs, 300));
 }
 
-TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-hidden Properties palette collapses "
-                              "to its strip when the pointer leaves it, and the next start brings it back so, with "
-                              "the command window floating" *
-                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+namespace {
+// The pin of a palette's title strip around the column x: on the strip, under
+// its close button, the second mark that stands out from the strip's colour.
+QRect screenStripPin(const ScreenFrame& open, int stripX)
 {
-    const QString plan = writeDrawing(QStringLiteral("oldpalettes.dxf"), kRedLine);
-    enableCommandChannel();
-    start({plan});
-    // The old palettes from the next start on.
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("DEBUGMODE2;67108864;"));
-    REQUIRE(screenWaitForVariable(folders, running(), QStringLiteral("DEBUGMODE2"), "67108864") == "67108864");
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
-    REQUIRE_MESSAGE(running().finish() == 0, running().report());
-    start({plan});
-    const ScreenFrame first = screenSteadyFrame();
-    REQUIRE_MESSAGE(first.view.width() > 600, running().report());
-    const int width = first.screen.width();
-
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("PROPERTIES;"));
-    REQUIRE(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
-    const ScreenFrame open = screenSteadyFrame();
-    // The pin of its title strip (the palette's right edge) switches
-    // auto-hide on: on the strip, under its close button, the second mark
-    // that stands out from the strip's colour.
-    const int stripX = width - 14;
     const QRgb stripColour = open.screen.pixel(stripX, open.view.center().y());
     const auto plainStrip = [&](int y) {
         for (int x = stripX - 6; x <= stripX + 6; ++x)
@@ -4682,8 +4662,40 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-
             marks.back() |= ink;
         inMark = !ink.isNull();
     }
-    REQUIRE_MESSAGE(marks.size() >= 2, running().report());
-    const QRect pin = marks.at(1);
+    return marks.size() >= 2 ? marks.at(1) : QRect();
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old or the new palettes an auto-hidden Properties palette "
+                              "collapses to its strip when the pointer leaves it, and the next start brings it back "
+                              "so, with the command window floating" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    bool oldPalettes = false;
+    SUBCASE("old palettes") { oldPalettes = true; }
+    SUBCASE("new palettes") { oldPalettes = false; }
+    const QString plan = writeDrawing(QStringLiteral("palettes.dxf"), kRedLine);
+    enableCommandChannel();
+    start({plan});
+    if (oldPalettes) {
+        // The old palettes from the next start on.
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("DEBUGMODE2;67108864;"));
+        REQUIRE(screenWaitForVariable(folders, running(), QStringLiteral("DEBUGMODE2"), "67108864") == "67108864");
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+        REQUIRE_MESSAGE(running().finish() == 0, running().report());
+        start({plan});
+    }
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, running().report());
+    const int width = first.screen.width();
+
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("PROPERTIES;"));
+    REQUIRE(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
+    const ScreenFrame open = screenSteadyFrame();
+    // The pin of its title strip (the palette's right edge) switches
+    // auto-hide on.
+    const QRect pin = screenStripPin(open, width - 14);
+    REQUIRE_MESSAGE(!pin.isNull(), running().report());
     REQUIRE(screenClick(pin.center()));
     // Away from it the palette collapses to its strip, and the drawing shows
     // (and is painted) where its content was.
@@ -4702,21 +4714,84 @@ TEST_CASE_FIXTURE(ScreenCase, "layout at restart: with the old palettes an auto-
                     kLimitMs, 300));
 
     REQUIRE(screenMouse(nullptr, collapsed.view.center()));
-    SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
-    REQUIRE_MESSAGE(running().finish() == 0, running().report());
-    start({plan});
+    // Each of two starts brings the layout back as it was left.
+    for (int restart = 1; restart <= 2; ++restart) {
+        CAPTURE(restart);
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("QUIT;"));
+        REQUIRE_MESSAGE(running().finish() == 0, running().report());
+        start({plan});
 
-    // Back: the palette a strip at the right, the command window floating.
-    ScreenFrame again;
-    CHECK(WaitFor([&] { return (again = screenFrame()).view.right() > width - 60; }, kLimitMs, 300));
-    CHECK(WaitFor([&] { return !screenWindowGeometry(running().pid(), QStringLiteral("Command Window")).isNull(); },
-                  kLimitMs, 300));
-    // The pointer on the strip opens the palette over the drawing; away, it
-    // collapses again.
-    REQUIRE(screenMouse(nullptr, QPoint(width - 12, again.view.center().y())));
-    CHECK(WaitFor([&] { return screenFrame().view.right() < width - 200; }, kLimitMs, 300));
-    REQUIRE(screenMouse(nullptr, again.view.center()));
-    CHECK(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
+        // Back: the palette a strip at the right, the command window floating.
+        ScreenFrame again;
+        CHECK(WaitFor([&] { return (again = screenFrame()).view.right() > width - 60; }, kLimitMs, 300));
+        CHECK(WaitFor([&] { return !screenWindowGeometry(running().pid(), QStringLiteral("Command Window")).isNull(); },
+                      kLimitMs, 300));
+        // The pointer on the strip opens the palette over the drawing; away,
+        // it collapses again.
+        REQUIRE(screenMouse(nullptr, QPoint(width - 12, again.view.center().y())));
+        CHECK(WaitFor([&] { return screenFrame().view.right() < width - 200; }, kLimitMs, 300));
+        REQUIRE(screenMouse(nullptr, again.view.center()));
+        CHECK(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
+    }
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "palettes: an auto-hidden Properties palette sent to the left by its pin menu's "
+                              "Dock Left collapses there to its strip while the pointer stays away, and opens when "
+                              "the pointer comes onto the strip" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("dockleft.dxf"), kRedLine);
+    enableCommandChannel();
+    start({plan});
+    const ScreenFrame first = screenSteadyFrame();
+    REQUIRE_MESSAGE(first.view.width() > 600, running().report());
+    const int width = first.screen.width();
+
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("PROPERTIES;"));
+    REQUIRE(WaitFor([&] { return screenFrame().beside().width() > 100; }, kLimitMs, 300));
+    const ScreenFrame open = screenSteadyFrame();
+    const QRect pin = screenStripPin(open, width - 14);
+    REQUIRE_MESSAGE(!pin.isNull(), running().report());
+    REQUIRE(screenClick(pin.center()));
+    REQUIRE(screenMouse(nullptr, open.view.center()));
+    REQUIRE(WaitFor([&] { return screenFrame().view.right() > width - 60; }, kLimitMs, 300));
+
+    // The pointer on the pin opens the palette; its menu's second entry,
+    // Dock Left, is clicked. The pointer stays where the menu was, now over
+    // the drawing.
+    REQUIRE(screenMouse(nullptr, pin.center()));
+    REQUIRE(WaitFor([&] { return screenFrame().view.right() < width - 200; }, kLimitMs, 300));
+    QThread::msleep(300);
+    const QImage before = screenShot();
+    REQUIRE(screenClick(pin.center(), "3"));
+    QThread::msleep(700);
+    const QImage menu = screenShot();
+    const int column = pin.center().x() - 60;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < menu.height(); ++y)
+        if (screenColourDistance(menu.pixel(column, y), before.pixel(column, y)) > 30) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    // Auto-hide, a separator, Dock Left, a separator, Close, a separator and
+    // the icons entry, one below the other.
+    REQUIRE_MESSAGE(top >= 0, running().report());
+    REQUIRE(bottom - top > 60);
+    REQUIRE(screenClick(QPoint(column, top + (bottom - top) * 37 / 100)));
+    // On the left only the strip stays beside the drawing.
+    ScreenFrame left;
+    CHECK(WaitFor(
+        [&] {
+            left = screenFrame();
+            return left.view.left() > 8 && left.view.left() < 60 && left.view.right() > width - 20;
+        },
+        kLimitMs, 300));
+    // The pointer on the strip opens it over the drawing; away, it collapses.
+    REQUIRE(screenMouse(nullptr, QPoint(left.view.left() / 2, left.view.center().y())));
+    CHECK(WaitFor([&] { return screenFrame().view.left() > 200; }, kLimitMs, 300));
+    REQUIRE(screenMouse(nullptr, left.view.center()));
+    CHECK(WaitFor([&] { return screenFrame().view.left() < 60; }, kLimitMs, 300));
 }
 
 namespace {

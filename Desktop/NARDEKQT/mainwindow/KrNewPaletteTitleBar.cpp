@@ -200,6 +200,13 @@ void NewCKrPaletteTitleBarWidget::DockToArea(Qt::DockWidgetArea area)
     window->addDockWidget(area, owner);
     owner->onCheckIfReallyInvisible();
     owner->setVisible(true);
+    // No pointer crossed the palette in its new place: an auto-hidden one
+    // collapses there after the hide delay unless the pointer is on it.
+    NewCKrAutohideHandler* handler = owner->AutohideHandler();
+    if (handler && handler->IsActive()) {
+        handler->UpdateFocusInside();
+        handler->CheckHover();
+    }
 }
 
 void NewCKrPaletteTitleBarWidget::onDropLeft() { DockToArea(Qt::LeftDockWidgetArea); }
