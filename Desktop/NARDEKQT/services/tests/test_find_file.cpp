@@ -10,9 +10,15 @@
 #include "KrTestSupport.h"
 #include "KrUtils.h"
 #include "OdEditor.h"
+#include "KrNetworkAccess.h"
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
 #include <doctest/doctest.h>
 
 namespace {
@@ -389,4 +395,37 @@ TEST_CASE("a download whose wait is ended from outside fails and is never called
     }
     CHECK_FALSE(QFile::exists(target));
     CHECK(KrLoopbackServer::waitFor([&] { return manager.GetTimerCount() == 0; }, 2000));
+}
+
+TEST_CASE("a file search of a URL typed as LISP shows the download in the status bar until the file is there" *
+          KrProgramOnly("it downloads through the running program's LISP, network access and status bar"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrQtNetworkAccess* network = services->GetNetworkAccess();
+    REQUIRE(network);
+    QLabel* label = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!label)
+            label = top->findChild<QLabel*>(QStringLiteral("left_label"));
+    REQUIRE(label);
+    // The first answer is held back: the status bar is read while the
+    // download waits for it, then the request is let go as a failed one.
+    KrLoopbackServer server([](const KrLoopbackServer::Request&) {
+        KrLoopbackServer::Response r;
+        r.silent = true;
+        return r;
+    });
+    const QString url = server.url(QStringLiteral("/status-%1.shx").arg(QDateTime::currentMSecsSinceEpoch()));
+    QString shown;
+    QTimer::singleShot(1500, label, [&] {
+        shown = label->toolTip();
+        for (QNetworkReply* reply : network->GetQtNetworkAccessManager()->findChildren<QNetworkReply*>())
+            if (reply->isRunning())
+                reply->abort();
+    });
+    services->ExecuteExpression(CKrString(QStringLiteral("(findfile \"%1\")").arg(url)));
+    CHECK(KrLoopbackServer::waitFor([&] { return !shown.isEmpty(); }, 5000));
+    CHECK(shown == QStringLiteral("Downloading file: ") + url);
+    CHECK(server.requests().size() == 1);
 }
