@@ -15,9 +15,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <doctest/doctest.h>
 
@@ -428,4 +430,64 @@ TEST_CASE("a file search of a URL typed as LISP shows the download in the status
     CHECK(KrLoopbackServer::waitFor([&] { return !shown.isEmpty(); }, 5000));
     CHECK(shown == QStringLiteral("Downloading file: ") + url);
     CHECK(server.requests().size() == 1);
+}
+
+TEST_CASE("a file search of a URL typed as LISP keeps what a 200 brought and nothing else" *
+          KrProgramOnly("it downloads through the running program's LISP and network access"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    KrLoopbackServer server([](const KrLoopbackServer::Request& request) {
+        KrLoopbackServer::Response r;
+        const QByteArray path = request.target.left(request.target.indexOf('?'));
+        if (path == "/b.txt")
+            r.body = "second";
+        else if (path == "/empty.txt")
+            r.body = QByteArray();
+        else
+            r.status = 404;
+        return r;
+    });
+    QTemporaryDir dir;
+    const QString answer = dir.filePath(QStringLiteral("answer.txt"));
+    // What the search answered, written by LISP itself.
+    const auto search = [&](const QString& url) {
+        QFile::remove(answer);
+        services->ExecuteExpression(CKrString(
+            QStringLiteral("(progn (setq casefile (open \"%1\" \"w\")) (write-line (if (setq casefound (findfile \"%2\")) casefound "
+                           "\"nil\") casefile) (close casefile))")
+                .arg(answer, url)));
+        KrLoopbackServer::waitFor([&] { return QFile::exists(answer); }, 30000);
+        QFile file(answer);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+    struct Row
+    {
+        const char* path;
+        const char* content; // null: the search finds nothing
+        int requests;
+    };
+    const Row rows[] = {
+        {"/b.txt", "second", 1},
+        {"/missing.txt", nullptr, 1},
+        {"/empty.txt", "", 1},
+    };
+    for (const Row& row : rows) {
+        const int before = server.requests().size();
+        CAPTURE(std::string(row.path));
+        const QString found = search(server.url(QLatin1String(row.path) + QStringLiteral("?") + tag));
+        const std::string shown = found.toStdString();
+        CAPTURE(shown);
+        CHECK(server.requests().size() - before == row.requests);
+        if (!row.content) {
+            CHECK(found == QStringLiteral("nil"));
+            continue;
+        }
+        REQUIRE(found != QStringLiteral("nil"));
+        CHECK(QFileInfo(found).fileName() == QString::fromLatin1(row.path).mid(1));
+        QFile file(found);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        CHECK(file.readAll() == QByteArray(row.content));
+    }
 }
