@@ -535,6 +535,42 @@ void SetKrDeviceSizeQuery(std::function<bool(const OdDbDatabase* database, int& 
     CKrDbCoreExtensionImpl::SetDeviceSizeQuery(std::move(query));
 }
 
+namespace {
+// The picture of model space's entities that the system services draw
+// (RenderViewToImage, without draw information: the entities' extents with a
+// margin, on the profile's background); null without the services or when
+// they cannot draw it.
+OdSmartPtr<OdGiRasterImage> KrServicesPicture(OdDbDatabase* database, int width, int height)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return OdSmartPtr<OdGiRasterImage>();
+    try {
+        const OdDbObjectPtr block = database->getModelSpaceId().openObject(OdDb::kForRead);
+        const auto* model = OdDbBlockTableRecord::cast(block.get());
+        if (!model)
+            return OdSmartPtr<OdGiRasterImage>();
+        std::vector<OdDbObjectPtr> held;
+        OdArray<const OdGiDrawable*> entities;
+        for (const OdDbObjectId& id : model->entityIds()) {
+            OdDbObjectPtr object = id.openObject(OdDb::kForRead);
+            if (const auto* drawable = dynamic_cast<const OdGiDrawable*>(object.get())) {
+                entities.append(drawable);
+                held.push_back(object);
+            }
+        }
+        OdSmartPtr<OdGiRasterImage> image =
+            services->RenderViewToImage(unsigned(width), unsigned(height), database, entities, nullptr);
+        const auto* access = dynamic_cast<const CKrRasterImageAccess*>(image.get());
+        if (!access || access->GetImage().isNull())
+            return OdSmartPtr<OdGiRasterImage>();
+        return image;
+    } catch (const OdError&) {
+        return OdSmartPtr<OdGiRasterImage>();
+    }
+}
+} // namespace
+
 OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreatePreviewImage(OdDbDatabase* database, int width, int height)
 {
     if (!database)
@@ -549,8 +585,12 @@ OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreatePreviewImage(OdDbDatab
         KrFitPreviewSize(width, height, deviceWidth, deviceHeight);
     if (width <= 0 || height <= 0)
         return OdSmartPtr<OdGiRasterImage>();
-    // Model space at its extents, on no background (the thumbnail puts one
+    // The system services draw model space's entities at their extents;
+    // without them, or when they draw nothing, the kit's own picture of
+    // model space at its extents, on no background (the thumbnail puts one
     // under it), in the colours of the model background.
+    if (OdSmartPtr<OdGiRasterImage> drawn = KrServicesPicture(database, width, height))
+        return drawn;
     const QColor background = KrWindowBackground(true);
     OdGsPictureOptions options;
     options.background = ODRGB(OdUInt8(background.red()), OdUInt8(background.green()), OdUInt8(background.blue()));

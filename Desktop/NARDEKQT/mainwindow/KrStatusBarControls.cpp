@@ -28,6 +28,7 @@ void CKrStatusBarImpl::CreateControls()
     // notice or the product text.
     auto* text = new CKrStatusText(m_leftLabel, this);
     text->SetSuspendedQuery([this] { return m_suspended; });
+    text->SetHandedTextQuery([this] { return m_progressOn; });
     m_statusTextControl = text;
 
     auto* hooks = new CKrStatusBarHooks;

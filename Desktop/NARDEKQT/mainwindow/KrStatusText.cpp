@@ -217,5 +217,7 @@ void CKrStatusText::RefreshFromMODEMACRO()
         }
         m_statusText = value.isEmpty() ? macro : value;
     }
+    if (m_handedText && m_handedText())
+        return;
     SetText(m_statusText);
 }

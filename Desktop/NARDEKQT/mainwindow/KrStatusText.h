@@ -20,6 +20,9 @@ public:
 
     // The bar's suspended state (no user interface): nothing changes then.
     void SetSuspendedQuery(std::function<bool()> query) { m_suspended = std::move(query); }
+    // Whether a text handed to the bar stands (a progress caption while the
+    // progress runs): the MODEMACRO refresh then keeps its value unshown.
+    void SetHandedTextQuery(std::function<bool()> query) { m_handedText = std::move(query); }
     // Refreshes the annotation scale text; run first by the MODEMACRO refresh.
     void SetScaleTextRefresh(std::function<void()> refresh) { m_scaleTextRefresh = std::move(refresh); }
 
@@ -56,5 +59,6 @@ private:
     QStatusBar* m_bar;
     CKrString m_statusText;
     std::function<bool()> m_suspended;
+    std::function<bool()> m_handedText;
     std::function<void()> m_scaleTextRefresh;
 };

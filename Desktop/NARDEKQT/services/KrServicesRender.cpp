@@ -39,14 +39,28 @@ public:
     ExtentsMode& operator=(const ExtentsMode&) = delete;
 };
 
+// The box of an entity's geometry: that of a drawing's entities (lines,
+// circles, texts, references, ...) or of a drawable entity of the kit's own.
+bool entityExtents(const OdGiDrawable* drawable, OdGePoint3d& min, OdGePoint3d& max)
+{
+    if (const auto* own = dynamic_cast<const OdDbDrawableEntity*>(drawable))
+        return own->getGeomExtents(min, max);
+    const auto* entity = dynamic_cast<const OdDbEntity*>(drawable);
+    OdGeExtents3d box;
+    if (!entity || entity->getGeomExtents(box) != eOk || !box.isValidExtents())
+        return false;
+    min = box.minPoint();
+    max = box.maxPoint();
+    return true;
+}
+
 bool unionOfExtents(const OdArray<const OdGiDrawable*>& entities, OdGePoint3d& min, OdGePoint3d& max)
 {
     ExtentsMode mode;
     bool any = false;
     for (const OdGiDrawable* drawable : entities) {
-        const auto* entity = dynamic_cast<const OdDbDrawableEntity*>(drawable);
         OdGePoint3d a, b;
-        if (!entity || !entity->getGeomExtents(a, b))
+        if (!entityExtents(drawable, a, b))
             continue;
         if (!any) {
             min = a;

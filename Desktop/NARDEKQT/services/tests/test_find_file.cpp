@@ -10,9 +10,17 @@
 #include "KrTestSupport.h"
 #include "KrUtils.h"
 #include "OdEditor.h"
+#include "KrNetworkAccess.h"
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <doctest/doctest.h>
 
 namespace {
@@ -389,4 +397,97 @@ TEST_CASE("a download whose wait is ended from outside fails and is never called
     }
     CHECK_FALSE(QFile::exists(target));
     CHECK(KrLoopbackServer::waitFor([&] { return manager.GetTimerCount() == 0; }, 2000));
+}
+
+TEST_CASE("a file search of a URL typed as LISP shows the download in the status bar until the file is there" *
+          KrProgramOnly("it downloads through the running program's LISP, network access and status bar"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrQtNetworkAccess* network = services->GetNetworkAccess();
+    REQUIRE(network);
+    QLabel* label = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!label)
+            label = top->findChild<QLabel*>(QStringLiteral("left_label"));
+    REQUIRE(label);
+    // The first answer is held back: the status bar is read while the
+    // download waits for it, then the request is let go as a failed one.
+    KrLoopbackServer server([](const KrLoopbackServer::Request&) {
+        KrLoopbackServer::Response r;
+        r.silent = true;
+        return r;
+    });
+    const QString url = server.url(QStringLiteral("/status-%1.shx").arg(QDateTime::currentMSecsSinceEpoch()));
+    QString shown;
+    QTimer::singleShot(1500, label, [&] {
+        shown = label->toolTip();
+        for (QNetworkReply* reply : network->GetQtNetworkAccessManager()->findChildren<QNetworkReply*>())
+            if (reply->isRunning())
+                reply->abort();
+    });
+    services->ExecuteExpression(CKrString(QStringLiteral("(findfile \"%1\")").arg(url)));
+    CHECK(KrLoopbackServer::waitFor([&] { return !shown.isEmpty(); }, 5000));
+    CHECK(shown == QStringLiteral("Downloading file: ") + url);
+    CHECK(server.requests().size() == 1);
+}
+
+TEST_CASE("a file search of a URL typed as LISP keeps what a 200 brought and nothing else" *
+          KrProgramOnly("it downloads through the running program's LISP and network access"))
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    KrLoopbackServer server([](const KrLoopbackServer::Request& request) {
+        KrLoopbackServer::Response r;
+        const QByteArray path = request.target.left(request.target.indexOf('?'));
+        if (path == "/b.txt")
+            r.body = "second";
+        else if (path == "/empty.txt")
+            r.body = QByteArray();
+        else
+            r.status = 404;
+        return r;
+    });
+    QTemporaryDir dir;
+    const QString answer = dir.filePath(QStringLiteral("answer.txt"));
+    // What the search answered, written by LISP itself.
+    const auto search = [&](const QString& url) {
+        QFile::remove(answer);
+        services->ExecuteExpression(CKrString(
+            QStringLiteral("(progn (setq casefile (open \"%1\" \"w\")) (write-line (if (setq casefound (findfile \"%2\")) casefound "
+                           "\"nil\") casefile) (close casefile))")
+                .arg(answer, url)));
+        KrLoopbackServer::waitFor([&] { return QFile::exists(answer); }, 30000);
+        QFile file(answer);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+    struct Row
+    {
+        const char* path;
+        const char* content; // null: the search finds nothing
+        int requests;
+    };
+    const Row rows[] = {
+        {"/b.txt", "second", 1},
+        {"/missing.txt", nullptr, 1},
+        {"/empty.txt", "", 1},
+    };
+    for (const Row& row : rows) {
+        const int before = server.requests().size();
+        CAPTURE(std::string(row.path));
+        const QString found = search(server.url(QLatin1String(row.path) + QStringLiteral("?") + tag));
+        const std::string shown = found.toStdString();
+        CAPTURE(shown);
+        CHECK(server.requests().size() - before == row.requests);
+        if (!row.content) {
+            CHECK(found == QStringLiteral("nil"));
+            continue;
+        }
+        REQUIRE(found != QStringLiteral("nil"));
+        CHECK(QFileInfo(found).fileName() == QString::fromLatin1(row.path).mid(1));
+        QFile file(found);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        CHECK(file.readAll() == QByteArray(row.content));
+    }
 }

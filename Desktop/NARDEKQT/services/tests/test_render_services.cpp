@@ -1,4 +1,7 @@
 #include "KrFilesTestEnvironment.h"
+#include "KrAPI.h"
+#include "KrAPIBitmaps.h"
+#include "KrTestSupport.h"
 #include "KrPreferences.h"
 #include "OdDbHostAppServices.h"
 #include "KrCapiBagFiler.h"
@@ -352,4 +355,58 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
         CHECK_FALSE(services.ExportOleData(&data, frame, 10, 10));
         CHECK(data.formats().isEmpty());
     }
+}
+
+TEST_CASE("an add-in's preview of a drawing file shows the drawing's entities at their extents grown by a fifth, "
+          "on the model background" *
+          KrProgramOnly("it draws through the running program's C interface"))
+{
+    // A red line from (0,0) to (100,50): the box of its extents grown by 1.2
+    // about its centre fills the square preview's width, so the line runs
+    // from 1/12 to 11/12 of the width, rising from 17/24 to 7/24 of the
+    // height (rows grow downwards).
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("line.dxf"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                  "0\nLINE\n8\n0\n62\n1\n10\n0.0\n20\n0.0\n30\n0.0\n11\n100.0\n21\n50.0\n31\n0.0\n"
+                  "0\nENDSEC\n0\nEOF\n");
+    }
+    CKrAPI2* api = KRAPI();
+    REQUIRE(api);
+    QImage white(256, 256, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    const std::int64_t bitmap = KrAPIStoreBitmap(white);
+    const std::wstring name = file.toStdWString();
+    REQUIRE(api->DrawFilePreviewW(name.c_str(), bitmap, 0) == 5100);
+    const QImage drawn = KrAPIBitmapImage(bitmap);
+    KrAPIReleaseBitmap(bitmap);
+    REQUIRE(drawn.size() == QSize(256, 256));
+    const auto red = [&](int x, int y) {
+        const QColor c(drawn.pixel(x, y));
+        return c.red() > 128 && c.green() < 100 && c.blue() < 100;
+    };
+    int left = -1, right = -1;
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y)
+            if (red(x, y)) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+    // 256 / 12 = 21.3 and 11 * 256 / 12 = 234.7.
+    CHECK(left >= 19);
+    CHECK(left <= 24);
+    CHECK(right >= 232);
+    CHECK(right <= 237);
+    // Halfway the line passes the centre; the corners keep the model
+    // background (black by default).
+    bool centre = false;
+    for (int y = 122; y <= 134; ++y)
+        centre = centre || red(128, y);
+    CHECK(centre);
+    CHECK(QColor(drawn.pixel(2, 2)).rgb() == qRgb(0, 0, 0));
+    CHECK(QColor(drawn.pixel(253, 253)).rgb() == qRgb(0, 0, 0));
 }
