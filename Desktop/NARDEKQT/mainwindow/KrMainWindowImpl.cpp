@@ -632,11 +632,12 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
                 resizeDocks({sized}, {width}, Qt::Horizontal);
         };
         applySize();
-        // A hidden dock keeps no size of the window's dock area: one made
-        // hidden with a size of its own (a module's palette set or control
-        // bar) takes it when it is first shown, not the width of its title
-        // strip.
-        if (!widget->isVisible() && (initialWidth > 0 || initialHeight > 0)) {
+        // A hidden dock keeps no size of the window's dock area: one that a
+        // module makes hidden, with a size of its own, once the window runs
+        // (a palette set or control bar) takes it when it is first shown,
+        // not the width of its title strip. The window's own docks take
+        // their places from the layouts applied at start-up.
+        if (IsUIReady() && !widget->isVisible() && (initialWidth > 0 || initialHeight > 0)) {
             auto connection = std::make_shared<QMetaObject::Connection>();
             *connection = connect(dockWidget, &QDockWidget::visibilityChanged, this,
                                   [this, connection, guarded, applySize](bool) {
