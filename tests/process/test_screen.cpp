@@ -4993,6 +4993,18 @@ TEST_CASE_FIXTURE(ScreenCase, "options toolbar: shown from the window's context 
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile,
                                            QStringLiteral("Specify first end point of circle's diameter: *Cancel*")),
                   transcript().toStdString());
+    // Back at the idle prompt the cancelled command's buttons are gone and
+    // the text says again that there are no options.
+    CHECK_MESSAGE(!screenWaitForText(above, QStringLiteral("No command options available")).isNull(),
+                  transcript().toStdString());
+
+    // ZOOM's options, cancelled at once: the same.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("ZOOM;"));
+    REQUIRE(!screenWaitForText(band, QStringLiteral("Extents")).isNull());
+    REQUIRE(screenClickCommandLine());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK(!screenWaitForText(above, QStringLiteral("No command options available")).isNull());
+    CHECK(screenFindText(screenShot(), band, QStringLiteral("Extents")).isNull());
 }
 
 
