@@ -5226,6 +5226,18 @@ TEST_CASE_FIXTURE(ScreenCase, "options toolbar: shown from the window's context 
     CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile,
                                            QStringLiteral("Specify first end point of circle's diameter: *Cancel*")),
                   transcript().toStdString());
+    // Back at the idle prompt the cancelled command's buttons are gone and
+    // the text says again that there are no options.
+    CHECK_MESSAGE(!screenWaitForText(above, QStringLiteral("No command options available")).isNull(),
+                  transcript().toStdString());
+
+    // ZOOM's options, cancelled at once: the same.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("ZOOM;"));
+    REQUIRE(!screenWaitForText(band, QStringLiteral("Extents")).isNull());
+    REQUIRE(screenClickCommandLine());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    CHECK(!screenWaitForText(above, QStringLiteral("No command options available")).isNull());
+    CHECK(screenFindText(screenShot(), band, QStringLiteral("Extents")).isNull());
 }
 
 
@@ -5665,4 +5677,103 @@ TEST_CASE_FIXTURE(ScreenCase, "main window: the title names the active drawing b
     answer(QLatin1Char('"') + copy + QLatin1Char('"'));
     REQUIRE_MESSAGE(WaitFor([&] { return QFileInfo::exists(copy); }), velmc.report());
     CHECK_MESSAGE(titled(QStringLiteral("Velm CAD - [%1]").arg(copy)), screenWindowNames(velmc.pid()).toStdString());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "palette set: a plug-in module's palette set shows on the left at its size with its "
+                              "tabs facing the drawing, a click on its other tab is heard once, at the bottom its "
+                              "tabs turn to the top, and deleted it leaves the window as it was" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("palettes.dxf"), kRedLine);
+    // The module lies in the program folder, where add-ins are trusted.
+    const QString programs = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(programs));
+    const QString addin = QDir(programs).filePath(QStringLiteral("KrPaletteAddin.so"));
+    REQUIRE(QFile::copy(QStringLiteral(KR_PALETTE_ADDIN), addin));
+    enableCommandChannel();
+    Velmc& velmc = start({plan}, {{QStringLiteral("PROGRAMFILES"), programs}});
+    QImage expected;
+    const ScreenLook before = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(!before.area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    // The module's report of its set: "name=... count=... active=..." and
+    // so on, as a map.
+    const auto info = [&] {
+        static int asked = 0;
+        const QString mark = QStringLiteral("KRPALMARK%1").arg(++asked);
+        SendCommand(folders, QStringLiteral("a"), QStringLiteral("KRPALINFO;") + mark);
+        QMap<QString, QString> fields;
+        if (!velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command ") + mark))
+            return fields;
+        const QString all = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+        const int at = all.lastIndexOf(QStringLiteral("\nKRPAL "));
+        if (at < 0 || all.midRef(at + 7, 5) != QLatin1String("name="))
+            return fields;
+        const QString line = all.mid(at + 7, all.indexOf(QLatin1Char('\n'), at + 1) - at - 7);
+        // The name holds a blank: everything up to " count=".
+        const int count = line.indexOf(QStringLiteral(" count="));
+        fields.insert(QStringLiteral("name"), line.mid(5, count - 5));
+        for (const QString& field : line.mid(count + 1).split(QLatin1Char(' ')))
+            fields.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
+        return fields;
+    };
+    const auto heard = [&](const QString& event) {
+        return folders.sessionFile(QStringLiteral("a"), kTranscriptFile).count(QStringLiteral("KRPALEVENT ") + event +
+                                                                              QLatin1Char('\n'));
+    };
+    REQUIRE(before.area.left() < 50);
+    enter(QStringLiteral("(arxload \"%1\")").arg(addin));
+    enter(QStringLiteral("KRPALSET"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("KRPAL created 1")), velmc.report());
+    // The set takes its 260 pixels on the left, its pages beside the tabs.
+    QMap<QString, QString> set = info();
+    CHECK(set.value(QStringLiteral("name")) == QStringLiteral("Add-in Palettes"));
+    CHECK(set.value(QStringLiteral("count")) == QStringLiteral("2"));
+    CHECK(set.value(QStringLiteral("active")) == QStringLiteral("First"));
+    CHECK(set.value(QStringLiteral("area")) == QStringLiteral("1"));
+    CHECK(set.value(QStringLiteral("floating")) == QStringLiteral("0"));
+    CHECK(set.value(QStringLiteral("visible")) == QStringLiteral("1"));
+    // On the left the tabs stand on the east side (QTabWidget::East).
+    CHECK(set.value(QStringLiteral("tabs")) == QStringLiteral("3"));
+    CHECK(set.value(QStringLiteral("width")).toInt() >= 250);
+    CHECK(set.value(QStringLiteral("content")).toInt() >= 200);
+    CHECK(heard(QStringLiteral("hidden 0")) >= 1);
+
+    // A click on the second tab: its listener hears the click and the
+    // change of palette once; a second click on it, now current, is heard
+    // by nobody.
+    const QStringList second = set.value(QStringLiteral("second")).split(QLatin1Char(','));
+    REQUIRE(second.size() == 2);
+    for (int click = 0; click < 2; ++click) {
+        screenXdotool({QStringLiteral("mousemove"), second[0], second[1]});
+        screenXdotool({QStringLiteral("click"), QStringLiteral("1")});
+        WaitFor([&] { return heard(QStringLiteral("tab 1")) >= 1; });
+    }
+    set = info();
+    CHECK(set.value(QStringLiteral("active")) == QStringLiteral("Second"));
+    CHECK(heard(QStringLiteral("tab 1")) == 1);
+    CHECK(heard(QStringLiteral("active First Second")) == 1);
+    // Made active again by code: no further notice.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("KRPALNEXT"));
+    enter(QStringLiteral("KRPALHALF"));
+    set = info();
+    CHECK(heard(QStringLiteral("active First Second")) == 1);
+    CHECK(set.value(QStringLiteral("opacity")) == QStringLiteral("0.5"));
+
+    // In the bottom area the tabs face up (QTabWidget::North).
+    enter(QStringLiteral("KRPALBOTTOM"));
+    WaitFor([&] { return info().value(QStringLiteral("area")) == QStringLiteral("8"); });
+    set = info();
+    CHECK(set.value(QStringLiteral("area")) == QStringLiteral("8"));
+    CHECK(set.value(QStringLiteral("tabs")) == QStringLiteral("0"));
+
+    // Deleted, the set takes its dock away and the program goes on.
+    enter(QStringLiteral("KRPALOFF"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("KRPAL deleted")), velmc.report());
+    CHECK(info().isEmpty());
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("KRPAL none")));
+    // The drawing keeps its place.
+    const ScreenLook after = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    CHECK(after.area == before.area);
 }

@@ -31,10 +31,12 @@
 #include "OdSysVarDict.h"
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <QCoreApplication>
 #include <QAction>
 #include <QDockWidget>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QLayout>
@@ -614,15 +616,38 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
     if (!qobject_cast<NewCKrDockWidgetWin*>(widget)) {
         widget->resize(width, height);
     } else if (!recorded && tabifiedDockWidgets(dockWidget).isEmpty()) {
-        auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget);
-        if (dockWidget->isFloating())
-            widget->resize(width, height);
-        else if (palette && palette->IsContentInWrapper())
-            palette->SetGroupWrapperSize(QSize(width, height));
-        else if ((area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) && height > 0)
-            resizeDocks({dockWidget}, {height}, Qt::Vertical); // a row across the window: its height counts
-        else if (width > 0)
-            resizeDocks({dockWidget}, {width}, Qt::Horizontal);
+        QPointer<QDockWidget> guarded(dockWidget);
+        const auto applySize = [this, guarded, area, width, height] {
+            QDockWidget* sized = guarded.data();
+            if (!sized)
+                return;
+            auto* palette = qobject_cast<NewCKrPaletteWidget*>(sized);
+            if (sized->isFloating())
+                sized->resize(width, height);
+            else if (palette && palette->IsContentInWrapper())
+                palette->SetGroupWrapperSize(QSize(width, height));
+            else if ((area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) && height > 0)
+                resizeDocks({sized}, {height}, Qt::Vertical); // a row across the window: its height counts
+            else if (width > 0)
+                resizeDocks({sized}, {width}, Qt::Horizontal);
+        };
+        applySize();
+        // A hidden dock keeps no size of the window's dock area: one that a
+        // module makes hidden, with a size of its own, once the window runs
+        // (a palette set or control bar) takes it when it is first shown,
+        // not the width of its title strip. The window's own docks take
+        // their places from the layouts applied at start-up.
+        if (IsUIReady() && !widget->isVisible() && (initialWidth > 0 || initialHeight > 0)) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = connect(dockWidget, &QDockWidget::visibilityChanged, this,
+                                  [this, connection, guarded, applySize](bool) {
+                                      if (!guarded || !guarded->isVisible())
+                                          return;
+                                      QObject::disconnect(*connection);
+                                      // Once the dock is in the area's layout.
+                                      QTimer::singleShot(0, this, applySize);
+                                  });
+        }
     }
     return widget;
 }

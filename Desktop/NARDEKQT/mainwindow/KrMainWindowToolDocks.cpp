@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 // The display preferences of the current profile, null without them.
@@ -99,8 +101,17 @@ CKrOptionToolBar* CKrMainWindowImpl::GetOptionToolBar() const { return m_optionT
 
 void CKrMainWindowImpl::UpdateOptionsToolbar()
 {
-    if (m_optionToolBar && !m_tearingDown)
-        m_optionToolBar->UpdateOptions();
+    if (!m_optionToolBar || m_tearingDown)
+        return;
+    m_optionToolBar->UpdateOptions();
+    // The idle prompt is written before the command that ends (a cancel,
+    // its last answer) is gone: once it is, the toolbar reads the prompt
+    // again.
+    QPointer<CKrOptionToolBar> toolBar = m_optionToolBar.data();
+    QTimer::singleShot(0, toolBar, [this, toolBar] {
+        if (toolBar && !m_tearingDown)
+            toolBar->UpdateOptions();
+    });
 }
 
 void CKrMainWindowImpl::ShowToolMatrix(bool show)

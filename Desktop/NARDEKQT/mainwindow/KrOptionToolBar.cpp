@@ -1,4 +1,6 @@
 #include "KrOptionToolBar.h"
+#include "KrDocumentManager.h"
+#include "KrUserIO.h"
 #include "KrDockWidgetImpl.h"
 #include "KrHelp.h"
 #include "KrProfileManager.h"
@@ -143,6 +145,13 @@ QList<QAction*> CKrOptionToolBar::FetchKeywordActions()
     if (const KeywordSource& source = optionToolBarKeywordSource())
         return source(this);
     CKrSystemServices* services = GetKrSystemServices();
+    // The idle prompt asks for a command and has no options: the keywords
+    // of the request that a finished or cancelled command left behind are
+    // not offered there.
+    CKrDocument* document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    const CKrUserIO* io = document ? document->GetUserIO() : nullptr;
+    if (io && !io->IsPending())
+        return {};
     CKrUI* ui = services ? services->GetUI() : nullptr;
     return ui ? ui->BuildKeywordActions(this) : QList<QAction*>();
 }

@@ -11,6 +11,13 @@
 
 CKrPaletteSetImpl::~CKrPaletteSetImpl()
 {
+    // Taking the dock away hides it: the set, half destroyed, hears
+    // nothing of that any more, and its listeners are not told.
+    if (m_dockWidget)
+        disconnect(m_dockWidget, nullptr, this, nullptr);
+    if (m_content)
+        disconnect(m_content, nullptr, this, nullptr);
+    KrDockableItemRelease(m_dockWidget, m_content);
     for (CKrPalette* palette : m_palettes)
         if (auto* impl = dynamic_cast<CKrPaletteImpl*>(palette))
             if (impl->GetOwner() == this)
