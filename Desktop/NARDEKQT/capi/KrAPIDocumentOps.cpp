@@ -287,16 +287,17 @@ int CKrAPIImpl::SaveActiveDocumentAsW(const wchar_t* path)
         return -5001;
     const std::shared_ptr<CKrFileData> target = CKrFileData::Create(CKrString());
     target->CopyFrom(*data);
-    // The path is completed first, so that the file tested is the file
-    // written.
+    // The path given must name an existing file. A name whose extension is
+    // none of the drawing types is then completed with ".dwg" and keeps the
+    // drawing's file type.
     QString fileName = KrAPIText(path);
+    if (!QFileInfo(fileName).isFile())
+        return -5001;
     const int type = FileTypeOfExtension(QFileInfo(fileName).suffix());
     if (type < 0)
         fileName += QStringLiteral(".dwg");
     else
         target->SetFileType(type);
-    if (!QFileInfo(fileName).isFile())
-        return -5001;
     target->SetFileName(CKrString(fileName));
     target->SetFileVersion(33);
     target->SetQmzVersion(14);

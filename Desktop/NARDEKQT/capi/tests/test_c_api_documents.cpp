@@ -175,7 +175,7 @@ TEST_CASE("Saving the active drawing with a backup beside it")
     }
 }
 
-TEST_CASE("Save-as completes the name first and tests the file it writes")
+TEST_CASE("Save-as takes an existing file only, and completes a name of no drawing type with .dwg")
 {
     QTemporaryDir folder;
     IdDrawing drawing(1, NewFileDatabase(folder.filePath(QStringLiteral("plan.dxf"))));
@@ -189,13 +189,14 @@ TEST_CASE("Save-as completes the name first and tests the file it writes")
     CHECK(drawing.api.SaveActiveDocumentAsW(dwt.c_str()) == 5100);
     CHECK(database->savedTypes.last() == 5);
 
-    // x.txt exists, x.txt.dwg does not: nothing is written.
-    const std::wstring txt = folder.filePath(QStringLiteral("x.txt")).toStdWString();
-    CHECK(drawing.api.SaveActiveDocumentAsW(txt.c_str()) == -5001);
-    CHECK(Contents(folder.filePath(QStringLiteral("x.txt"))) == "notes");
+    // A path that does not exist: nothing is written.
+    const std::wstring none = folder.filePath(QStringLiteral("none.dxf")).toStdWString();
+    CHECK(drawing.api.SaveActiveDocumentAsW(none.c_str()) == -5001);
     CHECK(database->savedTo.size() == 1);
-    // Once x.txt.dwg exists, it is the file written, with the drawing's type.
-    Write(folder.filePath(QStringLiteral("x.txt.dwg")), "old");
+    CHECK_FALSE(QFile::exists(folder.filePath(QStringLiteral("none.dxf"))));
+    // x.txt exists: x.txt.dwg is written, with the drawing's type; x.txt
+    // stays as it was.
+    const std::wstring txt = folder.filePath(QStringLiteral("x.txt")).toStdWString();
     CHECK(drawing.api.SaveActiveDocumentAsW(txt.c_str()) == 5100);
     CHECK(database->savedTo.last() == folder.filePath(QStringLiteral("x.txt.dwg")));
     CHECK(database->savedTypes.last() == 1);
