@@ -5777,3 +5777,42 @@ TEST_CASE_FIXTURE(ScreenCase, "palette set: a plug-in module's palette set shows
     const ScreenLook after = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
     CHECK(after.area == before.area);
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "quick access bar: an entry hidden or shown again through the Customize Quick Access "
+                              "Toolbar list is saved so at the program's end, and the next start shows the bar so" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("quick.dxf"), kRedLine);
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const QRect topRow(0, 0, shown.screen.width() * 2 / 3, 30);
+    const QString mainFile = folders.appData(QStringLiteral("a")) + QStringLiteral("/UI/en/application.xml");
+    const auto undoEntry = [&] {
+        QFile file(mainFile);
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const int at = text.indexOf("<ribbonquickaccessbaritem id=\"ID_UNDO\"");
+        return at < 0 ? QByteArray() : text.mid(at, text.indexOf("/>", at) - at);
+    };
+    // Clicked in the list that drops from the bar's customise button.
+    const auto toggleUndo = [&] {
+        const QRect customize = screenWaitForText(topRow, QStringLiteral("Customize Quick Access Toolbar"));
+        REQUIRE_MESSAGE(!customize.isNull(), velmc.report());
+        REQUIRE(screenClick(customize.center()));
+        const QRect list(customize.left() - 20, customize.bottom(), 320, 320);
+        const QRect undo = screenWaitForText(list, QStringLiteral("Undo"));
+        REQUIRE_MESSAGE(!undo.isNull(), "the customise list never showed Undo");
+        REQUIRE(screenClick(undo.center()));
+    };
+    for (const char* visible : {"false", "true"}) {
+        CAPTURE(visible);
+        toggleUndo();
+        restart({plan});
+        const QByteArray entry = undoEntry();
+        INFO("the entry as saved: " << entry.toStdString());
+        CHECK(entry.contains(QByteArray("visible=\"") + visible + "\""));
+        REQUIRE(screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; })
+                    .area.width() > 600);
+    }
+}

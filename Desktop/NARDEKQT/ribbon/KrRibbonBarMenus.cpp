@@ -778,6 +778,14 @@ void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
         quickAccessBar()->addAction(action);
         action->setVisible(entry->IsVisible());
         m_quickAccessMap.emplace_back(action, entry);
+        // An entry shown or hidden through the bar's customise list keeps
+        // that choice at once, so that the customization saved at the end
+        // says it, whether or not the bar is rebuilt before.
+        connect(action, &QAction::changed, this, [this, action] {
+            for (const auto& mapped : m_quickAccessMap)
+                if (mapped.first == action && mapped.second->IsVisible() != action->isVisible())
+                    mapped.second->SetVisible(action->isVisible());
+        });
     }
 }
 

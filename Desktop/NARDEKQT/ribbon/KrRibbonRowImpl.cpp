@@ -306,6 +306,9 @@ bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
                 widget->setObjectName(KrUIRibbonItemName(item));
                 widget->setParent(group);
                 AddWidget(widget);
+                // A drop-down that its customization text disables ("~")
+                // shows so, as the controls do.
+                rowApplyFlags(widget, item);
             }
             break;
         default:

@@ -894,6 +894,7 @@ const char kMarkedGroup[] =
     "<ribbonpanel UID='KRM_PANEL' name='Marked'><ribbonrow UID='KRM_ROW'>"
     "<ribboncommandbutton UID='KRM_SAVE' text='~SaveB' buttonstyle='SmallWithText' definition_ref='ID_ZOOM_EXTENTS'/>"
     "<ribboncontrol UID='KRM_COLOUR' id='KrObjectColorCombo' text='~Colour X'/>"
+    "<ribbondatabounddropdown UID='KRM_DROP' text='~DropB' id='KrMarkCaseDrop' buttontype='SmallWithText'/>"
     "<ribboncommandbutton UID='KRM_PLAIN' text='PlainB' buttonstyle='SmallWithText' definition_ref='ID_ZOOM_EXTENTS'/>"
     "</ribbonrow></ribbonpanel><ribbontab UID='KRM_TAB' name='MarkCase' text='Mark case'>"
     "<ribbonpanelref refId='KRM_PANEL'/></ribbontab></ribbon></group></ui>";
@@ -926,7 +927,7 @@ bool modelHasEntities(const OdDbDatabasePtr& database, int count)
 } // namespace KrRibbonInProgramTest
 
 TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
-                  "fresh program: a ribbon control and a command button whose texts begin with \"~\" show disabled "
+                  "fresh program: a ribbon control, a data-bound drop-down and a command button whose texts begin with \"~\" show disabled "
                   "and stay so after a command has run and an object is selected; the colour list does not open" *
                       KrProgramOnly("it loads a customization group into the running program and runs a command there"))
 {
@@ -958,10 +959,13 @@ TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
         QComboBox* colour = lists.front();
         QAbstractButton* save = pageButton(page, "SaveB");
         QAbstractButton* plain = pageButton(page, "PlainB");
+        QAbstractButton* drop = pageButton(page, "DropB");
         REQUIRE(save);
         REQUIRE(plain);
+        REQUIRE(drop);
         CHECK_FALSE(colour->isEnabled());
         CHECK_FALSE(save->isEnabled());
+        CHECK_FALSE(drop->isEnabled());
         CHECK(plain->isEnabled());
         // Clicked as a user clicks it: the list stays closed.
         QTest::mouseClick(colour, Qt::LeftButton);
