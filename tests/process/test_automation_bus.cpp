@@ -229,6 +229,12 @@ TEST_CASE("bus: properties are read and written through Invoke, names through Ge
     REQUIRE(velmc.started());
     REQUIRE_MESSAGE(velmc.waitForLog(kReady), velmc.report());
     const QString dest = instanceName(velmc.pid());
+    // Until the start's drawing is open, writes are answered RetryLater: the
+    // client asks again, as a client of a busy program does.
+    REQUIRE(WaitFor([&] {
+        return !invoke(dest, kApplicationPath, 1, 4, QStringLiteral("[(uint16 11, <int16 -1>)]"))
+                    .err.contains(QStringLiteral("RetryLater"));
+    }));
     // Visible: only VARIANT_TRUE (-1) counts as true, so 1 hides the window.
     const struct Row
     {
