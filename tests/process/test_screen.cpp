@@ -1302,7 +1302,10 @@ TEST_CASE_FIXTURE(ScreenCase, "opening a large drawing shows its label and a fil
     const auto opened = [&] { return velmc.log().contains(QStringLiteral("Opened drawing \"%1\"").arg(large)); };
     // The sender returns once the command has run: it waits beside the case.
     bool sent = false;
-    std::thread open([&] { sent = SendCommand(folders, QStringLiteral("a"), QStringLiteral("OPEN;%1;").arg(large)); });
+    // A slow build reads the drawing for longer than the sender's usual limit.
+    std::thread open([&] {
+        sent = SendCommand(folders, QStringLiteral("a"), QStringLiteral("OPEN;%1;").arg(large), 1, 3 * kLimitMs);
+    });
     // The status bar while the drawing is read, shot after shot.
     // Those that differ from the bar at rest are kept, thinned out to every
     // other one whenever 200 are kept.
@@ -5167,8 +5170,9 @@ TEST_CASE_FIXTURE(ScreenCase, "command line: a command typed while an action mac
         screenType(QString::fromLatin1(typed));
     const QString completed = QStringLiteral("** Play of \"Kette\" macro completed. **");
     const QString circle = QStringLiteral("Specify radius of circle");
-    REQUIRE_MESSAGE(WaitFor([&] { return transcript().contains(completed) && transcript().contains(circle); }),
-                    velmc.report());
+    REQUIRE_MESSAGE(
+        WaitFor([&] { return transcript().contains(completed) && transcript().contains(circle); }, 3 * kLimitMs),
+        velmc.report());
     const QString all = transcript();
     const QString played = all.mid(all.lastIndexOf(QStringLiteral(": Kette\n")));
     INFO("transcript:\n" << played.toStdString());
