@@ -1932,6 +1932,31 @@ int screenWhite(const QImage& image)
 }
 } // namespace
 
+TEST_CASE_FIXTURE(ScreenCase, "a right click in the drawing at LINE's first point, a prompt without options, is an "
+                              "Enter: the command ends as the Enter key ends it, with no point read" *
+                                  doctest::skip(kScreenNoX))
+{
+    const QString plan = writeDrawing(QStringLiteral("rightclick.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook look =
+        screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(!look.area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("LINE"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: LINE")), velmc.report());
+    QThread::msleep(500);
+    REQUIRE(screenClick(look.area.center(), "3"));
+    // LTSCALE is a command again only once LINE has ended.
+    REQUIRE(screenClickCommandLine());
+    enter(QStringLiteral("LTSCALE"));
+    enter(QStringLiteral("2"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
+                  velmc.report());
+    CHECK_FALSE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Invalid point"), 500));
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout change it in the program: Show Menu Bar, "
                               "the Layout1 and Model tabs, the status bar's MODEL toggle" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))

@@ -363,7 +363,7 @@ bool CKrCommandLocator::CommandHasArgument(const QString& macro, const QString& 
     const QString name = command.toLower();
     if (name.isEmpty())
         return false;
-    for (const QString& part : macro.toLower().split(QLatin1Char(','), QString::SkipEmptyParts))
+    for (const QString& part : macro.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (part.contains(name) &&
             locatorFind(locatorCleanMacro(part), name, QStringLiteral("(\\s)[a-zA-Z0-9]+($)")))
             return true;

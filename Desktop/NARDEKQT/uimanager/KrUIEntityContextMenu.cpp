@@ -208,8 +208,9 @@ bool CKrUIImpl::CreateEntityContextMenu()
             if (uiMouseDynamicText(dynamic))
                 uiMouseSend(kRtString, CKrString(QString(dynamic) + QLatin1Char('\n')));
             else
-                uiMouseSend(kRtString, typed.isEmpty() ? CKrString(QStringLiteral(";"))
-                                                       : CKrString(QString(typed) + QLatin1Char('\n')));
+                // Nothing typed: the click is an Enter, given as the empty
+                // answer (a literal ";" would be read as the answer itself).
+                uiMouseSend(kRtString, CKrString(QString(typed) + QLatin1Char('\n')));
             return true;
         }
         if (!(shortcut & 8) && !(shortcut & 4) && !commandOwnMenu)

@@ -747,7 +747,14 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
     // children, for the next switch).
     if (menuBar)
         menuBar->clear();
-    const QList<CKrMenuImpl*> built = menuWidget->findChildren<CKrMenuImpl*>();
+    QList<CKrMenuImpl*> built = menuWidget->findChildren<CKrMenuImpl*>();
+    // The application menu may hold menus built under another widget (the
+    // menu bar, then the ribbon bar): those are used again too, so that no
+    // menu shows twice there.
+    if (applicationMenu)
+        for (QAction* action : applicationMenu->actions())
+            if (auto* shown = qobject_cast<CKrMenuImpl*>(action->menu()); shown && !built.contains(shown))
+                built.append(shown);
     for (unsigned i = 0; i < menus->GetCount(); ++i) {
         CKrUIMenuItem* item = menus->GetAt(i);
         if (!item || item->IsObsolete())

@@ -19,7 +19,6 @@
 #include <QTextCodec>
 
 namespace {
-Q_LOGGING_CATEGORY(lcLegacyMenu, "velmc.uimanager.legacymenu")
 
 QString legacyMenuTranslate(const char* text)
 {

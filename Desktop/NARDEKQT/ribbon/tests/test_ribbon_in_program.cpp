@@ -1085,3 +1085,101 @@ TEST_CASE_FIXTURE(KrRibbonInProgramTest::ProgramCase,
     }
     host->setDEBUGMODE2(debugMode2);
 }
+
+namespace KrRibbonInProgramTest {
+// A partial customization file with two menus, the second disabled by "~".
+const char kMenuGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRMENUCASE' id='GKRMENUCASE'><menus>"
+    "<menu UID='KRMN_A' name='AlphaCase' definition_ref=''><menu UID='KRMN_L' name='Line' "
+    "definition_ref='KRMN_LINE'/></menu><menu UID='KRMN_G' name='~GreyedCase' definition_ref=''>"
+    "<menu UID='KRMN_C' name='Circle' definition_ref='KRMN_LINE'/></menu></menus><definitions>"
+    "<definition id='KRMN_LINE' name='Case Line' command='^C^C_LINE'/></definitions></group></ui>";
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: the menus of a group loaded with CUILOAD show once each in the application menu "
+                  "after MENUBAR 1 and MENUBAR 0, a menu whose name begins with \"~\" disabled and without the mark" *
+                      KrProgramOnly("it types CUILOAD and MENUBAR in the running program and opens its "
+                                    "application menu"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrHostAppServices* host = services->GetHostAppServices();
+    REQUIRE(host);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("krmenucase.dxf"));
+    {
+        OdDbDatabasePtr drawing = host->createDatabase();
+        drawing->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    }
+    CKrDocument* document = documents.OpenDocument(CKrString(path));
+    REQUIRE(document);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    CKrRibbonBar* bar = GetKrRibbonUI() ? GetKrRibbonUI()->GetRibbonBar() : nullptr;
+    REQUIRE(bar);
+    const QString file = folder.filePath(QStringLiteral("krmenucase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kMenuGroup);
+    }
+    const bool filedia = host->getFILEDIA();
+    const OdInt16 menubar = host->getMENUBAR();
+    const auto loaded = [&] { return ui->GetGroup(CKrString(QStringLiteral("KRMENUCASE"))) != nullptr; };
+    REQUIRE(typedUntil(services, document, ("_FILEDIA 0 _CUILOAD \"" + file.toStdString() + "\" ").c_str(), loaded));
+    REQUIRE(typedUntil(services, document, "_MENUBAR 1 ", [&] { return host->getMENUBAR() == 1; }));
+    REQUIRE(typedUntil(services, document, "_MENUBAR 0 ", [&] { return host->getMENUBAR() == 0; }));
+    auto* button = qobject_cast<QToolButton*>(bar->GetSystemButton());
+    REQUIRE(button);
+    for (int round = 0; round < 2; ++round) {
+        CAPTURE(round);
+        // Opened as a user opens it (the application button, clicked), read
+        // while it shows, and closed.
+        QStringList titles;
+        bool greyedEnabled = true;
+        bool shown = false;
+        int ticks = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup) {
+                if (++ticks > 1000)
+                    watch.stop();
+                return;
+            }
+            watch.stop();
+            shown = true;
+            for (QAction* action : popup->actions())
+                if (action->menu() && action->isVisible()) {
+                    titles << action->text();
+                    if (action->text() == QLatin1String("GreyedCase"))
+                        greyedEnabled = action->isEnabled() && action->menu()->isEnabled();
+                }
+            popup->close();
+        });
+        watch.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        while (watch.isActive())
+            QApplication::processEvents();
+        REQUIRE(shown);
+        INFO("menus of the application menu: " << titles.join(QLatin1String(", ")).toStdString());
+        CHECK(titles.count(QStringLiteral("AlphaCase")) == 1);
+        CHECK(titles.count(QStringLiteral("GreyedCase")) == 1);
+        CHECK_FALSE(titles.contains(QStringLiteral("~GreyedCase")));
+        CHECK_FALSE(greyedEnabled);
+        // Once more: the bar shown and hidden again brings no second copy.
+        if (round == 0) {
+            REQUIRE(typedUntil(services, document, "_MENUBAR 1 ", [&] { return host->getMENUBAR() == 1; }));
+            REQUIRE(typedUntil(services, document, "_MENUBAR 0 ", [&] { return host->getMENUBAR() == 0; }));
+        }
+    }
+    typedUntil(services, document, "_CUIUNLOAD KRMENUCASE ", [&] { return !loaded(); });
+    host->setFILEDIA(filedia);
+    host->setMENUBAR(menubar);
+    documents.CloseDocument(document);
+}
