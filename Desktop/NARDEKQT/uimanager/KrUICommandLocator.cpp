@@ -441,3 +441,9 @@ bool CKrCommandLocator::LocateCommand(const QString& command, QList<Path>& resul
     }
     return !result.isEmpty();
 }
+
+bool KrUILocateCommand(const QString& command, QList<CKrCommandLocator::Path>& result)
+{
+    CKrCommandLocator locator;
+    return locator.LocateCommand(command, result);
+}
