@@ -27,7 +27,7 @@ QString describe(const QList<QObject*>& path)
 }
 } // namespace
 
-TEST_CASE("the API helper finds where a command starts: the ribbon's page, quick access bar and application menu, "
+TEST_CASE("fresh program: the API helper finds where a command starts: the ribbon's page, quick access bar and application menu, "
           "the menu bar and a shown toolbar" *
           KrProgramOnly("it asks the running program's helper about the interface velmc's start built"))
 {
@@ -40,12 +40,15 @@ TEST_CASE("the API helper finds where a command starts: the ribbon's page, quick
         found << describe(path);
     INFO("found:\n" << found.join(QLatin1Char('\n')).toStdString());
     // The shipped interface starts OPEN from the Home page's button, the
-    // quick access bar and the Standard toolbar (among others): the ribbon's
-    // paths first, the toolbar's last.
-    REQUIRE(paths.size() >= 3);
+    // quick access bar, the application menu (whose entry shows its
+    // shortcut after its name) and the Standard toolbar: the ribbon's paths
+    // first, the toolbar's last. The menu bar shows the start-up menus
+    // while no drawing is open, which are no workspace's.
+    REQUIRE(paths.size() == 4);
     CHECK(found.first() == QStringLiteral("QWidget:RibbonTabs CKrRibbonTabImpl:MAIN.RBN_T_HOME "
                                           "CKrRibbonPanelImpl:RBN_P_FILE CKrRibbonCommandButtonImpl:RBN_B_OPEN"));
     CHECK(found.at(1) == QStringLiteral("Qtitan::RibbonQuickAccessBar:QuickAccessBar action:Open"));
+    CHECK(found.at(2) == QStringLiteral("QToolButton:SystemButton menu: action:Open\tCtrl+O"));
     // The page's path ends in the button a person clicks.
     auto* page = qobject_cast<QWidget*>(paths.first().at(1));
     REQUIRE(page);
