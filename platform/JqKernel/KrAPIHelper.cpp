@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -55,7 +56,19 @@ QObject* krMainThreadRunner(QCoreApplication* app)
     }
     return runner;
 }
+
+std::atomic<CKrAPIHelper::CommandLocator> g_commandLocator{nullptr};
 } // namespace
+
+void CKrAPIHelper::SetCommandLocator(CommandLocator locator) { g_commandLocator = locator; }
+
+bool CKrAPIHelper::LocateCommand(const QString& command, QList<QList<QObject*>>& paths)
+{
+    paths.clear();
+    // The search reads the live widgets: only on their thread.
+    const CommandLocator locator = g_commandLocator.load();
+    return locator && IsMainThread() && locator(command, paths);
+}
 
 CKrDocumentManager* CKrAPIHelper::AllowDocumentActivation(bool allowed)
 {

@@ -298,6 +298,7 @@ public:
 
 class CKrDocumentManager;
 
+class QObject;
 class CKrAPIHelper
 {
 public:
@@ -334,6 +335,15 @@ public:
     virtual CKrUIRibbonTab* GetCurrentRibbonTab() const { return nullptr; }
     // Null unless a client asked to be told.
     virtual CKrAPIUIHook* GetUIHook() const { return nullptr; }
+    // Where the command can be started in the running interface: one path
+    // of Qt objects per place (the ribbon's, then the menu bar's, then a
+    // shown toolbar's), each from the outermost container to the control
+    // that runs it. False, with no path, when nothing runs it, without an
+    // interface, or off the GUI thread.
+    virtual bool LocateCommand(const QString& command, QList<QList<QObject*>>& paths);
+    // The interface's search behind LocateCommand (none: nothing is found).
+    using CommandLocator = bool (*)(const QString& command, QList<QList<QObject*>>& paths);
+    static void SetCommandLocator(CommandLocator locator);
 
     // The stack of the input requests that run: each Get request registers
     // the record of its arguments while it runs (KrInputCallScope). A

@@ -328,8 +328,9 @@ CKrCommandLocator::Path locatorRibbonWidgets(CKrRibbonBar* bar, const RibbonPath
         for (int i = 1; i < path.size(); ++i) {
             const QString name = static_cast<CKrUIRibbonSystemMenuItem*>(path.at(i))->GetName();
             QAction* found = nullptr;
+            // An entry's text is its name, then its shortcut after a tab.
             for (QAction* action : menu->actions())
-                if (!action->isSeparator() && action->text() == name) {
+                if (!action->isSeparator() && action->text().section(QLatin1Char('\t'), 0, 0) == name) {
                     found = action;
                     break;
                 }
@@ -440,4 +441,10 @@ bool CKrCommandLocator::LocateCommand(const QString& command, QList<Path>& resul
             result << widgets;
     }
     return !result.isEmpty();
+}
+
+bool KrUILocateCommand(const QString& command, QList<CKrCommandLocator::Path>& result)
+{
+    CKrCommandLocator locator;
+    return locator.LocateCommand(command, result);
 }

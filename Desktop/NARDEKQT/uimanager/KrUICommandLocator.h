@@ -26,3 +26,6 @@ public:
     // the command followed by a blank and one word.
     static bool CommandHasArgument(const QString& macro, const QString& command);
 };
+
+// The API helper's search: a locator of its own for each call.
+bool KrUILocateCommand(const QString& command, QList<CKrCommandLocator::Path>& result);

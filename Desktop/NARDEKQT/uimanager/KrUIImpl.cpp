@@ -1,4 +1,5 @@
 #include "KrUIImpl.h"
+#include "KrUICommandLocator.h"
 #include "KrUIRibbonFactory.h"
 #include "KrUIActions.h"
 #include <QAction>
@@ -195,6 +196,8 @@ CKrUIImpl::CKrUIImpl()
 {
     m_previousWorkspacesFace = GetKrUIWorkspaces();
     SetKrUIWorkspaces(&m_workspacesFace);
+    // Libraries ask the API helper where a command can be started.
+    CKrAPIHelper::SetCommandLocator(&KrUILocateCommand);
     // UI call logging stays off unless the debug settings say "enabled".
     if (!CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("logui"))))
         CKrDebugSettings::Set(CKrString(QStringLiteral("logui")), CKrString(QStringLiteral("disabled")));
