@@ -1,5 +1,5 @@
 #include "KrHvtDialogs.h"
-#include <algorithm>
+#include "KrDCL.h"
 #include <atomic>
 #include <string>
 
@@ -9,11 +9,17 @@ int krNextDialogsSerial()
     static std::atomic<int> serial{0};
     return ++serial;
 }
+
+// The DCL library takes no null text: a null one is the empty text.
+const wchar_t* krText(const wchar_t* text)
+{
+    return text ? text : L"";
+}
 } // namespace
 
 CHvtDialogs* CreateHvtDialogs()
 {
-    return new CHvtDialogsRecorder;
+    return new CHvtDialogsHost;
 }
 
 void DeleteHvtDialogs(CHvtDialogs* dialogs)
@@ -21,234 +27,254 @@ void DeleteHvtDialogs(CHvtDialogs* dialogs)
     delete dialogs;
 }
 
-CHvtDialogsRecorder::CHvtDialogsRecorder() : serial(krNextDialogsSerial()) {}
+CHvtDialogsHost::CHvtDialogsHost() : serial(krNextDialogsSerial()) {}
 
-void CHvtDialogsRecorder::SetDocument(CKrDocument* value)
+CHvtDialogsHost::~CHvtDialogsHost()
+{
+    for (const int file : m_files)
+        dlg_unload_dialog(file);
+}
+
+void CHvtDialogsHost::SetDocument(CKrDocument* value)
 {
     document = value;
     calls.push_back(value ? "document" : "document null");
 }
 
-void CHvtDialogsRecorder::SetEngineValue(std::intptr_t value)
+void CHvtDialogsHost::SetEngineValue(std::intptr_t value)
 {
     engineValue = value;
     calls.push_back("engine " + std::to_string(value));
 }
 
-void CHvtDialogsRecorder::SetAPI(CKrAPI2* value)
+void CHvtDialogsHost::SetAPI(CKrAPI2* value)
 {
     api = value;
     calls.push_back(value ? "api" : "api null");
 }
 
-void CHvtDialogsRecorder::SetImageLibraries(CKrImages* value)
+void CHvtDialogsHost::SetImageLibraries(CKrImages* value)
 {
     images = value;
     calls.push_back(value ? "images" : "images null");
 }
 
-namespace krhvtdialogs_detail {
-std::string Utf8(const wchar_t* text)
+bool CHvtDialogsHost::owns(hvt_dialog dialog) const
 {
-    if (!text)
-        return "(null)";
-    std::string out;
-    for (; *text; ++text) {
-        const char32_t c = char32_t(*text);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+    return dialog && m_dialogs.count(dialog) != 0;
+}
+
+int CHvtDialogsHost::made(int result, hvt_dialog* dialog)
+{
+    if (result == 5100 && dialog && *dialog)
+        m_dialogs.insert(*dialog);
+    return result;
+}
+
+int CHvtDialogsHost::LoadDialog(const wchar_t* file, int* id)
+{
+    int loaded = 0;
+    const int result = dlg_load_dialog(krText(file), &loaded);
+    if (result == 5100) {
+        m_files.insert(loaded);
+        if (id)
+            *id = loaded;
     }
-    return out;
-}
-std::string Number(long long value) { return std::to_string(value); }
-std::string Handle(const void* value) { return std::to_string(reinterpret_cast<std::uintptr_t>(value)); }
-} // namespace krhvtdialogs_detail
-
-using namespace krhvtdialogs_detail;
-
-int CHvtDialogsRecorder::log(const std::string& call)
-{
-    calls.push_back(call);
-    return answer;
+    return result;
 }
 
-int CHvtDialogsRecorder::copyText(wchar_t* buffer, int length)
+int CHvtDialogsHost::UnloadDialog(int id)
 {
-    if (buffer && length > 0) {
-        const std::size_t count = std::min(text.size(), std::size_t(length - 1));
-        std::copy(text.begin(), text.begin() + std::ptrdiff_t(count), buffer);
-        buffer[count] = L'\0';
-    }
-    return answer;
+    if (!m_files.count(id))
+        return -5001;
+    const int result = dlg_unload_dialog(id);
+    if (result == 5100)
+        m_files.erase(id);
+    return result;
 }
 
-int CHvtDialogsRecorder::LoadDialog(const wchar_t* file, int* id)
+int CHvtDialogsHost::NewDialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, hvt_dialog* dialog)
 {
-    if (id)
-        *id = serial * 100 + 1;
-    return log("5 " + Utf8(file));
+    if (!m_files.count(file) || !dialog)
+        return -5001;
+    return made(dlg_new_dialogA(krText(name), file, callback, dialog), dialog);
 }
-int CHvtDialogsRecorder::UnloadDialog(int id) { return log("6 " + Number(id)); }
-int CHvtDialogsRecorder::NewDialogA(const wchar_t* name, int file, hvt_dialog_callbackA, hvt_dialog* dialog)
+
+int CHvtDialogsHost::NewDialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, hvt_dialog* dialog)
 {
-    if (dialog)
-        *dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(serial * 1000 + ++m_nextDialog));
-    return log("7 " + Utf8(name) + " " + Number(file));
+    if (!m_files.count(file) || !dialog)
+        return -5001;
+    return made(dlg_new_dialogW(krText(name), file, callback, dialog), dialog);
 }
-int CHvtDialogsRecorder::NewDialogW(const wchar_t* name, int file, hvt_dialog_callbackW, hvt_dialog* dialog)
+
+int CHvtDialogsHost::NewPositionedDialogA(const wchar_t* name, int file, hvt_dialog_callbackA callback, int x, int y,
+                                          hvt_dialog* dialog)
 {
-    if (dialog)
-        *dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(serial * 1000 + ++m_nextDialog));
-    return log("8 " + Utf8(name) + " " + Number(file));
+    if (!m_files.count(file) || !dialog)
+        return -5001;
+    return made(dlg_new_positioned_dialogA(krText(name), file, callback, x, y, dialog), dialog);
 }
-int CHvtDialogsRecorder::NewPositionedDialogA(const wchar_t* name, int file, hvt_dialog_callbackA, int x, int y,
-                                              hvt_dialog* dialog)
+
+int CHvtDialogsHost::NewPositionedDialogW(const wchar_t* name, int file, hvt_dialog_callbackW callback, int x, int y,
+                                          hvt_dialog* dialog)
 {
-    if (dialog)
-        *dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(serial * 1000 + ++m_nextDialog));
-    return log("9 " + Utf8(name) + " " + Number(file) + " " + Number(x) + " " + Number(y));
+    if (!m_files.count(file) || !dialog)
+        return -5001;
+    return made(dlg_new_positioned_dialogW(krText(name), file, callback, x, y, dialog), dialog);
 }
-int CHvtDialogsRecorder::NewPositionedDialogW(const wchar_t* name, int file, hvt_dialog_callbackW, int x, int y,
-                                              hvt_dialog* dialog)
+
+int CHvtDialogsHost::StartDialog(hvt_dialog dialog, int* status)
 {
-    if (dialog)
-        *dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(serial * 1000 + ++m_nextDialog));
-    return log("10 " + Utf8(name) + " " + Number(file) + " " + Number(x) + " " + Number(y));
+    if (!owns(dialog))
+        return -5001;
+    const int result = dlg_start_dialog(dialog, status);
+    // A started dialog is closed when it returns.
+    if (result == 5100)
+        m_dialogs.erase(dialog);
+    return result;
 }
-int CHvtDialogsRecorder::StartDialog(hvt_dialog dialog, int* status)
+
+int CHvtDialogsHost::DoneDialog(hvt_dialog dialog, int status)
 {
-    if (status)
-        *status = 1;
-    return log("11 " + Handle(dialog));
+    return owns(dialog) ? dlg_done_dialog(dialog, status) : -5001;
 }
-int CHvtDialogsRecorder::DoneDialog(hvt_dialog dialog, int status) { return log("12 " + Handle(dialog) + " " + Number(status)); }
-int CHvtDialogsRecorder::DonePositionedDialog(hvt_dialog dialog, int status, int* x, int* y)
+
+int CHvtDialogsHost::DonePositionedDialog(hvt_dialog dialog, int status, int* x, int* y)
 {
-    if (x)
-        *x = 10;
-    if (y)
-        *y = 20;
-    return log("13 " + Handle(dialog) + " " + Number(status));
+    return owns(dialog) ? dlg_done_positioned_dialog(dialog, status, x, y) : -5001;
 }
-int CHvtDialogsRecorder::TermDialog() { return log("14"); }
-int CHvtDialogsRecorder::ActionTileA(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackA)
+
+int CHvtDialogsHost::TermDialog()
 {
-    return log("15 " + Handle(dialog) + " " + Utf8(key));
+    m_dialogs.clear();
+    return dlg_term_dialog();
 }
-int CHvtDialogsRecorder::ActionTileW(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackW)
+
+int CHvtDialogsHost::ActionTileA(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackA callback)
 {
-    return log("16 " + Handle(dialog) + " " + Utf8(key));
+    return owns(dialog) ? dlg_action_tileA(dialog, krText(key), callback) : -5001;
 }
-int CHvtDialogsRecorder::SetTile(hvt_dialog dialog, const wchar_t* key, const wchar_t* value)
+
+int CHvtDialogsHost::ActionTileW(hvt_dialog dialog, const wchar_t* key, hvt_dialog_callbackW callback)
 {
-    return log("17 " + Handle(dialog) + " " + Utf8(key) + " " + Utf8(value));
+    return owns(dialog) ? dlg_action_tileW(dialog, krText(key), callback) : -5001;
 }
-int CHvtDialogsRecorder::GetTile(hvt_dialog dialog, const wchar_t* key, wchar_t* buffer, int length)
+
+int CHvtDialogsHost::SetTile(hvt_dialog dialog, const wchar_t* key, const wchar_t* value)
 {
-    log("18 " + Handle(dialog) + " " + Utf8(key) + " " + Number(length));
-    return copyText(buffer, length);
+    return owns(dialog) ? dlg_set_tile(dialog, krText(key), krText(value)) : -5001;
 }
-int CHvtDialogsRecorder::ClientDataTile(hvt_dialog dialog, const wchar_t* key, void* data)
+
+int CHvtDialogsHost::GetTile(hvt_dialog dialog, const wchar_t* key, wchar_t* buffer, int length)
 {
-    return log("19 " + Handle(dialog) + " " + Utf8(key) + " " + Handle(data));
+    if (buffer && length > 0)
+        buffer[0] = L'\0';
+    return owns(dialog) ? dlg_get_tile(dialog, krText(key), buffer, length) : -5001;
 }
-int CHvtDialogsRecorder::ModeTile(hvt_dialog dialog, const wchar_t* key, short mode)
+
+int CHvtDialogsHost::ClientDataTile(hvt_dialog dialog, const wchar_t* key, void* data)
 {
-    return log("20 " + Handle(dialog) + " " + Utf8(key) + " " + Number(mode));
+    return owns(dialog) ? dlg_client_data_tile(dialog, krText(key), data) : -5001;
 }
-int CHvtDialogsRecorder::DimensionsTile(hvt_dialog dialog, const wchar_t* key, short* width, short* height)
+
+int CHvtDialogsHost::ModeTile(hvt_dialog dialog, const wchar_t* key, short mode)
 {
-    if (width)
-        *width = 100;
-    if (height)
-        *height = 50;
-    return log("21 " + Handle(dialog) + " " + Utf8(key));
+    return owns(dialog) ? dlg_mode_tile(dialog, krText(key), mode) : -5001;
 }
-int CHvtDialogsRecorder::Operation22(hvt_dialog dialog, const wchar_t* key, short value)
+
+int CHvtDialogsHost::DimensionsTile(hvt_dialog dialog, const wchar_t* key, short* width, short* height)
 {
-    return log("22 " + Handle(dialog) + " " + Utf8(key) + " " + Number(value));
+    return owns(dialog) ? dlg_dimensions_tile(dialog, krText(key), width, height) : -5001;
 }
-int CHvtDialogsRecorder::StartList(hvt_dialog dialog, const wchar_t* key, short operation, short index)
+
+int CHvtDialogsHost::Operation22(hvt_dialog, const wchar_t*, short)
 {
-    return log("23 " + Handle(dialog) + " " + Utf8(key) + " " + Number(operation) + " " + Number(index));
+    return -5001;
 }
-int CHvtDialogsRecorder::AddList(const wchar_t* item) { return log("24 " + Utf8(item)); }
-int CHvtDialogsRecorder::Operation25(hvt_dialog dialog, wchar_t* buffer, int length)
+
+int CHvtDialogsHost::StartList(hvt_dialog dialog, const wchar_t* key, short operation, short index)
 {
-    log("25 " + Handle(dialog) + " " + Number(length));
-    return copyText(buffer, length);
+    return owns(dialog) ? dlg_start_list(dialog, krText(key), operation, index) : -5001;
 }
-int CHvtDialogsRecorder::EndList() { return log("26"); }
-int CHvtDialogsRecorder::Operation27(hvt_dialog dialog, const wchar_t* key, const wchar_t* value)
+
+int CHvtDialogsHost::AddList(const wchar_t* item)
 {
-    return log("27 " + Handle(dialog) + " " + Utf8(key) + " " + Utf8(value));
+    return dlg_add_list(krText(item));
 }
-int CHvtDialogsRecorder::Operation28(hvt_dialog dialog, const wchar_t* key, const wchar_t* value)
+
+int CHvtDialogsHost::Operation25(hvt_dialog, wchar_t* buffer, int length)
 {
-    return log("28 " + Handle(dialog) + " " + Utf8(key) + " " + Utf8(value));
+    if (buffer && length > 0)
+        buffer[0] = L'\0';
+    return -5001;
 }
-int CHvtDialogsRecorder::Operation29(hvt_dialog dialog, const wchar_t* key, void* value, void* first, void* second,
-                                     void* third, void* fourth)
+
+int CHvtDialogsHost::EndList()
 {
-    return log("29 " + Handle(dialog) + " " + Utf8(key) + " " + Handle(value) + " " + Handle(first) + " " +
-               Handle(second) + " " + Handle(third) + " " + Handle(fourth));
+    return dlg_end_list();
 }
-int CHvtDialogsRecorder::Operation30(hvt_dialog dialog, const wchar_t* key, short value, int first, int second,
-                                     int third, int fourth)
+
+int CHvtDialogsHost::Operation27(hvt_dialog, const wchar_t*, const wchar_t*)
 {
-    return log("30 " + Handle(dialog) + " " + Utf8(key) + " " + Number(value) + " " + Number(first) + " " +
-               Number(second) + " " + Number(third) + " " + Number(fourth));
+    return -5001;
 }
-int CHvtDialogsRecorder::StartImage(hvt_dialog dialog, const wchar_t* key)
+
+int CHvtDialogsHost::Operation28(hvt_dialog, const wchar_t*, const wchar_t*)
 {
-    return log("31 " + Handle(dialog) + " " + Utf8(key));
+    return -5001;
 }
-int CHvtDialogsRecorder::Operation32(hvt_dialog dialog) { return log("32 " + Handle(dialog)); }
-int CHvtDialogsRecorder::FillImage(int x, int y, int width, short height, short color)
+
+int CHvtDialogsHost::Operation29(hvt_dialog, const wchar_t*, void*, void*, void*, void*, void*)
 {
-    return log("33 " + Number(x) + " " + Number(y) + " " + Number(width) + " " + Number(height) + " " + Number(color));
+    return -5001;
 }
-int CHvtDialogsRecorder::VectorImage(int x1, int y1, int x2, short y2, short color)
+
+int CHvtDialogsHost::Operation30(hvt_dialog, const wchar_t*, short, int, int, int, int)
 {
-    return log("34 " + Number(x1) + " " + Number(y1) + " " + Number(x2) + " " + Number(y2) + " " + Number(color));
+    return -5001;
 }
-namespace krhvtdialogs_detail {
-std::string Box(short x, short y, short width, short height)
+
+int CHvtDialogsHost::StartImage(hvt_dialog dialog, const wchar_t* key)
 {
-    return Number(x) + " " + Number(y) + " " + Number(width) + " " + Number(height);
+    return owns(dialog) ? dlg_start_image(dialog, krText(key)) : -5001;
 }
-} // namespace krhvtdialogs_detail
-int CHvtDialogsRecorder::SlideImage(short x, short y, short width, short height, const wchar_t* name)
+
+int CHvtDialogsHost::Operation32(hvt_dialog)
 {
-    return log("35 " + Box(x, y, width, height) + " " + Utf8(name));
+    return -5001;
 }
-int CHvtDialogsRecorder::Operation36(short x, short y, short width, short height, const wchar_t* name)
+
+int CHvtDialogsHost::FillImage(int x, int y, int width, short height, short color)
 {
-    return log("36 " + Box(x, y, width, height) + " " + Utf8(name));
+    return dlg_fill_image(x, y, width, height, color);
 }
-int CHvtDialogsRecorder::Operation37(short x, short y, short width, short height, const wchar_t* name)
+
+int CHvtDialogsHost::VectorImage(int x1, int y1, int x2, short y2, short color)
 {
-    return log("37 " + Box(x, y, width, height) + " " + Utf8(name));
+    return dlg_vector_image(x1, y1, x2, y2, color);
 }
-int CHvtDialogsRecorder::Operation38(short x, short y, short width, short height, const wchar_t* name)
+
+int CHvtDialogsHost::SlideImage(short x, short y, short width, short height, const wchar_t* name)
 {
-    return log("38 " + Box(x, y, width, height) + " " + Utf8(name));
+    return dlg_slide_image(x, y, width, height, krText(name));
 }
-int CHvtDialogsRecorder::Operation39(short x, short y, short width, short height, const wchar_t* first,
-                                     const wchar_t* second)
+
+int CHvtDialogsHost::Operation36(short, short, short, short, const wchar_t*)
 {
-    return log("39 " + Box(x, y, width, height) + " " + Utf8(first) + " " + Utf8(second));
+    return -5001;
+}
+
+int CHvtDialogsHost::Operation37(short, short, short, short, const wchar_t*)
+{
+    return -5001;
+}
+
+int CHvtDialogsHost::Operation38(short, short, short, short, const wchar_t*)
+{
+    return -5001;
+}
+
+int CHvtDialogsHost::Operation39(short, short, short, short, const wchar_t*, const wchar_t*)
+{
+    return -5001;
 }

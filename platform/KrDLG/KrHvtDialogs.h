@@ -7,6 +7,7 @@
 // engine), the interface object and its image libraries.
 #include "KrAPITypes.h"
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,17 +72,21 @@ public:
 CHvtDialogs* CreateHvtDialogs();
 void DeleteHvtDialogs(CHvtDialogs* dialogs);
 
-// The stand-in's host: it keeps what it was handed and a log of the calls
-// ("document", "engine <value>", "api", "images"; each handing over null
-// is logged with " null"), and a serial number per host made in the run.
-// Its operations 5 to 39 log "<number> <arguments>" (texts as UTF-8,
-// handles and numbers in decimal, a null text as "(null)") and answer
-// `answer`; the text operations (18, 25) write `text` cut to the length.
-// The dialog handles it makes are the serial's and a counter's.
-class CHvtDialogsRecorder : public CHvtDialogs
+// The stand-in's host: it serves its dialogs with the DCL dialog library
+// of the C interface (dialog files, dialogs, tiles, lists and images, as
+// the DCL operations do), and keeps what it was handed with a log of the
+// hand-overs ("document", "engine <value>", "api", "images"; each handing
+// over null is logged with " null") and a serial number per host made in
+// the run. Its dialog files and dialogs are its own: a file id or a dialog
+// handle that another host (or LISP) made is refused with -5001, and the
+// files it loaded are unloaded when it goes. The operations without a DCL
+// counterpart (22, 25, 27 to 30, 32, 36 to 39) are not offered: -5001 (25
+// leaves an empty text in its buffer).
+class CHvtDialogsHost : public CHvtDialogs
 {
 public:
-    CHvtDialogsRecorder();
+    CHvtDialogsHost();
+    ~CHvtDialogsHost() override;
     void SetDocument(CKrDocument* document) override;
     void SetEngineValue(std::intptr_t value) override;
     void SetAPI(CKrAPI2* api) override;
@@ -126,9 +131,6 @@ public:
     int Operation38(short x, short y, short width, short height, const wchar_t* name) override;
     int Operation39(short x, short y, short width, short height, const wchar_t* first, const wchar_t* second) override;
 
-    int answer = 5100;
-    std::wstring text;
-
     CKrDocument* document = nullptr;
     std::intptr_t engineValue = 0;
     CKrAPI2* api = nullptr;
@@ -137,7 +139,8 @@ public:
     const int serial;
 
 private:
-    int log(const std::string& call);
-    int copyText(wchar_t* buffer, int length);
-    int m_nextDialog = 0;
+    bool owns(hvt_dialog dialog) const;
+    int made(int result, hvt_dialog* dialog);
+    std::set<int> m_files;
+    std::set<hvt_dialog> m_dialogs;
 };

@@ -184,3 +184,113 @@ TEST_CASE("An add-in's LISP evaluation answers 5100 and the value, -5001 for a L
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
+
+TEST_CASE("An add-in's dialogs through its drawing's dialog host: a file that does not read and a dialog the file "
+          "lacks are refused, tiles keep what was set, a dialog ended before its start gives its status at once; "
+          "another host's files and dialogs, and the application-wide object, are refused")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString dcl = s.folders.path() + QStringLiteral("/hostdlg.dcl");
+    {
+        QFile file(dcl);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("hostdlg : dialog {\n  label = \"Host\";\n  : edit_box { key = \"k\"; value = \"start\"; }\n"
+                   "  : list_box { key = \"l\"; }\n  : image { key = \"i\"; width = 10; height = 5; }\n  ok_cancel;\n}\n");
+    }
+    const QString addin = QStringLiteral(KR_DIALOG_HOST_ADDIN);
+    s.run(QStringLiteral("(arxload \"%1\")").arg(addin));
+    s.run(QStringLiteral("(hostdlg-run \"%1\")").arg(dcl));
+    const QString run = s.lastHistory();
+    CHECK(run.contains(QStringLiteral("HOSTDLG load 5100 missing -5001 new 5100 unknown -5001\n")));
+    // A narrow buffer of four bytes takes three characters; one of a byte
+    // takes none.
+    CHECK(run.contains(
+        QStringLiteral("HOSTDLG set 5100 get 5100 \"abcdef\" cut 5100 \"abc\" one 5100 0 size 5100 80x80 mode 5100\n")));
+    CHECK(run.contains(QStringLiteral("HOSTDLG list 5100 5100 5100 5100 item 5100 \"two\"\n")));
+    CHECK(run.contains(QStringLiteral("HOSTDLG image 5100 5100 5100 5100 none -5001 -5001 -5001 \"\"\n")));
+    CHECK(run.contains(QStringLiteral("HOSTDLG foreign -5001 -5001\n")));
+    CHECK(run.contains(QStringLiteral("HOSTDLG done 5100 start 5100 status 7 again -5001 placed 5100 5100 5100 status 2\n")));
+    CHECK(run.contains(QStringLiteral("HOSTDLG term 5100 5100 -5001\n")));
+    CHECK(run.contains(QStringLiteral("HOSTDLG application -5001 -5001 \"\" -5001\n")));
+
+    // A second drawing has a host of its own: the first one's file is not
+    // its.
+    s.run(QStringLiteral("NEW"));
+    s.run(QStringLiteral("(arxload \"%1\")").arg(addin));
+    s.run(QStringLiteral("(hostdlg-foreign)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("HOSTDLG other drawing -5001 -5001\n")));
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}
+
+TEST_CASE("An add-in's calls that LISP has no function for: the drawing's viewport and zoom, the erase of the current "
+          "space that one undo takes back and the undo history cleared, bitmaps, modeless dialogs, the calls that are "
+          "not offered, a view record, and another drawing made current through its viewport")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString picture = s.folders.path() + QStringLiteral("/red.png");
+    {
+        // A red picture of 4 by 3 pixels.
+        static const char png[] = "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x04\x00\x00\x00\x03\x08\x02\x00\x00"
+                                  "\x00\x3b\x96\x39\x91\x00\x00\x00\x10IDATx\x9c\x63\xf8\xcf\xc0\x00\x47\x0c\x38\x39\x00"
+                                  "\xf5\x31\x0b\xf5\x35\x7b\xfb\x82\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+        QFile file(picture);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(png, sizeof png - 1);
+        QFile text(s.folders.path() + QStringLiteral("/text.png"));
+        REQUIRE(text.open(QIODevice::WriteOnly));
+        text.write("no picture");
+    }
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_DIALOG_HOST_ADDIN)));
+    s.run(QStringLiteral("(command \"_LINE\" \"0,0\" \"10,5\" \"\")"));
+    s.run(QStringLiteral("(capiops-view)"));
+    // The model space's first viewport is number 2; another id is no
+    // document.
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("CAPIOPS viewport 5100 2 set 5100 now 2 none -5001 zoom 5100 -5001 activate 5100\n")));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS erase 5100\n")));
+    s.run(QStringLiteral("(entlast)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\nnil\n")));
+    s.run(QStringLiteral("_U"));
+    s.run(QStringLiteral("(cdr (assoc 0 (entget (entlast))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"LINE\"\n")));
+    s.run(QStringLiteral("(capiops-clear-undo)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS clear 5100\n")));
+    s.run(QStringLiteral("_U"));
+    s.run(QStringLiteral("(cdr (assoc 0 (entget (entlast))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n\"LINE\"\n")));
+
+    s.run(QStringLiteral("(capiops-other \"%1\")").arg(picture));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS bitmap 5100 -5001 -5001 modeless 5100 5100 5100 -5001\n")));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS unavailable -5001 \"\" -5001 null parameters 5100\n")));
+    // A refusal's ERRNO (106: a file the search does not find) is cleared by
+    // the next call, also by one that is not offered.
+    CHECK(s.lastHistory().contains(
+        QStringLiteral("CAPIOPS search -5001 errno 106 unsupported -5001 errno 0 pair -5001 -5001 documents -5001 -5001\n")));
+    s.run(QStringLiteral("(capiops-other \"%1\")").arg(s.folders.path() + QStringLiteral("/text.png")));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS bitmap -5001 -5001 -5001 modeless 5100 5100 5100 -5001\n")));
+
+    // A view record written back with the index -1 (no viewport made
+    // current); refused with the index 4 and with the paper-space flag.
+    s.run(QStringLiteral("(entmake '((0 . \"VIEW\") (2 . \"G48V\") (70 . 0) (40 . 10.0) (10 5.0 5.0) (41 . 10.0) "
+                         "(11 0.0 0.0 1.0) (12 0.0 0.0 0.0) (42 . 50.0) (43 . 0.0) (44 . 0.0) (50 . 0.0) (71 . 0)))"));
+    s.run(QStringLiteral("(capiops-set-view)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS view 5100 -5001 -5001 message 5100 tracker made 5100\n")));
+    s.run(QStringLiteral("(cdr (assoc 40 (tblsearch \"VIEW\" \"G48V\")))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n20.0\n")));
+
+    // From a second drawing, the first one's viewport made current makes
+    // that drawing the active one.
+    const QString first = s.openDrawing();
+    REQUIRE_FALSE(first.isEmpty());
+    s.run(QStringLiteral("NEW"));
+    REQUIRE(s.openDrawing() != first);
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_DIALOG_HOST_ADDIN)));
+    s.run(QStringLiteral("(capiops-back)"));
+    CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS back 5100\n")));
+    CHECK(s.openDrawing() == first);
+    s.velmc->signal(SIGTERM);
+    CHECK(s.velmc->finish() == 0);
+}

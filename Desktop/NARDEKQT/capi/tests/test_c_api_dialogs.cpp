@@ -104,7 +104,6 @@ struct DialogWorld
         api.SetDocument(document.get());
     }
     ~DialogWorld() { api.SetDocument(nullptr); }
-    CHvtDialogsRecorder& host() { return *static_cast<CHvtDialogsRecorder*>(api.GetDialogHost()); }
 
     std::shared_ptr<DialogDocument> document = std::make_shared<DialogDocument>();
     OdSmartPtr<ApiDatabase> database = OdRxObjectImpl<ApiDatabase>::createObject();
@@ -351,64 +350,6 @@ TEST_CASE("DCL operations reach the DCL library and tell the document's engine a
     CHECK(api.NewDialogW(L"t", id, nullptr, &dialog) == 5100);
     CHECK(api.StartDialog(dialog, &status) == 5100);
     CHECK(world.engine.calls == QStringList{"terminated"});
-}
-
-TEST_CASE("the dialog host's operations forward to the host of the attachment, none without one")
-{
-    DialogWorld world;
-    Utf8Locale utf8;
-    CHvtWrapper& api = world.api;
-    REQUIRE(api.GetDialogHost());
-    CHvtDialogsRecorder& host = world.host();
-    host.calls.clear();
-    host.answer = 42;
-
-    int id = 0;
-    hvt_dialog dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(7));
-    short width = 0, height = 0;
-    CHECK(api.HostLoadDialogA(nullptr, &id) == 42);
-    CHECK(api.HostNewDialogA("d\xC3\xA4", 3, nullptr, &dialog) == 42);
-    dialog = reinterpret_cast<hvt_dialog>(std::uintptr_t(7));
-    CHECK(api.HostSetTileA(dialog, "k", "v") == 42);
-    CHECK(api.HostModeTileW(dialog, L"k", 2) == 42);
-    CHECK(api.HostDimensionsTileA(dialog, "k", &width, &height) == 42);
-    CHECK(api.HostStartListA(dialog, "k", 2, 5) == 42);
-    CHECK(api.HostOperation30W(dialog, L"k", 1, 2, 3, 4, 5) == 42);
-    CHECK(api.HostFillImage(1, 2, 3, 4, 5) == 42);
-    CHECK(api.HostOperation39A(1, 2, 3, 4, "a", nullptr) == 42);
-    CHECK(api.HostTermDialog() == 42);
-    CHECK(host.calls == std::vector<std::string>{"5 ", "7 d\xC3\xA4 3", "17 7 k v", "20 7 k 2", "21 7 k", "23 7 k 2 5",
-                                                 "30 7 k 1 2 3 4 5", "33 1 2 3 4 5", "39 1 2 3 4 a ", "14"});
-    CHECK((width == 100 && height == 50));
-
-    // The narrow get-tile form: cut to the buffer, written whatever the host says.
-    host.text = L"abcdef";
-    char narrow[4] = "xyz";
-    CHECK(api.HostGetTileA(dialog, "k", narrow, 4) == 42);
-    CHECK(QByteArray(narrow) == "abc");
-    char one[1] = {'x'};
-    CHECK(api.HostGetTileA(dialog, "k", one, 1) == 42);
-    CHECK(one[0] == 0);
-    CHECK(api.HostOperation25A(dialog, narrow, 4) == 42);
-    CHECK(QByteArray(narrow) == "abc");
-
-    // Detached: -5001 from every operation, nothing called; attached
-    // again: a new host.
-    const int serial = host.serial;
-    api.SetDocument(nullptr);
-    CHECK(api.GetDialogHost() == nullptr);
-    char buffer[8] = "xyz";
-    CHECK(api.HostLoadDialogW(L"x", &id) == -5001);
-    CHECK(api.HostNewDialogA("x", 1, nullptr, &dialog) == -5001);
-    CHECK(api.HostActionTileA(dialog, "k", nullptr) == -5001);
-    CHECK(api.HostGetTileA(dialog, "k", buffer, 8) == -5001);
-    CHECK(buffer[0] == 0);
-    CHECK(api.HostEndList() == -5001);
-    CHECK(api.HostOperation32(dialog) == -5001);
-    CHECK(api.HostSlideImageW(1, 2, 3, 4, L"s") == -5001);
-    api.SetDocument(world.document.get());
-    REQUIRE(api.GetDialogHost());
-    CHECK(world.host().serial != serial);
 }
 
 TEST_CASE("image libraries, extended-data sizes and loaded applications")

@@ -317,7 +317,7 @@ TEST_CASE("the forwarding operations reach the document's engine, and answer -50
     KrAPIReleaseW(arguments);
 
     // The engine's value for dialogs reached the document's dialog host.
-    auto* dialogs = dynamic_cast<CHvtDialogsRecorder*>(world.api.GetDialogHost());
+    auto* dialogs = dynamic_cast<CHvtDialogsHost*>(world.api.GetDialogHost());
     REQUIRE(dialogs);
     CHECK(dialogs->engineValue == reinterpret_cast<std::intptr_t>(&world.engine));
 

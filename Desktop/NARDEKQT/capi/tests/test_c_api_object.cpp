@@ -111,7 +111,7 @@ TEST_CASE("attaching a document hands its dialog host what it works with; detach
 {
     ApiDrawing drawing; // attached once
     CHvtWrapper& api = drawing.api;
-    auto* host = dynamic_cast<CHvtDialogsRecorder*>(api.GetDialogHost());
+    auto* host = dynamic_cast<CHvtDialogsHost*>(api.GetDialogHost());
     REQUIRE(host);
     const int serial = host->serial;
     api.SetDocument(drawing.document.get());
@@ -139,7 +139,7 @@ TEST_CASE("attaching a document hands its dialog host what it works with; detach
 
     // Attached again: a new host, whose handles are its own.
     api.SetDocument(drawing.document.get());
-    auto* again = dynamic_cast<CHvtDialogsRecorder*>(api.GetDialogHost());
+    auto* again = dynamic_cast<CHvtDialogsHost*>(api.GetDialogHost());
     REQUIRE(again);
     CHECK(again->serial != serial);
     CHECK(again->calls == attach);
