@@ -1,12 +1,58 @@
 // An add-in of the cases of the C interface's LISP operations: its
 // functions evaluate text from inside an evaluation, hand lists back and
-// take curve answers, and print what the interface answered.
+// take curve answers, and print what the interface answered; others hand
+// the screen's input operations, the image libraries and the file preview
+// their arguments and answer a list of what came back.
 #include "KrAddin.h"
+#include <string>
 
 KRX_API_VERSION("2025_20");
 
 namespace {
-enum Code { kEval = 1, kNested, kList, kNil };
+enum Code { kEval = 1, kNested, kList, kNil, kPrimary, kDrag, kTracked, kImages, kPreview };
+
+// The drag moves the set's preview to the cursor from (0,0,0) and counts its calls.
+int g_dragCalls = 0;
+int dragMove(double point[3], double matrix[4][4])
+{
+    ++g_dragCalls;
+    for (int i = 0; i < 3; ++i)
+        matrix[i][3] = point[i];
+    return 5100;
+}
+
+int answerList(CKrAPI2* api, hvt_resbufW* list)
+{
+    const int r = api->SetLispResultListW(list);
+    api->ReleaseResBufChainW(list);
+    return r;
+}
+
+// The arguments of the call: texts, a selection set's name.
+struct Arguments
+{
+    const wchar_t* text[2] = {nullptr, nullptr};
+    hvt_name set = {0, 0};
+    int number = 0;
+};
+
+Arguments arguments(CKrAPI2* api)
+{
+    Arguments a;
+    int texts = 0;
+    for (const hvt_resbufW* r = api->GetLispChainW(); r; r = r->rbnext) {
+        if (r->restype == 5005 && texts < 2)
+            a.text[texts++] = r->resval.rstring;
+        else if (r->restype == 5007 || r->restype == 5006) {
+            a.set[0] = r->resval.rlname[0];
+            a.set[1] = r->resval.rlname[1];
+        } else if (r->restype == 5003)
+            a.number = r->resval.rint;
+        else if (r->restype == 5010)
+            a.number = int(r->resval.rlong);
+    }
+    return a;
+}
 
 int invoke(CKrAPI2* api, int code)
 {
@@ -42,6 +88,51 @@ int invoke(CKrAPI2* api, int code)
         return r;
     }
     case kNil: return api->SetLispResultListW(nullptr);
+    case kPrimary: {
+        double point[3] = {0, 0, 0};
+        const int r = api->GetPrimaryInputPoint(point);
+        return answerList(api, api->BuildListW(5010, r, 5009, point, 0));
+    }
+    case kDrag: {
+        // (lispops-drag set "prompt" [narrow]): the drag's answer, the point and the calls of the callback.
+        const Arguments a = arguments(api);
+        double point[3] = {-1, -1, -1};
+        g_dragCalls = 0;
+        int r = -5001;
+        if (a.number) {
+            std::string narrow;
+            for (const wchar_t* c = a.text[0]; c && *c; ++c)
+                narrow += char(*c);
+            r = api->DragSelectionSetA(a.set, narrow.c_str(), 0, &dragMove, point);
+        } else {
+            r = api->DragSelectionSetW(a.set, a.text[0], 0, &dragMove, point);
+        }
+        return answerList(api, api->BuildListW(5010, r, 5009, point, 5010, g_dragCalls > 0 ? 1 : 0, 0));
+    }
+    case kTracked: {
+        hvt_resbufW* list = api->TrackedInputW(arguments(api).text[0], 0);
+        return list ? answerList(api, list) : api->SetLispResultListW(nullptr);
+    }
+    case kImages: {
+        // Add an image to a library, read its type by other cases of the
+        // names, delete it twice, read the type again; a library without a name.
+        const int added = api->AddImageLibraryW(L"Lib", L"Img", L"/images/a.png", 3);
+        const int type = api->GetImageTypeA("LIB", "img");
+        const int deleted = api->DeleteImageLibraryW(L"lib", L"IMG");
+        const int again = api->DeleteImageLibraryA("Lib", "Img");
+        const int gone = api->GetImageTypeW(L"Lib", L"Img");
+        const int unnamed = api->AddImageLibraryA("", "Img", "/images/a.png", 3);
+        return answerList(api, api->BuildListW(5010, added, 5010, type, 5010, deleted, 5010, again, 5010, gone,
+                                               5010, unnamed, 0));
+    }
+    case kPreview: {
+        // (lispops-preview "drawing" "picture"): the picture loaded as a bitmap, the preview drawn into it.
+        const Arguments a = arguments(api);
+        std::int64_t bitmap = 0;
+        const int loaded = a.text[1] ? api->LoadBitmapW(a.text[1], &bitmap) : -5001;
+        const int drawn = api->DrawFilePreviewW(a.text[0], bitmap, 0);
+        return answerList(api, api->BuildListW(5010, loaded, 5010, drawn, 0));
+    }
     }
     return -5001;
 }
@@ -57,6 +148,11 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
             api->SendNameAndCodeToLispW(L"LISPOPS-NESTED", kNested);
             api->SendNameAndCodeToLispW(L"LISPOPS-LIST", kList);
             api->SendNameAndCodeToLispW(L"LISPOPS-NIL", kNil);
+            api->SendNameAndCodeToLispW(L"LISPOPS-PRIMARY", kPrimary);
+            api->SendNameAndCodeToLispW(L"LISPOPS-DRAG", kDrag);
+            api->SendNameAndCodeToLispW(L"LISPOPS-TRACKED", kTracked);
+            api->SendNameAndCodeToLispW(L"LISPOPS-IMAGES", kImages);
+            api->SendNameAndCodeToLispW(L"LISPOPS-PREVIEW", kPreview);
         }
         return 5100;
     case kKrAddinUnload: return 5100;

@@ -4,6 +4,7 @@
 #include "KrChannelSession.h"
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <csignal>
 
 using namespace KrProcessTest;
@@ -291,6 +292,82 @@ TEST_CASE("An add-in's calls that LISP has no function for: the drawing's viewpo
     s.run(QStringLiteral("(capiops-back)"));
     CHECK(s.lastHistory().contains(QStringLiteral("CAPIOPS back 5100\n")));
     CHECK(s.openDrawing() == first);
+}
+
+TEST_CASE("An add-in reads the primary input point in the user's coordinates, drags a selection set to a typed "
+          "point, takes tracked input, keeps image libraries and draws a drawing's preview")
+{
+    ChannelSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("(arxload \"%1\")").arg(QStringLiteral(KR_LISP_OPS_ADDIN)));
+    const QRegularExpression point(QStringLiteral("\\n\\(5100 \\(([-0-9.e]+) ([-0-9.e]+) ([-0-9.e]+)\\)\\)\\n"));
+    s.run(QStringLiteral("(lispops-primary)"));
+    const QRegularExpressionMatch world = point.match(s.lastHistory());
+    REQUIRE(world.hasMatch());
+    // With the origin moved to (2,1) the same point is (2,1) less.
+    s.run(QStringLiteral("UCS;O;2,1;LINE;0,0;10,5;;(setq ss (ssget \"X\"))"));
+    s.run(QStringLiteral("(lispops-primary)"));
+    const QRegularExpressionMatch user = point.match(s.lastHistory());
+    REQUIRE(user.hasMatch());
+    CHECK(world.captured(1).toDouble() - user.captured(1).toDouble() == doctest::Approx(2));
+    CHECK(world.captured(2).toDouble() - user.captured(2).toDouble() == doctest::Approx(1));
+
+    const struct
+    {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        // The drag answers the typed point in the user's coordinates and previews the set through the callback.
+        {"(lispops-drag ss \"Drag it\");5,5;", "\n(5100 (5.0 5.0 0.0) 1)\n"},
+        {"(lispops-drag ss \"Narrow\" 1);7,8;", "\n(5100 (7.0 8.0 0.0) 1)\n"},
+        // An entity's name names no selection set: nothing is dragged or written.
+        {"(lispops-drag (entlast) \"x\")", "\n(-5001 (-1.0 -1.0 -1.0) 0)\n"},
+        // A point: in world and user coordinates with the text typed.
+        {"(lispops-tracked \"Track\");3,4;", "\n(4 (5.0 5.0 0.0) (3.0 4.0 0.0) \"3,4\" 3)\n"},
+        {"(lispops-tracked \"Track\");hello;", "\n(8 \"hello\" 2)\n"},
+        // A number is kept until a point ends the input.
+        {"(lispops-tracked \"Track\");7.5;1,1;", "\n(2 7.5 \"1,1\" 2)\n"},
+        // Names without regard to case; a second deletion and a library without a name fail.
+        {"(lispops-images)", "\n(5100 3 5100 -5001 0 -5001)\n"},
+    };
+    for (const auto& c : cases) {
+        s.run(QString::fromLatin1(c.typed));
+        CHECK_MESSAGE(s.lastHistory().contains(QString::fromLatin1(c.shown)), c.typed);
+    }
+
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("white.png"));
+    {
+        // A white picture of 8 by 4 pixels.
+        QFile png(picture);
+        REQUIRE(png.open(QIODevice::WriteOnly));
+        png.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAgAAAAECAIAAAA8r+mnAAAAD0lEQVR4nGP4jwMwUE8CAK6yX6G1mTQiAAAAAElFTkSuQmCC"));
+    }
+    const QString drawing = dir.filePath(QStringLiteral("plan.dxf"));
+    const QString notes = dir.filePath(QStringLiteral("notes.dxf"));
+    QFile text(notes);
+    REQUIRE(text.open(QIODevice::WriteOnly));
+    text.write("no drawing\n");
+    text.close();
+    s.run(QStringLiteral("SAVEAS;%1;").arg(drawing));
+    REQUIRE(QFile::exists(drawing));
+    const struct
+    {
+        QString file;
+        QString bitmap;
+        const char* shown;
+    } previews[] = {
+        {drawing, picture, "\n(5100 5100)\n"},
+        {notes, picture, "\n(5100 -5001)\n"},
+        {dir.filePath(QStringLiteral("none.dxf")), picture, "\n(5100 -5001)\n"},
+        {drawing, QString(), "\n(-5001 -5001)\n"},
+    };
+    for (const auto& p : previews) {
+        const QString bitmap = p.bitmap.isEmpty() ? QStringLiteral("nil") : QStringLiteral("\"%1\"").arg(p.bitmap);
+        s.run(QStringLiteral("(lispops-preview \"%1\" %2)").arg(p.file, bitmap));
+        CHECK_MESSAGE(s.lastHistory().contains(QString::fromLatin1(p.shown)), p.file.toStdString());
+    }
     s.velmc->signal(SIGTERM);
     CHECK(s.velmc->finish() == 0);
 }
