@@ -408,7 +408,8 @@ void CKrTabBar::OnPageSetupManager()
 
 void CKrTabBar::OnPlot()
 {
-    PostCommandText(QStringLiteral("^P_.PRINT"));
+    // The program's plot command (its prompts choose the device or a file).
+    PostCommandText(QStringLiteral("^P_.PLOT"));
 }
 
 void CKrTabBar::OnExportSheet()

@@ -537,7 +537,7 @@ TEST_CASE("sheet tab menus: entries and their states" * kKrRunnerOnly)
     CHECK(SheetTabsWorld::texts(w.posts[from]) == QStringList({"^P_.PRINTCONFIGURATION", "<end>"}));
     CHECK(w.posts[from].chain->restype() == kDxfText);
     CHECK(SheetTabsWorld::texts(w.posts[from + 1]) == QStringList({"^P_.PAGELAYOUT", "<end>"}));
-    CHECK(SheetTabsWorld::texts(w.posts[from + 2]) == QStringList({"^P_.PRINT", "<end>"}));
+    CHECK(SheetTabsWorld::texts(w.posts[from + 2]) == QStringList({"^P_.PLOT", "<end>"}));
     CHECK(w.posts[from + 2].data.flag(4) == 0);
 
     // The "New Sheet" button: a click posts New; its menu has three entries.
