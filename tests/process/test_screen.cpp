@@ -3739,7 +3739,8 @@ bool screenMouse(const char* action, const QPoint& at = QPoint(-1, -1))
 
 TEST_CASE_FIXTURE(ScreenCase, "flyout button: held, the Standard toolbar's zoom flyout pops up its commands at the "
                               "toolbar's icon size; released on Zoom Previous the earlier view shows and the button "
-                              "shows that command; held and released on the button itself, it runs that command" *
+                              "shows that command; held and released on the button itself, it runs that command; the "
+                              "toolbar hidden and shown again, the button still shows it" *
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // Three views one after another: the drawing at its extents, the
@@ -3858,6 +3859,14 @@ TEST_CASE_FIXTURE(ScreenCase, "flyout button: held, the Standard toolbar's zoom 
     CHECK(waitForPopup(false).isNull());
     CHECK(waitForView(atExtents));
     CHECK(WaitFor([&] { return !screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200));
+
+    // Hidden and shown again, the toolbar is made anew: its button still
+    // shows the command picked last.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("-TOOLBAR;Standard;Hide;"));
+    REQUIRE(WaitFor([&] { return screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200));
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("-TOOLBAR;Standard;Show;"));
+    CHECK_MESSAGE(WaitFor([&] { return !screenFindIcon(screenShot(), button, previous).empty(); }, kLimitMs, 200),
+                  velmc.report());
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "tool matrix: docked on the right with its title strip, the small view shows each "

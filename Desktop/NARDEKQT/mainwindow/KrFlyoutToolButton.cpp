@@ -7,6 +7,7 @@
 #include "KrUIItems.h"
 #include "KrUtils.h"
 #include <QApplication>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +21,17 @@
 #include <memory>
 
 namespace {
+// The property of a popup's action that holds its toolbar entry's UID.
+const char* const kFlyoutEntryProperty = "krFlyoutEntry";
+
+// For each flyout item (by its key), the UID of the entry picked last: the
+// buttons of a toolbar are made anew whenever it is shown again.
+QHash<QString, QString>& flyoutChoices()
+{
+    static QHash<QString, QString> choices;
+    return choices;
+}
+
 CKrUI* flyoutUI()
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -67,6 +79,10 @@ CKrFlyoutToolButton::CKrFlyoutToolButton(CKrUIToolbarItem* item, QWidget* parent
         return;
     m_flyoutToolBar = new CKrFlyoutToolBar(this);
     m_usesToolbarIcon = target->GetUseIcon();
+    if (!item->GetUID().isEmpty())
+        m_choiceKey = QString(item->GetUID()) + QLatin1Char('|') + QString(m_targetReference);
+    const QString chosen = m_choiceKey.isEmpty() ? QString() : flyoutChoices().value(m_choiceKey);
+    QAction* chosenAction = nullptr;
     CKrUIItemDefinition* targetDefinition = target->GetDefinition();
     bool first = true;
     CKrUIToolbarItemCollection* children = target->GetItems();
@@ -84,7 +100,10 @@ CKrFlyoutToolButton::CKrFlyoutToolButton(CKrUIToolbarItem* item, QWidget* parent
             if (!action)
                 continue;
             action->setParent(m_flyoutToolBar);
+            action->setProperty(kFlyoutEntryProperty, QString(child->GetUID()));
             m_flyoutToolBar->addAction(action);
+            if (!chosen.isEmpty() && !chosenAction && chosen == QString(child->GetUID()))
+                chosenAction = action;
             if (first) {
                 first = false;
                 ApplyDefaultActionRule(action, targetDefinition != nullptr);
@@ -102,6 +121,8 @@ CKrFlyoutToolButton::CKrFlyoutToolButton(CKrUIToolbarItem* item, QWidget* parent
             ApplyDefaultActionRule(nested->defaultAction(), targetDefinition != nullptr);
         }
     }
+    if (chosenAction && !m_usesToolbarIcon)
+        setDefaultAction(chosenAction);
     if (targetDefinition && m_usesToolbarIcon)
         setIcon(targetDefinition->GetIcon(CKrUtils::GetToolbarsIconSize()));
     setMenu(new QMenu(this));
@@ -136,6 +157,15 @@ void CKrFlyoutToolButton::paintEvent(QPaintEvent* /*event*/)
     painter.setPen(QPen(palette().color(QPalette::Window), 1));
     painter.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawPolygon(mark);
+}
+
+void CKrFlyoutToolButton::RememberChoice(QAction* action)
+{
+    if (m_choiceKey.isEmpty() || m_usesToolbarIcon || !action)
+        return;
+    const QString entry = action->property(kFlyoutEntryProperty).toString();
+    if (!entry.isEmpty())
+        flyoutChoices().insert(m_choiceKey, entry);
 }
 
 void CKrFlyoutToolButton::ApplyDefaultActionRule(QAction* candidate, bool targetHasDefinition)
@@ -244,8 +274,10 @@ void CKrFlyoutToolButton::mouseReleaseEvent(QMouseEvent* event)
     if (!m_usesToolbarIcon) {
         setDefaultAction(nullptr);
         QToolButton::mouseReleaseEvent(event);
-        if (action)
+        if (action) {
             setDefaultAction(action);
+            RememberChoice(action);
+        }
     } else {
         QToolButton::mouseReleaseEvent(event);
     }

@@ -2,7 +2,9 @@
 // A toolbar button standing for another toolbar of the customization: it
 // shows one of that toolbar's commands, and a press pops the toolbar up
 // beside it. The command picked there runs and, unless the toolbar shows
-// its own icon, becomes the button's command for the button's life.
+// its own icon, becomes the button's command until another is picked, also
+// across a hide and show of the toolbar that holds the button (which makes
+// the button anew).
 #include "KrString.h"
 #include <QBasicTimer>
 #include <QPointer>
@@ -46,6 +48,11 @@ protected:
 
 private:
     void ApplyDefaultActionRule(QAction* candidate, bool targetHasDefinition);
+    // Remembers the picked entry for the buttons made later for the same item.
+    void RememberChoice(QAction* action);
+
+    // The flyout item's UID and its target: the key of the remembered pick.
+    QString m_choiceKey;
 
     CKrString m_targetReference;
     CKrFlyoutToolBar* m_flyoutToolBar = nullptr;
