@@ -5799,6 +5799,31 @@ TEST_CASE_FIXTURE(ScreenCase, "palette set: a plug-in module's palette set shows
     CHECK(heard(QStringLiteral("active First Second")) == 1);
     CHECK(set.value(QStringLiteral("opacity")) == QStringLiteral("0.5"));
 
+    // A double click on its strip floats the set at its docked width, its
+    // pages in view; a second one docks it on the left again.
+    const auto doubleClickStrip = [&] {
+        screenXdotool({QStringLiteral("mousemove"), QStringLiteral("10"), second[1]});
+        screenXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    };
+    doubleClickStrip();
+    REQUIRE(screenClickCommandLine());
+    WaitFor([&] {
+        const QMap<QString, QString> now = info();
+        return now.value(QStringLiteral("floating")) == QStringLiteral("1") &&
+               now.value(QStringLiteral("width")).toInt() >= 250;
+    });
+    set = info();
+    CHECK(set.value(QStringLiteral("floating")) == QStringLiteral("1"));
+    CHECK(set.value(QStringLiteral("width")).toInt() >= 250);
+    CHECK(set.value(QStringLiteral("content")).toInt() >= 200);
+    doubleClickStrip();
+    REQUIRE(screenClickCommandLine());
+    WaitFor([&] { return info().value(QStringLiteral("area")) == QStringLiteral("1"); });
+    set = info();
+    CHECK(set.value(QStringLiteral("floating")) == QStringLiteral("0"));
+    CHECK(set.value(QStringLiteral("width")).toInt() >= 250);
+
     // In the bottom area the tabs face up (QTabWidget::North).
     enter(QStringLiteral("KRPALBOTTOM"));
     WaitFor([&] { return info().value(QStringLiteral("area")) == QStringLiteral("8"); });

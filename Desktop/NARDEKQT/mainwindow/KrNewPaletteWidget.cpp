@@ -22,8 +22,12 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
+// A floating palette at most this much wider than its strip shows no page.
+constexpr int kBareStripSlack = 16;
+
 QColor newPalPenColor()
 {
     return KrPaletteColorScheme() < 2 ? QColor(137, 140, 149) : KrProductStyle::GetQuorelColor(8);
@@ -455,6 +459,17 @@ void NewCKrPaletteWidget::onTopLevelChanged(bool topLevel)
         QSize size;
         if (m_preservedGeometry->NewestSize(size))
             resize(size);
+        else if (m_lastDockedSize.isValid()) {
+            // No floating size yet: the window system sizes a new floating
+            // window by its content's minimum, and a content without one
+            // would float as a bare title strip. It floats at its docked
+            // width instead, also when the shrink to the strip comes after this
+            // (within a second: later the user's own resizing holds).
+            m_firstFloatFixes = 3;
+            QTimer::singleShot(1000, this, [this] { m_firstFloatFixes = 0; });
+            if (width() < m_lastDockedSize.width())
+                resize(m_lastDockedSize.width(), height());
+        }
         QPoint pos;
         if (m_preservedGeometry->NewestPos(pos))
             move(pos);
@@ -521,6 +536,19 @@ void NewCKrPaletteWidget::moveEvent(QMoveEvent* event)
 void NewCKrPaletteWidget::resizeEvent(QResizeEvent* event)
 {
     QDockWidget::resizeEvent(event);
+    if (!isFloating()) {
+        m_firstFloatFixes = 0;
+        if (Matches(NewPalShown | NewPalHasContent | NewPalDocked) && !IsContentInWrapper() &&
+            (m_flags & (NewPalLeft | NewPalRight)) && event->size().width() > TitleStripWidth())
+            m_lastDockedSize = event->size();
+    } else if (m_firstFloatFixes > 0 && !m_beingDragged && event->size().width() < m_lastDockedSize.width() &&
+               event->size().width() < TitleStripWidth() + kBareStripSlack) {
+        --m_firstFloatFixes;
+        QTimer::singleShot(0, this, [this] {
+            if (isFloating() && width() < m_lastDockedSize.width())
+                resize(m_lastDockedSize.width(), height());
+        });
+    }
     if (Matches(NewPalShown | NewPalInWrapper)) {
         PlaceWrapper();
         if (m_flags & NewPalOnTop)

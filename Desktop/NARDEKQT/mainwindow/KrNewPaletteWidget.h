@@ -465,6 +465,11 @@ private:
     bool m_shownSinceApplied = false;
     bool m_insideSetVisible = false;
     bool m_beingDragged = false;
+    // The size the palette last had docked beside the drawing: a first
+    // float with no floating size recorded starts from it.
+    QSize m_lastDockedSize;
+    // Shrinks of a first float that are still undone.
+    int m_firstFloatFixes = 0;
     int m_extraFeatures = 0;
     QWidget* m_inner = nullptr;
     // The dock's widget while the strip is on the right: [inner | strip];
