@@ -5622,6 +5622,13 @@ TEST_CASE_FIXTURE(ScreenCase, "main window: the command window floated by a doub
                                << again.height() << "\n"
                                << running().report());
     }
+
+    // A click into the floating window's history, then a single Ctrl+N:
+    // the key reaches the main window and makes a new drawing.
+    REQUIRE(screenMouse(nullptr, QPoint(floating.left() + floating.width() / 3, floating.top() + floating.height() / 2)));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
+    CHECK_MESSAGE(screenWaitForWindow(running().pid(), QStringLiteral("Drawing1")), running().report());
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "a drawing dragged from a file manager and dropped on a drawing window opens in a "

@@ -136,8 +136,13 @@ bool KrDockWidgetOnEvent(CKrDockWidgetImpl& dock, QEvent* event)
         CKrDynamicInputTracker* tracker = dockDynamicInput(dockCloseActiveDocument(GetKrSystemServices()));
         const bool focus = widget->hasFocus();
         if ((focus && tracker && !tracker->isEditorAvailableToCatchFocus()) ||
-            (!focus && dockIsCommandWindow(dock)))
+            (!focus && dockIsCommandWindow(dock))) {
             main->activateWindow();
+            // The window system activates the main window later; the key
+            // being matched now must already find the main window's
+            // shortcuts, so the application takes it as active at once.
+            QApplication::setActiveWindow(main);
+        }
         return QCoreApplication::sendEvent(main, event);
     }
     case QEvent::NonClientAreaMouseButtonPress:
