@@ -2428,6 +2428,38 @@ TEST_CASE_FIXTURE(ScreenCase, "bus: a client draws in the active drawing by the 
                   velmc.report());
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "command line: with the performance monitor on (/perfmon), Ctrl+Alt+T in the drawing "
+                              "view lists every timer with its calls and time, and posts no command" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("timers.dxf"), kRedLine);
+    enableCommandChannel();
+    Velmc& velmc = start({QStringLiteral("/perfmon"), plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    // Two clicks on empty places: a window selection that takes nothing and
+    // leaves the keyboard with the drawing view.
+    const QPoint corner = shown.area.topLeft() + QPoint(20, 20);
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}));
+    QThread::msleep(500);
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(corner.x() + 40),
+                           QString::number(corner.y() + 40), QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify opposite corner: ")),
+                    velmc.report());
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+t")}));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("\nTimers:\n")), velmc.report());
+    // Reading the settings at start-up ran under a timer of its own.
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("CKrSettingsImpl::ReadXmlFile: ")),
+                  velmc.report());
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    CHECK(QRegularExpression(QStringLiteral("\nTimers:\n(\\s*[^\n]+: [1-9][0-9]* calls, [0-9]+\\.[0-9]{3} ms\n)+"))
+              .match(transcript)
+              .hasMatch());
+    CHECK_FALSE(transcript.contains(QStringLiteral("Unrecognized command")));
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "command line: typed LISP shows its value or its error and the prompt comes back, "
                               "as after an unknown command; a clicked point is echoed; a selection's count and the "
                               "next prompt stand on lines of their own; Escape breaks an endless loop and LINE "

@@ -9,6 +9,7 @@
 #include "KrDocumentsSupport.h"
 #include "KrGLDriverInfo.h"
 #include "KrInputPointManagerImpl.h"
+#include "KrServices.h"
 #include "KrSharedDisplayContext.h"
 #include "KrViGate.h"
 #include "KrEditor.h"
@@ -512,9 +513,7 @@ bool CKrDocumentWindowImpl::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::AltModifier;
         if ((key->modifiers() & both) == both && key->key() == Qt::Key_T && CKrIncrementalTimerManager::isEnabled()) {
-            KrPostCommandStrings(KrDocumentsActive(),
-                                 {QStringLiteral("_STATISTICS"), QStringLiteral("_COUNTERS"), QStringLiteral("_SHOW")},
-                                 KrPostOptions());
+            ShowTimerTotals();
             return true;
         }
     } else if (event->type() == QEvent::WindowStateChange) {
@@ -523,6 +522,23 @@ bool CKrDocumentWindowImpl::event(QEvent* event)
             krEditor->fire_windowStateChanged(0, int(windowState()));
     }
     return QWidget::event(event);
+}
+
+// The performance monitor's counters: every named timer with its calls and
+// the time they took, written to the command window.
+void CKrDocumentWindowImpl::ShowTimerTotals()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    const QMap<CKrString, CKrTimerTotal> totals = CKrIncrementalTimerManager::totals();
+    QStringList lines{totals.isEmpty() ? tr("Timers: none has run yet.") : tr("Timers:")};
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+        lines << tr("  %1: %2 calls, %3 ms")
+                     .arg(QString(it.key()))
+                     .arg(it.value().count)
+                     .arg(double(it.value().nanoseconds) / 1e6, 0, 'f', 3);
+    services->WriteMessage(CKrString(lines.join(QLatin1Char('\n'))), m_document);
 }
 
 void CKrDocumentWindowImpl::keyPressEvent(QKeyEvent* event)

@@ -81,6 +81,7 @@ public:
     void DropFile(const QString& path);
     void OpenDroppedDrawing(const QString& path);
     void RefuseDroppedFile(const QString& path, const QString& reason);
+    void ShowTimerTotals();
     // The saved CURSORTYPE values of drags in progress.
     const std::vector<int>& GetSavedCursorTypes() const { return m_savedCursorTypes; }
 
