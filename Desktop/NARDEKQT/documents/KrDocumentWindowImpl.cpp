@@ -32,6 +32,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMoveEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -517,12 +519,30 @@ bool CKrDocumentWindowImpl::event(QEvent* event)
                                  KrPostOptions());
             return true;
         }
+    } else if (event->type() == QEvent::ParentChange) {
+        // The frame a person drags is the sub-window around this one: its
+        // moves are this window's moves.
+        if (m_frame)
+            m_frame->removeEventFilter(this);
+        m_frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (m_frame)
+            m_frame->installEventFilter(this);
     } else if (event->type() == QEvent::WindowStateChange) {
         OdEditorPtr editor = odedEditor();
         if (auto* krEditor = dynamic_cast<CKrEditor*>(editor.get()))
             krEditor->fire_windowStateChanged(0, int(windowState()));
     }
     return QWidget::event(event);
+}
+
+bool CKrDocumentWindowImpl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_frame && watched == parentWidget() && event->type() == QEvent::Move) {
+        const auto* move = static_cast<QMoveEvent*>(event);
+        if (move->pos() != move->oldPos())
+            NotifyMovedOrResized(true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CKrDocumentWindowImpl::keyPressEvent(QKeyEvent* event)
@@ -546,7 +566,10 @@ void CKrDocumentWindowImpl::closeEvent(QCloseEvent* event)
 void CKrDocumentWindowImpl::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    NotifyMovedOrResized(true);
+    // A native child hears a move with every change of its geometry; only
+    // a new position is a move.
+    if (event->pos() != event->oldPos())
+        NotifyMovedOrResized(true);
 }
 
 void CKrDocumentWindowImpl::resizeEvent(QResizeEvent* event)
