@@ -12,6 +12,14 @@ namespace krcom_toolbars {
 // The dock-status codes (0 top, 1 bottom, 2 left, 3 right, 4 floating) as
 // the live toolbar's placing codes (0 float, 1 left, 2 right, 3 top, 4
 // bottom).
+// Where a toolbar's top-left corner is: on the screen, asked of the window
+// system, when it floats (a window manager's frame leaves the toolkit's own
+// idea of it behind); in the main window when it is docked.
+QPoint toolbarCorner(const QWidget* widget)
+{
+    return widget->isWindow() ? widget->mapToGlobal(QPoint(0, 0)) : widget->pos();
+}
+
 int tbPlacingCode(LONG side)
 {
     switch (side) {
@@ -191,7 +199,7 @@ HRESULT CKrAcadToolbar::get_left(LONG* left)
     return KR_COM_API_CALL("get_left", [&]() -> HRESULT {
         if (!left)
             return E_INVALIDARG;
-        *left = Live().GetWidget()->pos().x();
+        *left = toolbarCorner(Live().GetWidget()).x();
         return S_OK;
     });
 }
@@ -210,7 +218,7 @@ HRESULT CKrAcadToolbar::get_top(LONG* top)
     return KR_COM_API_CALL("get_top", [&]() -> HRESULT {
         if (!top)
             return E_INVALIDARG;
-        *top = Live().GetWidget()->pos().y();
+        *top = toolbarCorner(Live().GetWidget()).y();
         return S_OK;
     });
 }

@@ -36,6 +36,12 @@
       "COUNT <n>" and "NAME <ObjectName of item 0>", deletes item 1
       ("DELETED <hr> <count after>"), adds the layer "A" ("LAYERADDED <hr>")
       and puts the line on it ("LAYER <hr> <layer read back>").
+  bus_client.py float <bus name>
+      Makes the toolbars "Docked" and "Made" in the first menu group and
+      shows them (they come up docked); floats "Docked" with Dock of a code
+      that is no side (its default location, 200,200) and "Made" with
+      Float(150, 120); prints "DOCK <hr> <DockStatus> <left> <top>" and
+      "FLOAT <hr> <DockStatus> <left> <top>".
   bus_client.py save <bus name> <file>
       Saves the active drawing as DXF (SaveAs with type 13): "SAVED <hr>".
   bus_client.py line <bus name>
@@ -307,6 +313,20 @@ def draw(dest):
     return 0
 
 
+def float_toolbars(dest):
+    named = Named(dest)
+    groups = str(named.get("/org/velm/velmc/Application", "MenuGroups")[1])
+    toolbars = str(named.get(str(named.get(groups, "Item", index(0))[1]), "Toolbars")[1])
+    for word, name, how, args in (("DOCK", "Docked", "Dock", (index(4),)),
+                                  ("FLOAT", "Made", "Float", (index(150), index(120), index(1)))):
+        toolbar = str(named.call(toolbars, "Add", DISPATCH_METHOD, text(name))[1])
+        named.call(toolbar, "Visible", DISPATCH_PROPERTYPUT, item(VT_BOOL, dbus.Int16(-1, variant_level=1)))
+        hr = named.call(toolbar, how, DISPATCH_METHOD, *args)[0]
+        say(word, hr, int(named.get(toolbar, "DockStatus")[1]), int(named.get(toolbar, "left")[1]),
+            int(named.get(toolbar, "top")[1]))
+    return 0
+
+
 def save(dest, path):
     named = Named(dest)
     document = str(named.get("/org/velm/velmc/Application", "ActiveDocument")[1])
@@ -419,6 +439,8 @@ def main(argv):
         return quit(argv[2], argv[3])
     if len(argv) >= 3 and argv[1] == "draw":
         return draw(argv[2])
+    if len(argv) >= 3 and argv[1] == "float":
+        return float_toolbars(argv[2])
     if len(argv) >= 4 and argv[1] == "save":
         return save(argv[2], argv[3])
     if len(argv) >= 3 and argv[1] == "line":

@@ -4589,6 +4589,42 @@ ScreenCommandWindow screenCommandWindow()
 }
 } // namespace
 
+// A toolbar floated by a client lies where the call put it, on the screen
+// and as its position reads back, also one that was docked before.
+TEST_CASE_FIXTURE(ScreenCase, "bus: a docked toolbar floated by Dock with no side lies at 200,200 and one floated by "
+                              "Float(150, 120) at 120,150, on the screen and as left and top read back" *
+                                  doctest::skip(kScreenNoBus) * doctest::description(kScreenNoBusReason))
+{
+    const QMap<QString, QString> registry{
+        {QStringLiteral("KR_REGISTRY_MACHINE"), folders.path(QStringLiteral("machine.ini"))},
+        {QStringLiteral("KR_REGISTRY_USER"), folders.path(QStringLiteral("user.ini"))}};
+    {
+        Velmc registration(folders, QStringLiteral("reg"), {QStringLiteral("/RegServerPerUser")}, registry);
+        REQUIRE(registration.started());
+        REQUIRE_MESSAGE(registration.finish() == 0, registration.report());
+    }
+    Velmc& velmc = start({}, registry);
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("automation objects offered on the session bus")), velmc.report());
+    REQUIRE(screenSteadyFrame().view.width() > 400);
+    const QStringList floated =
+        screenBusClient({QStringLiteral("float"), QStringLiteral("org.velm.velmc.Instance.P%1").arg(velmc.pid())});
+    INFO(floated.join(QLatin1Char('\n')).toStdString());
+    CHECK(floated.contains(QStringLiteral("DOCK 0 4 200 200")));
+    CHECK(floated.contains(QStringLiteral("FLOAT 0 4 120 150")));
+    for (const auto& [name, corner] : {std::pair{QStringLiteral("Docked"), QPoint(200, 200)},
+                                       std::pair{QStringLiteral("Made"), QPoint(120, 150)}}) {
+        QRect shown;
+        WaitFor(
+            [&] {
+                shown = screenWindowGeometry(velmc.pid(), name, WindowMatch::ProcessAndTitle);
+                return !shown.isNull();
+            },
+            kLimitMs, 300);
+        INFO(name.toStdString() << " shows at " << shown.x() << "," << shown.y());
+        CHECK(shown.topLeft() == corner);
+    }
+}
+
 TEST_CASE_FIXTURE(ScreenCase, "layout at restart: after QUIT the next start shows the Zoom toolbar floating where it "
                               "was, the Properties palette open, the command window as high as it was and one menu "
                               "bar, which Hide Menu Bar hides" *

@@ -177,6 +177,12 @@ void CKrToolBarWidget::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+void CKrToolBarWidget::DropChildWindow()
+{
+    if (!isWindow() && testAttribute(Qt::WA_WState_Created) && internalWinId())
+        destroy(true, true);
+}
+
 void CKrToolBarWidget::ShowIfWaiting()
 {
     if (m_showWaiting)

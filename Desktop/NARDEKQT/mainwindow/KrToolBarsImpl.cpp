@@ -338,6 +338,9 @@ void CKrToolBarImpl::DockAt(int code, int x, int y)
     switch (code) {
     case 0:
         if (!widget->isFloating()) {
+            // A native window it had while docked would float where it was
+            // docked (offset by that place), not where it is put.
+            widget->DropChildWindow();
             widget->setWindowFlags(widget->windowFlags() | Qt::Tool);
             widget->move(x, y);
         }

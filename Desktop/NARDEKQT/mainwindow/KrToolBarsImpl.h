@@ -62,6 +62,9 @@ public:
     // Shows the toolbar when a show was refused while the window's
     // interface was not ready (and no hide came since).
     void ShowIfWaiting();
+    // Lets go of a native window it has as a child of the main window, so
+    // that floating makes a fresh top-level one where it is put.
+    void DropChildWindow();
     // Whether a drag at the global point is over the shown tool matrix
     // (never while LOCKUI locks docked toolbars); off it, the matrix's drop
     // mark goes.
