@@ -9,7 +9,11 @@
 KRX_API_VERSION("2025_20");
 
 namespace {
-enum Code { kEval = 1, kNested, kList, kNil, kPrimary, kDrag, kTracked, kImages, kPreview };
+enum Code { kEval = 1, kNested, kList, kNil, kPrimary, kDrag, kTracked, kImages, kPreview, kRefused, kModule, kMessage, kModeless };
+
+// The last message the program broadcast to the applications, and its value.
+int g_heardCode = 0;
+int g_heardValue = 0;
 
 // The drag moves the set's preview to the cursor from (0,0,0) and counts its calls.
 int g_dragCalls = 0;
@@ -113,6 +117,55 @@ int invoke(CKrAPI2* api, int code)
         hvt_resbufW* list = api->TrackedInputW(arguments(api).text[0], 0);
         return list ? answerList(api, list) : api->SetLispResultListW(nullptr);
     }
+    case kRefused: {
+        // (lispops-refused name): the operations the host does not offer, each
+        // answer with the ERRNO it leaves: one checks an entity's name, one takes
+        // two texts, one a document id.
+        const Arguments a = arguments(api);
+        const auto errnoNow = [api]() {
+            hvt_resbufW value;
+            if (api->GetVarW(L"ERRNO", &value) != 5100)
+                return -1;
+            return value.restype == 5003 ? int(value.resval.rint) : value.restype == 5010 ? int(value.resval.rlong) : -1;
+        };
+        const int named = api->Reserved392(a.set);
+        const int namedErrno = errnoNow();
+        const int texts = api->Reserved343("a", "b");
+        const int textsErrno = errnoNow();
+        const int document = api->Reserved399(0);
+        const int documentErrno = errnoNow();
+        return answerList(api, api->BuildListW(5010, named, 5010, namedErrno, 5010, texts, 5010, textsErrno, 5010,
+                                               document, 5010, documentErrno, 0));
+    }
+    case kMessage: {
+        // (lispops-message code value): the broadcast's answer and what this add-in heard of it.
+        const hvt_resbufW* first = api->GetLispChainW();
+        const hvt_resbufW* second = first ? first->rbnext : nullptr;
+        const auto number = [](const hvt_resbufW* r) {
+            return !r ? 0 : r->restype == 5003 ? int(r->resval.rint) : r->restype == 5010 ? int(r->resval.rlong) : 0;
+        };
+        const int code = number(first);
+        const short value = short(number(second));
+        g_heardCode = g_heardValue = 0;
+        const int sent = api->SendApplicationMessage(code, value);
+        return answerList(api, api->BuildListW(5010, sent, 5010, g_heardCode, 5010, g_heardValue, 0));
+    }
+    case kModeless: {
+        // (lispops-modeless): a window registered for keyboard routing, let go, and let go again.
+        const std::uint64_t window = 0x5a5a;
+        const int registered = api->RegisterModelessDialog(window, nullptr);
+        const int twice = api->RegisterModelessDialog(window, nullptr);
+        const int released = api->UnregisterModelessDialog(window);
+        const int again = api->UnregisterModelessDialog(window);
+        return answerList(api, api->BuildListW(5010, registered, 5010, twice, 5010, released, 5010, again, 0));
+    }
+    case kModule: {
+        // (lispops-module): a resource module pushed and popped again.
+        static int module = 0;
+        const int pushed = api->PushResourceModule(&module);
+        api->PopResourceModule();
+        return answerList(api, api->BuildListW(5010, pushed, 0));
+    }
     case kImages: {
         // Add an image to a library, read its type by other cases of the
         // names, delete it twice, read the type again; a library without a name.
@@ -153,10 +206,19 @@ KR_ADDIN_EXPORT int KrAddinEntry(int message, void* data)
             api->SendNameAndCodeToLispW(L"LISPOPS-TRACKED", kTracked);
             api->SendNameAndCodeToLispW(L"LISPOPS-IMAGES", kImages);
             api->SendNameAndCodeToLispW(L"LISPOPS-PREVIEW", kPreview);
+            api->SendNameAndCodeToLispW(L"LISPOPS-REFUSED", kRefused);
+            api->SendNameAndCodeToLispW(L"LISPOPS-MODULE", kModule);
+            api->SendNameAndCodeToLispW(L"LISPOPS-MESSAGE", kMessage);
+            api->SendNameAndCodeToLispW(L"LISPOPS-MODELESS", kModeless);
         }
         return 5100;
     case kKrAddinUnload: return 5100;
     case kKrAddinInvoke: return api && data ? invoke(api, *static_cast<const int*>(data)) : -5001;
+    default:
+        // A message the program broadcasts to the applications: its list holds one value.
+        g_heardCode = message;
+        if (const auto* list = static_cast<const hvt_resbufW*>(data))
+            g_heardValue = list->restype == 5003 ? list->resval.rint : -1;
+        return 5100;
     }
-    return -5001;
 }

@@ -329,11 +329,45 @@ TEST_CASE("An add-in reads the primary input point in the user's coordinates, dr
         {"(lispops-tracked \"Track\");7.5;1,1;", "\n(2 7.5 \"1,1\" 2)\n"},
         // Names without regard to case; a second deletion and a library without a name fail.
         {"(lispops-images)", "\n(5100 3 5100 -5001 0 -5001)\n"},
+        // Operations not offered refuse; the one that takes an entity's name
+        // sets ERRNO 2 only for a name of nothing.
+        {"(lispops-refused (entlast))", "\n(-5001 0 -5001 0 -5001 0)\n"},
+        {"(lispops-refused)", "\n(-5001 2 -5001 0 -5001 0)\n"},
+        {"(lispops-module)", "\n(5100)\n"},
+        // A dialog's window registered twice is one; a second release finds nothing.
+        {"(lispops-modeless)", "\n(5100 5100 5100 -5001)\n"},
+        // A message to the applications reaches this add-in's entry with its value.
+        {"(lispops-message 77 42)", "\n(5100 77 42)\n"},
+        // An empty set drags nothing, yet the callback follows the cursor.
+        {"(lispops-drag (ssadd) \"Empty\");4,6;", "\n(5100 (4.0 6.0 0.0) 1)\n"},
     };
     for (const auto& c : cases) {
         s.run(QString::fromLatin1(c.typed));
         CHECK_MESSAGE(s.lastHistory().contains(QString::fromLatin1(c.shown)), c.typed);
     }
+
+    // A reference of a dynamic block: the anonymous block it refers to names
+    // the dynamic block DOOR in its extended data. A selection filter finds
+    // it by DOOR, no longer by the anonymous block's name.
+    const char* const dynamicBlock[] = {
+        R"((regapp "AcDbDynamicBlockGUID"))",
+        R"((regapp "AcDbBlockRepBTag"))",
+        R"((entmake '((0 . "BLOCK") (2 . "DOOR") (70 . 0) (10 0.0 0.0 0.0))))",
+        R"((entmake '((0 . "LINE") (10 0.0 0.0 0.0) (11 1.0 0.0 0.0))))",
+        R"((entmake '((0 . "ENDBLK"))))",
+        R"((setq door (cdr (assoc 330 (entget (tblobjname "BLOCK" "DOOR"))))))",
+        R"((entmod (append (entget door) '((-3 ("AcDbDynamicBlockGUID" (1000 . "{D00R}")))))))",
+        R"((entmake '((0 . "BLOCK") (2 . "*U") (70 . 1) (10 0.0 0.0 0.0))))",
+        R"((entmake '((0 . "LINE") (10 0.0 0.0 0.0) (11 2.0 0.0 0.0))))",
+        R"((entmake '((0 . "ENDBLK"))))",
+        R"((setq shown (cdr (assoc 330 (entget (tblobjname "BLOCK" "*U"))))))",
+        R"((entmod (append (entget shown) (list (list -3 (list "AcDbBlockRepBTag" (cons 1070 1) (cons 1005 (cdr (assoc 5 (entget door))))))))))",
+        R"((entmake '((0 . "INSERT") (2 . "*U") (10 5.0 5.0 0.0))))",
+    };
+    for (const char* typed : dynamicBlock)
+        s.run(QString::fromUtf8(typed));
+    s.run(QStringLiteral(R"((list (sslength (ssget "X" '((0 . "INSERT")))) (sslength (ssget "X" '((2 . "DOOR")))) (ssget "X" '((2 . "`*U")))))"));
+    CHECK(s.lastHistory().contains(QStringLiteral("\n(1 1 nil)\n")));
 
     QTemporaryDir dir;
     REQUIRE(dir.isValid());

@@ -70,16 +70,11 @@ int CKrAPIImpl::Reserved322() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved323() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved324() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved330() { return NotBuilt(-5001); }
-int CKrAPIImpl::Reserved343() { return NotBuilt(-5001); }
-int CKrAPIImpl::Reserved344() { return NotBuilt(-5001); }
-int CKrAPIImpl::Reserved346() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved354() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved390() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved391() { return NotBuilt(-5001); }
-int CKrAPIImpl::Reserved392() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved397() { return NotBuilt(-5001); }
 void CKrAPIImpl::Reserved398() { ResetErrno(); }
-int CKrAPIImpl::Reserved399() { return NotBuilt(-5001); }
 int CKrAPIImpl::Reserved400() { return NotBuilt(-5001); }
 void CKrAPIImpl::Reserved401() { ResetErrno(); }
 int CKrAPIImpl::Reserved402() { return NotBuilt(-5001); }

@@ -415,3 +415,44 @@ int CKrAPIImpl::RemoveSupportPathW(const wchar_t* folder)
     }
     return -5001;
 }
+
+// Operations this host does not offer. They take their arguments as callers
+// pass them and check what a caller could get wrong, then refuse.
+int CKrAPIImpl::Reserved343(const char* first, const char* second)
+{
+    const std::wstring wideFirst = KrAPIText(first).toStdWString();
+    const std::wstring wideSecond = KrAPIText(second).toStdWString();
+    return Reserved344(first ? wideFirst.c_str() : nullptr, second ? wideSecond.c_str() : nullptr);
+}
+
+int CKrAPIImpl::Reserved344(const wchar_t*, const wchar_t*)
+{
+    ResetErrno();
+    return -5001;
+}
+
+int CKrAPIImpl::Reserved346(short documentId)
+{
+    ResetErrno();
+    CKrDocumentManager* documents = Documents();
+    if (documents)
+        documents->GetDocumentById(documentId);
+    return -5001;
+}
+
+int CKrAPIImpl::Reserved392(const hvt_name entity)
+{
+    ResetErrno();
+    OdDbDatabase* database = GetDatabase();
+    if (!database)
+        return -5001;
+    OdDbObjectId id;
+    if (!entity || CKrAPI::GetObjectId(id, entity, database) != 5100 || id.isNull())
+        SetErrno(2);
+    return -5001;
+}
+
+int CKrAPIImpl::Reserved399(short documentId)
+{
+    return Reserved346(documentId);
+}

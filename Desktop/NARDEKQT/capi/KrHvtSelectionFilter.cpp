@@ -5,7 +5,9 @@
 #include "KrAPIRecords.h"
 #include "KrHvtCache.h"
 #include "KrHvtWrapper.h"
+#include "KrUtils.h"
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
 #include "OdWildcard.h"
 #include <QStringList>
 #include <cstring>
@@ -438,13 +440,16 @@ private:
 
 } // namespace krHvtSelectionFilter
 
-int KrHvtEvaluateFilter(const hvt_resbufW* data, const hvt_resbufW* filter, bool& passes)
+int KrHvtEvaluateFilter(const hvt_resbufW* data, const hvt_resbufW* filter, bool& passes, const QString& blockName)
 {
     using namespace krHvtSelectionFilter;
     passes = false;
     std::vector<DataItem> items;
-    for (const hvt_resbufW* record = data; record; record = record->rbnext)
+    for (const hvt_resbufW* record = data; record; record = record->rbnext) {
         items.push_back(itemOf(record));
+        if (items.back().code == 2 && !blockName.isEmpty())
+            items.back().text = blockName;
+    }
     Evaluation evaluation(items);
     return evaluation.Run(filter, passes);
 }
@@ -468,8 +473,15 @@ bool CHvtWrapper::TestSelectionFilter(const hvt_name entity, const hvt_resbufW* 
         SetErrno(122);
         return false;
     }
+    // A reference of a dynamic block is filtered by the dynamic block's name.
+    QString blockName;
+    const OdDbObjectId dynamicId = CKrUtils::GetDynBlockId(id);
+    OdDbObjectPtr dynamicObject;
+    if (!dynamicId.isNull() && dynamicId.openObject(dynamicObject, OdDb::kForRead) == eOk)
+        if (const auto* dynamic = dynamic_cast<const OdDbBlockTableRecord*>(dynamicObject.get()))
+            blockName = CKrUtils::GetDynBlockName(dynamic);
     bool passes = false;
-    const int error = KrHvtEvaluateFilter(data, filter, passes);
+    const int error = KrHvtEvaluateFilter(data, filter, passes, blockName);
     KrAPIReleaseW(data);
     if (error) {
         SetErrno(error);

@@ -621,10 +621,10 @@ public:
     virtual int GetMainWindowHandles(std::int64_t* mainWindow, std::int64_t* workspace) = 0;
 
     // views, application names, support paths and others
-    virtual int Reserved343() = 0; // not supported: clears ERRNO, answers -5001
-    virtual int Reserved344() = 0; // not supported: clears ERRNO, answers -5001
+    virtual int Reserved343(const char* first, const char* second) = 0; // not supported: converts both texts, answers as Reserved344
+    virtual int Reserved344(const wchar_t* first, const wchar_t* second) = 0; // not supported: clears ERRNO, answers -5001
     virtual int ActivateDocumentById(short documentId) = 0;
-    virtual int Reserved346() = 0; // not supported: clears ERRNO, answers -5001
+    virtual int Reserved346(short documentId) = 0; // not supported: looks the document up, answers -5001
 
     // polyline fitting
     virtual int SplineFitPolyline(const hvt_name entity) = 0;
@@ -690,14 +690,14 @@ public:
     // views, application names, support paths and others
     virtual int Reserved390() = 0; // not supported: clears ERRNO, answers -5001
     virtual int Reserved391() = 0; // not supported: clears ERRNO, answers -5001
-    virtual int Reserved392() = 0; // not supported: clears ERRNO, answers -5001
+    virtual int Reserved392(const hvt_name entity) = 0; // not supported: ERRNO 2 unless the name is an object's, answers -5001
     virtual int GetUnavailableListA(hvt_resbufA** list) = 0;
     virtual int GetUnavailableListW(hvt_resbufW** list) = 0;
     virtual CKrUserImageTracker* CreateUserImageTracker(const double first[2], const double second[2], void* reserved, hvt_image_callback callback, void* data) = 0;
     virtual int DeleteUserImageTracker(CKrUserImageTracker* tracker) = 0;
     virtual int Reserved397() = 0; // not supported: clears ERRNO, answers -5001
     virtual void Reserved398() = 0; // clears ERRNO, nothing else
-    virtual int Reserved399() = 0; // not supported: clears ERRNO, answers -5001
+    virtual int Reserved399(short documentId) = 0; // not supported: looks the document up, answers -5001
     virtual int Reserved400() = 0; // not supported: clears ERRNO, answers -5001
     virtual void Reserved401() = 0; // clears ERRNO, nothing else
     virtual int Reserved402() = 0; // not supported: clears ERRNO, answers -5001

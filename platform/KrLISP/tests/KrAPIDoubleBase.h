@@ -348,10 +348,10 @@ public:
     int SetCurrentViewport(short /*documentId*/, int /*viewportIndex*/) override { return -5001; }
     int ZoomExtents(short /*documentId*/) override { return -5001; }
     int GetMainWindowHandles(std::int64_t* /*mainWindow*/, std::int64_t* /*workspace*/) override { return -5001; }
-    int Reserved343() override { return -5001; }
-    int Reserved344() override { return -5001; }
+    int Reserved343(const char*, const char*) override { return -5001; }
+    int Reserved344(const wchar_t*, const wchar_t*) override { return -5001; }
     int ActivateDocumentById(short /*documentId*/) override { return -5001; }
-    int Reserved346() override { return -5001; }
+    int Reserved346(short) override { return -5001; }
     int SplineFitPolyline(const hvt_name /*entity*/) override { return -5001; }
     int DecurvePolyline(const hvt_name /*entity*/) override { return -5001; }
     int CurveFitPolyline(const hvt_name /*entity*/, int /*density*/, double /*tension*/) override { return -5001; }
@@ -397,14 +397,14 @@ public:
     int SetPickfirstSet(const hvt_name /*set*/) override { return -5001; }
     int Reserved390() override { return -5001; }
     int Reserved391() override { return -5001; }
-    int Reserved392() override { return -5001; }
+    int Reserved392(const hvt_name) override { return -5001; }
     int GetUnavailableListA(hvt_resbufA** /*list*/) override { return -5001; }
     int GetUnavailableListW(hvt_resbufW** /*list*/) override { return -5001; }
     CKrUserImageTracker* CreateUserImageTracker(const double /*first*/[2], const double /*second*/[2], void* /*reserved*/, hvt_image_callback /*callback*/, void* /*data*/) override { return nullptr; }
     int DeleteUserImageTracker(CKrUserImageTracker* /*tracker*/) override { return -5001; }
     int Reserved397() override { return -5001; }
     void Reserved398() override {}
-    int Reserved399() override { return -5001; }
+    int Reserved399(short) override { return -5001; }
     int Reserved400() override { return -5001; }
     void Reserved401() override {}
     int Reserved402() override { return -5001; }

@@ -37,7 +37,7 @@ TEST_CASE("the C interface's entry convention: ERRNO cleared on entry, kept unti
     // answer -5001 with ERRNO 0, one only clears ERRNO, one answers 0.
     const std::vector<std::pair<const char*, std::function<int(CKrAPI2&)>>> unnamed = {
         {"280", [](CKrAPI2& api) { return api.Reserved280(); }},
-        {"346", [](CKrAPI2& api) { return api.Reserved346(); }},
+        {"346", [](CKrAPI2& api) { return api.Reserved346(0); }},
         {"404", [](CKrAPI2& api) { return api.Reserved404(); }},
         {"264", [](CKrAPI2& api) { return api.Reserved264(), 1; }},
         {"217", [](CKrAPI2& api) { return api.Reserved217(); }},
