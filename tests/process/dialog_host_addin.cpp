@@ -229,17 +229,17 @@ int other(CKrAPI2* api)
     api->PrintFormattedA("\nCAPIOPS unavailable %d \"%s\" %d %s parameters %d", unavailableText, text, unavailableList,
                          list ? "list" : "null", parameters);
 
-    // Operations that are not offered: -5001 and ERRNO 0, also after a
-    // refusal that set it.
+    // Operations that are not offered: -5001; the one given an entity name
+    // that names nothing sets ERRNO 2.
     hvt_resbufW value{};
     wchar_t found[512] = L"";
     const int search = api->FindFileW(L"no-such-file.xyz", found);
     const int searchErrno = api->GetVarW(L"ERRNO", &value) == 5100 ? value.resval.rint : -1;
-    const int unsupported = api->Reserved392();
+    const int unsupported = api->Reserved392(nullptr);
     const int unsupportedErrno = api->GetVarW(L"ERRNO", &value) == 5100 ? value.resval.rint : -1;
     api->PrintFormattedA("\nCAPIOPS search %d errno %d unsupported %d errno %d pair %d %d documents %d %d\n", search,
-                         searchErrno, unsupported, unsupportedErrno, api->Reserved343(), api->Reserved344(), api->Reserved346(),
-                         api->Reserved399());
+                         searchErrno, unsupported, unsupportedErrno, api->Reserved343("a", "b"), api->Reserved344(L"a", L"b"),
+                         api->Reserved346(0), api->Reserved399(0));
     return api->SetLispResultShort(0);
 }
 } // namespace
