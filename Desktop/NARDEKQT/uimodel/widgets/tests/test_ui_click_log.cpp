@@ -303,6 +303,14 @@ TEST_CASE("fresh program: a click on an entry of the workspace list above the ri
     // The current workspace's entry: choosing it again changes nothing.
     const QString entry = combo->currentText();
     REQUIRE_FALSE(entry.isEmpty());
+    // The list makes the title row taller: until the window has laid out
+    // the ribbon again, the ribbon's tabs still start where the shorter row
+    // ended and cover the list, and a click there lands on the tabs.
+    QWidget* window = combo->window();
+    const auto comboUnderCentre = [combo, window] {
+        return window->childAt(combo->mapTo(window, combo->rect().center())) == combo;
+    };
+    REQUIRE(QTest::qWaitFor(comboUnderCentre, 10000));
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* view = combo->view();
     // The popup may take a while to show on a busy machine or a slow build.
