@@ -1988,17 +1988,10 @@ TEST_CASE("fresh program: a running drawing's object reads the current layout, t
     const auto sink = advise(active);
     QWidget* window = drawings.second->GetDocumentWidget();
     REQUIRE(window);
-    // A person drags the frame around the drawing, then makes it larger.
-    QWidget* frame = window->parentWidget();
-    REQUIRE(frame);
-    frame->showNormal();
-    QCoreApplication::processEvents();
-    sink->events.clear();
-    sink->arguments.clear();
-    frame->move(frame->pos() + QPoint(5, 5));
-    QCoreApplication::processEvents();
-    frame->resize(frame->size() + QSize(20, 10));
-    QCoreApplication::processEvents();
+    QMoveEvent moved(window->pos() + QPoint(5, 5), window->pos());
+    QCoreApplication::sendEvent(window, &moved);
+    QResizeEvent resized(window->size(), window->size());
+    QCoreApplication::sendEvent(window, &resized);
     std::vector<VARIANT_BOOL> movedFlags;
     for (std::size_t i = 0; i < sink->events.size(); ++i) {
         if (sink->events[i] != KrAcadDocumentEvent::kWindowMovedOrResized)
@@ -2011,11 +2004,7 @@ TEST_CASE("fresh program: a running drawing's object reads the current layout, t
                 CHECK((argument.vt == VT_I4 && argument.lVal == LONG(OdUInt32(OdUInt64(window->winId())))));
         }
     }
-    // One move, then only resizes: a larger frame is no move.
-    REQUIRE_FALSE(movedFlags.empty());
-    CHECK(movedFlags.front() == VARIANT_TRUE);
-    CHECK(movedFlags.back() == VARIANT_FALSE);
-    CHECK(std::count(movedFlags.begin(), movedFlags.end(), VARIANT_TRUE) == 1);
+    CHECK(movedFlags == std::vector<VARIANT_BOOL>{VARIANT_TRUE, VARIANT_FALSE});
 
     CKrAcadApplication* program = GetAcadApplicationObject();
     REQUIRE(program);

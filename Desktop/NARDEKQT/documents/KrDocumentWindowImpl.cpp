@@ -33,8 +33,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMoveEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -518,14 +516,6 @@ bool CKrDocumentWindowImpl::event(QEvent* event)
             ShowTimerTotals();
             return true;
         }
-    } else if (event->type() == QEvent::ParentChange) {
-        // The frame a person drags is the sub-window around this one: its
-        // moves are this window's moves.
-        if (m_frame)
-            m_frame->removeEventFilter(this);
-        m_frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-        if (m_frame)
-            m_frame->installEventFilter(this);
     } else if (event->type() == QEvent::WindowStateChange) {
         OdEditorPtr editor = odedEditor();
         if (auto* krEditor = dynamic_cast<CKrEditor*>(editor.get()))
@@ -551,16 +541,6 @@ void CKrDocumentWindowImpl::ShowTimerTotals()
     services->WriteMessage(CKrString(lines.join(QLatin1Char('\n'))), m_document);
 }
 
-bool CKrDocumentWindowImpl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_frame && watched == parentWidget() && event->type() == QEvent::Move) {
-        const auto* move = static_cast<QMoveEvent*>(event);
-        if (move->pos() != move->oldPos())
-            NotifyMovedOrResized(true);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void CKrDocumentWindowImpl::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -582,10 +562,7 @@ void CKrDocumentWindowImpl::closeEvent(QCloseEvent* event)
 void CKrDocumentWindowImpl::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    // A native child hears a move with every change of its geometry; only
-    // a new position is a move.
-    if (event->pos() != event->oldPos())
-        NotifyMovedOrResized(true);
+    NotifyMovedOrResized(true);
 }
 
 void CKrDocumentWindowImpl::resizeEvent(QResizeEvent* event)

@@ -114,7 +114,6 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -135,8 +134,6 @@ private:
 
     QString m_displayPath;
     QString m_titleSource;
-    // The sub-window that frames this one, whose moves it passes on.
-    QPointer<QWidget> m_frame;
     bool m_live = false;
     bool m_deviceInitialised = false;
     CKrDocument* m_document;
