@@ -314,11 +314,10 @@ TEST_CASE("fresh program: a click on an entry of the workspace list above the ri
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* view = combo->view();
     // The popup may take a while to show on a busy machine or a slow build.
-    QTest::qWaitFor([view] { return view->isVisible(); }, 10000);
-    REQUIRE(view->isVisible());
+    REQUIRE(QTest::qWaitFor([view] { return view->isVisible(); }, 10000));
     const QModelIndex index = view->model()->index(combo->currentIndex(), combo->modelColumn());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
-    QTest::qWaitFor([view] { return !view->isVisible(); }, 10000);
+    CHECK(QTest::qWaitFor([view] { return !view->isVisible(); }, 10000));
 
     REQUIRE(history.open(QIODevice::ReadOnly));
     history.seek(before);
